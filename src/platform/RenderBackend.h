@@ -20,12 +20,19 @@ enum class TextAlign { Left, Center, Right };
 enum class TextVerticalAlign { Top, Middle, Bottom };
 
 struct TextStyle {
-    float fontPx = 32;  // font size in output pixels
+    float fontPx = 32;          // font size in output pixels
     Color color = Color::Black();
     TextAlign align = TextAlign::Center;
     TextVerticalAlign verticalAlign = TextVerticalAlign::Middle;
-    bool richText = false;  // <color=#RRGGBB[AA]>, <b>, <i>, <size=N> tags are applied, not drawn
-    bool wrap = true;       // break lines at the box width
+    bool richText = false;      // <color=#RRGGBB[AA]>, <b>, <i>, <size=N> tags are applied, not drawn
+    bool wrap = true;           // break lines at the box width
+    float tagSizeScale = 1.0f;  // output pixels per unit of a <size=N> tag (the drawer's reference scale)
+};
+
+// The size a text takes when laid out, in output pixels.
+struct TextExtent {
+    float width = 0;
+    float height = 0;
 };
 
 // What the scene drawer draws onto: the null renderer, the offscreen (PNG) renderer and the window.
@@ -45,6 +52,12 @@ public:
     virtual void DrawSprite(const Sprite& sprite, PixelRect dst, float rotationDegrees, bool flipX, Color tint) = 0;
     virtual void FillRect(PixelRect dst, Color color) = 0;
     virtual void DrawText(std::string_view utf8, PixelRect box, const TextStyle& style) = 0;
+    // The size DrawText would give the text in a box maxWidth wide (wrapping as style.wrap says).
+    // Renderers that draw nothing answer zero.
+    virtual TextExtent MeasureText(std::string_view utf8, float maxWidth, const TextStyle& style) {
+        (void)utf8, (void)maxWidth, (void)style;
+        return {};
+    }
     virtual void EndFrame() = 0;  // presents (window) or keeps the frame for SavePng (offscreen)
 
     // Saves the last finished frame; false (with a log line) when it cannot.
