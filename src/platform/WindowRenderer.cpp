@@ -1,0 +1,153 @@
+#include "platform/WindowRenderer.h"
+
+#include <SDL.h>
+
+#include "platform/Log.h"
+
+namespace propwash::platform {
+
+std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error(std::string("cannot start SDL video: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.width, options.height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        Log::Error(std::string("cannot open the game window: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Renderer* renderer = nullptr;
+    if (!options.software) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer) Log::Warning(std::string("no GPU renderer, drawing in software: ") + SDL_GetError());
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        Log::Error(std::string("cannot make a renderer for the window: ") + SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_StartTextInput();
+    return std::unique_ptr<WindowRenderer>(new WindowRenderer(window, renderer, options.fonts));
+}
+
+WindowRenderer::WindowRenderer(SDL_Window* window, SDL_Renderer* renderer, FontFiles fonts)
+    : _window(window), _renderer(renderer), _canvas(std::make_unique<SdlCanvas>(renderer, std::move(fonts))) {
+    RefreshOutputSize();
+}
+
+WindowRenderer::~WindowRenderer() {
+    _canvas.reset();
+    SDL_DestroyRenderer(_renderer);
+    SDL_DestroyWindow(_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::string WindowRenderer::RendererName() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(_renderer, &info) != 0 || !info.name) return {};
+    return info.name;
+}
+
+void WindowRenderer::SetFontFiles(FontFiles fonts) { _canvas->SetFontFiles(std::move(fonts)); }
+
+void WindowRenderer::RefreshOutputSize() {
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(_renderer, &width, &height) != 0 || width <= 0 || height <= 0) return;
+    _outputWidth = width;
+    _outputHeight = height;
+    _canvas->SetOutputSize(width, height);
+}
+
+void WindowRenderer::BeginFrame(Color clear) {
+    RefreshOutputSize();
+    _canvas->Clear(clear);
+}
+
+void WindowRenderer::DrawSprite(const Sprite& sprite, PixelRect dst, float rotationDegrees, bool flipX, Color tint) {
+    _canvas->DrawSprite(sprite, dst, rotationDegrees, flipX, tint);
+}
+
+void WindowRenderer::FillRect(PixelRect dst, Color color) { _canvas->FillRect(dst, color); }
+
+void WindowRenderer::DrawText(std::string_view utf8, PixelRect box, const TextStyle& style) {
+    _canvas->DrawText(utf8, box, style);
+}
+
+TextExtent WindowRenderer::MeasureText(std::string_view utf8, float maxWidth, const TextStyle& style) {
+    return _canvas->MeasureText(utf8, maxWidth, style);
+}
+
+void WindowRenderer::EndFrame() {
+    _canvas->EndFrame();
+    SDL_RenderPresent(_renderer);
+}
+
+bool WindowRenderer::SavePng(const std::string& path) {
+    Log::Warning("cannot save '" + path + "': the window presents its frames and keeps none");
+    return false;
+}
+
+void WindowRenderer::AddMouse(WindowEvents& events, MouseAction action, int windowX, int windowY) const {
+    // With high-DPI windows the renderer's output has more pixels than the window has points.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+    float scaleX = windowWidth > 0 ? static_cast<float>(_outputWidth) / windowWidth : 1.0f;
+    float scaleY = windowHeight > 0 ? static_cast<float>(_outputHeight) / windowHeight : 1.0f;
+    events.mouse.push_back(WindowMouseEvent{action, windowX * scaleX, windowY * scaleY});
+}
+
+void WindowRenderer::PumpEvents(WindowEvents& events) {
+    events.Clear();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT: events.quit = true; break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    RefreshOutputSize();
+                    events.resized = true;
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (event.key.repeat) break;
+                bool down = event.type == SDL_KEYDOWN;
+                switch (event.key.keysym.sym) {
+                    case SDLK_SPACE: events.keys.push_back({WindowKey::Space, down}); break;
+                    case SDLK_ESCAPE:
+                    case SDLK_AC_BACK: events.keys.push_back({WindowKey::Escape, down}); break;
+                    case SDLK_BACKSPACE: events.keys.push_back({WindowKey::Backspace, down}); break;
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER: events.keys.push_back({WindowKey::Return, down}); break;
+                    default: break;
+                }
+                break;
+            }
+            case SDL_TEXTINPUT: events.typedText += event.text.text; break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button != SDL_BUTTON_LEFT) break;
+                _mouseHeld = true;
+                AddMouse(events, MouseAction::Down, event.button.x, event.button.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button != SDL_BUTTON_LEFT) break;
+                _mouseHeld = false;
+                AddMouse(events, MouseAction::Up, event.button.x, event.button.y);
+                break;
+            case SDL_MOUSEMOTION:
+                if (_mouseHeld) AddMouse(events, MouseAction::Move, event.motion.x, event.motion.y);
+                break;
+            default: break;
+        }
+    }
+}
+
+}  // namespace propwash::platform
