@@ -157,7 +157,7 @@ void FakeBackendClient::ExecuteFunction(const std::string& functionName, Functio
         } else if (functionName == "CheckDate") {
             result = Now();
         } else {
-            return PostError({"UnknownFunction", "Unknown function"}, onError);
+            return PostError({"UnknownFunction", "Unknown function: " + functionName}, onError);
         }
         MainThreadQueue::Instance().Post([onSuccess, result] {
             if (onSuccess) onSuccess(result);
@@ -236,7 +236,7 @@ void FakeBackendClient::StartLogin(RecordedCall call, bool newlyCreated, LoginHa
         if (failure) return PostError(*failure, onError);
         bool created = newlyCreated;
         if (!customId.empty() && !_knownCustomIds.contains(customId)) {
-            if (!createAccount) return PostError({"AccountNotFound", "Account not found"}, onError);
+            if (!createAccount) return PostError({"AccountNotFound", "Аккаунт не найден"}, onError);
             _knownCustomIds.insert(customId);
             created = true;
         }
