@@ -1,0 +1,193 @@
+#include "cli/CommandLine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+namespace propwash::server {
+namespace {
+
+// The argument list with a cursor; every Take* reports a missing or malformed value.
+class ArgumentCursor {
+public:
+    explicit ArgumentCursor(const std::vector<std::string>& arguments) : _arguments(arguments) {}
+
+    bool Done() const { return _next >= _arguments.size(); }
+    const std::string& Next() { return _arguments[_next++]; }
+
+    bool TakeValue(const std::string& option, std::string& value, std::string& error) {
+        if (Done()) {
+            error = option + " needs a value";
+            return false;
+        }
+        value = Next();
+        return true;
+    }
+
+private:
+    const std::vector<std::string>& _arguments;
+    std::size_t _next = 0;
+};
+
+template <class Number>
+bool ParseNumber(const std::string& text, Number& number) {
+    const char* end = text.data() + text.size();
+    auto [stop, failure] = std::from_chars(text.data(), end, number);
+    return failure == std::errc() && stop == end && !text.empty();
+}
+
+bool ParseDecimal(const std::string& text, double& number) {
+    // std::from_chars for double works in g++ 12, but strtod also takes a leading '+'.
+    char* end = nullptr;
+    number = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size();
+}
+
+bool ParseListen(const std::string& text, HttpApiOptions& http, std::string& error) {
+    std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon + 1 == text.size()) {
+        error = "--listen takes HOST:PORT, e.g. 127.0.0.1:8080 or [::1]:0";
+        return false;
+    }
+    std::string host = text.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    int port = -1;
+    if (host.empty() || !ParseNumber(text.substr(colon + 1), port) || port < 0 || port > 65535) {
+        error = "--listen takes HOST:PORT with a port from 0 to 65535";
+        return false;
+    }
+    http.host = host;
+    http.port = port;
+    return true;
+}
+
+bool IsTitleId(const std::string& text) {
+    return text.size() == 5 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+           });
+}
+
+bool ParseServeOption(const std::string& option, ArgumentCursor& cursor, CommandLine& parsed, std::string& error) {
+    std::string value;
+    if (!cursor.TakeValue(option, value, error)) return false;
+    if (option == "--listen") return ParseListen(value, parsed.http, error);
+    if (option == "--tls-cert") {
+        parsed.http.tlsCertificateFile = value;
+    } else if (option == "--tls-key") {
+        parsed.http.tlsPrivateKeyFile = value;
+    } else if (option == "--title-id") {
+        if (!IsTitleId(value)) error = "--title-id takes five letters or digits";
+        parsed.titleId = value;
+    } else if (option == "--clock-offset") {
+        if (!ParseDecimal(value, parsed.clockOffsetSeconds)) error = "--clock-offset takes seconds, e.g. -301";
+    } else if (option == "--public-url") {
+        if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0) error = "--public-url takes an http(s) URL";
+        while (!value.empty() && value.back() == '/') value.pop_back();
+        parsed.publicUrl = value;
+    } else if (option == "--threads") {
+        if (!ParseNumber(value, parsed.http.threads) || parsed.http.threads == 0) error = "--threads takes a count";
+    } else if (option == "--argon2-ops") {
+        if (!ParseNumber(value, parsed.passwordHashCost.opsLimit)) error = "--argon2-ops takes a count";
+    } else if (option == "--argon2-mem-kib") {
+        std::size_t kib = 0;
+        if (!ParseNumber(value, kib)) error = "--argon2-mem-kib takes KiB";
+        parsed.passwordHashCost.memLimitBytes = kib * 1024;
+    } else {
+        error = "unknown option " + option;
+    }
+    return error.empty();
+}
+
+bool ParseServe(ArgumentCursor& cursor, CommandLine& parsed, std::string& error) {
+    parsed.command = CommandLine::Command::Serve;
+    while (!cursor.Done()) {
+        std::string option = cursor.Next();
+        if (option == "--db") {
+            if (!cursor.TakeValue(option, parsed.databasePath, error)) return false;
+        } else if (!ParseServeOption(option, cursor, parsed, error)) {
+            return false;
+        }
+    }
+    if (parsed.http.tlsCertificateFile.empty() != parsed.http.tlsPrivateKeyFile.empty()) {
+        error = "--tls-cert and --tls-key go together";
+        return false;
+    }
+    if (!parsed.passwordHashCost.IsAccepted()) {
+        error = "--argon2-ops / --argon2-mem-kib are outside what libsodium accepts";
+        return false;
+    }
+    return true;
+}
+
+// The admin commands: `--db FILE` anywhere, the rest positional.
+bool ParseAdmin(const std::string& command, ArgumentCursor& cursor, CommandLine& parsed, std::string& error) {
+    std::vector<std::string> words;
+    bool haveDatabase = false;
+    while (!cursor.Done()) {
+        std::string word = cursor.Next();
+        if (word == "--db") {
+            if (!cursor.TakeValue(word, parsed.databasePath, error)) return false;
+            haveDatabase = true;
+        } else {
+            words.push_back(word);
+        }
+    }
+    if (!haveDatabase) {
+        error = command + " needs --db FILE";
+        return false;
+    }
+    if (command == "title-data" && words.size() == 3 && words[0] == "set") {
+        parsed.command = CommandLine::Command::TitleDataSet;
+        parsed.key = words[1];
+        parsed.value = words[2];
+        return true;
+    }
+    if (command == "title-data" && words.size() == 1 && words[0] == "list") {
+        parsed.command = CommandLine::Command::TitleDataList;
+        return true;
+    }
+    if (command == "outbox" && words.size() == 1 && words[0] == "list") {
+        parsed.command = CommandLine::Command::OutboxList;
+        return true;
+    }
+    if (command == "outbox" && words.size() == 2 && words[0] == "delete" && ParseNumber(words[1], parsed.outboxId)) {
+        parsed.command = CommandLine::Command::OutboxDelete;
+        return true;
+    }
+    error = "unknown " + command + " command";
+    return false;
+}
+
+}  // namespace
+
+bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& parsed, std::string& error) {
+    parsed = CommandLine{};
+    ArgumentCursor cursor(arguments);
+    if (cursor.Done()) {
+        error = "no command given";
+        return false;
+    }
+    const std::string command = cursor.Next();
+    if (command == "serve") return ParseServe(cursor, parsed, error);
+    if (command == "title-data" || command == "outbox") return ParseAdmin(command, cursor, parsed, error);
+    if (command == "help" || command == "--help" || command == "-h") {
+        parsed.command = Command::Help;
+        return true;
+    }
+    error = "unknown command " + command;
+    return false;
+}
+
+const char* CommandLine::Usage() {
+    return "usage:\n"
+           "  propwash-server serve [--listen HOST:PORT] [--db FILE] [--title-id ID]\n"
+           "                        [--tls-cert FILE --tls-key FILE] [--clock-offset SECONDS]\n"
+           "                        [--public-url URL] [--threads N] [--argon2-ops N --argon2-mem-kib N]\n"
+           "  propwash-server title-data --db FILE set KEY VALUE\n"
+           "  propwash-server title-data --db FILE list\n"
+           "  propwash-server outbox --db FILE list\n"
+           "  propwash-server outbox --db FILE delete ID\n"
+           "Defaults: --listen 127.0.0.1:8080 --db propwash.db --title-id 7A1F3, Argon2id m=19 MiB t=2.\n";
+}
+
+}  // namespace propwash::server

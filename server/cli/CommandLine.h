@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/PasswordHashCost.h"
+#include "http/HttpApiOptions.h"
+
+namespace propwash::server {
+
+// What `propwash-server` was asked to do, read from its arguments:
+//   serve [--listen HOST:PORT] [--db FILE] [--title-id ID] [--tls-cert F --tls-key F]
+//         [--clock-offset SECONDS] [--public-url URL] [--threads N] [--argon2-ops N --argon2-mem-kib N]
+//   title-data --db FILE set KEY VALUE | title-data --db FILE list
+//   outbox --db FILE list | outbox --db FILE delete ID
+struct CommandLine {
+    enum class Command { Serve, TitleDataSet, TitleDataList, OutboxList, OutboxDelete, Help };
+
+    Command command = Command::Help;
+    std::string databasePath = "propwash.db";
+
+    HttpApiOptions http;
+    std::string titleId = "7A1F3";
+    std::string publicUrl;            // empty: the address the server bound
+    double clockOffsetSeconds = 0;    // moves only what "CheckDate" answers
+    PasswordHashCost passwordHashCost = PasswordHashCost::Owasp();
+
+    std::string key;
+    std::string value;
+    std::int64_t outboxId = 0;
+
+    // Parses everything after the program name. On failure returns false with `error` set.
+    static bool Parse(const std::vector<std::string>& arguments, CommandLine& parsed, std::string& error);
+    static const char* Usage();
+};
+
+}  // namespace propwash::server

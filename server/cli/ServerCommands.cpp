@@ -1,0 +1,171 @@
+#include "cli/ServerCommands.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "core/BackendService.h"
+#include "core/IsoTime.h"
+#include "core/ServerLog.h"
+#include "core/Utf8.h"
+#include "http/HttpApi.h"
+#include "storage/SqliteStorage.h"
+
+namespace propwash::server {
+namespace {
+
+std::unique_ptr<SqliteStorage> OpenStorage(const CommandLine& commandLine, std::ostream& err) {
+    std::string error;
+    std::unique_ptr<SqliteStorage> storage = SqliteStorage::Open(commandLine.databasePath, error);
+    if (!storage) err << "propwash-server: " << error << "\n";
+    return storage;
+}
+
+bool IsLoopback(const std::string& host) {
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+sigset_t StopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    return signals;
+}
+
+// Waits for SIGTERM or SIGINT (blocked in every thread, so only this one sees them) and stops the
+// server; gives up when `finished` is set because the server ended on its own.
+void StopOnSignal(HttpApi& api, const std::atomic<bool>& finished) {
+    sigset_t signals = StopSignals();
+    timespec pause{0, 200 * 1000 * 1000};
+    while (!finished) {
+        int signal = sigtimedwait(&signals, nullptr, &pause);
+        if (signal == SIGTERM || signal == SIGINT) {
+            ServerLog::Info("stopping: finishing requests under way");
+            api.Stop();
+            return;
+        }
+    }
+}
+
+ServiceConfig ConfigFor(const CommandLine& commandLine, const std::string& boundUrl) {
+    ServiceConfig config;
+    config.titleId = commandLine.titleId;
+    config.publicBaseUrl = commandLine.publicUrl.empty() ? boundUrl : commandLine.publicUrl;
+    config.passwordHashCost = commandLine.passwordHashCost;
+    const auto offset = std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(commandLine.clockOffsetSeconds));
+    config.serviceClock = [offset] { return std::chrono::system_clock::now() + offset; };
+    return config;
+}
+
+}  // namespace
+
+int ServerCommands::Run(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
+    switch (commandLine.command) {
+        case CommandLine::Command::Serve: return Serve(commandLine, out, err);
+        case CommandLine::Command::TitleDataSet: return TitleDataSet(commandLine, out, err);
+        case CommandLine::Command::TitleDataList: return TitleDataList(commandLine, out, err);
+        case CommandLine::Command::OutboxList: return OutboxList(commandLine, out, err);
+        case CommandLine::Command::OutboxDelete: return OutboxDelete(commandLine, out, err);
+        case CommandLine::Command::Help: out << CommandLine::Usage(); return 0;
+    }
+    return 2;
+}
+
+int ServerCommands::Serve(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
+    // Before any thread exists, so every thread inherits the mask and only StopOnSignal takes them.
+    sigset_t signals = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);  // a client that hangs up mid-answer must not end the server
+
+    std::unique_ptr<SqliteStorage> storage = OpenStorage(commandLine, err);
+    if (!storage) return 1;
+    HttpApi api(commandLine.http);
+    std::string error;
+    if (!api.Bind(error)) {
+        err << "propwash-server: " << error << "\n";
+        return 1;
+    }
+    if (!IsLoopback(commandLine.http.host) && commandLine.http.tlsCertificateFile.empty()) {
+        ServerLog::Warning("listening beyond loopback without TLS: passwords and tokens cross the network in the clear");
+    }
+    BackendService service(std::move(storage), ConfigFor(commandLine, api.BaseUrl()));
+
+    out << api.BaseUrl() << std::endl;
+    std::atomic<bool> finished{false};
+    std::thread signalWatcher([&] { StopOnSignal(api, finished); });
+    bool served = api.Serve(service);
+    finished = true;
+    signalWatcher.join();
+    if (!served) {
+        err << "propwash-server: the server stopped unexpectedly\n";
+        return 1;
+    }
+    ServerLog::Info("stopped");
+    return 0;
+}
+
+int ServerCommands::TitleDataSet(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
+    if (commandLine.key.empty() || !Utf8::IsValid(commandLine.key) || !Utf8::IsValid(commandLine.value)) {
+        err << "propwash-server: title data keys and values are non-empty UTF-8 text\n";
+        return 2;
+    }
+    std::unique_ptr<SqliteStorage> storage = OpenStorage(commandLine, err);
+    if (!storage) return 1;
+    if (storage->SetTitleData(commandLine.key, commandLine.value) != StorageStatus::Ok) {
+        err << "propwash-server: could not store title data\n";
+        return 1;
+    }
+    out << commandLine.key << "\t" << commandLine.value << "\n";
+    return 0;
+}
+
+int ServerCommands::TitleDataList(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<SqliteStorage> storage = OpenStorage(commandLine, err);
+    if (!storage) return 1;
+    StorageResult<std::map<std::string, std::string>> data = storage->GetTitleData();
+    if (!data.ok()) {
+        err << "propwash-server: could not read title data\n";
+        return 1;
+    }
+    for (const auto& [key, value] : *data.value) out << key << "\t" << value << "\n";
+    return 0;
+}
+
+int ServerCommands::OutboxList(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<SqliteStorage> storage = OpenStorage(commandLine, err);
+    if (!storage) return 1;
+    StorageResult<std::vector<OutboxMessage>> messages = storage->ListOutbox();
+    if (!messages.ok()) {
+        err << "propwash-server: could not read the outbox\n";
+        return 1;
+    }
+    // One JSON object a line, for the mail relay. The bodies hold live recovery links.
+    for (const OutboxMessage& message : *messages.value) {
+        nlohmann::json line = {{"id", message.id},
+                               {"createdAt", IsoTime::FromUnixMilliseconds(message.createdAtUnixMs)},
+                               {"to", message.recipient},
+                               {"subject", message.subject},
+                               {"body", message.body}};
+        out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    }
+    return 0;
+}
+
+int ServerCommands::OutboxDelete(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<SqliteStorage> storage = OpenStorage(commandLine, err);
+    if (!storage) return 1;
+    if (storage->DeleteOutboxMessage(commandLine.outboxId) != StorageStatus::Ok) {
+        err << "propwash-server: could not delete outbox message " << commandLine.outboxId << "\n";
+        return 1;
+    }
+    out << "deleted " << commandLine.outboxId << "\n";
+    return 0;
+}
+
+}  // namespace propwash::server

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <ostream>
+
+#include "cli/CommandLine.h"
+
+namespace propwash::server {
+
+// Runs one parsed `propwash-server` command. Output meant for people and programs goes to `out`
+// (for serve: the bound base URL as the first line), problems to `err`. Returns the exit status:
+// 0 done, 1 failed, 2 bad arguments.
+class ServerCommands {
+public:
+    static int Run(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
+
+private:
+    static int Serve(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
+    static int TitleDataSet(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
+    static int TitleDataList(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
+    static int OutboxList(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
+    static int OutboxDelete(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
+};
+
+}  // namespace propwash::server

@@ -1,0 +1,346 @@
+#include "core/BackendService.h"
+
+#include <algorithm>
+
+#include "core/EmailAddress.h"
+#include "core/IsoTime.h"
+#include "core/RandomToken.h"
+#include "core/ServerLog.h"
+#include "core/TokenHash.h"
+#include "core/Utf8.h"
+
+namespace propwash::server {
+namespace {
+
+constexpr std::size_t kTokenBytes = 32;     // 256-bit session and recovery tokens
+constexpr std::size_t kPlayerIdBytes = 8;   // 16 hex characters, not guessable, not counting accounts
+constexpr std::size_t kMinPasswordChars = 6;
+constexpr std::size_t kMaxPasswordChars = 100;
+constexpr std::size_t kMaxCustomIdBytes = 256;
+
+const char* const kCheckDate = "CheckDate";
+
+bool IsPasswordAcceptable(const std::string& password) {
+    if (!Utf8::IsValid(password)) return false;
+    std::size_t chars = Utf8::CountCodePoints(password);
+    return chars >= kMinPasswordChars && chars <= kMaxPasswordChars;
+}
+
+// Tokens we issue are exactly 64 lower-case hex digits; anything else is refused before storage.
+bool LooksLikeToken(const std::string& token) {
+    return token.size() == kTokenBytes * 2 && std::all_of(token.begin(), token.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+template <class T>
+Outcome<T> Fail(ServiceError error) {
+    return Outcome<T>::Failure(std::move(error));
+}
+
+template <class T>
+Outcome<T> FailFromStorage(StorageStatus status) {
+    return Fail<T>(status == StorageStatus::Failed ? ServiceError::ServiceUnavailable() : ServiceError::InternalError());
+}
+
+std::string RecoveryMailBody(const std::string& link) {
+    return "Здравствуйте!\n\n"
+           "Чтобы задать новый пароль для аккаунта Propwash, откройте ссылку:\n" +
+           link +
+           "\n\nСсылка действует один час и только один раз. Если вы не запрашивали восстановление, "
+           "просто удалите это письмо.\n";
+}
+
+}  // namespace
+
+BackendService::BackendService(std::unique_ptr<Storage> storage, ServiceConfig config)
+    : _storage(std::move(storage)),
+      _config(std::move(config)),
+      _limiter(_config.realClock),
+      _hasher(_config.passwordHashCost, _config.maxConcurrentPasswordHashes) {}
+
+Outcome<SessionInfo> BackendService::LoginWithEmail(const RequestContext& context, const std::string& email,
+                                                    const std::string& password) {
+    std::optional<EmailAddress> address = EmailAddress::Parse(email);
+    if (!address) return Fail<SessionInfo>(ServiceError::InvalidEmail());
+    // Registration never stores such a password, so it cannot match; no hashing needed to say so.
+    if (!IsPasswordAcceptable(password)) return Fail<SessionInfo>(ServiceError::InvalidEmailOrPassword());
+
+    // Counted per e-mail whether or not it has an account, so the limit reveals nothing either.
+    const std::string accountKey = "login-fail-account:" + address->Normalized();
+    const std::string addressKey = "login-fail-address:" + context.clientAddress;
+    const ServiceLimits& limits = _config.limits;
+    if (!_limiter.HasRoom(accountKey, limits.failedLoginsPerAccount) ||
+        !_limiter.HasRoom(addressKey, limits.failedLoginsPerAddress)) {
+        return Fail<SessionInfo>(ServiceError::TooManyAttempts());
+    }
+
+    StorageResult<AccountRecord> account = _storage->FindAccountByEmail(address->Normalized());
+    if (account.status == StorageStatus::NotFound) {
+        _hasher.VerifyNothing(password);
+        RecordFailedLogin(accountKey, addressKey);
+        return Fail<SessionInfo>(ServiceError::InvalidEmailOrPassword());
+    }
+    if (!account.ok()) return FailFromStorage<SessionInfo>(account.status);
+    if (!_hasher.Verify(account.value->passwordHash, password)) {
+        RecordFailedLogin(accountKey, addressKey);
+        return Fail<SessionInfo>(ServiceError::InvalidEmailOrPassword());
+    }
+    RefreshPasswordHashIfOutdated(*account.value, password);
+    return OpenSession(account.value->playerId, false);
+}
+
+Outcome<SessionInfo> BackendService::LoginWithCustomId(const RequestContext& context, const std::string& customId,
+                                                       bool createAccount) {
+    if (customId.empty() || customId.size() > kMaxCustomIdBytes || !Utf8::IsValid(customId)) {
+        return Fail<SessionInfo>(ServiceError::InvalidRequest("customId must be 1 to 256 bytes of UTF-8"));
+    }
+    const std::string customIdHash = TokenHash::Of("customid", customId);
+    StorageResult<AccountRecord> account = _storage->FindAccountByCustomIdHash(customIdHash);
+    if (account.ok()) return OpenSession(account.value->playerId, false);
+    if (account.status != StorageStatus::NotFound) return FailFromStorage<SessionInfo>(account.status);
+    if (createAccount) return CreateGuest(context, customIdHash);
+
+    // Probing for other devices' identifiers is a failed login like a wrong password.
+    const std::string addressKey = "login-fail-address:" + context.clientAddress;
+    if (!_limiter.HasRoom(addressKey, _config.limits.failedLoginsPerAddress)) {
+        return Fail<SessionInfo>(ServiceError::TooManyAttempts());
+    }
+    _limiter.Charge(addressKey, _config.limits.failedLoginsPerAddress);
+    return Fail<SessionInfo>(ServiceError::AccountNotFound());
+}
+
+Outcome<SessionInfo> BackendService::CreateGuest(const RequestContext& context, const std::string& customIdHash) {
+    const std::string creationKey = "accounts-address:" + context.clientAddress;
+    if (!_limiter.HasRoom(creationKey, _config.limits.accountsPerAddress)) {
+        return Fail<SessionInfo>(ServiceError::TooManyAttempts());
+    }
+    AccountRecord guest;
+    guest.playerId = RandomToken::Hex(kPlayerIdBytes);
+    guest.customIdHash = customIdHash;
+    guest.createdAtUnix = NowUnix();
+    StorageStatus created = _storage->CreateAccount(guest);
+    if (created == StorageStatus::Conflict) {
+        // The same device logged in twice at once and the other call made the account.
+        StorageResult<AccountRecord> existing = _storage->FindAccountByCustomIdHash(customIdHash);
+        if (existing.ok()) return OpenSession(existing.value->playerId, false);
+        return FailFromStorage<SessionInfo>(existing.status);
+    }
+    if (created != StorageStatus::Ok) return FailFromStorage<SessionInfo>(created);
+    _limiter.Charge(creationKey, _config.limits.accountsPerAddress);
+    return OpenSession(guest.playerId, true);
+}
+
+Outcome<SessionInfo> BackendService::RegisterWithEmail(const RequestContext& context, const std::string& email,
+                                                       const std::string& password) {
+    std::optional<EmailAddress> address = EmailAddress::Parse(email);
+    if (!address) return Fail<SessionInfo>(ServiceError::InvalidEmail());
+    if (!IsPasswordAcceptable(password)) return Fail<SessionInfo>(ServiceError::InvalidPassword());
+    const std::string creationKey = "accounts-address:" + context.clientAddress;
+    if (!_limiter.HasRoom(creationKey, _config.limits.accountsPerAddress)) {
+        return Fail<SessionInfo>(ServiceError::TooManyAttempts());
+    }
+
+    StorageResult<AccountRecord> existing = _storage->FindAccountByEmail(address->Normalized());
+    if (existing.ok()) return Fail<SessionInfo>(ServiceError::EmailAlreadyRegistered());
+    if (existing.status != StorageStatus::NotFound) return FailFromStorage<SessionInfo>(existing.status);
+
+    std::optional<std::string> passwordHash = _hasher.Hash(password);
+    if (!passwordHash) return Fail<SessionInfo>(ServiceError::InternalError());
+    AccountRecord account;
+    account.playerId = RandomToken::Hex(kPlayerIdBytes);
+    account.email = address->Normalized();
+    account.passwordHash = *passwordHash;
+    account.createdAtUnix = NowUnix();
+    StorageStatus created = _storage->CreateAccount(account);
+    if (created == StorageStatus::Conflict) return Fail<SessionInfo>(ServiceError::EmailAlreadyRegistered());
+    if (created != StorageStatus::Ok) return FailFromStorage<SessionInfo>(created);
+    _limiter.Charge(creationKey, _config.limits.accountsPerAddress);
+    return OpenSession(account.playerId, true);
+}
+
+Outcome<Unit> BackendService::SendAccountRecoveryEmail(const RequestContext& context, const std::string& email,
+                                                       const std::string& titleId) {
+    if (titleId != _config.titleId) return Fail<Unit>(ServiceError::InvalidTitleId());
+    std::optional<EmailAddress> address = EmailAddress::Parse(email);
+    if (!address) return Fail<Unit>(ServiceError::InvalidEmail());
+    if (!_limiter.TryAcquire("recovery-address:" + context.clientAddress, _config.limits.recoveryMailsPerAddress)) {
+        return Fail<Unit>(ServiceError::TooManyAttempts());
+    }
+    StorageResult<AccountRecord> account = _storage->FindAccountByEmail(address->Normalized());
+    if (account.status == StorageStatus::NotFound) return Outcome<Unit>::Success({});
+    if (!account.ok()) return FailFromStorage<Unit>(account.status);
+    // Beyond the per-account limit nothing more is sent, and the answer stays the same, so the
+    // limit neither floods an inbox nor tells anyone that the account exists.
+    if (!_limiter.TryAcquire("recovery-account:" + account.value->playerId,
+                             _config.limits.recoveryMailsPerAccount)) {
+        ServerLog::Info("recovery mail not queued for player " + account.value->playerId + ": per-account limit");
+        return Outcome<Unit>::Success({});
+    }
+    return QueueRecoveryMail(*account.value);
+}
+
+Outcome<Unit> BackendService::QueueRecoveryMail(const AccountRecord& account) {
+    const std::string token = RandomToken::Hex(kTokenBytes);
+    const auto now = _config.realClock();
+    RecoveryTicket ticket{TokenHash::Of(token), account.playerId,
+                          IsoTime::UnixSeconds(now + _config.recoveryTokenLifetime)};
+    OutboxMessage message;
+    message.createdAtUnixMs = IsoTime::UnixMilliseconds(now);
+    message.recipient = account.email;
+    message.subject = "Propwash: восстановление пароля";
+    message.body = RecoveryMailBody(_config.publicBaseUrl + "/recover?token=" + token);
+    StorageStatus queued = _storage->QueueRecoveryMail(ticket, message);
+    if (queued != StorageStatus::Ok) return FailFromStorage<Unit>(queued);
+    ServerLog::Info("recovery mail queued for player " + account.playerId);
+    return Outcome<Unit>::Success({});
+}
+
+Outcome<std::map<std::string, std::string>> BackendService::GetTitleData(const std::string& sessionToken) {
+    using Result = Outcome<std::map<std::string, std::string>>;
+    Outcome<std::string> player = Authenticate(sessionToken);
+    if (!player.ok()) return Result::Failure(*player.error);
+    StorageResult<std::map<std::string, std::string>> data = _storage->GetTitleData();
+    if (!data.ok()) return FailFromStorage<std::map<std::string, std::string>>(data.status);
+    return Result::Success(std::move(*data.value));
+}
+
+Outcome<nlohmann::json> BackendService::ExecuteFunction(const std::string& sessionToken,
+                                                        const std::string& functionName) {
+    Outcome<std::string> player = Authenticate(sessionToken);
+    if (!player.ok()) return Fail<nlohmann::json>(*player.error);
+    if (functionName == kCheckDate) {
+        return Outcome<nlohmann::json>::Success(nlohmann::json(IsoTime::Format(_config.serviceClock())));
+    }
+    return Fail<nlohmann::json>(ServiceError::UnknownFunction(Utf8::IsValid(functionName) ? functionName : "?"));
+}
+
+Outcome<std::map<std::string, PlayerDataValue>> BackendService::GetPlayerData(const std::string& sessionToken) {
+    using Result = Outcome<std::map<std::string, PlayerDataValue>>;
+    Outcome<std::string> player = Authenticate(sessionToken);
+    if (!player.ok()) return Result::Failure(*player.error);
+    StorageResult<std::map<std::string, StoredDataEntry>> stored = _storage->GetPlayerData(*player.value);
+    if (!stored.ok()) return FailFromStorage<std::map<std::string, PlayerDataValue>>(stored.status);
+    std::map<std::string, PlayerDataValue> entries;
+    for (auto& [name, entry] : *stored.value) {
+        entries.emplace(name, PlayerDataValue{std::move(entry.value), IsoTime::FromUnixMilliseconds(entry.updatedAtUnixMs)});
+    }
+    return Result::Success(std::move(entries));
+}
+
+Outcome<Unit> BackendService::UpdatePlayerData(const std::string& sessionToken,
+                                               const std::map<std::string, std::string>& data) {
+    Outcome<std::string> player = Authenticate(sessionToken);
+    if (!player.ok()) return Fail<Unit>(*player.error);
+    if (!_limiter.TryAcquire("updates:" + *player.value, _config.limits.dataUpdates)) {
+        return Fail<Unit>(ServiceError::DataUpdateRateExceeded());
+    }
+    if (std::optional<ServiceError> invalid = CheckEntries(data)) return Fail<Unit>(*invalid);
+    StorageStatus written = _storage->UpdatePlayerData(*player.value, data,
+                                                       IsoTime::UnixMilliseconds(_config.realClock()),
+                                                       _config.limits.maxPlayerDataBytes);
+    if (written == StorageStatus::TooLarge) {
+        return Fail<Unit>(ServiceError::DataTooLarge("a player's entries may hold at most " +
+                                                     std::to_string(_config.limits.maxPlayerDataBytes) + " bytes"));
+    }
+    if (written == StorageStatus::NotFound) return Fail<Unit>(ServiceError::NotLoggedIn());
+    if (written != StorageStatus::Ok) return FailFromStorage<Unit>(written);
+    return Outcome<Unit>::Success({});
+}
+
+std::optional<ServiceError> BackendService::CheckEntries(const std::map<std::string, std::string>& data) const {
+    const ServiceLimits& limits = _config.limits;
+    if (data.empty()) return ServiceError::InvalidRequest("no entries to update");
+    if (data.size() > limits.maxEntriesPerUpdate) return ServiceError::TooManyEntries();
+    for (const auto& [name, value] : data) {
+        if (name.empty() || !Utf8::IsValid(name) || Utf8::CountCodePoints(name) > limits.maxEntryNameChars) {
+            return ServiceError::InvalidRequest("entry names are 1 to " + std::to_string(limits.maxEntryNameChars) +
+                                                " characters of UTF-8");
+        }
+        if (value.size() > limits.maxValueBytes) {
+            return ServiceError::DataTooLarge("an entry may hold at most " + std::to_string(limits.maxValueBytes) +
+                                              " bytes");
+        }
+        if (!Utf8::IsValid(value)) return ServiceError::InvalidRequest("entry values are UTF-8 text");
+    }
+    return std::nullopt;
+}
+
+Outcome<Unit> BackendService::RevokeSession(const std::string& sessionToken) {
+    // Not rate limited: refusing to end a session protects nothing.
+    if (!LooksLikeToken(sessionToken)) return Outcome<Unit>::Success({});
+    StorageStatus deleted = _storage->DeleteSession(TokenHash::Of(sessionToken));
+    if (deleted != StorageStatus::Ok) return FailFromStorage<Unit>(deleted);
+    return Outcome<Unit>::Success({});
+}
+
+bool BackendService::IsRecoveryTokenUsable(const std::string& recoveryToken) {
+    return LooksLikeToken(recoveryToken) &&
+           _storage->CheckRecoveryTicket(TokenHash::Of(recoveryToken), NowUnix()) == StorageStatus::Ok;
+}
+
+Outcome<Unit> BackendService::CompleteAccountRecovery(const RequestContext& context, const std::string& recoveryToken,
+                                                      const std::string& newPassword) {
+    const std::string addressKey = "recovery-fail-address:" + context.clientAddress;
+    const RateLimitPolicy& policy = _config.limits.failedRecoveriesPerAddress;
+    if (!_limiter.HasRoom(addressKey, policy)) return Fail<Unit>(ServiceError::TooManyAttempts());
+    if (!IsPasswordAcceptable(newPassword)) return Fail<Unit>(ServiceError::InvalidPassword());
+    if (!IsRecoveryTokenUsable(recoveryToken)) {
+        _limiter.Charge(addressKey, policy);
+        return Fail<Unit>(ServiceError::InvalidRecoveryToken());
+    }
+    std::optional<std::string> passwordHash = _hasher.Hash(newPassword);
+    if (!passwordHash) return Fail<Unit>(ServiceError::InternalError());
+    StorageStatus redeemed = _storage->RedeemRecoveryTicket(TokenHash::Of(recoveryToken), NowUnix(), *passwordHash);
+    if (redeemed == StorageStatus::NotFound) {
+        _limiter.Charge(addressKey, policy);
+        return Fail<Unit>(ServiceError::InvalidRecoveryToken());
+    }
+    if (redeemed != StorageStatus::Ok) return FailFromStorage<Unit>(redeemed);
+    return Outcome<Unit>::Success({});
+}
+
+bool BackendService::Healthy() { return _storage->Ping(); }
+
+Outcome<std::string> BackendService::Authenticate(const std::string& sessionToken) {
+    if (!LooksLikeToken(sessionToken)) return Fail<std::string>(ServiceError::NotLoggedIn());
+    StorageResult<std::string> player = _storage->FindSessionPlayer(TokenHash::Of(sessionToken), NowUnix());
+    if (player.status == StorageStatus::NotFound) return Fail<std::string>(ServiceError::NotLoggedIn());
+    if (!player.ok()) return FailFromStorage<std::string>(player.status);
+    if (!_limiter.TryAcquire("calls:" + *player.value, _config.limits.calls)) {
+        return Fail<std::string>(ServiceError::ApiRequestRateExceeded());
+    }
+    return Outcome<std::string>::Success(std::move(*player.value));
+}
+
+Outcome<SessionInfo> BackendService::OpenSession(const std::string& playerId, bool newlyCreated) {
+    if (!_limiter.TryAcquire("calls:" + playerId, _config.limits.calls)) {
+        return Fail<SessionInfo>(ServiceError::ApiRequestRateExceeded());
+    }
+    SessionInfo session;
+    session.sessionToken = RandomToken::Hex(kTokenBytes);
+    session.playerId = playerId;
+    session.newlyCreated = newlyCreated;
+    const std::int64_t now = NowUnix();
+    session.expiresAtUnix = now + _config.sessionLifetime.count();
+    StorageStatus stored = _storage->CreateSession(TokenHash::Of(session.sessionToken), playerId,
+                                                   session.expiresAtUnix, now);
+    if (stored != StorageStatus::Ok) return FailFromStorage<SessionInfo>(stored);
+    return Outcome<SessionInfo>::Success(std::move(session));
+}
+
+void BackendService::RecordFailedLogin(const std::string& accountKey, const std::string& addressKey) {
+    _limiter.Charge(accountKey, _config.limits.failedLoginsPerAccount);
+    _limiter.Charge(addressKey, _config.limits.failedLoginsPerAddress);
+}
+
+void BackendService::RefreshPasswordHashIfOutdated(const AccountRecord& account, const std::string& password) {
+    if (!_hasher.NeedsRehash(account.passwordHash)) return;
+    std::optional<std::string> rehashed = _hasher.Hash(password);
+    // Best effort: the login stands even if the stronger hash could not be stored this time.
+    if (rehashed) _storage->UpdatePasswordHash(account.playerId, *rehashed);
+}
+
+std::int64_t BackendService::NowUnix() const { return IsoTime::UnixSeconds(_config.realClock()); }
+
+}  // namespace propwash::server

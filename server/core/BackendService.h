@@ -1,0 +1,74 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/Outcome.h"
+#include "core/PasswordHasher.h"
+#include "core/PlayerDataValue.h"
+#include "core/RateLimiter.h"
+#include "core/RequestContext.h"
+#include "core/ServiceConfig.h"
+#include "core/SessionInfo.h"
+#include "storage/Storage.h"
+
+namespace propwash::server {
+
+// The game backend: one operation per backend call. Thread-safe; the password operations spend tens
+// of milliseconds (Argon2id), so call everything from worker threads, never from a game frame.
+// No exception leaves it: every failure is an Outcome error with a stable code.
+class BackendService {
+public:
+    BackendService(std::unique_ptr<Storage> storage, ServiceConfig config);
+
+    Outcome<SessionInfo> LoginWithEmail(const RequestContext& context, const std::string& email,
+                                        const std::string& password);
+    // Guest login: `customId` is the device's identifier; with `createAccount` a missing account is made.
+    Outcome<SessionInfo> LoginWithCustomId(const RequestContext& context, const std::string& customId,
+                                           bool createAccount);
+    // Registers and logs in at once (newlyCreated is true).
+    Outcome<SessionInfo> RegisterWithEmail(const RequestContext& context, const std::string& email,
+                                           const std::string& password);
+    // Queues a recovery e-mail when the address has an account; the answer is the same when it has none.
+    Outcome<Unit> SendAccountRecoveryEmail(const RequestContext& context, const std::string& email,
+                                           const std::string& titleId);
+
+    Outcome<std::map<std::string, std::string>> GetTitleData(const std::string& sessionToken);
+    // "CheckDate" answers the service clock as a JSON string, "2026-12-23T03:48:28.000Z".
+    Outcome<nlohmann::json> ExecuteFunction(const std::string& sessionToken, const std::string& functionName);
+    Outcome<std::map<std::string, PlayerDataValue>> GetPlayerData(const std::string& sessionToken);
+    // Writes all given entries or none.
+    Outcome<Unit> UpdatePlayerData(const std::string& sessionToken, const std::map<std::string, std::string>& data);
+    // Ends the session; an unknown or expired token is already ended, so that succeeds too.
+    Outcome<Unit> RevokeSession(const std::string& sessionToken);
+
+    // The recovery page: whether a link's token can still be used, and using it to set a new
+    // password (which also ends every session of the account).
+    bool IsRecoveryTokenUsable(const std::string& recoveryToken);
+    Outcome<Unit> CompleteAccountRecovery(const RequestContext& context, const std::string& recoveryToken,
+                                          const std::string& newPassword);
+
+    // True while storage answers.
+    bool Healthy();
+    const ServiceConfig& Config() const { return _config; }
+
+private:
+    Outcome<std::string> Authenticate(const std::string& sessionToken);
+    Outcome<SessionInfo> OpenSession(const std::string& playerId, bool newlyCreated);
+    Outcome<SessionInfo> CreateGuest(const RequestContext& context, const std::string& customIdHash);
+    void RecordFailedLogin(const std::string& accountKey, const std::string& addressKey);
+    void RefreshPasswordHashIfOutdated(const AccountRecord& account, const std::string& password);
+    std::optional<ServiceError> CheckEntries(const std::map<std::string, std::string>& data) const;
+    Outcome<Unit> QueueRecoveryMail(const AccountRecord& account);
+    std::int64_t NowUnix() const;
+
+    std::unique_ptr<Storage> _storage;
+    ServiceConfig _config;
+    RateLimiter _limiter;
+    PasswordHasher _hasher;
+};
+
+}  // namespace propwash::server

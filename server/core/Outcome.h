@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <utility>
+
+#include "core/ServiceError.h"
+
+namespace propwash::server {
+
+// The value of a call that succeeded with nothing to return.
+struct Unit {
+    bool operator==(const Unit&) const = default;
+};
+
+// The answer of one backend call: exactly one of `value` and `error` is set.
+template <class T>
+struct Outcome {
+    std::optional<T> value;
+    std::optional<ServiceError> error;
+
+    bool ok() const { return value.has_value(); }
+
+    static Outcome Success(T result) { return Outcome{std::move(result), std::nullopt}; }
+    static Outcome Failure(ServiceError failure) { return Outcome{std::nullopt, std::move(failure)}; }
+};
+
+}  // namespace propwash::server

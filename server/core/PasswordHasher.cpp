@@ -1,0 +1,61 @@
+#include "core/PasswordHasher.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "core/RandomToken.h"
+
+namespace propwash::server {
+namespace {
+
+unsigned SlotCount(unsigned requested) {
+    unsigned slots = requested != 0 ? requested : std::max(1u, std::thread::hardware_concurrency());
+    return std::min(slots, 1024u);
+}
+
+// Holds one of the hasher's slots for as long as it lives.
+struct SlotGuard {
+    explicit SlotGuard(std::counting_semaphore<1024>& slots) : _slots(slots) { _slots.acquire(); }
+    ~SlotGuard() { _slots.release(); }
+    SlotGuard(const SlotGuard&) = delete;
+    SlotGuard& operator=(const SlotGuard&) = delete;
+    std::counting_semaphore<1024>& _slots;
+};
+
+}  // namespace
+
+PasswordHasher::PasswordHasher(PasswordHashCost cost, unsigned maxConcurrent)
+    : _cost(cost), _slots(SlotCount(maxConcurrent)) {
+    if (sodium_init() < 0) return;
+    _decoyHash = Hash(RandomToken::Hex(16)).value_or(std::string());
+}
+
+std::optional<std::string> PasswordHasher::Hash(std::string_view password) {
+    if (sodium_init() < 0) return std::nullopt;
+    char out[crypto_pwhash_STRBYTES];
+    SlotGuard slot(_slots);
+    if (crypto_pwhash_str_alg(out, password.data(), password.size(), _cost.opsLimit, _cost.memLimitBytes,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0) {
+        return std::nullopt;
+    }
+    return std::string(out);
+}
+
+bool PasswordHasher::Verify(const std::string& storedHash, std::string_view password) {
+    if (storedHash.empty() || storedHash.size() >= crypto_pwhash_STRBYTES) return false;
+    SlotGuard slot(_slots);
+    return crypto_pwhash_str_verify(storedHash.c_str(), password.data(), password.size()) == 0;
+}
+
+void PasswordHasher::VerifyNothing(std::string_view password) {
+    if (!_decoyHash.empty()) Verify(_decoyHash, password);
+}
+
+bool PasswordHasher::NeedsRehash(const std::string& storedHash) const {
+    if (storedHash.empty() || storedHash.size() >= crypto_pwhash_STRBYTES) return true;
+    return crypto_pwhash_str_needs_rehash(storedHash.c_str(), _cost.opsLimit, _cost.memLimitBytes) != 0;
+}
+
+}  // namespace propwash::server

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "core/PasswordHashCost.h"
+#include "core/ServiceLimits.h"
+
+namespace propwash::server {
+
+// Settings of one BackendService.
+struct ServiceConfig {
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    // The title identifier the game is configured with: five characters, checked on recovery.
+    std::string titleId = "7A1F3";
+    // Start of the links in recovery e-mails: the address players reach this server's /recover page at.
+    std::string publicBaseUrl = "http://127.0.0.1:8080";
+
+    // What "CheckDate" answers. Operators move it (propwash-server --clock-offset) to test the game's
+    // clock check; nothing else reads it.
+    Clock serviceClock = [] { return std::chrono::system_clock::now(); };
+    // Real time: session and token expiry, rate windows. Replaced only by tests.
+    Clock realClock = [] { return std::chrono::system_clock::now(); };
+
+    std::chrono::seconds sessionLifetime = std::chrono::hours(24);
+    std::chrono::seconds recoveryTokenLifetime = std::chrono::hours(1);
+
+    PasswordHashCost passwordHashCost = PasswordHashCost::Owasp();
+    // Password hashes running at once (each holds its memory cost); 0 = one per processor core.
+    unsigned maxConcurrentPasswordHashes = 0;
+
+    ServiceLimits limits;
+};
+
+}  // namespace propwash::server

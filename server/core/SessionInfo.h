@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace propwash::server {
+
+// What a successful login or registration hands to the client. The token is the only copy in the
+// clear; the service keeps its hash.
+struct SessionInfo {
+    std::string sessionToken;
+    std::string playerId;
+    bool newlyCreated = false;
+    std::int64_t expiresAtUnix = 0;  // seconds since 1970-01-01 UTC
+};
+
+}  // namespace propwash::server

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace propwash::server {
+
+// One player account as stored: either an e-mail account (e-mail and password hash set) or a guest
+// account (custom identifier hash set). Nothing here is a secret in the clear.
+struct AccountRecord {
+    std::string playerId;
+    std::string email;          // compared form (EmailAddress::Normalized), empty for guests
+    std::string passwordHash;   // Argon2id string, empty for guests
+    std::string customIdHash;   // SHA-256 of the guest identifier, empty for e-mail accounts
+    std::int64_t createdAtUnix = 0;
+};
+
+}  // namespace propwash::server

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "storage/SqliteStatement.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace propwash::server {
+
+// One SQLite connection, used by one thread at a time. Statements are prepared once and cached by
+// their text. It holds no SQL of its own: SqliteStorage gives every statement.
+class SqliteConnection {
+public:
+    // nullptr (and `error` filled) when the file cannot be opened or created.
+    static std::unique_ptr<SqliteConnection> Open(const std::string& path, std::string& error);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Runs fixed statements without parameters (schema, pragmas, transaction control).
+    bool Execute(const char* sql);
+    // A cached statement ready for binding; invalid (IsValid false) when the text does not prepare.
+    SqliteStatement Prepare(const char* sql);
+    std::string LastError() const;
+
+private:
+    explicit SqliteConnection(sqlite3* database) : _database(database) {}
+
+    sqlite3* _database;
+    std::unordered_map<std::string, sqlite3_stmt*> _statements;
+};
+
+}  // namespace propwash::server

@@ -1,0 +1,442 @@
+#include "storage/SqliteStorage.h"
+
+#include "core/ServerLog.h"
+
+namespace propwash::server {
+namespace {
+
+using Step = SqliteStatement::Step;
+
+// ---- Connection setup and transaction control ------------------------------------------------
+
+// WAL lets readers work during a write; FULL makes every commit durable before the answer (in WAL
+// mode NORMAL syncs only at checkpoints, so a power cut could undo acknowledged saves).
+constexpr const char* kWriterPragmas =
+    "PRAGMA journal_mode = WAL;"
+    "PRAGMA synchronous = FULL;"
+    "PRAGMA foreign_keys = ON;"
+    "PRAGMA busy_timeout = 5000;";
+constexpr const char* kReaderPragmas =
+    "PRAGMA foreign_keys = ON;"
+    "PRAGMA busy_timeout = 5000;"
+    "PRAGMA query_only = ON;";
+constexpr const char* kBegin = "BEGIN IMMEDIATE";
+constexpr const char* kCommit = "COMMIT";
+constexpr const char* kRollback = "ROLLBACK";
+
+// ---- Schema ---------------------------------------------------------------------------------
+
+constexpr std::int64_t kSchemaVersion = 1;
+constexpr const char* kReadSchemaVersion = "PRAGMA user_version";
+// Player data keeps the value last in the row so that reading names and sizes skips its pages.
+constexpr const char* kCreateSchema = R"sql(
+CREATE TABLE accounts (
+    player_id      TEXT PRIMARY KEY NOT NULL,
+    email          TEXT UNIQUE,
+    password_hash  TEXT,
+    custom_id_hash TEXT UNIQUE,
+    created_at     INTEGER NOT NULL
+);
+CREATE TABLE sessions (
+    token_hash TEXT PRIMARY KEY NOT NULL,
+    player_id  TEXT NOT NULL REFERENCES accounts(player_id) ON DELETE CASCADE,
+    expires_at INTEGER NOT NULL
+);
+CREATE INDEX sessions_by_expiry ON sessions(expires_at);
+CREATE INDEX sessions_by_player ON sessions(player_id);
+CREATE TABLE title_data (
+    key   TEXT PRIMARY KEY NOT NULL,
+    value TEXT NOT NULL
+);
+CREATE TABLE player_data (
+    player_id     TEXT NOT NULL REFERENCES accounts(player_id) ON DELETE CASCADE,
+    name          TEXT NOT NULL,
+    updated_at_ms INTEGER NOT NULL,
+    value_bytes   INTEGER NOT NULL,
+    value         TEXT NOT NULL,
+    UNIQUE (player_id, name)
+);
+CREATE TABLE recovery_tickets (
+    token_hash TEXT PRIMARY KEY NOT NULL,
+    player_id  TEXT NOT NULL REFERENCES accounts(player_id) ON DELETE CASCADE,
+    expires_at INTEGER NOT NULL
+);
+CREATE INDEX recovery_tickets_by_player ON recovery_tickets(player_id);
+CREATE TABLE outbox (
+    id            INTEGER PRIMARY KEY AUTOINCREMENT,
+    created_at_ms INTEGER NOT NULL,
+    recipient     TEXT NOT NULL,
+    subject       TEXT NOT NULL,
+    body          TEXT NOT NULL
+);
+INSERT INTO title_data (key, value) VALUES ('Version', '24');
+PRAGMA user_version = 1;
+)sql";
+
+// ---- Statements -----------------------------------------------------------------------------
+
+constexpr const char* kPing = "SELECT count(*) FROM title_data";
+
+constexpr const char* kFindAccountByEmail =
+    "SELECT player_id, ifnull(email, ''), ifnull(password_hash, ''), ifnull(custom_id_hash, ''), created_at "
+    "FROM accounts WHERE email = ?1";
+constexpr const char* kFindAccountByCustomIdHash =
+    "SELECT player_id, ifnull(email, ''), ifnull(password_hash, ''), ifnull(custom_id_hash, ''), created_at "
+    "FROM accounts WHERE custom_id_hash = ?1";
+constexpr const char* kInsertAccount =
+    "INSERT INTO accounts (player_id, email, password_hash, custom_id_hash, created_at) "
+    "VALUES (?1, nullif(?2, ''), nullif(?3, ''), nullif(?4, ''), ?5)";
+constexpr const char* kUpdatePasswordHash = "UPDATE accounts SET password_hash = ?2 WHERE player_id = ?1";
+
+constexpr const char* kDeleteExpiredSessions = "DELETE FROM sessions WHERE expires_at <= ?1";
+constexpr const char* kInsertSession = "INSERT INTO sessions (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)";
+constexpr const char* kFindSessionPlayer = "SELECT player_id FROM sessions WHERE token_hash = ?1 AND expires_at > ?2";
+constexpr const char* kDeleteSession = "DELETE FROM sessions WHERE token_hash = ?1";
+constexpr const char* kDeleteSessionsOfPlayer = "DELETE FROM sessions WHERE player_id = ?1";
+
+constexpr const char* kSelectTitleData = "SELECT key, value FROM title_data";
+constexpr const char* kUpsertTitleData =
+    "INSERT INTO title_data (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+
+constexpr const char* kSelectPlayerData = "SELECT name, updated_at_ms, value FROM player_data WHERE player_id = ?1";
+constexpr const char* kSelectPlayerDataSizes = "SELECT name, value_bytes FROM player_data WHERE player_id = ?1";
+constexpr const char* kUpsertPlayerData =
+    "INSERT INTO player_data (player_id, name, updated_at_ms, value_bytes, value) VALUES (?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT (player_id, name) DO UPDATE SET updated_at_ms = excluded.updated_at_ms, "
+    "value_bytes = excluded.value_bytes, value = excluded.value";
+
+constexpr const char* kDeleteExpiredTickets = "DELETE FROM recovery_tickets WHERE expires_at <= ?1";
+constexpr const char* kInsertTicket =
+    "INSERT INTO recovery_tickets (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)";
+constexpr const char* kFindTicketPlayer =
+    "SELECT player_id FROM recovery_tickets WHERE token_hash = ?1 AND expires_at > ?2";
+constexpr const char* kDeleteTicketsOfPlayer = "DELETE FROM recovery_tickets WHERE player_id = ?1";
+constexpr const char* kInsertOutbox =
+    "INSERT INTO outbox (created_at_ms, recipient, subject, body) VALUES (?1, ?2, ?3, ?4)";
+constexpr const char* kSelectOutbox = "SELECT id, created_at_ms, recipient, subject, body FROM outbox ORDER BY id";
+constexpr const char* kDeleteOutbox = "DELETE FROM outbox WHERE id = ?1";
+
+// ---- Helpers --------------------------------------------------------------------------------
+
+StorageStatus StatusOf(Step step) {
+    switch (step) {
+        case Step::Done: return StorageStatus::Ok;
+        case Step::Constraint: return StorageStatus::Conflict;
+        case Step::Row:
+        case Step::Error: break;
+    }
+    return StorageStatus::Failed;
+}
+
+AccountRecord ReadAccount(const SqliteStatement& row) {
+    AccountRecord account;
+    account.playerId = row.Text(0);
+    account.email = row.Text(1);
+    account.passwordHash = row.Text(2);
+    account.customIdHash = row.Text(3);
+    account.createdAtUnix = row.Integer(4);
+    return account;
+}
+
+// Reads the single text column of at most one row: the text, NotFound or Failed.
+StorageResult<std::string> SingleText(SqliteStatement& statement) {
+    switch (statement.Next()) {
+        case Step::Row: return StorageResult<std::string>::Found(statement.Text(0));
+        case Step::Done: return StorageResult<std::string>::Status(StorageStatus::NotFound);
+        case Step::Constraint:
+        case Step::Error: break;
+    }
+    return StorageResult<std::string>::Status(StorageStatus::Failed);
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::string& path, std::string& error) {
+    std::unique_ptr<SqliteConnection> writer = SqliteConnection::Open(path, error);
+    if (!writer) return nullptr;
+    if (!writer->Execute(kWriterPragmas)) {
+        error = "cannot set up " + path + ": " + writer->LastError();
+        return nullptr;
+    }
+    std::unique_ptr<SqliteStorage> storage(new SqliteStorage(path, std::move(writer)));
+    if (!storage->CreateSchemaIfNew()) {
+        error = "cannot use " + path + " as a Propwash database";
+        return nullptr;
+    }
+    return storage;
+}
+
+SqliteStorage::SqliteStorage(std::string path, std::unique_ptr<SqliteConnection> writer)
+    : _path(std::move(path)), _writer(std::move(writer)) {}
+
+bool SqliteStorage::CreateSchemaIfNew() {
+    StorageStatus status = InTransaction([](SqliteConnection& db) {
+        SqliteStatement version = db.Prepare(kReadSchemaVersion);
+        if (version.Next() != Step::Row) return StorageStatus::Failed;
+        std::int64_t found = version.Integer(0);
+        if (found == kSchemaVersion) return StorageStatus::Ok;
+        if (found != 0) {
+            ServerLog::Error("database schema version " + std::to_string(found) + " is not supported");
+            return StorageStatus::Failed;
+        }
+        return db.Execute(kCreateSchema) ? StorageStatus::Ok : StorageStatus::Failed;
+    });
+    return status == StorageStatus::Ok;
+}
+
+bool SqliteStorage::Ping() {
+    bool answered = false;
+    bool opened = WithReader([&](SqliteConnection& db) {
+        SqliteStatement statement = db.Prepare(kPing);
+        answered = statement.Next() == Step::Row;
+    });
+    return opened && answered;
+}
+
+StorageResult<AccountRecord> SqliteStorage::FindAccountByEmail(const std::string& email) {
+    return FindAccount(kFindAccountByEmail, email);
+}
+
+StorageResult<AccountRecord> SqliteStorage::FindAccountByCustomIdHash(const std::string& customIdHash) {
+    return FindAccount(kFindAccountByCustomIdHash, customIdHash);
+}
+
+StorageResult<AccountRecord> SqliteStorage::FindAccount(const char* sql, const std::string& key) {
+    auto result = StorageResult<AccountRecord>::Status(StorageStatus::Failed);
+    WithReader([&](SqliteConnection& db) {
+        SqliteStatement statement = db.Prepare(sql);
+        if (!statement.Bind(1, key)) return;
+        Step step = statement.Next();
+        if (step == Step::Row) result = StorageResult<AccountRecord>::Found(ReadAccount(statement));
+        if (step == Step::Done) result = StorageResult<AccountRecord>::Status(StorageStatus::NotFound);
+    });
+    return result;
+}
+
+StorageStatus SqliteStorage::CreateAccount(const AccountRecord& account) {
+    return InTransaction([&](SqliteConnection& db) {
+        SqliteStatement insert = db.Prepare(kInsertAccount);
+        if (!insert.Bind(1, account.playerId) || !insert.Bind(2, account.email) ||
+            !insert.Bind(3, account.passwordHash) || !insert.Bind(4, account.customIdHash) ||
+            !insert.Bind(5, account.createdAtUnix)) {
+            return StorageStatus::Failed;
+        }
+        return StatusOf(insert.Run());
+    });
+}
+
+StorageStatus SqliteStorage::UpdatePasswordHash(const std::string& playerId, const std::string& passwordHash) {
+    return InTransaction([&](SqliteConnection& db) {
+        SqliteStatement update = db.Prepare(kUpdatePasswordHash);
+        if (!update.Bind(1, playerId) || !update.Bind(2, passwordHash)) return StorageStatus::Failed;
+        return StatusOf(update.Run());
+    });
+}
+
+StorageStatus SqliteStorage::CreateSession(const std::string& tokenHash, const std::string& playerId,
+                                           std::int64_t expiresAtUnix, std::int64_t nowUnix) {
+    return InTransaction([&](SqliteConnection& db) {
+        SqliteStatement expired = db.Prepare(kDeleteExpiredSessions);
+        if (!expired.Bind(1, nowUnix) || expired.Run() != Step::Done) return StorageStatus::Failed;
+        SqliteStatement insert = db.Prepare(kInsertSession);
+        if (!insert.Bind(1, tokenHash) || !insert.Bind(2, playerId) || !insert.Bind(3, expiresAtUnix)) {
+            return StorageStatus::Failed;
+        }
+        return StatusOf(insert.Run());
+    });
+}
+
+StorageResult<std::string> SqliteStorage::FindSessionPlayer(const std::string& tokenHash, std::int64_t nowUnix) {
+    auto result = StorageResult<std::string>::Status(StorageStatus::Failed);
+    WithReader([&](SqliteConnection& db) {
+        SqliteStatement statement = db.Prepare(kFindSessionPlayer);
+        if (statement.Bind(1, tokenHash) && statement.Bind(2, nowUnix)) result = SingleText(statement);
+    });
+    return result;
+}
+
+StorageStatus SqliteStorage::DeleteSession(const std::string& tokenHash) {
+    return InTransaction([&](SqliteConnection& db) {
+        SqliteStatement remove = db.Prepare(kDeleteSession);
+        if (!remove.Bind(1, tokenHash)) return StorageStatus::Failed;
+        return StatusOf(remove.Run());
+    });
+}
+
+StorageResult<std::map<std::string, std::string>> SqliteStorage::GetTitleData() {
+    using Result = StorageResult<std::map<std::string, std::string>>;
+    auto result = Result::Status(StorageStatus::Failed);
+    WithReader([&](SqliteConnection& db) {
+        SqliteStatement statement = db.Prepare(kSelectTitleData);
+        std::map<std::string, std::string> data;
+        Step step = statement.Next();
+        for (; step == Step::Row; step = statement.Next()) data[statement.Text(0)] = statement.Text(1);
+        if (step == Step::Done) result = Result::Found(std::move(data));
+    });
+    return result;
+}
+
+StorageStatus SqliteStorage::SetTitleData(const std::string& key, const std::string& value) {
+    return InTransaction([&](SqliteConnection& db) {
+        SqliteStatement upsert = db.Prepare(kUpsertTitleData);
+        if (!upsert.Bind(1, key) || !upsert.Bind(2, value)) return StorageStatus::Failed;
+        return StatusOf(upsert.Run());
+    });
+}
+
+StorageResult<std::map<std::string, StoredDataEntry>> SqliteStorage::GetPlayerData(const std::string& playerId) {
+    using Result = StorageResult<std::map<std::string, StoredDataEntry>>;
+    auto result = Result::Status(StorageStatus::Failed);
+    WithReader([&](SqliteConnection& db) {
+        SqliteStatement statement = db.Prepare(kSelectPlayerData);
+        if (!statement.Bind(1, playerId)) return;
+        std::map<std::string, StoredDataEntry> data;
+        Step step = statement.Next();
+        for (; step == Step::Row; step = statement.Next()) {
+            data[statement.Text(0)] = StoredDataEntry{statement.Text(2), statement.Integer(1)};
+        }
+        if (step == Step::Done) result = Result::Found(std::move(data));
+    });
+    return result;
+}
+
+StorageStatus SqliteStorage::UpdatePlayerData(const std::string& playerId,
+                                              const std::map<std::string, std::string>& entries,
+                                              std::int64_t updatedAtUnixMs, std::size_t maxTotalBytes) {
+    return InTransaction([&](SqliteConnection& db) {
+        // The size check reads inside the write transaction, so two racing updates cannot together
+        // pass the limit.
+        std::size_t totalBytes = 0;
+        SqliteStatement sizes = db.Prepare(kSelectPlayerDataSizes);
+        if (!sizes.Bind(1, playerId)) return StorageStatus::Failed;
+        Step step = sizes.Next();
+        for (; step == Step::Row; step = sizes.Next()) {
+            std::string name = sizes.Text(0);
+            if (entries.count(name) == 0) totalBytes += name.size() + static_cast<std::size_t>(sizes.Integer(1));
+        }
+        if (step != Step::Done) return StorageStatus::Failed;
+        for (const auto& [name, value] : entries) totalBytes += name.size() + value.size();
+        if (totalBytes > maxTotalBytes) return StorageStatus::TooLarge;
+
+        for (const auto& [name, value] : entries) {
+            SqliteStatement upsert = db.Prepare(kUpsertPlayerData);
+            if (!upsert.Bind(1, playerId) || !upsert.Bind(2, name) || !upsert.Bind(3, updatedAtUnixMs) ||
+                !upsert.Bind(4, static_cast<std::int64_t>(value.size())) || !upsert.Bind(5, value)) {
+                return StorageStatus::Failed;
+            }
+            StorageStatus status = StatusOf(upsert.Run());
+            if (status != StorageStatus::Ok) return status == StorageStatus::Conflict ? StorageStatus::NotFound : status;
+        }
+        return StorageStatus::Ok;
+    });
+}
+
+StorageStatus SqliteStorage::QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) {
+    return InTransaction([&](SqliteConnection& db) {
+        SqliteStatement expired = db.Prepare(kDeleteExpiredTickets);
+        if (!expired.Bind(1, message.createdAtUnixMs / 1000) || expired.Run() != Step::Done) {
+            return StorageStatus::Failed;
+        }
+        SqliteStatement insertTicket = db.Prepare(kInsertTicket);
+        if (!insertTicket.Bind(1, ticket.tokenHash) || !insertTicket.Bind(2, ticket.playerId) ||
+            !insertTicket.Bind(3, ticket.expiresAtUnix)) {
+            return StorageStatus::Failed;
+        }
+        StorageStatus status = StatusOf(insertTicket.Run());
+        if (status != StorageStatus::Ok) return status;
+        SqliteStatement insertMail = db.Prepare(kInsertOutbox);
+        if (!insertMail.Bind(1, message.createdAtUnixMs) || !insertMail.Bind(2, message.recipient) ||
+            !insertMail.Bind(3, message.subject) || !insertMail.Bind(4, message.body)) {
+            return StorageStatus::Failed;
+        }
+        return StatusOf(insertMail.Run());
+    });
+}
+
+StorageStatus SqliteStorage::CheckRecoveryTicket(const std::string& tokenHash, std::int64_t nowUnix) {
+    StorageStatus status = StorageStatus::Failed;
+    WithReader([&](SqliteConnection& db) {
+        SqliteStatement statement = db.Prepare(kFindTicketPlayer);
+        if (statement.Bind(1, tokenHash) && statement.Bind(2, nowUnix)) status = SingleText(statement).status;
+    });
+    return status;
+}
+
+StorageStatus SqliteStorage::RedeemRecoveryTicket(const std::string& tokenHash, std::int64_t nowUnix,
+                                                  const std::string& newPasswordHash) {
+    return InTransaction([&](SqliteConnection& db) {
+        SqliteStatement find = db.Prepare(kFindTicketPlayer);
+        if (!find.Bind(1, tokenHash) || !find.Bind(2, nowUnix)) return StorageStatus::Failed;
+        StorageResult<std::string> player = SingleText(find);
+        if (!player.ok()) return player.status;
+        const std::string& playerId = *player.value;
+
+        SqliteStatement password = db.Prepare(kUpdatePasswordHash);
+        if (!password.Bind(1, playerId) || !password.Bind(2, newPasswordHash) || password.Run() != Step::Done) {
+            return StorageStatus::Failed;
+        }
+        SqliteStatement sessions = db.Prepare(kDeleteSessionsOfPlayer);
+        if (!sessions.Bind(1, playerId) || sessions.Run() != Step::Done) return StorageStatus::Failed;
+        SqliteStatement tickets = db.Prepare(kDeleteTicketsOfPlayer);
+        if (!tickets.Bind(1, playerId) || tickets.Run() != Step::Done) return StorageStatus::Failed;
+        return StorageStatus::Ok;
+    });
+}
+
+StorageResult<std::vector<OutboxMessage>> SqliteStorage::ListOutbox() {
+    using Result = StorageResult<std::vector<OutboxMessage>>;
+    auto result = Result::Status(StorageStatus::Failed);
+    WithReader([&](SqliteConnection& db) {
+        SqliteStatement statement = db.Prepare(kSelectOutbox);
+        std::vector<OutboxMessage> messages;
+        Step step = statement.Next();
+        for (; step == Step::Row; step = statement.Next()) {
+            messages.push_back(OutboxMessage{statement.Integer(0), statement.Integer(1), statement.Text(2),
+                                             statement.Text(3), statement.Text(4)});
+        }
+        if (step == Step::Done) result = Result::Found(std::move(messages));
+    });
+    return result;
+}
+
+StorageStatus SqliteStorage::DeleteOutboxMessage(std::int64_t id) {
+    return InTransaction([&](SqliteConnection& db) {
+        SqliteStatement remove = db.Prepare(kDeleteOutbox);
+        if (!remove.Bind(1, id)) return StorageStatus::Failed;
+        return StatusOf(remove.Run());
+    });
+}
+
+StorageStatus SqliteStorage::InTransaction(const std::function<StorageStatus(SqliteConnection&)>& work) {
+    std::lock_guard lock(_writerMutex);
+    if (!_writer->Execute(kBegin)) return StorageStatus::Failed;
+    StorageStatus status = work(*_writer);
+    if (status == StorageStatus::Ok && _writer->Execute(kCommit)) return StorageStatus::Ok;
+    _writer->Execute(kRollback);
+    return status == StorageStatus::Ok ? StorageStatus::Failed : status;
+}
+
+bool SqliteStorage::WithReader(const std::function<void(SqliteConnection&)>& work) {
+    std::unique_ptr<SqliteConnection> reader;
+    {
+        std::lock_guard lock(_readersMutex);
+        if (!_idleReaders.empty()) {
+            reader = std::move(_idleReaders.back());
+            _idleReaders.pop_back();
+        }
+    }
+    if (!reader) {
+        std::string error;
+        reader = SqliteConnection::Open(_path, error);
+        if (!reader || !reader->Execute(kReaderPragmas)) {
+            ServerLog::Error("cannot open a reader connection: " + error);
+            return false;
+        }
+    }
+    work(*reader);
+    std::lock_guard lock(_readersMutex);
+    _idleReaders.push_back(std::move(reader));
+    return true;
+}
+
+}  // namespace propwash::server

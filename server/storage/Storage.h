@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "storage/AccountRecord.h"
+#include "storage/OutboxMessage.h"
+#include "storage/RecoveryTicket.h"
+#include "storage/StorageResult.h"
+#include "storage/StoredDataEntry.h"
+
+namespace propwash::server {
+
+// Where the backend keeps accounts, sessions, title data, player data and the mail outbox.
+// Implementations are thread-safe and return only after a change is durable. Every operation that
+// changes more than one row does it in one transaction. Times are Unix seconds unless named "Ms".
+class Storage {
+public:
+    virtual ~Storage() = default;
+
+    // True while the store answers a read.
+    virtual bool Ping() = 0;
+
+    virtual StorageResult<AccountRecord> FindAccountByEmail(const std::string& email) = 0;
+    virtual StorageResult<AccountRecord> FindAccountByCustomIdHash(const std::string& customIdHash) = 0;
+    // Conflict when the player id, e-mail or custom identifier hash is taken.
+    virtual StorageStatus CreateAccount(const AccountRecord& account) = 0;
+    virtual StorageStatus UpdatePasswordHash(const std::string& playerId, const std::string& passwordHash) = 0;
+
+    // Also drops sessions that expired by `nowUnix`.
+    virtual StorageStatus CreateSession(const std::string& tokenHash, const std::string& playerId,
+                                        std::int64_t expiresAtUnix, std::int64_t nowUnix) = 0;
+    // The session's player when the session exists and expires after `nowUnix`; NotFound otherwise.
+    virtual StorageResult<std::string> FindSessionPlayer(const std::string& tokenHash, std::int64_t nowUnix) = 0;
+    virtual StorageStatus DeleteSession(const std::string& tokenHash) = 0;
+
+    virtual StorageResult<std::map<std::string, std::string>> GetTitleData() = 0;
+    virtual StorageStatus SetTitleData(const std::string& key, const std::string& value) = 0;
+
+    virtual StorageResult<std::map<std::string, StoredDataEntry>> GetPlayerData(const std::string& playerId) = 0;
+    // Writes all entries or none. TooLarge (nothing written) when the player's entries would then
+    // hold more than `maxTotalBytes` of names and values together.
+    virtual StorageStatus UpdatePlayerData(const std::string& playerId,
+                                           const std::map<std::string, std::string>& entries,
+                                           std::int64_t updatedAtUnixMs, std::size_t maxTotalBytes) = 0;
+
+    // Stores the ticket and the e-mail that carries its link together.
+    virtual StorageStatus QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) = 0;
+    // Ok when the ticket exists and has not expired by `nowUnix`.
+    virtual StorageStatus CheckRecoveryTicket(const std::string& tokenHash, std::int64_t nowUnix) = 0;
+    // One transaction: the ticket is used up, the password replaced, every session and every other
+    // ticket of the account dropped. NotFound when the ticket is unknown, used or expired.
+    virtual StorageStatus RedeemRecoveryTicket(const std::string& tokenHash, std::int64_t nowUnix,
+                                               const std::string& newPasswordHash) = 0;
+    virtual StorageResult<std::vector<OutboxMessage>> ListOutbox() = 0;
+    virtual StorageStatus DeleteOutboxMessage(std::int64_t id) = 0;
+};
+
+}  // namespace propwash::server
