@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/Collider2D.h"
+
+namespace propwash::platform {
+
+// A rectangle of `size` local units centred at `offset`; it turns and scales with its object.
+class BoxCollider2D : public Collider2D {
+public:
+    Vector2 size{1.0f, 1.0f};
+
+    WorldShape ComputeWorldShape() const override;
+};
+
+}  // namespace propwash::platform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Vector.h"
+
+namespace propwash::platform {
+
+class Rigidbody2D;
+
+// The shape of an object for contacts. The body it belongs to is the nearest Rigidbody2D on its
+// object or above. Disabled colliders and those on inactive objects touch nothing.
+class Collider2D : public Component {
+public:
+    Vector2 offset;  // local units, from the object's origin
+
+    Rigidbody2D* attachedRigidbody() const;
+
+    // The shape in world units as a convex polygon (a box: 4 corners counter-clockwise) or a circle.
+    struct WorldShape {
+        bool isCircle = false;
+        Vector2 center;
+        float radius = 0.0f;
+        std::vector<Vector2> corners;
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;  // bounds
+    };
+    virtual WorldShape ComputeWorldShape() const = 0;
+};
+
+}  // namespace propwash::platform

@@ -1,0 +1,71 @@
+#include "platform/UiLayout.h"
+
+#include <algorithm>
+
+#include "platform/Canvas.h"
+#include "platform/GameObject.h"
+#include "platform/RectTransform.h"
+#include "platform/Scene.h"
+#include "platform/ScrollList.h"
+
+namespace propwash::platform {
+namespace {
+
+Rect ChildRect(const GameObject& parent, const Rect& parentRect, const GameObject& child) {
+    if (const ScrollList* list = parent.GetComponent<ScrollList>()) return list->RowRect(child, parentRect);
+    if (const RectTransform* rect = child.GetComponent<RectTransform>()) return rect->ComputeRect(parentRect);
+    return parentRect;
+}
+
+void WalkFrom(const GameObject& object, const Rect& rect, bool visible,
+              const std::function<void(const UiLayout::Visit&)>& visit) {
+    visit({const_cast<GameObject&>(object), rect, visible});
+    const ScrollList* list = object.GetComponent<ScrollList>();
+    for (int i = 0; i < object.childCount(); ++i) {
+        const GameObject& child = *object.GetChild(i);
+        if (!child.activeSelf()) continue;
+        Rect childRect = ChildRect(object, rect, child);
+        bool childVisible = visible && (!list || list->RowVisible(childRect, rect));
+        WalkFrom(child, childRect, childVisible, visit);
+    }
+}
+
+}  // namespace
+
+Canvas* UiLayout::CanvasOf(const GameObject& object) {
+    Canvas* outermost = nullptr;
+    for (const GameObject* each = &object; each; each = each->parent()) {
+        if (Canvas* canvas = each->GetComponent<Canvas>()) outermost = canvas;
+    }
+    return outermost;
+}
+
+Rect UiLayout::RectOf(const GameObject& object) { return RectOf(object, Canvas::ReferenceSize()); }
+
+Rect UiLayout::RectOf(const GameObject& object, Vector2 canvasSize) {
+    Rect whole{0.0f, 0.0f, canvasSize.x, canvasSize.y};
+    const GameObject* parent = object.parent();
+    if (!parent) return whole;
+    if (const Canvas* canvas = object.GetComponent<Canvas>(); canvas && CanvasOf(object) == canvas) return whole;
+    return ChildRect(*parent, RectOf(*parent, canvasSize), object);
+}
+
+std::vector<Canvas*> UiLayout::CanvasesInDrawOrder(const Scene& scene) {
+    std::vector<Canvas*> canvases;
+    scene.VisitActiveComponents([&canvases](Component& component) {
+        auto* canvas = dynamic_cast<Canvas*>(&component);
+        if (canvas && canvas->enabled() && CanvasOf(canvas->gameObject()) == canvas) canvases.push_back(canvas);
+        return true;
+    });
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return canvases;
+}
+
+void UiLayout::Walk(const Canvas& canvas, Vector2 canvasSize, const std::function<void(const Visit&)>& visit) {
+    const GameObject& object = canvas.gameObject();
+    if (!object.activeInHierarchy()) return;
+    WalkFrom(object, RectOf(object, canvasSize), true, visit);
+}
+
+}  // namespace propwash::platform
