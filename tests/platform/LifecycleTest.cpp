@@ -1,0 +1,116 @@
+#include "platform/EngineTestSupport.h"
+#include "platform/Prefab.h"
+#include "platform/Time.h"
+
+namespace propwash::platform::testing {
+namespace {
+
+// Reads a sibling's field in Awake: only works if the whole object was built first.
+class Reader : public Component {
+public:
+    explicit Reader(std::vector<std::string>& journal) : _journal(&journal) {}
+    void Awake() override {
+        auto* probe = GetComponent<Probe>();
+        _journal->push_back(std::string("reader.Awake sees probe: ") + (probe ? "yes" : "no"));
+    }
+
+private:
+    std::vector<std::string>* _journal;
+};
+
+TEST_F(EngineTest, ASceneIsBuiltWholeThenWokenInAddOrderThenStartedNextFrame) {
+    engine.RegisterSceneBuilder(0, [this](Scene& built) {
+        GameObject* first = built.CreateObject("First");
+        first->AddComponent<Reader>(journal);  // added before the probe it looks for
+        first->AddComponent<Probe>(journal, "p1");
+        GameObject* hidden = built.CreateObject("Hidden");
+        hidden->SetActive(false);
+        hidden->AddComponent<Probe>(journal, "hidden");
+        GameObject* second = built.CreateObject("Second", first);
+        second->AddComponent<Probe>(journal, "p2");
+        journal.push_back("built");
+    });
+    engine.LoadSceneNow(0);
+    const std::vector<std::string> woke = {"built", "reader.Awake sees probe: yes", "p1.Awake", "p1.OnEnable",
+                                           "p2.Awake", "p2.OnEnable"};
+    EXPECT_EQ(journal, woke);
+
+    journal.clear();
+    engine.Frame(kFrame60);
+    const std::vector<std::string> firstFrame = {"p1.Start", "p2.Start", "p1.Update", "p2.Update",
+                                                 "p1.LateUpdate", "p2.LateUpdate"};
+    EXPECT_EQ(WithoutSteps(journal), firstFrame);
+
+    journal.clear();
+    EXPECT_NE(scene().Find("First"), nullptr);  // active objects are found; the hidden one is not
+    EXPECT_EQ(scene().Find("Hidden"), nullptr);
+    RunFrames(3);
+    EXPECT_TRUE(Filter(journal, "hidden.").empty());
+}
+
+TEST_F(EngineTest, AnInactiveObjectWakesAndStartsOnlyWhenFirstActivated) {
+    GameObject* panel = scene().CreateObject("Panel");
+    panel->SetActive(false);
+    GameObject* row = scene().CreateObject("Row", panel);
+    row->AddComponent<Probe>(journal, "row");
+    RunFrames(2);
+    EXPECT_TRUE(journal.empty());
+
+    panel->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"row.Awake", "row.OnEnable"}));
+    engine.Frame(kFrame60);
+    EXPECT_EQ(Filter(journal, "row.Start").size(), 1u);
+
+    journal.clear();
+    panel->SetActive(false);
+    panel->SetActive(true);
+    RunFrames(1);
+    // Awake and Start happen once in a component's life; enable/disable follow each toggle.
+    EXPECT_EQ(WithoutSteps(journal),
+              (std::vector<std::string>{"row.OnDisable", "row.OnEnable", "row.Update", "row.LateUpdate"}));
+}
+
+TEST_F(EngineTest, AnObjectCreatedDuringUpdateWakesAtOnceAndStartsNextFrame) {
+    GameObject* spawner = scene().CreateObject("Spawner");
+    auto* probe = spawner->AddComponent<Probe>(journal, "spawner");
+    probe->onUpdate = [&] {
+        if (Time::frameCount() != 2) return;
+        scene().CreateObject("Spawned")->AddComponent<Probe>(journal, "spawned");
+        journal.push_back("created");
+    };
+    RunFrames(2);
+    std::vector<std::string> spawned = Filter(journal, "spawned.");
+    EXPECT_EQ(spawned, (std::vector<std::string>{"spawned.Awake", "spawned.OnEnable"}));
+    journal.clear();
+    engine.Frame(kFrame60);
+    EXPECT_EQ(WithoutSteps(Filter(journal, "spawned.")),
+              (std::vector<std::string>{"spawned.Start", "spawned.Update", "spawned.LateUpdate"}));
+}
+
+TEST_F(EngineTest, AnInstantiatedTemplateIsBuiltWholeBeforeItWakes) {
+    Prefab plane("Plane", [this](GameObject& root) {
+        root.AddComponent<Reader>(journal);
+        root.AddComponent<Probe>(journal, "plane");
+        GameObject* wing = root.scene().CreateObject("Wing", &root);
+        wing->AddComponent<Probe>(journal, "wing");
+    });
+    GameObject* instance = Component::Instantiate(plane, Vector3{1.0f, 2.0f, 0.0f});
+    EXPECT_EQ(instance->name, "Plane");
+    EXPECT_EQ(journal, (std::vector<std::string>{"reader.Awake sees probe: yes", "plane.Awake", "plane.OnEnable",
+                                                 "wing.Awake", "wing.OnEnable"}));
+}
+
+TEST_F(EngineTest, ADisabledComponentStartsWhenEnabledAndGetsNoUpdatesUntilThen) {
+    GameObject* object = scene().CreateObject("Object");
+    auto* probe = object->AddComponent<Probe>(journal, "p");
+    probe->SetEnabled(false);
+    RunFrames(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"p.Awake", "p.OnEnable", "p.OnDisable"}));
+    journal.clear();
+    probe->SetEnabled(true);
+    engine.Frame(kFrame60);
+    EXPECT_EQ(WithoutSteps(journal), (std::vector<std::string>{"p.OnEnable", "p.Start", "p.Update", "p.LateUpdate"}));
+}
+
+}  // namespace
+}  // namespace propwash::platform::testing
