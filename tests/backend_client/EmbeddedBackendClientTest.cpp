@@ -6,6 +6,7 @@
 
 #include "backend_client/BackendTestSupport.h"
 #include "common/DateTime.h"
+#include "core/ServiceConfig.h"
 #include "platform/BackendClients.h"
 #include "platform/Clock.h"
 #include "platform/EmbeddedBackendClient.h"
@@ -226,6 +227,11 @@ struct FactoryCase {
     std::string titleId;
     enum { Embedded, Http, Refused } expected;
 };
+
+TEST(BackendClientsTest, TheGameAndTheServerShareTheDefaultTitleId) {
+    EXPECT_EQ(BackendClientOptions().titleId, server::ServiceConfig().titleId);
+    EXPECT_TRUE(BackendClientOptions::IsValidTitleId(BackendClientOptions::DefaultTitleId));
+}
 
 TEST(BackendClientsTest, PicksTheClientTheOptionsAskFor) {
     testing::TemporaryDirectory directory;
