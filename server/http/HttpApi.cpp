@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "core/BackendService.h"
-#include "core/IsoTime.h"
 #include "core/ServerLog.h"
 #include "http/RecoveryPage.h"
 
@@ -65,7 +64,7 @@ json SessionJson(const SessionInfo& session) {
     return {{"sessionToken", session.sessionToken},
             {"playerId", session.playerId},
             {"newlyCreated", session.newlyCreated},
-            {"expiresAt", IsoTime::FromUnixMilliseconds(session.expiresAtUnix * 1000)}};
+            {"expiresAt", session.expiresAtUnix}};
 }
 
 // The request body as a JSON object; an empty body counts as {}.

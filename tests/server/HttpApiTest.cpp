@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <future>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "core/BackendService.h"
+#include "core/ServerLog.h"
+#include "http/HttpApi.h"
+#include "server/ManualClock.h"
+#include "server/ServiceTestBed.h"
+#include "server/TemporaryDirectory.h"
+#include "server/UnavailableStorage.h"
+#include "storage/SqliteStorage.h"
+
+namespace propwash::server {
+namespace {
+
+using nlohmann::json;
+using testing::ManualClock;
+using testing::ServiceTestBed;
+using testing::TemporaryDirectory;
+
+// A service over a fresh database behind the HTTP API on 127.0.0.1 and an OS-chosen port.
+class HttpApiTest : public ::testing::Test {
+protected:
+    void SetUp() override { StartWith(Config()); }
+
+    ServiceConfig Config() {
+        ServiceConfig config = ServiceTestBed::FastConfig(_clock);
+        config.realClock = [] { return std::chrono::system_clock::now(); };
+        return config;
+    }
+
+    void StartWith(ServiceConfig config, std::unique_ptr<Storage> storage = nullptr, HttpApiOptions options = {}) {
+        _api.reset();
+        std::string error;
+        if (!storage) storage = SqliteStorage::Open(_directory.File("http.db"), error);
+        ASSERT_NE(storage, nullptr) << error;
+        _service = std::make_unique<BackendService>(std::move(storage), std::move(config));
+        options.host = "127.0.0.1";
+        options.port = 0;
+        options.threads = 4;
+        options.logFailedRequests = true;
+        _api = std::make_unique<HttpApi>(options);
+        ASSERT_TRUE(_api->Bind(error)) << error;
+        ASSERT_TRUE(_api->Start(*_service));
+        _client = std::make_unique<httplib::Client>("127.0.0.1", _api->Port());
+        _client->set_tcp_nodelay(true);
+        _client->set_read_timeout(10, 0);
+    }
+
+    void TearDown() override {
+        _api.reset();
+        ServerLog::SetSink({});
+    }
+
+    struct Reply {
+        int status = 0;
+        json body;
+        httplib::Headers headers;
+    };
+
+    Reply Post(const std::string& path, const json& body, const std::string& token = "") {
+        return PostRaw(path, body.dump(), token);
+    }
+
+    Reply PostRaw(const std::string& path, const std::string& body, const std::string& token = "") {
+        httplib::Headers headers;
+        if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+        httplib::Result result = _client->Post(path.c_str(), headers, body, "application/json");
+        if (!result) return Reply{};
+        return Reply{result->status, json::parse(result->body, nullptr, false), result->headers};
+    }
+
+    std::string Register(const std::string& email, const std::string& password = "пароль123") {
+        Reply reply = Post("/v1/register", {{"email", email}, {"password", password}});
+        EXPECT_EQ(reply.status, 200) << reply.body.dump();
+        return reply.body["data"].value("sessionToken", "");
+    }
+
+    static json ErrorOf(const Reply& reply) { return reply.body["error"]; }
+
+    TemporaryDirectory _directory;
+    ManualClock _clock{ServiceTestBed::Start()};
+    std::unique_ptr<BackendService> _service;
+    std::unique_ptr<HttpApi> _api;
+    std::unique_ptr<httplib::Client> _client;
+};
+
+TEST_F(HttpApiTest, AGameSessionFromRegistrationToLogout) {
+    Reply registered = Post("/v1/register", {{"email", "Pilot@Mail.ru"}, {"password", "пароль123"}});
+    ASSERT_EQ(registered.status, 200);
+    const json session = registered.body["data"];
+    EXPECT_TRUE(session["newlyCreated"].get<bool>());
+    EXPECT_EQ(session["sessionToken"].get<std::string>().size(), 64u);
+    EXPECT_FALSE(session["playerId"].get<std::string>().empty());
+    EXPECT_GT(session["expiresAt"].get<std::int64_t>(), 0);
+    const std::string token = session["sessionToken"];
+
+    Reply title = Post("/v1/title-data", json::object(), token);
+    ASSERT_EQ(title.status, 200);
+    EXPECT_EQ(title.body["data"]["data"], json({{"Version", "24"}}));
+
+    Reply checked = Post("/v1/functions/execute", {{"functionName", "CheckDate"}}, token);
+    ASSERT_EQ(checked.status, 200);
+    EXPECT_EQ(checked.body["data"]["functionName"], "CheckDate");
+    EXPECT_EQ(checked.body["data"]["result"], "2026-12-23T03:48:28.000Z");
+
+    const std::string record = R"({"money":10.5,"name":"Лётчик"})";
+    ASSERT_EQ(Post("/v1/player-data/update", {{"data", {{"Data", record}}}}, token).status, 200);
+    Reply data = Post("/v1/player-data/get", json::object(), token);
+    ASSERT_EQ(data.status, 200);
+    EXPECT_EQ(data.body["data"]["entries"]["Data"]["value"], record);
+    EXPECT_TRUE(std::regex_match(data.body["data"]["entries"]["Data"]["lastUpdated"].get<std::string>(),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+
+    Reply guest = Post("/v1/login/custom-id", {{"customId", "device-1"}, {"createAccount", true}});
+    ASSERT_EQ(guest.status, 200);
+    EXPECT_TRUE(guest.body["data"]["newlyCreated"].get<bool>());
+    Reply login = Post("/v1/login/email", {{"email", "pilot@mail.ru"}, {"password", "пароль123"}});
+    ASSERT_EQ(login.status, 200);
+    EXPECT_EQ(login.body["data"]["playerId"], session["playerId"]);
+
+    ASSERT_EQ(Post("/v1/logout", json::object(), token).status, 200);
+    Reply after = Post("/v1/title-data", json::object(), token);
+    EXPECT_EQ(after.status, 401);
+    EXPECT_EQ(ErrorOf(after), json({{"code", "NotLoggedIn"}, {"message", "Not logged in"}}));
+}
+
+TEST_F(HttpApiTest, ErrorsKeepTheirCodeTextAndStatus) {
+    const std::string token = Register("taken@mail.ru");
+    struct Case {
+        const char* path;
+        std::string body;
+        std::string token;
+        int status;
+        const char* code;
+        const char* message;  // nullptr: not compared
+    };
+    const std::vector<Case> cases = {
+        {"/v1/login/email", R"({"email":"taken@mail.ru","password":"неверный"})", "", 401, "InvalidEmailOrPassword",
+         "Неверный адрес электронной почты или пароль"},
+        {"/v1/register", R"({"email":"taken@mail.ru","password":"пароль123"})", "", 409, "EmailAlreadyRegistered",
+         "Этот адрес электронной почты уже зарегистрирован"},
+        {"/v1/register", R"({"email":"taken","password":"пароль123"})", "", 400, "InvalidEmail",
+         "Некорректный адрес электронной почты"},
+        {"/v1/register", R"({"email":"new@mail.ru","password":"123"})", "", 400, "InvalidPassword",
+         "Пароль должен содержать от 6 до 100 символов"},
+        {"/v1/login/custom-id", R"({"customId":"unknown","createAccount":false})", "", 404, "AccountNotFound", nullptr},
+        {"/v1/recovery/send", R"({"email":"taken@mail.ru","titleId":"WRONG"})", "", 400, "InvalidTitleId", nullptr},
+        {"/v1/login/email", R"({"email":"taken@mail.ru"})", "", 400, "InvalidRequest", nullptr},
+        {"/v1/login/email", R"({"email": 5, "password": "x"})", "", 400, "InvalidRequest", nullptr},
+        {"/v1/login/email", "not json", "", 400, "InvalidRequest", nullptr},
+        {"/v1/login/custom-id", R"({"customId":"d","createAccount":"yes"})", "", 400, "InvalidRequest", nullptr},
+        {"/v1/title-data", "{}", "", 401, "NotLoggedIn", "Not logged in"},
+        {"/v1/functions/execute", R"({"functionName":"GrantCoins"})", token, 400, "UnknownFunction", nullptr},
+        {"/v1/player-data/update", R"({"data":{"Data":5}})", token, 400, "InvalidRequest", nullptr},
+        {"/v1/player-data/update", R"({"data":"Data"})", token, 400, "InvalidRequest", nullptr},
+        {"/v1/player-data/update", R"({"data":{"a":"1","b":"1","c":"1","d":"1","e":"1","f":"1","g":"1","h":"1","i":"1","j":"1","k":"1"}})",
+         token, 400, "TooManyEntries", nullptr},
+        {"/v1/player-data/update", json{{"data", {{"Data", std::string(300 * 1024 + 1, 'x')}}}}.dump(), token, 413,
+         "DataTooLarge", nullptr},
+        {"/v1/no-such-route", "{}", "", 404, "NotFound", nullptr},
+    };
+    for (const Case& c : cases) {
+        Reply reply = PostRaw(c.path, c.body, c.token);
+        EXPECT_EQ(reply.status, c.status) << c.path << " " << c.body.substr(0, 80);
+        EXPECT_EQ(ErrorOf(reply).value("code", ""), c.code) << c.path << " " << c.body.substr(0, 80);
+        if (c.message) {
+            EXPECT_EQ(ErrorOf(reply).value("message", ""), c.message) << c.path;
+        }
+    }
+    // A header that is not a bearer token is no session at all.
+    httplib::Result basic = _client->Post("/v1/title-data", {{"Authorization", "Basic " + token}}, "{}", "application/json");
+    ASSERT_TRUE(basic);
+    EXPECT_EQ(basic->status, 401);
+}
+
+TEST_F(HttpApiTest, ThrottlingAnswers429WithTheGamesTextAndARetryHint) {
+    const std::string token = Register("flood@mail.ru");
+    Reply refused;
+    for (int i = 0; i < 200 && refused.status != 429; ++i) {
+        refused = Post("/v1/functions/execute", {{"functionName", "CheckDate"}}, token);
+    }
+    ASSERT_EQ(refused.status, 429);
+    EXPECT_EQ(ErrorOf(refused)["message"],
+              "The client has exceeded the maximum API request rate and is being throttled");
+    auto retry = refused.headers.find("Retry-After");
+    ASSERT_NE(retry, refused.headers.end());
+    EXPECT_GE(std::stoi(retry->second), 1);
+}
+
+TEST_F(HttpApiTest, BodiesBeyondTheConfiguredMaximumAreRefusedAsJson) {
+    HttpApiOptions small;
+    small.payloadMaxBytes = 64 * 1024;
+    StartWith(Config(), nullptr, small);
+    const std::string token = Register("big@mail.ru");
+    Reply reply = Post("/v1/player-data/update", {{"data", {{"Data", std::string(100 * 1024, 'x')}}}}, token);
+    EXPECT_EQ(reply.status, 413);
+    EXPECT_EQ(ErrorOf(reply).value("code", ""), "DataTooLarge");
+}
+
+TEST_F(HttpApiTest, HealthFollowsTheStorage) {
+    httplib::Result healthy = _client->Get("/health");
+    ASSERT_TRUE(healthy);
+    EXPECT_EQ(healthy->status, 200);
+    EXPECT_EQ(json::parse(healthy->body)["status"], "ok");
+
+    StartWith(Config(), std::make_unique<testing::UnavailableStorage>());
+    httplib::Result down = _client->Get("/health");
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->status, 503);
+    Reply login = Post("/v1/login/custom-id", {{"customId", "device-1"}, {"createAccount", true}});
+    EXPECT_EQ(login.status, 503);
+    EXPECT_EQ(ErrorOf(login).value("code", ""), "ServiceUnavailable");
+}
+
+TEST_F(HttpApiTest, RecoveryPageSetsANewPasswordFromTheMailedLink) {
+    std::mutex logMutex;
+    std::vector<std::string> logLines;
+    ServerLog::SetSink([&](ServerLog::Level, std::string_view line) {
+        std::lock_guard lock(logMutex);
+        logLines.emplace_back(line);
+    });
+    Register("forgot@mail.ru", "старый-пароль");
+    ASSERT_EQ(Post("/v1/recovery/send", {{"email", "forgot@mail.ru"}, {"titleId", "7A1F3"}}).status, 200);
+    ASSERT_EQ(Post("/v1/recovery/send", {{"email", "nobody@mail.ru"}, {"titleId", "7A1F3"}}).status, 200);
+
+    std::string error;
+    auto outbox = SqliteStorage::Open(_directory.File("http.db"), error)->ListOutbox();
+    ASSERT_TRUE(outbox.ok());
+    ASSERT_EQ(outbox.value->size(), 1u);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(outbox.value->at(0).body, match, std::regex("/recover\\?token=([0-9a-f]{64})")));
+    const std::string token = match[1];
+
+    httplib::Result form = _client->Get(("/recover?token=" + token).c_str());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->status, 200);
+    EXPECT_NE(form->body.find("name=\"token\" value=\"" + token + "\""), std::string::npos);
+    EXPECT_EQ(form->get_header_value("Referrer-Policy"), "no-referrer");
+    EXPECT_EQ(form->get_header_value("Cache-Control"), "no-store");
+
+    auto submit = [&](const std::string& password, const std::string& confirm) {
+        return _client->Post("/recover", httplib::Params{{"token", token}, {"password", password}, {"confirm", confirm}});
+    };
+    httplib::Result mismatch = submit("новый-пароль", "новый-пар0ль");
+    ASSERT_TRUE(mismatch);
+    EXPECT_EQ(mismatch->status, 400);
+    EXPECT_NE(mismatch->body.find("Пароли не совпадают"), std::string::npos);
+
+    httplib::Result done = submit("новый-пароль", "новый-пароль");
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->status, 200);
+    EXPECT_NE(done->body.find("Пароль изменён"), std::string::npos);
+    EXPECT_EQ(Post("/v1/login/email", {{"email", "forgot@mail.ru"}, {"password", "новый-пароль"}}).status, 200);
+
+    httplib::Result reused = _client->Get(("/recover?token=" + token).c_str());
+    ASSERT_TRUE(reused);
+    EXPECT_EQ(reused->status, 400);
+    EXPECT_NE(reused->body.find("Ссылка недействительна"), std::string::npos);
+
+    httplib::Result hostile = _client->Get("/recover?token=%22%3E%3Cscript%3E");
+    ASSERT_TRUE(hostile);
+    EXPECT_EQ(hostile->body.find("<script>"), std::string::npos);
+
+    _api.reset();  // every request's log line is written
+    ServerLog::SetSink({});
+    ASSERT_FALSE(logLines.empty());
+    for (const std::string& line : logLines) {
+        EXPECT_EQ(line.find(token), std::string::npos) << line;
+        EXPECT_EQ(line.find("пароль"), std::string::npos) << line;
+    }
+}
+
+TEST_F(HttpApiTest, StoppingLetsTheRequestUnderWayFinish) {
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> gateArmed{false};
+    ServiceConfig config = Config();
+    config.serviceClock = [&] {
+        if (gateArmed.exchange(false)) {
+            entered.set_value();
+            released.wait();
+        }
+        return ServiceTestBed::Start();
+    };
+    StartWith(config);
+    const std::string token = Register("slow@mail.ru");
+
+    gateArmed = true;
+    auto inFlight = std::async(std::launch::async, [&] {
+        return Post("/v1/functions/execute", {{"functionName", "CheckDate"}}, token);
+    });
+    entered.get_future().wait();
+    _api->Stop();
+    release.set_value();
+    Reply reply = inFlight.get();
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body["data"]["result"], "2026-12-23T03:48:28.000Z");
+
+    _api.reset();  // Serve has returned: the destructor joins at once
+    EXPECT_FALSE(_client->Get("/health"));
+}
+
+}  // namespace
+}  // namespace propwash::server

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <regex>
+
+#include "core/ServerLog.h"
+#include "core/TokenHash.h"
+#include "core/ServiceError.h"
+#include "server/ServiceTestBed.h"
+#include "storage/SqliteStorage.h"
+
+namespace propwash::server {
+namespace {
+
+using testing::ServiceTestBed;
+
+const RequestContext kAddress{"10.0.0.1"};
+
+std::vector<OutboxMessage> Outbox(ServiceTestBed& bed) {
+    std::string error;
+    auto storage = SqliteStorage::Open(bed.DatabasePath(), error);
+    StorageResult<std::vector<OutboxMessage>> messages = storage->ListOutbox();
+    return messages.ok() ? *messages.value : std::vector<OutboxMessage>{};
+}
+
+std::string TokenInLink(const OutboxMessage& message) {
+    std::smatch match;
+    std::regex link("https://propwash\\.test/recover\\?token=([0-9a-f]{64})");
+    return std::regex_search(message.body, match, link) ? match[1].str() : std::string();
+}
+
+TEST(RecoveryTest, AnswerIsTheSameWithOrWithoutAnAccountAndOnlyAccountsGetMail) {
+    ServiceTestBed bed;
+    bed.RegisterPlayer("known@mail.ru");
+    Outcome<Unit> known = bed.Service().SendAccountRecoveryEmail(kAddress, "Known@Mail.ru", "7A1F3");
+    Outcome<Unit> unknown = bed.Service().SendAccountRecoveryEmail(kAddress, "unknown@mail.ru", "7A1F3");
+    EXPECT_TRUE(known.ok());
+    EXPECT_TRUE(unknown.ok());
+
+    std::vector<OutboxMessage> outbox = Outbox(bed);
+    ASSERT_EQ(outbox.size(), 1u);
+    EXPECT_EQ(outbox[0].recipient, "known@mail.ru");
+    EXPECT_EQ(outbox[0].subject, "Propwash: восстановление пароля");
+    EXPECT_EQ(TokenInLink(outbox[0]).size(), 64u) << outbox[0].body;
+}
+
+TEST(RecoveryTest, TitleIdAndAddressAreChecked) {
+    ServiceTestBed bed;
+    Outcome<Unit> wrongTitle = bed.Service().SendAccountRecoveryEmail(kAddress, "known@mail.ru", "XXXXX");
+    ASSERT_FALSE(wrongTitle.ok());
+    EXPECT_EQ(wrongTitle.error->code, "InvalidTitleId");
+    Outcome<Unit> badAddress = bed.Service().SendAccountRecoveryEmail(kAddress, "not-an-address", "7A1F3");
+    ASSERT_FALSE(badAddress.ok());
+    EXPECT_EQ(*badAddress.error, ServiceError::InvalidEmail());
+}
+
+TEST(RecoveryTest, LinkSetsANewPasswordOnceAndEndsTheAccountsSessions) {
+    ServiceTestBed bed;
+    const std::string oldSession = bed.RegisterPlayer("forgot@mail.ru", "старый-пароль");
+    ASSERT_TRUE(bed.Service().SendAccountRecoveryEmail(kAddress, "forgot@mail.ru", "7A1F3").ok());
+    const std::string token = TokenInLink(Outbox(bed).at(0));
+    ASSERT_TRUE(bed.Service().IsRecoveryTokenUsable(token));
+
+    EXPECT_EQ(bed.Service().CompleteAccountRecovery(kAddress, token, "12345").error->code, "InvalidPassword");
+    ASSERT_TRUE(bed.Service().CompleteAccountRecovery(kAddress, token, "новый-пароль").ok());
+
+    EXPECT_EQ(bed.Service().GetTitleData(oldSession).error->code, "NotLoggedIn");
+    EXPECT_FALSE(bed.Service().LoginWithEmail(kAddress, "forgot@mail.ru", "старый-пароль").ok());
+    EXPECT_TRUE(bed.Service().LoginWithEmail(kAddress, "forgot@mail.ru", "новый-пароль").ok());
+
+    EXPECT_FALSE(bed.Service().IsRecoveryTokenUsable(token));
+    Outcome<Unit> reused = bed.Service().CompleteAccountRecovery(kAddress, token, "третий-пароль");
+    ASSERT_FALSE(reused.ok());
+    EXPECT_EQ(reused.error->code, "InvalidRecoveryToken");
+}
+
+TEST(RecoveryTest, LinkExpiresAfterAnHourAndItsTicketIsStoredOnlyHashed) {
+    ServiceTestBed bed;
+    bed.RegisterPlayer("late@mail.ru");
+    ASSERT_TRUE(bed.Service().SendAccountRecoveryEmail(kAddress, "late@mail.ru", "7A1F3").ok());
+    const std::string token = TokenInLink(Outbox(bed).at(0));
+
+    // The mail relay's outbox holds the link; the ticket itself is kept as the token's hash.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(bed.DatabasePath().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* rows = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT token_hash FROM recovery_tickets", -1, &rows, nullptr), SQLITE_OK);
+    std::vector<std::string> stored;
+    while (sqlite3_step(rows) == SQLITE_ROW) stored.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    EXPECT_EQ(stored, std::vector<std::string>{TokenHash::Of(token)});
+
+    bed.Clock().Advance(std::chrono::minutes(59));
+    EXPECT_TRUE(bed.Service().IsRecoveryTokenUsable(token));
+    bed.Clock().Advance(std::chrono::minutes(1));
+    EXPECT_FALSE(bed.Service().IsRecoveryTokenUsable(token));
+    EXPECT_EQ(bed.Service().CompleteAccountRecovery(kAddress, token, "новый-пароль").error->code,
+              "InvalidRecoveryToken");
+}
+
+TEST(RecoveryTest, MailsPerAccountAreCappedSilentlyAndGuessingTokensIsSlowedDown) {
+    ServiceTestBed bed;
+    bed.RegisterPlayer("popular@mail.ru");
+    for (int i = 0; i < 6; ++i) {
+        RequestContext someone{"192.0.2." + std::to_string(i)};
+        EXPECT_TRUE(bed.Service().SendAccountRecoveryEmail(someone, "popular@mail.ru", "7A1F3").ok()) << i;
+    }
+    EXPECT_EQ(Outbox(bed).size(), 3u);
+
+    const RequestContext guesser{"198.51.100.1"};
+    for (int i = 0; i < 20; ++i) {
+        std::string guess = std::string(63, '0') + "1";
+        EXPECT_EQ(bed.Service().CompleteAccountRecovery(guesser, guess, "новый-пароль").error->code,
+                  "InvalidRecoveryToken");
+    }
+    const std::string realToken = TokenInLink(Outbox(bed).at(0));
+    EXPECT_EQ(bed.Service().CompleteAccountRecovery(guesser, realToken, "новый-пароль").error->code,
+              "TooManyAttempts");
+    EXPECT_TRUE(bed.Service().CompleteAccountRecovery(kAddress, realToken, "новый-пароль").ok());
+}
+
+TEST(RecoveryTest, NoPasswordTokenOrLinkReachesTheLog) {
+    std::vector<std::string> lines;
+    ServerLog::SetSink([&](ServerLog::Level, std::string_view line) { lines.emplace_back(line); });
+    {
+        ServiceTestBed bed;
+        const std::string session = bed.RegisterPlayer("quiet@mail.ru", "тайный-пароль");
+        bed.Service().LoginWithEmail(kAddress, "quiet@mail.ru", "неверный-пароль");
+        ASSERT_TRUE(bed.Service().SendAccountRecoveryEmail(kAddress, "quiet@mail.ru", "7A1F3").ok());
+        const std::string token = TokenInLink(Outbox(bed).at(0));
+        ASSERT_TRUE(bed.Service().CompleteAccountRecovery(kAddress, token, "новый-тайный").ok());
+        for (const std::string& line : lines) {
+            for (const std::string& secret : {std::string("тайный-пароль"), std::string("неверный-пароль"),
+                                              std::string("новый-тайный"), token, session}) {
+                EXPECT_EQ(line.find(secret), std::string::npos) << line;
+            }
+        }
+    }
+    ServerLog::SetSink({});
+    EXPECT_FALSE(lines.empty());  // the recovery did write its line, without the link
+}
+
+}  // namespace
+}  // namespace propwash::server

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "server/ServerProcess.h"
+#include "server/TemporaryDirectory.h"
+
+namespace propwash::server {
+namespace {
+
+using testing::ServerProcess;
+using testing::TemporaryDirectory;
+
+TEST(ServerBinaryTest, ServesOnTheAddressItPrintsAndStopsCleanlyOnSigterm) {
+    TemporaryDirectory directory;
+    ServerProcess server({"serve", "--listen", "127.0.0.1:0", "--db", directory.File("binary.db"), "--argon2-ops",
+                          "1", "--argon2-mem-kib", "8"});
+    std::optional<std::string> firstLine = server.ReadLine(std::chrono::seconds(10));
+    ASSERT_TRUE(firstLine.has_value());
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(*firstLine, match, std::regex(R"(http://127\.0\.0\.1:(\d+))"))) << *firstLine;
+    const int port = std::stoi(match[1]);
+    ASSERT_GT(port, 0);
+
+    httplib::Client client("127.0.0.1", port);
+    client.set_tcp_nodelay(true);
+    httplib::Result health = client.Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    httplib::Result guest = client.Post("/v1/login/custom-id", R"({"customId":"device-1","createAccount":true})",
+                                        "application/json");
+    ASSERT_TRUE(guest);
+    EXPECT_EQ(guest->status, 200);
+
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(std::chrono::seconds(10)), 0);
+}
+
+TEST(ServerBinaryTest, AdminCommandsSetAndListTitleDataAndTheOutbox) {
+    TemporaryDirectory directory;
+    const std::string db = directory.File("admin.db");
+    ServerProcess::Finished listed = ServerProcess::RunToEnd({"title-data", "--db", db, "list"});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.output, "Version\t24\n");
+
+    EXPECT_EQ(ServerProcess::RunToEnd({"title-data", "--db", db, "set", "Version", "228666"}).exitCode, 0);
+    EXPECT_EQ(ServerProcess::RunToEnd({"title-data", "--db", db, "set", "Motd", "Привет"}).exitCode, 0);
+    EXPECT_EQ(ServerProcess::RunToEnd({"title-data", "--db", db, "list"}).output, "Motd\tПривет\nVersion\t228666\n");
+
+    ServerProcess::Finished outbox = ServerProcess::RunToEnd({"outbox", "--db", db, "list"});
+    EXPECT_EQ(outbox.exitCode, 0);
+    EXPECT_EQ(outbox.output, "");
+
+    EXPECT_EQ(ServerProcess::RunToEnd({"title-data", "--db", db}).exitCode, 2);
+    EXPECT_EQ(ServerProcess::RunToEnd({"title-data", "--db", directory.File("missing/dir/x.db"), "list"}).exitCode, 1);
+}
+
+TEST(ServerBinaryTest, RecoveryMailAppearsInTheOutboxListWithItsLink) {
+    TemporaryDirectory directory;
+    const std::string db = directory.File("mail.db");
+    ServerProcess server({"serve", "--listen", "127.0.0.1:0", "--db", db, "--public-url", "https://game.example",
+                          "--argon2-ops", "1", "--argon2-mem-kib", "8"});
+    std::optional<std::string> firstLine = server.ReadLine(std::chrono::seconds(10));
+    ASSERT_TRUE(firstLine.has_value());
+    httplib::Client client(*firstLine);
+    ASSERT_EQ(client.Post("/v1/register", R"({"email":"mail@mail.ru","password":"пароль123"})", "application/json")->status,
+              200);
+    ASSERT_EQ(client.Post("/v1/recovery/send", R"({"email":"mail@mail.ru","titleId":"7A1F3"})", "application/json")->status,
+              200);
+    server.Signal(SIGTERM);
+    ASSERT_EQ(server.Wait(std::chrono::seconds(10)), 0);
+
+    ServerProcess::Finished outbox = ServerProcess::RunToEnd({"outbox", "--db", db, "list"});
+    ASSERT_EQ(outbox.exitCode, 0);
+    nlohmann::json message = nlohmann::json::parse(outbox.output);
+    EXPECT_EQ(message["to"], "mail@mail.ru");
+    EXPECT_TRUE(std::regex_search(message["body"].get<std::string>(),
+                                  std::regex(R"(https://game\.example/recover\?token=[0-9a-f]{64})")));
+    EXPECT_EQ(ServerProcess::RunToEnd({"outbox", "--db", db, "delete", std::to_string(message["id"].get<int>())}).exitCode, 0);
+    EXPECT_EQ(ServerProcess::RunToEnd({"outbox", "--db", db, "list"}).output, "");
+}
+
+}  // namespace
+}  // namespace propwash::server

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "server/TemporaryDirectory.h"
+#include "storage/SqliteStorage.h"
+
+namespace propwash::server {
+namespace {
+
+using testing::TemporaryDirectory;
+
+std::unique_ptr<SqliteStorage> OpenOrFail(const std::string& path) {
+    std::string error;
+    std::unique_ptr<SqliteStorage> storage = SqliteStorage::Open(path, error);
+    EXPECT_NE(storage, nullptr) << error;
+    return storage;
+}
+
+AccountRecord Guest(const std::string& playerId) {
+    AccountRecord account;
+    account.playerId = playerId;
+    account.customIdHash = "hash-of-" + playerId;
+    account.createdAtUnix = 1766461708;
+    return account;
+}
+
+std::string QueryText(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* statement = nullptr;
+    std::string text;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+        text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return text;
+}
+
+TEST(SqliteStorageTest, NewDatabaseIsInWalModeWithVersion24) {
+    TemporaryDirectory directory;
+    const std::string path = directory.File("new.db");
+    auto storage = OpenOrFail(path);
+    ASSERT_TRUE(storage->Ping());
+    EXPECT_EQ(*storage->GetTitleData().value, (std::map<std::string, std::string>{{"Version", "24"}}));
+    EXPECT_EQ(QueryText(path, "PRAGMA journal_mode"), "wal");
+
+    // An operator's change survives reopening and is not reset to 24.
+    ASSERT_EQ(storage->SetTitleData("Version", "228666"), StorageStatus::Ok);
+    storage.reset();
+    EXPECT_EQ(OpenOrFail(path)->GetTitleData().value->at("Version"), "228666");
+}
+
+TEST(SqliteStorageTest, AcknowledgedWritesSurviveAProcessThatDiesWithoutClosing) {
+    TemporaryDirectory directory;
+    const std::string path = directory.File("crash.db");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string error;
+        auto storage = SqliteStorage::Open(path, error);
+        bool written = storage && storage->CreateAccount(Guest("p1")) == StorageStatus::Ok &&
+                       storage->UpdatePlayerData("p1", {{"Data", "saved before the crash"}}, 1000, 1 << 20) ==
+                           StorageStatus::Ok;
+        // No destructor, no close, no checkpoint: the commit alone must hold the data.
+        _exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    auto reopened = OpenOrFail(path);
+    StorageResult<std::map<std::string, StoredDataEntry>> data = reopened->GetPlayerData("p1");
+    ASSERT_TRUE(data.ok());
+    EXPECT_EQ(data.value->at("Data").value, "saved before the crash");
+    EXPECT_EQ(data.value->at("Data").updatedAtUnixMs, 1000);
+}
+
+TEST(SqliteStorageTest, UniqueAccountsAndMissingRowsAreOrdinaryOutcomes) {
+    TemporaryDirectory directory;
+    auto storage = OpenOrFail(directory.File("accounts.db"));
+    AccountRecord account = Guest("p1");
+    EXPECT_EQ(storage->CreateAccount(account), StorageStatus::Ok);
+    EXPECT_EQ(storage->CreateAccount(account), StorageStatus::Conflict);
+    AccountRecord sameDevice = Guest("p2");
+    sameDevice.customIdHash = account.customIdHash;
+    EXPECT_EQ(storage->CreateAccount(sameDevice), StorageStatus::Conflict);
+
+    EXPECT_EQ(storage->FindAccountByEmail("nobody@mail.ru").status, StorageStatus::NotFound);
+    EXPECT_EQ(storage->FindSessionPlayer("no-such-hash", 0).status, StorageStatus::NotFound);
+    EXPECT_EQ(storage->UpdatePlayerData("no-such-player", {{"Data", "x"}}, 0, 1 << 20), StorageStatus::NotFound);
+    // Several e-mail-less guests are fine: a missing e-mail is stored as NULL, not as a duplicate "".
+    EXPECT_EQ(storage->CreateAccount(Guest("p3")), StorageStatus::Ok);
+}
+
+TEST(SqliteStorageTest, RacingUpdatesNeverTogetherPassTheSizeLimit) {
+    TemporaryDirectory directory;
+    auto storage = OpenOrFail(directory.File("race.db"));
+    ASSERT_EQ(storage->CreateAccount(Guest("p1")), StorageStatus::Ok);
+    const std::size_t limit = 50 * 1000;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 8; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i) {
+                storage->UpdatePlayerData("p1", {{"w" + std::to_string(t) + "-" + std::to_string(i), std::string(1000, 'x')}},
+                                          0, limit);
+                storage->GetPlayerData("p1");
+            }
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    std::size_t total = 0;
+    StorageResult<std::map<std::string, StoredDataEntry>> data = storage->GetPlayerData("p1");
+    ASSERT_TRUE(data.ok());
+    for (const auto& [name, entry] : *data.value) total += name.size() + entry.value.size();
+    EXPECT_LE(total, limit);
+    EXPECT_GT(total, limit - 1010);  // it did fill up: the refusals came only at the limit
+}
+
+TEST(SqliteStorageTest, RefusesADatabaseOfAnotherSchema) {
+    TemporaryDirectory directory;
+    const std::string path = directory.File("future.db");
+    OpenOrFail(path).reset();
+    QueryText(path, "PRAGMA user_version = 99");
+    std::string error;
+    EXPECT_EQ(SqliteStorage::Open(path, error), nullptr);
+    EXPECT_FALSE(error.empty());
+
+    const std::string notADatabase = directory.File("text.db");
+    FILE* file = fopen(notADatabase.c_str(), "w");
+    fputs("this is not a database, but it is long enough to look like a header of one.......", file);
+    fclose(file);
+    EXPECT_EQ(SqliteStorage::Open(notADatabase, error), nullptr);
+}
+
+}  // namespace
+}  // namespace propwash::server
