@@ -38,7 +38,7 @@ public:
 
     // One frame, in this order: drain the MainThreadQueue; Start for components that woke before
     // this frame; button handlers for this frame's clicks (input is fed by the caller beforehand);
-    // whole physics steps (each: FixedUpdate, bodies move, the step's new contacts are delivered to
+    // the clocks advance (so a pause pressed in this frame already holds); whole physics steps (each: FixedUpdate, bodies move, the step's new contacts are delivered to
     // OnCollisionEnter2D of both sides); Update; due routines (game, then real time); LateUpdate;
     // the frame's destroys (and due delayed destroys); the scene load; end-of-frame callbacks; the
     // input's one-frame state is cleared.

@@ -33,6 +33,10 @@ void Input::QueueClick(Vector2 referencePoint) {
     if (State()) State()->QueueClick(referencePoint);
 }
 
+void Input::QueuePress(Button& button) {
+    if (State()) State()->QueuePress(button);
+}
+
 void Input::QueueText(const std::string& utf8) {
     if (State()) State()->QueueText(utf8);
 }

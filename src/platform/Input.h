@@ -27,6 +27,9 @@ public:
     // converts window pixels). It goes to the topmost visible raycast target under it: a button
     // takes it, any other target swallows it.
     static void QueueClick(Vector2 referencePoint);
+    // A programmatic click on that button, run in the next frame's button phase; refused (with a
+    // log line) if the button cannot be pressed then (see Button::Press).
+    static void QueuePress(Button& button);
     // Text typed on the keyboard, for the focused TextInput (Backspace erases).
     static void QueueText(const std::string& utf8);
     // A mouse wheel over a ScrollList.

@@ -99,12 +99,12 @@ TEST_F(UiTest, ANonInteractableButtonSwallowsTheClickAndIsNotPressable) {
 TEST_F(UiTest, QueuedPressesRunInTheButtonPhaseAndRespectBlocking) {
     int presses = 0;
     Button* play = MakeButton("Play", {0, 0}, presses);
-    engine.input().QueuePress(*play);
+    Input::QueuePress(*play);
     EXPECT_EQ(presses, 0);
     engine.Frame(kFrame60);
     EXPECT_EQ(presses, 1);
     Widget("Modal", {0, 0}, {400, 400})->AddComponent<Image>();
-    engine.input().QueuePress(*play);
+    Input::QueuePress(*play);
     engine.Frame(kFrame60);
     EXPECT_EQ(presses, 1);
 }

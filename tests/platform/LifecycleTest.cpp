@@ -100,6 +100,45 @@ TEST_F(EngineTest, AnInstantiatedTemplateIsBuiltWholeBeforeItWakes) {
                                                  "wing.Awake", "wing.OnEnable"}));
 }
 
+// A spawner that builds its plane when it wakes, as the flight's player spawner does.
+class Spawner : public Component {
+public:
+    Spawner(std::vector<std::string>& journal, Prefab plane) : _journal(&journal), _plane(std::move(plane)) {}
+    void Awake() override {
+        _journal->push_back("spawner.Awake");
+        GameObject* holder = GameObject::Find("Holder");
+        spawned = Instantiate(_plane, Vector3{0, 0, 0}, holder);
+        _journal->push_back("spawner.Awake done");
+    }
+    GameObject* spawned = nullptr;
+
+private:
+    std::vector<std::string>* _journal;
+    Prefab _plane;
+};
+
+TEST_F(EngineTest, ATemplateInstantiatedFromAwakeWakesAtOnceInsideIt) {
+    Prefab plane("Plane", [this](GameObject& root) { root.AddComponent<Probe>(journal, "plane"); });
+    Spawner* spawner = nullptr;
+    engine.RegisterSceneBuilder(2, [&](Scene& built) {
+        GameObject* holder = built.CreateObject("Holder");
+        holder->transform().localPosition = {-5.0f, 0.0f, 0.0f};
+        GameObject* manager = built.CreateObject("GameManager");
+        manager->AddComponent<Probe>(journal, "manager");
+        spawner = manager->AddComponent<Spawner>(journal, plane);
+        built.CreateObject("Later")->AddComponent<Probe>(journal, "later");
+    });
+    engine.LoadSceneNow(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"manager.Awake", "manager.OnEnable", "spawner.Awake", "plane.Awake",
+                                                 "plane.OnEnable", "spawner.Awake done", "later.Awake",
+                                                 "later.OnEnable"}));
+    ASSERT_NE(spawner->spawned, nullptr);
+    EXPECT_EQ(spawner->spawned->parent()->name, "Holder");
+    EXPECT_FLOAT_EQ(spawner->spawned->transform().position().x, 0.0f);
+    engine.Frame(kFrame60);
+    EXPECT_EQ(Count(journal, "plane.Start"), 1);
+}
+
 TEST_F(EngineTest, ADisabledComponentStartsWhenEnabledAndGetsNoUpdatesUntilThen) {
     GameObject* object = scene().CreateObject("Object");
     auto* probe = object->AddComponent<Probe>(journal, "p");
