@@ -1,0 +1,129 @@
+// propwash: the game. `propwash prefs ...` works on the saved state; `propwash --headless` plays a
+// script without a window; otherwise the game opens its window.
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/DataDirectory.h"
+#include "platform/Engine.h"
+#include "platform/GameOptions.h"
+#include "platform/HeadlessDriver.h"
+#include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/PrefsCommand.h"
+#include "platform/Random.h"
+#include "platform/Clock.h"
+#include "platform/SqlitePreferenceStore.h"
+#include "platform/WindowLoop.h"
+#include "platform/WindowRenderer.h"
+#include "scenes/SceneRegistry.h"
+
+namespace {
+
+using namespace propwash;
+using namespace propwash::platform;
+
+constexpr int kStartupFailedStatus = 1;
+constexpr int kBadArgumentsStatus = GameOptions::ParseResult::kBadArgumentsStatus;
+
+// The saved state lives in the data directory; the engine commits it at the end of every frame.
+bool InstallPreferenceStore(const GameOptions& options, Engine& engine) {
+    const std::filesystem::path directory = DataDirectory::Resolve(options.dataDir);
+    std::string error;
+    if (!DataDirectory::Ensure(directory, error)) {
+        Log::Error("the data directory " + directory.string() + " cannot be made: " + error);
+        return false;
+    }
+    PlayerPrefs::Install(SqlitePreferenceStore::Open(DataDirectory::PrefsFile(directory)));
+    engine.AddEndOfFrameCallback([] { PlayerPrefs::Commit(); });
+    return true;
+}
+
+// --scene 2 flies the plane of --plane, or the plane values already saved by the menu's Play.
+bool PrepareStartScene(const GameOptions& options, std::string& error) {
+    if (options.StartScene() != GameOptions::kFlightScene) return true;
+    (void)options;
+    error = "flight scene not available";
+    return false;
+}
+
+// Opens the first scene; false when no builder is registered for it.
+bool OpenStartScene(Engine& engine, int scene) {
+    engine.LoadSceneNow(scene);
+    if (engine.activeSceneIndex() == scene) return true;
+    Log::Error("scene " + std::to_string(scene) + " is not available yet; try --scene 2 --plane 0");
+    return false;
+}
+
+int RunHeadless(const GameOptions& options, Engine& engine) {
+    std::ifstream file;
+    if (!options.ReadsScriptFromStandardInput()) {
+        file.open(options.scriptPath);
+        if (!file) {
+            std::cerr << "propwash: cannot read the script " << options.scriptPath << '\n';
+            return kBadArgumentsStatus;
+        }
+    }
+    // The driver fixes the device clock before the first scene is built.
+    HeadlessDriver driver(engine, options.frameDelta, std::cout, std::cerr);
+    if (!OpenStartScene(engine, options.StartScene())) return kStartupFailedStatus;
+    return driver.Run(options.ReadsScriptFromStandardInput() ? std::cin : file);
+}
+
+int RunWindow(const GameOptions& options, Engine& engine) {
+    std::unique_ptr<WindowRenderer> window = WindowRenderer::Create(WindowOptions{});
+    if (!window) {
+        std::cerr << "propwash: no window can be opened here; try `propwash --headless` or `xvfb-run -a propwash`\n";
+        return kStartupFailedStatus;
+    }
+    engine.SetScreenSize(window->Width(), window->Height());
+    if (!OpenStartScene(engine, options.StartScene())) return kStartupFailedStatus;
+    WindowLoop(engine, *window).Run();
+    return 0;
+}
+
+int RunGame(const GameOptions& options) {
+    // Headless runs stay silent, wherever they run.
+    if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (options.seed) Random::InitState(*options.seed);
+    if (options.clock) Clock::Set(*options.clock);
+
+    int status = kStartupFailedStatus;
+    {
+        Engine engine;
+        if (!InstallPreferenceStore(options, engine)) return kStartupFailedStatus;
+        RegisterAllScenes();
+        if (std::string error; !PrepareStartScene(options, error)) {
+            std::cerr << "propwash: " << error << '\n';
+            status = kBadArgumentsStatus;
+        } else {
+            status = options.headless ? RunHeadless(options, engine) : RunWindow(options, engine);
+        }
+    }  // the scene's OnDestroy handlers may still write: commit after them
+    if (!PlayerPrefs::Commit()) Log::Error("the last changes could not be saved");
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args.front() == "prefs") {
+        return RunPrefsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+    }
+    GameOptions::ParseResult parsed = GameOptions::Parse(args);
+    if (!parsed.options) {
+        std::cerr << "propwash: " << parsed.error << " (propwash --help lists the options)\n";
+        return kBadArgumentsStatus;
+    }
+    if (parsed.options->help) {
+        std::cout << GameOptions::Usage() << "\nHeadless script commands, one a line (# starts a comment):\n"
+                  << HeadlessDriver::Usage();
+        return 0;
+    }
+    return RunGame(*parsed.options);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/DateTime.h"
+#include "platform/SceneDrawer.h"
+
+namespace propwash::platform {
+
+class Engine;
+class OffscreenRenderer;
+
+// Plays the game without a window from a script of commands, one per line (see Usage()), at a
+// fixed frame delta. stdout (out) carries only the JSON lines of `dump` and `prefs`; a command that
+// cannot run stops the script with a message naming its line on err and status 2.
+// The device clock follows the driver's frames in unscaled time: constructing a driver fixes the
+// clock (at its set value, or the real time now), and every frame advances it by the frame delta.
+class HeadlessDriver {
+public:
+    static constexpr int kScriptFailedStatus = 2;
+
+    // frameDelta: seconds of unscaled time per frame, more than 0 and at most 0.25.
+    HeadlessDriver(Engine& engine, double frameDelta, std::ostream& out, std::ostream& err);
+    ~HeadlessDriver();
+    HeadlessDriver(const HeadlessDriver&) = delete;
+    HeadlessDriver& operator=(const HeadlessDriver&) = delete;
+
+    // Runs the script to its end, or until the game asks to quit: 0, or 2 after the message.
+    int Run(std::istream& script);
+    // One script line (blank lines and # comments do nothing). False with the reason in error.
+    bool Execute(std::string_view line, std::string& error);
+    // Frames as the script runs them: the autopilot steers first, the clock moves with each.
+    void RunFrames(long long count);
+
+    long long framesRun() const { return _framesRun; }
+    double elapsedSeconds() const { return static_cast<double>(_framesRun) * _frameDelta; }
+    static std::string_view Usage();
+
+private:
+    using Words = std::vector<std::string>;
+
+    bool Dispatch(const Words& words, std::string_view rest, std::string& error);
+    bool Wait(const Words& words, std::string& error);
+    bool Frames(const Words& words, std::string& error);
+    bool MoveClock(const Words& words, std::string& error);
+    bool SetHold(const Words& words, std::string& error);
+    bool SetTouch(const Words& words, std::string& error);
+    bool PressKey(const Words& words, std::string& error);
+    bool ClickHandler(const Words& words, std::string& error);
+    bool ClickPath(const Words& words, std::string& error);
+    bool Type(const Words& words, std::string_view rest, std::string& error);
+    bool SetSlider(const Words& words, std::string& error);
+    bool Dump(const Words& words, std::string& error);
+    bool Prefs(const Words& words, std::string& error);
+    bool Screenshot(const Words& words, std::string& error);
+    bool SwitchAutopilot(const Words& words, std::string& error);
+
+    void RunFrame();
+    // Sets the device clock to its base plus the frames run since, rounded to the millisecond, so that
+    // sixty frames of 1/60 s read exactly one second later (summing the deltas would drift below it).
+    void SyncClock();
+    void PrintLine(const std::string& json);
+
+    Engine& _engine;
+    double _frameDelta;
+    std::ostream& _out;
+    std::ostream& _err;
+    long long _framesRun = 0;
+    DateTime _clockBase;  // universal time the device clock read at frame _clockBaseFrame
+    long long _clockBaseFrame = 0;
+    bool _scriptHoldsSpace = false;  // what the script asked for, restored when the autopilot lets go
+    std::unique_ptr<OffscreenRenderer> _screenshots;  // made on the first screenshot
+    SceneDrawer _drawer;
+};
+
+}  // namespace propwash::platform
