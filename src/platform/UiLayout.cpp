@@ -17,16 +17,25 @@ Rect ChildRect(const GameObject& parent, const Rect& parentRect, const GameObjec
     return parentRect;
 }
 
-void WalkFrom(const GameObject& object, const Rect& rect, bool visible,
+Rect Intersect(const Rect& a, const Rect& b) {
+    float left = std::max(a.x, b.x);
+    float top = std::max(a.y, b.y);
+    float right = std::min(a.xMax(), b.xMax());
+    float bottom = std::min(a.yMax(), b.yMax());
+    return {left, top, std::max(0.0f, right - left), std::max(0.0f, bottom - top)};
+}
+
+void WalkFrom(const GameObject& object, const Rect& rect, bool visible, const Rect& clip,
               const std::function<void(const UiLayout::Visit&)>& visit) {
-    visit({const_cast<GameObject&>(object), rect, visible});
+    visit({const_cast<GameObject&>(object), rect, visible, clip});
     const ScrollList* list = object.GetComponent<ScrollList>();
+    Rect childClip = list ? Intersect(clip, rect) : clip;
     for (int i = 0; i < object.childCount(); ++i) {
         const GameObject& child = *object.GetChild(i);
         if (!child.activeSelf()) continue;
         Rect childRect = ChildRect(object, rect, child);
         bool childVisible = visible && (!list || list->RowVisible(childRect, rect));
-        WalkFrom(child, childRect, childVisible, visit);
+        WalkFrom(child, childRect, childVisible, childClip, visit);
     }
 }
 
@@ -65,7 +74,8 @@ std::vector<Canvas*> UiLayout::CanvasesInDrawOrder(const Scene& scene) {
 void UiLayout::Walk(const Canvas& canvas, Vector2 canvasSize, const std::function<void(const Visit&)>& visit) {
     const GameObject& object = canvas.gameObject();
     if (!object.activeInHierarchy()) return;
-    WalkFrom(object, RectOf(object, canvasSize), true, visit);
+    Rect whole = RectOf(object, canvasSize);
+    WalkFrom(object, whole, true, whole, visit);
 }
 
 }  // namespace propwash::platform

@@ -21,6 +21,7 @@ public:
         GameObject& object;
         Rect rect;
         bool visible;  // false for rows scrolled out of their list's view (and their children)
+        Rect clip;     // the part of the canvas it can be clicked in: its lists' views, intersected
     };
 
     // The canvas an object belongs to (its outermost Canvas ancestor or itself), or null.

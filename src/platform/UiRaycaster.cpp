@@ -35,7 +35,7 @@ Hit TopHit(const Scene& scene, Vector2 point) {
     Vector2 canvasSize = Canvas::ReferenceSize();
     for (const Canvas* canvas : UiLayout::CanvasesInDrawOrder(scene)) {
         UiLayout::Walk(*canvas, canvasSize, [&](const UiLayout::Visit& visit) {
-            if (visit.visible && visit.rect.Contains(point) && IsTarget(visit.object)) top = {&visit.object, visit.rect};
+            if (visit.visible && visit.rect.Contains(point) && visit.clip.Contains(point) && IsTarget(visit.object)) top = {&visit.object, visit.rect};
         });
     }
     return top;

@@ -238,6 +238,11 @@ TEST_F(UiTest, AScrollListStacksActiveRowsAndRowsOutOfViewAreNotClickable) {
     EXPECT_EQ(UiLayout::RectOf(rows[2]->gameObject()), (Rect{660, 290 + 160, 600, 150}));
     EXPECT_FALSE(rows[0]->IsBlocked());
     EXPECT_TRUE(rows[5]->IsBlocked());  // below the list's view
+    // Row 4 shows its top 20 px: a click there reaches it, one just below the list does not.
+    EXPECT_TRUE(rows[4]->IsBlocked());
+    ClickAt({0, -240});
+    ClickAt({0, -270});
+    EXPECT_EQ(presses[4], 1);
 
     scroll->ScrollBy(10000);  // kept within the content
     EXPECT_FLOAT_EQ(scroll->scrollOffset(), 790 - 500);
