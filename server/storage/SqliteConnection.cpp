@@ -46,4 +46,6 @@ SqliteStatement SqliteConnection::Prepare(const char* sql) {
 
 std::string SqliteConnection::LastError() const { return sqlite3_errmsg(_database); }
 
+bool SqliteConnection::InsideTransaction() const { return sqlite3_get_autocommit(_database) == 0; }
+
 }  // namespace propwash::server

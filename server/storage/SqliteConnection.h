@@ -26,6 +26,8 @@ public:
     // A cached statement ready for binding; invalid (IsValid false) when the text does not prepare.
     SqliteStatement Prepare(const char* sql);
     std::string LastError() const;
+    // False once SQLite has ended a transaction on its own (it rolls back on some I/O errors).
+    bool InsideTransaction() const;
 
 private:
     explicit SqliteConnection(sqlite3* database) : _database(database) {}

@@ -23,6 +23,9 @@ constexpr const char* kReaderPragmas =
 constexpr const char* kBegin = "BEGIN IMMEDIATE";
 constexpr const char* kCommit = "COMMIT";
 constexpr const char* kRollback = "ROLLBACK";
+constexpr const char* kSavepoint = "SAVEPOINT one_write";
+constexpr const char* kReleaseSavepoint = "RELEASE one_write";
+constexpr const char* kRollbackToSavepoint = "ROLLBACK TO one_write";
 
 // ---- Schema ---------------------------------------------------------------------------------
 
@@ -407,13 +410,54 @@ StorageStatus SqliteStorage::DeleteOutboxMessage(std::int64_t id) {
     });
 }
 
-StorageStatus SqliteStorage::InTransaction(const std::function<StorageStatus(SqliteConnection&)>& work) {
-    std::lock_guard lock(_writerMutex);
-    if (!_writer->Execute(kBegin)) return StorageStatus::Failed;
-    StorageStatus status = work(*_writer);
-    if (status == StorageStatus::Ok && _writer->Execute(kCommit)) return StorageStatus::Ok;
-    _writer->Execute(kRollback);
-    return status == StorageStatus::Ok ? StorageStatus::Failed : status;
+StorageStatus SqliteStorage::InTransaction(const WriteWork& work) {
+    PendingWrite write;
+    write.work = &work;
+    std::unique_lock lock(_writesMutex);
+    _pendingWrites.push_back(&write);
+    while (!write.finished) {
+        if (_committing) {
+            _writesDone.wait(lock);
+            continue;
+        }
+        // Nobody is committing: this caller commits everything queued so far, its own write included.
+        _committing = true;
+        std::vector<PendingWrite*> batch;
+        batch.swap(_pendingWrites);
+        lock.unlock();
+        CommitTogether(batch);
+        lock.lock();
+        for (PendingWrite* done : batch) done->finished = true;
+        _committing = false;
+        _writesDone.notify_all();
+    }
+    return write.status;
+}
+
+void SqliteStorage::CommitTogether(std::vector<PendingWrite*>& batch) {
+    SqliteConnection& db = *_writer;
+    for (PendingWrite* write : batch) write->status = StorageStatus::Failed;
+    if (!db.Execute(kBegin)) return;
+    std::vector<StorageStatus> outcomes;
+    bool intact = true;
+    for (PendingWrite* write : batch) {
+        intact = db.Execute(kSavepoint);
+        if (!intact) break;
+        StorageStatus status = (*write->work)(db);
+        // SQLite may roll the whole transaction back by itself (disk full, I/O error).
+        intact = db.InsideTransaction() &&
+                 (status == StorageStatus::Ok ? db.Execute(kReleaseSavepoint)
+                                              : db.Execute(kRollbackToSavepoint) && db.Execute(kReleaseSavepoint));
+        if (!intact) break;
+        outcomes.push_back(status);
+    }
+    intact = intact && db.Execute(kCommit);
+    if (!intact) {
+        // Nothing of the batch is known to be durable, so every write of it fails.
+        if (db.InsideTransaction()) db.Execute(kRollback);
+        return;
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) batch[i]->status = outcomes[i];
 }
 
 bool SqliteStorage::WithReader(const std::function<void(SqliteConnection&)>& work) {

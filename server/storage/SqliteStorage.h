@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,8 +14,10 @@ namespace propwash::server {
 
 // Storage in one SQLite file: WAL journal, synchronous=FULL (in WAL mode NORMAL may lose the last
 // commits on power loss; FULL syncs the log at every commit, so an answer never promises a write
-// that could vanish). One writer connection behind a mutex (SQLite allows one writer anyway), and
-// a pool of reader connections that read the last commit while a write is under way.
+// that could vanish). One writer connection (SQLite allows one writer anyway) with group commit:
+// writes that arrive while a commit is syncing wait and then go together in the next transaction,
+// each in its own savepoint, so one sync serves many callers and a refused write undoes only itself.
+// A pool of reader connections reads the last commit while a write is under way.
 // Every SQL statement of this backend is in SqliteStorage.cpp, each with bound parameters.
 class SqliteStorage : public Storage {
 public:
@@ -53,14 +56,27 @@ private:
 
     bool CreateSchemaIfNew();
     StorageResult<AccountRecord> FindAccount(const char* sql, const std::string& key);
-    // Runs `work` in one write transaction: committed when it returns Ok, rolled back otherwise.
-    StorageStatus InTransaction(const std::function<StorageStatus(SqliteConnection&)>& work);
+    using WriteWork = std::function<StorageStatus(SqliteConnection&)>;
+    // A write waiting for, or finished by, a group commit.
+    struct PendingWrite {
+        const WriteWork* work = nullptr;
+        StorageStatus status = StorageStatus::Failed;
+        bool finished = false;
+    };
+
+    // Runs `work` in a write transaction: durable when it returns Ok, undone otherwise.
+    StorageStatus InTransaction(const WriteWork& work);
+    // Runs a batch in one transaction; each write's status is final when this returns.
+    void CommitTogether(std::vector<PendingWrite*>& batch);
     // Runs `work` on an idle reader connection; false when none could be opened.
     bool WithReader(const std::function<void(SqliteConnection&)>& work);
 
     std::string _path;
-    std::mutex _writerMutex;
-    std::unique_ptr<SqliteConnection> _writer;
+    std::unique_ptr<SqliteConnection> _writer;  // used only by the thread committing a batch
+    std::mutex _writesMutex;
+    std::condition_variable _writesDone;
+    std::vector<PendingWrite*> _pendingWrites;
+    bool _committing = false;
     std::mutex _readersMutex;
     std::vector<std::unique_ptr<SqliteConnection>> _idleReaders;
 };

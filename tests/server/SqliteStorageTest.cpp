@@ -122,6 +122,55 @@ TEST(SqliteStorageTest, RacingUpdatesNeverTogetherPassTheSizeLimit) {
     EXPECT_GT(total, limit - 1010);  // it did fill up: the refusals came only at the limit
 }
 
+TEST(SqliteStorageTest, WritesCommittedTogetherKeepTheirOwnOutcomes) {
+    TemporaryDirectory directory;
+    const std::string path = directory.File("group.db");
+    auto storage = OpenOrFail(path);
+    // Sixteen threads at once: eight distinct accounts and eight claims on one device's identifier.
+    std::vector<StorageStatus> outcomes(16);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 16; ++t) {
+        writers.emplace_back([&, t] {
+            AccountRecord account = Guest("p" + std::to_string(t));
+            if (t % 2 == 1) account.customIdHash = "one-device";
+            outcomes[t] = storage->CreateAccount(account);
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    int distinctOk = 0;
+    int claimsOk = 0;
+    int claimsRefused = 0;
+    for (int t = 0; t < 16; ++t) {
+        if (t % 2 == 0) distinctOk += outcomes[t] == StorageStatus::Ok;
+        if (t % 2 == 1) claimsOk += outcomes[t] == StorageStatus::Ok;
+        if (t % 2 == 1) claimsRefused += outcomes[t] == StorageStatus::Conflict;
+    }
+    EXPECT_EQ(distinctOk, 8);
+    EXPECT_EQ(claimsOk, 1);
+    EXPECT_EQ(claimsRefused, 7);
+
+    storage.reset();
+    auto reopened = OpenOrFail(path);
+    for (int t = 0; t < 16; t += 2) {
+        EXPECT_TRUE(reopened->FindAccountByCustomIdHash("hash-of-p" + std::to_string(t)).ok()) << t;
+    }
+    EXPECT_TRUE(reopened->FindAccountByCustomIdHash("one-device").ok());
+}
+
+TEST(SqliteStorageTest, ARefusedWriteUndoesEverythingItDid) {
+    TemporaryDirectory directory;
+    auto storage = OpenOrFail(directory.File("undo.db"));
+    ASSERT_EQ(storage->CreateAccount(Guest("p1")), StorageStatus::Ok);
+    ASSERT_EQ(storage->CreateSession("old", "p1", 100, 0), StorageStatus::Ok);
+    ASSERT_EQ(storage->CreateSession("taken", "p1", 1000, 0), StorageStatus::Ok);
+    // This call first sweeps sessions expired by t=200 ("old"), then fails on the taken hash:
+    // the sweep must be undone with it.
+    EXPECT_EQ(storage->CreateSession("taken", "p1", 1000, 200), StorageStatus::Conflict);
+    EXPECT_TRUE(storage->FindSessionPlayer("old", 50).ok());
+    EXPECT_EQ(storage->FindSessionPlayer("old", 100).status, StorageStatus::NotFound);  // expired at 100
+    EXPECT_EQ(*storage->FindSessionPlayer("taken", 999).value, "p1");
+}
+
 TEST(SqliteStorageTest, RefusesADatabaseOfAnotherSchema) {
     TemporaryDirectory directory;
     const std::string path = directory.File("future.db");
