@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/DataDirectory.h"
 #include "platform/Engine.h"
 #include "platform/GameOptions.h"
@@ -16,10 +17,10 @@
 #include "platform/PlayerPrefs.h"
 #include "platform/PrefsCommand.h"
 #include "platform/Random.h"
-#include "platform/Clock.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "platform/WindowLoop.h"
 #include "platform/WindowRenderer.h"
+#include "scenes/FlightLaunch.h"
 #include "scenes/SceneRegistry.h"
 
 namespace {
@@ -46,8 +47,10 @@ bool InstallPreferenceStore(const GameOptions& options, Engine& engine) {
 // --scene 2 flies the plane of --plane, or the plane values already saved by the menu's Play.
 bool PrepareStartScene(const GameOptions& options, std::string& error) {
     if (options.StartScene() != GameOptions::kFlightScene) return true;
-    (void)options;
-    error = "flight scene not available";
+    if (options.plane) return FlightLaunch::PreparePlane(*options.plane, error);
+    std::string why;
+    if (FlightLaunch::HasUsablePlane(&why)) return true;
+    error = "the saved plane cannot fly (" + why + "); choose one with --plane ID";
     return false;
 }
 
