@@ -17,54 +17,41 @@ std::unique_ptr<OffscreenRenderer> OffscreenRenderer::Create(int width, int heig
         Log::Error(std::string("offscreen renderer: cannot make the frame surface: ") + SDL_GetError());
         return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    if (!renderer) {
-        Log::Error(std::string("offscreen renderer: cannot make the software renderer: ") + SDL_GetError());
-        SDL_FreeSurface(surface);
-        return nullptr;
-    }
-    return std::unique_ptr<OffscreenRenderer>(new OffscreenRenderer(surface, renderer, std::move(fonts)));
+    return std::unique_ptr<OffscreenRenderer>(new OffscreenRenderer(surface, std::move(fonts)));
 }
 
-OffscreenRenderer::OffscreenRenderer(SDL_Surface* surface, SDL_Renderer* renderer, FontFiles fonts)
-    : _surface(surface),
-      _renderer(renderer),
-      _canvas(std::make_unique<SdlCanvas>(renderer, std::move(fonts))),
-      _width(surface->w),
-      _height(surface->h) {
-    _canvas->SetOutputSize(_width, _height);
+OffscreenRenderer::OffscreenRenderer(SDL_Surface* surface, FontFiles fonts)
+    : _surface(surface), _canvas(std::move(fonts)), _width(surface->w), _height(surface->h) {
+    // A surface made by SDL_CreateRGBSurfaceWithFormat needs no locking: its pixels stay put.
+    _canvas.SetTarget(PixelBuffer{static_cast<std::uint32_t*>(surface->pixels), _width, _height, surface->pitch / 4});
 }
 
-OffscreenRenderer::~OffscreenRenderer() {
-    _canvas.reset();
-    SDL_DestroyRenderer(_renderer);
-    SDL_FreeSurface(_surface);
-}
+OffscreenRenderer::~OffscreenRenderer() { SDL_FreeSurface(_surface); }
 
-void OffscreenRenderer::SetFontFiles(FontFiles fonts) { _canvas->SetFontFiles(std::move(fonts)); }
+void OffscreenRenderer::SetFontFiles(FontFiles fonts) { _canvas.SetFontFiles(std::move(fonts)); }
 
 void OffscreenRenderer::BeginFrame(Color clear) {
     _inFrame = true;
-    _canvas->Clear(clear);
+    _canvas.Clear(clear);
 }
 
 void OffscreenRenderer::DrawSprite(const Sprite& sprite, PixelRect dst, float rotationDegrees, bool flipX,
                                    Color tint) {
-    _canvas->DrawSprite(sprite, dst, rotationDegrees, flipX, tint);
+    _canvas.DrawSprite(sprite, dst, rotationDegrees, flipX, tint);
 }
 
-void OffscreenRenderer::FillRect(PixelRect dst, Color color) { _canvas->FillRect(dst, color); }
+void OffscreenRenderer::FillRect(PixelRect dst, Color color) { _canvas.FillRect(dst, color); }
 
 void OffscreenRenderer::DrawText(std::string_view utf8, PixelRect box, const TextStyle& style) {
-    _canvas->DrawText(utf8, box, style);
+    _canvas.DrawText(utf8, box, style);
 }
 
 TextExtent OffscreenRenderer::MeasureText(std::string_view utf8, float maxWidth, const TextStyle& style) {
-    return _canvas->MeasureText(utf8, maxWidth, style);
+    return _canvas.MeasureText(utf8, maxWidth, style);
 }
 
 void OffscreenRenderer::EndFrame() {
-    _canvas->EndFrame();
+    _canvas.EndFrame();
     _inFrame = false;
     _hasFrame = true;
 }

@@ -6,15 +6,14 @@
 
 #include "platform/FontFiles.h"
 #include "platform/RenderBackend.h"
-#include "platform/SdlCanvas.h"
+#include "platform/SoftwareCanvas.h"
 
 struct SDL_Surface;
-struct SDL_Renderer;
 
 namespace propwash::platform {
 
-// Draws with SDL's software renderer into an RGB888 surface in memory and saves frames as PNG.
-// Needs no display and no SDL video initialisation; the pixels match what a window shows.
+// Draws into an RGB888 SDL surface in memory (with the software canvas) and saves frames as PNG.
+// Needs no display and no SDL video initialisation; a software window shows the same pixels.
 class OffscreenRenderer : public RenderBackend {
 public:
     // nullptr (with a log line) when the surface or the renderer cannot be made.
@@ -38,14 +37,13 @@ public:
     // The finished frame's pixel at (x, y) as 0xRRGGBBAA (alpha always 255); 0 outside the frame.
     std::uint32_t PixelAt(int x, int y) const;
     void SetFontFiles(FontFiles fonts);
-    const SdlCanvas& Canvas() const { return *_canvas; }
+    const FrameCanvas& Canvas() const { return _canvas; }
 
 private:
-    OffscreenRenderer(SDL_Surface* surface, SDL_Renderer* renderer, FontFiles fonts);
+    OffscreenRenderer(SDL_Surface* surface, FontFiles fonts);
 
     SDL_Surface* _surface;
-    SDL_Renderer* _renderer;
-    std::unique_ptr<SdlCanvas> _canvas;  // destroyed before the renderer it draws with
+    SoftwareCanvas _canvas;
     int _width;
     int _height;
     bool _inFrame = false;

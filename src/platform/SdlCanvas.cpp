@@ -77,7 +77,7 @@ void SdlCanvas::DrawText(std::string_view utf8, PixelRect box, const TextStyle& 
 }
 
 TextExtent SdlCanvas::MeasureText(std::string_view utf8, float maxWidth, const TextStyle& style) {
-    return _text.Measure(utf8, std::isfinite(maxWidth) ? maxWidth : 0.0f, style);
+    return _text.Measure(utf8, maxWidth, style);
 }
 
 void SdlCanvas::EndFrame() {

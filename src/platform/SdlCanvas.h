@@ -2,8 +2,7 @@
 
 #include <string_view>
 
-#include "platform/FontFiles.h"
-#include "platform/RenderBackend.h"
+#include "platform/FrameCanvas.h"
 #include "platform/SpriteTextureCache.h"
 #include "platform/TextRenderer.h"
 
@@ -11,25 +10,24 @@ struct SDL_Renderer;
 
 namespace propwash::platform {
 
-// The drawing shared by the offscreen and the window renderer, on an SDL renderer it does not own
-// (the owner destroys the canvas before the renderer). Coordinates are output pixels.
-class SdlCanvas {
+// Draws through an SDL renderer it does not own (the owner destroys the canvas first): sprite
+// textures turned and flipped by SDL_RenderCopyEx, tinted by colour and alpha modulation.
+class SdlCanvas : public FrameCanvas {
 public:
     SdlCanvas(SDL_Renderer* renderer, FontFiles fonts);
 
-    void Clear(Color color);
-    void DrawSprite(const Sprite& sprite, PixelRect dst, float rotationDegrees, bool flipX, Color tint);
-    void FillRect(PixelRect dst, Color color);
-    void DrawText(std::string_view utf8, PixelRect box, const TextStyle& style);
-    TextExtent MeasureText(std::string_view utf8, float maxWidth, const TextStyle& style);
-    // Sends batched drawing to the target and ages the texture caches.
-    void EndFrame();
+    void Clear(Color color) override;
+    void DrawSprite(const Sprite& sprite, PixelRect dst, float rotationDegrees, bool flipX, Color tint) override;
+    void FillRect(PixelRect dst, Color color) override;
+    void DrawText(std::string_view utf8, PixelRect box, const TextStyle& style) override;
+    TextExtent MeasureText(std::string_view utf8, float maxWidth, const TextStyle& style) override;
+    void EndFrame() override;
+    void SetFontFiles(FontFiles fonts) override;
 
-    void SetFontFiles(FontFiles fonts);
+    std::size_t SpriteUploadCount() const override { return _sprites.UploadCount(); }
+    std::size_t TextRasterizedCount() const override { return _text.RasterizedCount(); }
+
     void SetOutputSize(int width, int height);
-
-    const SpriteTextureCache& Sprites() const { return _sprites; }
-    const TextRenderer& Text() const { return _text; }
 
 private:
     bool IsOffScreen(PixelRect dst, float rotationDegrees) const;

@@ -16,22 +16,9 @@ SpriteTextureCache::SpriteTextureCache(SDL_Renderer* renderer) : _renderer(rende
 
 SpriteTextureCache::~SpriteTextureCache() = default;
 
-std::array<std::uint32_t, SpriteTextureCache::kSamples> SpriteTextureCache::Sample(const Sprite& sprite) {
-    std::array<std::uint32_t, kSamples> samples{};
-    std::size_t count = sprite.pixels.size();
-    if (count == 0) return samples;
-    for (int i = 0; i < kSamples; ++i) samples[i] = sprite.pixels[(count - 1) * i / (kSamples - 1)];
-    return samples;
-}
-
-bool SpriteTextureCache::Matches(const Entry& entry, const Sprite& sprite) {
-    return entry.width == sprite.width && entry.height == sprite.height && entry.pixels == sprite.pixels.data() &&
-           entry.name == sprite.name && entry.samples == Sample(sprite);
-}
-
 SDL_Texture* SpriteTextureCache::Get(const Sprite& sprite) {
     auto found = _entries.find(&sprite);
-    if (found != _entries.end() && Matches(found->second, sprite)) {
+    if (found != _entries.end() && found->second.fingerprint.Matches(sprite)) {
         found->second.lastUsedFrame = _frame;
         return found->second.texture.get();
     }
@@ -39,11 +26,7 @@ SDL_Texture* SpriteTextureCache::Get(const Sprite& sprite) {
     // again every frame.
     Entry& entry = _entries[&sprite];
     entry.texture.reset();
-    entry.width = sprite.width;
-    entry.height = sprite.height;
-    entry.pixels = sprite.pixels.data();
-    entry.name = sprite.name;
-    entry.samples = Sample(sprite);
+    entry.fingerprint = SpriteFingerprint::Of(sprite);
     entry.lastUsedFrame = _frame;
     Upload(entry, sprite);
     return entry.texture.get();
@@ -51,14 +34,14 @@ SDL_Texture* SpriteTextureCache::Get(const Sprite& sprite) {
 
 bool SpriteTextureCache::Upload(Entry& entry, const Sprite& sprite) {
     if (sprite.width <= 0 || sprite.height <= 0) return false;
-    if (sprite.pixels.size() != std::size_t(sprite.width) * std::size_t(sprite.height)) {
+    if (!SpriteFingerprint::IsWellFormed(sprite)) {
         Log::Warning("sprite '" + sprite.name + "' has " + std::to_string(sprite.pixels.size()) +
                      " pixels for its size " + std::to_string(sprite.width) + "x" + std::to_string(sprite.height) +
                      "; not drawn");
         return false;
     }
-    // ARGB8888 is what SDL's software blitters and every GPU renderer handle fastest; the sprite's
-    // 0xRRGGBBAA words are SDL's RGBA8888 layout, so SDL converts them once here.
+    // ARGB8888 is what SDL's blitters and every GPU renderer handle best; the sprite's 0xRRGGBBAA
+    // words are SDL's RGBA8888 layout, so SDL converts them once here.
     std::vector<std::uint32_t> argb(sprite.pixels.size());
     SDL_ConvertPixels(sprite.width, sprite.height, SDL_PIXELFORMAT_RGBA8888, sprite.pixels.data(), sprite.width * 4,
                       SDL_PIXELFORMAT_ARGB8888, argb.data(), sprite.width * 4);

@@ -81,7 +81,7 @@ bool UrlOpener::IsOpenable(std::string_view url) {
 std::string UrlOpener::ForLog(std::string_view url) {
     std::string_view shown = url.substr(0, std::min(url.find_first_of("?#"), std::min<std::size_t>(url.size(), 200)));
     std::string text;
-    for (char c : shown) text.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
+    for (char c : shown) text.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '_' : c);
     return text;
 }
 

@@ -3,8 +3,19 @@
 #include <SDL.h>
 
 #include "platform/Log.h"
+#include "platform/SdlCanvas.h"
+#include "platform/SoftwareCanvas.h"
 
 namespace propwash::platform {
+
+namespace {
+
+bool IsXrgbSurface(const SDL_Surface* surface) {
+    return surface && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                       surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+}
+
+}  // namespace
 
 std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -25,30 +36,44 @@ std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& opti
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer) Log::Warning(std::string("no GPU renderer, drawing in software: ") + SDL_GetError());
     }
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-        Log::Error(std::string("cannot make a renderer for the window: ") + SDL_GetError());
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
+    if (!renderer && !IsXrgbSurface(SDL_GetWindowSurface(window))) {
+        // An unusual window format: let SDL's own software renderer convert for us.
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) {
+            Log::Error(std::string("cannot draw into the game window: ") + SDL_GetError());
+            SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return nullptr;
+        }
     }
     SDL_StartTextInput();
     return std::unique_ptr<WindowRenderer>(new WindowRenderer(window, renderer, options.fonts));
 }
 
 WindowRenderer::WindowRenderer(SDL_Window* window, SDL_Renderer* renderer, FontFiles fonts)
-    : _window(window), _renderer(renderer), _canvas(std::make_unique<SdlCanvas>(renderer, std::move(fonts))) {
+    : _window(window), _renderer(renderer) {
+    if (renderer) {
+        auto canvas = std::make_unique<SdlCanvas>(renderer, std::move(fonts));
+        _sdlCanvas = canvas.get();
+        _canvas = std::move(canvas);
+    } else {
+        auto canvas = std::make_unique<SoftwareCanvas>(std::move(fonts));
+        _softwareCanvas = canvas.get();
+        _canvas = std::move(canvas);
+    }
     RefreshOutputSize();
 }
 
 WindowRenderer::~WindowRenderer() {
+    if (_surfaceLocked) SDL_UnlockSurface(SDL_GetWindowSurface(_window));
     _canvas.reset();
-    SDL_DestroyRenderer(_renderer);
+    if (_renderer) SDL_DestroyRenderer(_renderer);
     SDL_DestroyWindow(_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::string WindowRenderer::RendererName() const {
+    if (!_renderer) return "software";
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(_renderer, &info) != 0 || !info.name) return {};
     return info.name;
@@ -59,14 +84,41 @@ void WindowRenderer::SetFontFiles(FontFiles fonts) { _canvas->SetFontFiles(std::
 void WindowRenderer::RefreshOutputSize() {
     int width = 0;
     int height = 0;
-    if (SDL_GetRendererOutputSize(_renderer, &width, &height) != 0 || width <= 0 || height <= 0) return;
+    if (_renderer) {
+        if (SDL_GetRendererOutputSize(_renderer, &width, &height) != 0) return;
+    } else {
+        SDL_Surface* surface = SDL_GetWindowSurface(_window);  // made again by SDL after a resize
+        if (!surface) return;
+        width = surface->w;
+        height = surface->h;
+    }
+    if (width <= 0 || height <= 0) return;
     _outputWidth = width;
     _outputHeight = height;
-    _canvas->SetOutputSize(width, height);
+    if (_sdlCanvas) _sdlCanvas->SetOutputSize(width, height);
+}
+
+bool WindowRenderer::AttachWindowSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(_window);
+    if (!IsXrgbSurface(surface)) return false;
+    if (SDL_MUSTLOCK(surface)) {
+        if (SDL_LockSurface(surface) != 0) return false;
+        _surfaceLocked = true;
+    }
+    _softwareCanvas->SetTarget(
+        PixelBuffer{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4});
+    _outputWidth = surface->w;
+    _outputHeight = surface->h;
+    return true;
 }
 
 void WindowRenderer::BeginFrame(Color clear) {
-    RefreshOutputSize();
+    if (_softwareCanvas) {
+        _frameReady = AttachWindowSurface();
+        if (!_frameReady) _softwareCanvas->SetTarget(PixelBuffer{});  // draws nothing this frame
+    } else {
+        RefreshOutputSize();
+    }
     _canvas->Clear(clear);
 }
 
@@ -86,7 +138,18 @@ TextExtent WindowRenderer::MeasureText(std::string_view utf8, float maxWidth, co
 
 void WindowRenderer::EndFrame() {
     _canvas->EndFrame();
-    SDL_RenderPresent(_renderer);
+    if (_renderer) {
+        SDL_RenderPresent(_renderer);
+        return;
+    }
+    if (_surfaceLocked) {
+        SDL_UnlockSurface(SDL_GetWindowSurface(_window));
+        _surfaceLocked = false;
+    }
+    // The surface is not touched between frames: it may be made again when the window is resized.
+    _softwareCanvas->SetTarget(PixelBuffer{});
+    if (_frameReady) SDL_UpdateWindowSurface(_window);
+    _frameReady = false;
 }
 
 bool WindowRenderer::SavePng(const std::string& path) {

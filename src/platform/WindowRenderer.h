@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/FontFiles.h"
+#include "platform/FrameCanvas.h"
 #include "platform/RenderBackend.h"
-#include "platform/SdlCanvas.h"
 #include "platform/WindowEvents.h"
 
 struct SDL_Window;
@@ -13,16 +13,21 @@ struct SDL_Renderer;
 
 namespace propwash::platform {
 
+class SoftwareCanvas;
+class SdlCanvas;
+
 struct WindowOptions {
     std::string title = "Propwash";
-    int width = 1280;        // window size in screen points
+    int width = 1280;       // window size in screen points
     int height = 720;
-    bool software = false;   // SDL's software renderer instead of the GPU one
+    bool software = false;  // draw on the CPU into the window's surface instead of through the GPU
     FontFiles fonts = FontFiles::Default();
 };
 
-// A resizable SDL window that presents each frame. Vsync is off: the game loop paces itself to
-// its target frame rate. It owns SDL's video subsystem for as long as it lives.
+// A resizable SDL window that presents each frame. With a GPU it draws through an accelerated SDL
+// renderer; without one (or when asked) it draws with the software canvas into the window's
+// surface, the same pixels as the offscreen renderer. Vsync is off: the game loop paces itself to
+// its target frame rate. It holds SDL's video subsystem for as long as it lives.
 class WindowRenderer : public RenderBackend {
 public:
     // nullptr (with a log line) when there is no display or the window cannot be made.
@@ -47,17 +52,22 @@ public:
     // Reads every pending SDL event into events (cleared first). Call once per frame on the main thread.
     void PumpEvents(WindowEvents& events);
     void SetFontFiles(FontFiles fonts);
-    // The renderer SDL picked ("software", "opengl", ...).
+    // "software" for the window-surface canvas, else the SDL renderer's name ("opengl", ...).
     std::string RendererName() const;
 
 private:
     WindowRenderer(SDL_Window* window, SDL_Renderer* renderer, FontFiles fonts);
     void RefreshOutputSize();
+    bool AttachWindowSurface();
     void AddMouse(WindowEvents& events, MouseAction action, int windowX, int windowY) const;
 
     SDL_Window* _window;
-    SDL_Renderer* _renderer;
-    std::unique_ptr<SdlCanvas> _canvas;  // destroyed before the renderer it draws with
+    SDL_Renderer* _renderer;                 // null when drawing into the window surface
+    std::unique_ptr<FrameCanvas> _canvas;    // destroyed before the renderer it draws with
+    SoftwareCanvas* _softwareCanvas = nullptr;
+    SdlCanvas* _sdlCanvas = nullptr;
+    bool _surfaceLocked = false;
+    bool _frameReady = false;                // the window surface was attached for this frame
     int _outputWidth = 0;
     int _outputHeight = 0;
     bool _mouseHeld = false;
