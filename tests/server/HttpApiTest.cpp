@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <cstdlib>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -273,6 +274,38 @@ TEST_F(HttpApiTest, RecoveryPageSetsANewPasswordFromTheMailedLink) {
         EXPECT_EQ(line.find(token), std::string::npos) << line;
         EXPECT_EQ(line.find("пароль"), std::string::npos) << line;
     }
+}
+
+TEST_F(HttpApiTest, ServesHttpsWithTheGivenCertificate) {
+    const std::string key = _directory.File("key.pem");
+    const std::string certificate = _directory.File("cert.pem");
+    const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                                "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " + key +
+                                " -out " + certificate + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "openssl could not make a test certificate";
+
+    HttpApiOptions tls;
+    tls.tlsCertificateFile = certificate;
+    tls.tlsPrivateKeyFile = key;
+    StartWith(Config(), nullptr, tls);
+    EXPECT_EQ(_api->BaseUrl(), "https://127.0.0.1:" + std::to_string(_api->Port()));
+
+    httplib::SSLClient client("127.0.0.1", _api->Port());
+    client.set_ca_cert_path(certificate.c_str());
+    client.enable_server_certificate_verification(true);
+    httplib::Result health = client.Get("/health");
+    ASSERT_TRUE(health) << httplib::to_string(health.error());
+    EXPECT_EQ(health->status, 200);
+    // Plain HTTP to the TLS port gets no answer.
+    EXPECT_FALSE(_client->Get("/health"));
+
+    HttpApiOptions missingKey;
+    missingKey.tlsCertificateFile = certificate;
+    missingKey.tlsPrivateKeyFile = _directory.File("no-such-key.pem");
+    HttpApi broken(missingKey);
+    std::string error;
+    EXPECT_FALSE(broken.Bind(error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST_F(HttpApiTest, StoppingLetsTheRequestUnderWayFinish) {

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <nlohmann/json.hpp>
+#include <cstdio>
 #include <regex>
 
 #include "server/ServerProcess.h"
@@ -17,7 +18,7 @@ using testing::TemporaryDirectory;
 TEST(ServerBinaryTest, ServesOnTheAddressItPrintsAndStopsCleanlyOnSigterm) {
     TemporaryDirectory directory;
     ServerProcess server({"serve", "--listen", "127.0.0.1:0", "--db", directory.File("binary.db"), "--argon2-ops",
-                          "1", "--argon2-mem-kib", "8"});
+                          "1", "--argon2-mem-kib", "8", "--clock-offset", "-3600"});
     std::optional<std::string> firstLine = server.ReadLine(std::chrono::seconds(10));
     ASSERT_TRUE(firstLine.has_value());
     std::smatch match;
@@ -33,7 +34,22 @@ TEST(ServerBinaryTest, ServesOnTheAddressItPrintsAndStopsCleanlyOnSigterm) {
     httplib::Result guest = client.Post("/v1/login/custom-id", R"({"customId":"device-1","createAccount":true})",
                                         "application/json");
     ASSERT_TRUE(guest);
-    EXPECT_EQ(guest->status, 200);
+    ASSERT_EQ(guest->status, 200);
+
+    // --clock-offset moves the clock "CheckDate" answers, here an hour back.
+    const std::string token = nlohmann::json::parse(guest->body)["data"]["sessionToken"];
+    httplib::Result checked = client.Post("/v1/functions/execute", {{"Authorization", "Bearer " + token}},
+                                          R"({"functionName":"CheckDate"})", "application/json");
+    ASSERT_TRUE(checked);
+    ASSERT_EQ(checked->status, 200);
+    const std::string answered = nlohmann::json::parse(checked->body)["data"]["result"];
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    ASSERT_EQ(std::sscanf(answered.c_str(), "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &sec), 6) << answered;
+    using namespace std::chrono;
+    const sys_seconds serverTime = sys_days{year{y} / mo / d} + hours(h) + minutes(mi) + seconds(sec);
+    const auto behind = system_clock::now() - serverTime;
+    EXPECT_GT(behind, std::chrono::minutes(59));
+    EXPECT_LT(behind, std::chrono::minutes(61));
 
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(std::chrono::seconds(10)), 0);
