@@ -1,0 +1,23 @@
+#include "flight/CheckVolume.h"
+
+#include "platform/GameObject.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/SoundSource.h"
+#include "storage/SavedKeys.h"
+
+namespace propwash {
+
+void CheckVolume::Awake() {
+    _audioSrc = GetComponent<platform::SoundSource>();
+    if (!_audioSrc) return;
+    if (platform::PlayerPrefs::HasKey(_saveVolumeKey)) {
+        _volume = platform::PlayerPrefs::GetFloat(_saveVolumeKey);
+    } else {
+        _volume = SavedKeys::VolumeDefault;
+        platform::PlayerPrefs::SetFloat(_saveVolumeKey, _volume);
+    }
+    _audioSrc->SetVolume(_volume);
+    if (_volume == 0.0f && !_inMenu) Destroy(&gameObject());
+}
+
+}  // namespace propwash

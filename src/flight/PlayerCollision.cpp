@@ -1,0 +1,29 @@
+#include "flight/PlayerCollision.h"
+
+#include "flight/GameManager.h"
+#include "platform/GameObject.h"
+#include "platform/Rigidbody2D.h"
+
+namespace propwash {
+
+void PlayerCollision::Start() {
+    if (platform::GameObject* manager = platform::GameObject::Find("GameManager")) {
+        _gameManager = manager->GetComponent<GameManager>();
+    }
+}
+
+void PlayerCollision::OnCollisionEnter2D(const platform::Collision2D&) {
+    if (_isdead) return;
+    if (auto* body = GetComponent<platform::Rigidbody2D>()) {
+        body->SetKinematic(false);
+        body->mass = 1.0f;
+    }
+    if (_gameManager) {
+        _gameManager->CreateFireInPlane(gameObject(), true);
+        _gameManager->TheEndGame();
+    }
+    _isdead = true;
+    Destroy(&gameObject(), kWreckSeconds);
+}
+
+}  // namespace propwash

@@ -1,0 +1,77 @@
+#include "scenes/FlightLaunch.h"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "common/PlaneCatalogue.h"
+#include "menu/Plane.h"
+#include "scenes/FlightSceneBuilder.h"
+#include "storage/PlayerPrefsSafe.h"
+#include "storage/SavedKeys.h"
+
+namespace propwash {
+namespace {
+
+bool Fail(std::string* why, std::string message) {
+    if (why) *why = std::move(message);
+    return false;
+}
+
+}  // namespace
+
+bool FlightLaunch::PreparePlane(int id, std::string& error) {
+    const PlaneCatalogue& catalogue = FlightSceneBuilder::Catalogue();
+    if (!catalogue.IsLoaded()) {
+        error = "the plane catalogue could not be read: " + catalogue.Error();
+        return false;
+    }
+    const PlaneSpec* spec = catalogue.Find(id);
+    if (spec == nullptr) {
+        error = "unknown plane id " + std::to_string(id) + " (the catalogue holds ids 0 to " +
+                std::to_string(catalogue.Count() - 1) + ")";
+        return false;
+    }
+    Plane plane;
+    plane.id = spec->id;
+    plane.startSpeed = spec->startSpeed;
+    plane.maxSpeed = spec->maxSpeed;
+    plane.controllAbility = spec->controllAbility;
+    plane.weight = spec->weight;
+    plane.power = spec->power;
+    plane.planeMultiplier = spec->planeMultiplier;
+    plane.isReactive = spec->isReactive;
+
+    PlayerPrefsSafe::SetFloat(keys::StartSpeed, plane.startSpeed);
+    PlayerPrefsSafe::SetFloat(keys::MaxSpeed, plane.maxSpeed);
+    PlayerPrefsSafe::SetFloat(keys::ControllAbility, plane.controllAbility);
+    PlayerPrefsSafe::SetFloat(keys::Multiplier, plane.GetMultiplier());
+    PlayerPrefsSafe::SetFloat(keys::Weight, plane.weight);
+    PlayerPrefsSafe::SetFloat(keys::Power, plane.power);
+    PlayerPrefsSafe::SetInt(keys::IdPlayerPlane, id);
+    return true;
+}
+
+bool FlightLaunch::HasUsablePlane(std::string* why) {
+    // Each of these must be a positive number for the plane to fly and score.
+    constexpr std::array<std::string_view, 5> positive{keys::StartSpeed, keys::MaxSpeed, keys::ControllAbility,
+                                                       keys::Multiplier, keys::Weight};
+    for (const std::string_view key : positive) {
+        if (!PlayerPrefsSafe::HasKey(key)) return Fail(why, "no saved plane value \"" + std::string(key) + "\"");
+        const float value = PlayerPrefsSafe::GetFloat(key);
+        if (!std::isfinite(value) || value <= 0.0f) {
+            return Fail(why, "the saved plane value \"" + std::string(key) + "\" is not a positive number");
+        }
+    }
+    if (!PlayerPrefsSafe::HasKey(keys::Power) || !std::isfinite(PlayerPrefsSafe::GetFloat(keys::Power)) ||
+        PlayerPrefsSafe::GetFloat(keys::Power) < 0.0f) {
+        return Fail(why, "no usable saved plane value \"power\"");
+    }
+    if (!PlayerPrefsSafe::HasKey(keys::IdPlayerPlane)) return Fail(why, "no saved plane id \"idPlayerPlane\"");
+    const int id = PlayerPrefsSafe::GetInt(keys::IdPlayerPlane);
+    const PlaneCatalogue& catalogue = FlightSceneBuilder::Catalogue();
+    if (catalogue.Find(id) == nullptr) return Fail(why, "the saved plane id " + std::to_string(id) + " is unknown");
+    return true;
+}
+
+}  // namespace propwash

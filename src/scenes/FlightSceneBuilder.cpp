@@ -1,0 +1,447 @@
+#include "scenes/FlightSceneBuilder.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "art/PlanePainter.h"
+#include "art/SpriteLibrary.h"
+#include "common/PlaneCatalogue.h"
+#include "flight/BackgroundMove.h"
+#include "flight/CheckVolume.h"
+#include "flight/FlightAutopilot.h"
+#include "flight/GameManager.h"
+#include "flight/OpponentCollision.h"
+#include "flight/OpponentMoving.h"
+#include "flight/Opponents.h"
+#include "flight/OpponentsSpawner.h"
+#include "flight/PlayerAngles.h"
+#include "flight/PlayerCollision.h"
+#include "flight/PlayerMoving.h"
+#include "flight/PlayerSpawner.h"
+#include "flight/RainEffect.h"
+#include "flight/ScoreWatchdog.h"
+#include "flight/SpawnBackgrounds.h"
+#include "flight/StatisticsRecorder.h"
+#include "flight/TasksRecorder.h"
+#include "flight/TrialsRecorder.h"
+#include "flight/UIManager.h"
+#include "platform/Autopilot.h"
+#include "platform/BoxCollider2D.h"
+#include "platform/Button.h"
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/Image.h"
+#include "platform/Label.h"
+#include "platform/Log.h"
+#include "platform/RectTransform.h"
+#include "platform/Rigidbody2D.h"
+#include "platform/Scene.h"
+#include "platform/SceneManager.h"
+#include "platform/SoundSource.h"
+#include "platform/SpriteRenderer.h"
+#include "scenes/FlightSounds.h"
+
+namespace propwash {
+
+using platform::Color;
+using platform::GameObject;
+using platform::Prefab;
+using platform::Scene;
+using platform::Vector2;
+
+namespace {
+
+// Drawing order of the world: scenery, traffic, the player, fire, then rain.
+constexpr int kBackgroundOrder = -10;
+constexpr int kCloudOrder = -9;
+constexpr int kOpponentOrder = 0;
+constexpr int kPlayerOrder = 1;
+constexpr int kFireOrder = 2;
+
+constexpr Color kSky{0.53f, 0.76f, 0.94f, 1.0f};
+constexpr Color kHudText{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Color kPanelText{0.93f, 0.95f, 1.0f, 1.0f};
+constexpr Color kPanelTitle{1.0f, 0.85f, 0.4f, 1.0f};
+constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
+
+// The plane's body for contacts: most of its length and the height of the fuselage and wings.
+constexpr float kColliderLength = 0.85f;
+constexpr float kColliderHeight = 0.26f;
+
+const std::array<const char*, 6> kStatCaptions{"Уровень",       "Нач. скорость", "Макс. скорость",
+                                               "Управляемость", "Ускорение",     "Множитель"};
+
+GameObject* Widget(Scene& scene, std::string name, GameObject& parent, Vector2 anchor, Vector2 position,
+                   Vector2 size) {
+    GameObject* object = scene.CreateObject(std::move(name), &parent);
+    object->AddComponent<platform::RectTransform>()->Place(anchor, position, size);
+    return object;
+}
+
+GameObject* Centered(Scene& scene, std::string name, GameObject& parent, Vector2 position, Vector2 size) {
+    return Widget(scene, std::move(name), parent, {0.5f, 0.5f}, position, size);
+}
+
+platform::Label* AddLabel(GameObject& object, std::string text, float fontSize, Color colour,
+                          platform::TextAlign align = platform::TextAlign::Center) {
+    auto* label = object.AddComponent<platform::Label>();
+    label->text = std::move(text);
+    label->fontSize = fontSize;
+    label->color = colour;
+    label->alignment = align;
+    return label;
+}
+
+platform::Image* AddImage(GameObject& object, platform::SpritePtr sprite, Color colour = Color::White(),
+                          bool raycastTarget = true) {
+    auto* image = object.AddComponent<platform::Image>();
+    image->sprite = std::move(sprite);
+    image->color = colour;
+    image->raycastTarget = raycastTarget;
+    return image;
+}
+
+platform::Button* AddButton(Scene& scene, std::string name, GameObject& parent, Vector2 position, Vector2 size,
+                            art::ButtonColor colour, std::string caption, float fontSize) {
+    GameObject* object = Centered(scene, std::move(name), parent, position, size);
+    AddImage(*object, art::SpriteLibrary::Button(colour));
+    auto* button = object->AddComponent<platform::Button>();
+    GameObject* text = scene.CreateObject("Text", object);
+    text->AddComponent<platform::RectTransform>()->Stretch(8.0f);
+    AddLabel(*text, std::move(caption), fontSize, Color::White());
+    return button;
+}
+
+void AddPlaneBody(GameObject& root, const PlaneSpec& plane) {
+    auto* body = root.AddComponent<platform::Rigidbody2D>();
+    body->SetKinematic(true);
+    auto* collider = root.AddComponent<platform::BoxCollider2D>();
+    const float length = art::PlanePainter::LengthOf(plane.kind);
+    collider->size = {length * kColliderLength, length * kColliderHeight};
+}
+
+// The plane's flight picture, looked up in the sprite library once per template.
+platform::SpritePtr PlanePicture(const PlaneSpec& plane, platform::SpritePtr& cached) {
+    if (!cached) cached = art::SpriteLibrary::Plane(plane);
+    return cached;
+}
+
+Prefab PlayerTemplate(const PlaneSpec& plane) {
+    return Prefab("PlayerPlane", [plane, sprite = platform::SpritePtr()](GameObject& root) mutable {
+        auto* picture = root.AddComponent<platform::SpriteRenderer>();
+        picture->sprite = PlanePicture(plane, sprite);
+        picture->sortingOrder = kPlayerOrder;
+        AddPlaneBody(root, plane);
+        root.AddComponent<PlayerAngles>();
+        root.AddComponent<PlayerCollision>();
+    });
+}
+
+Prefab OpponentTemplate(const PlaneSpec& plane) {
+    return Prefab("Opponent", [plane, sprite = platform::SpritePtr()](GameObject& root) mutable {
+        auto* picture = root.AddComponent<platform::SpriteRenderer>();
+        // The spawner turns the object itself, so it takes the picture that faces right.
+        picture->sprite = PlanePicture(plane, sprite);
+        picture->sortingOrder = kOpponentOrder;
+        AddPlaneBody(root, plane);
+        root.AddComponent<OpponentMoving>();
+        root.AddComponent<OpponentCollision>();
+    });
+}
+
+Prefab FireTemplate() {
+    return Prefab("Fire", [](GameObject& root) {
+        Scene& scene = root.scene();
+        // The template is turned by ±140°, so its local +x points up and back: smoke trails there.
+        struct Puff {
+            const char* name;
+            platform::Vector3 at;
+            float scale;
+            bool smoke;
+        };
+        const Puff puffs[] = {{"Smoke", {0.75f, 0.05f, 0.0f}, 1.3f, true},
+                              {"Smoke", {0.4f, -0.05f, 0.0f}, 0.9f, true},
+                              {"Flame", {0.0f, 0.0f, 0.0f}, 0.9f, false},
+                              {"Flame", {0.22f, 0.08f, 0.0f}, 0.6f, false}};
+        for (const Puff& puff : puffs) {
+            GameObject* particle = scene.CreateObject(puff.name, &root);
+            particle->transform().localPosition = puff.at;
+            particle->transform().localScale = {puff.scale, puff.scale};
+            auto* picture = particle->AddComponent<platform::SpriteRenderer>();
+            picture->sprite = puff.smoke ? art::SpriteLibrary::SmokeParticle() : art::SpriteLibrary::FireParticle();
+            picture->sortingOrder = kFireOrder;
+            picture->color = puff.smoke ? Color{1.0f, 1.0f, 1.0f, 0.8f} : Color::White();
+        }
+    });
+}
+
+}  // namespace
+
+// What Build creates, for the wiring step.
+struct FlightSceneBuilder::Parts {
+    GameManager* gameManager = nullptr;
+    PlayerSpawner* playerSpawner = nullptr;
+    OpponentsSpawner* opponentsSpawner = nullptr;
+    SpawnBackgrounds* spawnBackgrounds = nullptr;
+    TasksRecorder* tasksRecorder = nullptr;
+    TrialsRecorder* trialsRecorder = nullptr;
+    GameObject* playerHolder = nullptr;
+    PlayerMoving* playerMoving = nullptr;
+    GameObject* opponents = nullptr;
+    Opponents* opponentsContainer = nullptr;
+    std::vector<GameObject*> weather;
+    platform::SoundSource* engineSound = nullptr;
+    UIManager* uiManager = nullptr;
+    GameObject* pauseButton = nullptr;
+    GameObject* pausePanel = nullptr;
+    GameObject* scoreTable = nullptr;
+    platform::Label* scoresText = nullptr;
+    platform::Label* recordText = nullptr;
+    platform::Label* resultsText = nullptr;
+    platform::Label* planeNameText = nullptr;
+    platform::Image* planeImage = nullptr;
+    std::array<platform::Label*, 6> planeStatsTexts{};
+};
+
+const PlaneCatalogue& FlightSceneBuilder::Catalogue() {
+    static const PlaneCatalogue catalogue = [] {
+        PlaneCatalogue loaded;
+        if (!loaded.LoadFromFile()) platform::Log::Error("Flight scene: the plane catalogue: " + loaded.Error());
+        return loaded;
+    }();
+    return catalogue;
+}
+
+void FlightSceneBuilder::Build(Scene& scene) {
+    Parts parts;
+    BuildCamera(scene);
+    BuildWorld(scene, parts);
+    BuildWeather(scene, parts);
+    BuildInterface(scene, parts);
+    Wire(Catalogue(), parts);
+}
+
+void FlightSceneBuilder::BuildCamera(Scene& scene) {
+    GameObject* camera = scene.CreateObject("Main Camera");
+    auto* view = camera->AddComponent<platform::Camera>();
+    view->orthographicSize = 5.0f;
+    view->backgroundColor = kSky;
+}
+
+void FlightSceneBuilder::BuildWorld(Scene& scene, Parts& parts) {
+    // The controller first: its loading runs before the spawner needs the plane id.
+    GameObject* manager = scene.CreateObject("GameManager");
+    parts.gameManager = manager->AddComponent<GameManager>();
+    parts.playerSpawner = manager->AddComponent<PlayerSpawner>();
+    parts.opponentsSpawner = manager->AddComponent<OpponentsSpawner>();
+    parts.spawnBackgrounds = manager->AddComponent<SpawnBackgrounds>();
+    manager->AddComponent<StatisticsRecorder>();
+    parts.tasksRecorder = manager->AddComponent<TasksRecorder>();
+    parts.trialsRecorder = manager->AddComponent<TrialsRecorder>();
+    manager->AddComponent<ScoreWatchdog>();
+
+    parts.playerHolder = scene.CreateObject("Player");
+    parts.playerHolder->transform().localPosition = {PlayerMoving::kHolderX, 0.0f, 0.0f};
+    parts.playerMoving = parts.playerHolder->AddComponent<PlayerMoving>();
+
+    parts.opponents = scene.CreateObject("Opponents");
+    parts.opponentsContainer = parts.opponents->AddComponent<Opponents>();
+
+    GameObject* sound = scene.CreateObject("EngineSound");
+    parts.engineSound = sound->AddComponent<platform::SoundSource>();
+    parts.engineSound->SetLoop(true);
+    parts.engineSound->SetClip(FlightSounds::Propeller());
+    sound->AddComponent<CheckVolume>();
+}
+
+void FlightSceneBuilder::BuildWeather(Scene& scene, Parts& parts) {
+    GameObject* weather = scene.CreateObject("Weather");
+    struct Kind {
+        const char* name;
+        int drops;
+        float alpha;
+        Color gloom;
+    };
+    const Kind kinds[] = {{"Rain", 70, 0.55f, {0.25f, 0.28f, 0.35f, 0.18f}},
+                          {"Downpour", 150, 0.75f, {0.18f, 0.2f, 0.26f, 0.32f}}};
+    for (const Kind& kind : kinds) {
+        GameObject* effect = scene.CreateObject(kind.name, weather);
+        // A grey veil over the world, then the streaks over it.
+        GameObject* veil = scene.CreateObject("Veil", effect);
+        auto* veilPicture = veil->AddComponent<platform::SpriteRenderer>();
+        veilPicture->size = {2.0f * RainEffect::kHalfWidth, 2.0f * RainEffect::kHalfHeight};
+        veilPicture->color = kind.gloom;
+        veilPicture->sortingOrder = kFireOrder + 1;
+        auto* rain = effect->AddComponent<RainEffect>();
+        rain->drops = kind.drops;
+        rain->alpha = kind.alpha;
+        effect->SetActive(false);
+        parts.weather.push_back(effect);
+    }
+}
+
+void FlightSceneBuilder::BuildInterface(Scene& scene, Parts& parts) {
+    GameObject* canvas = scene.CreateObject("Canvas");
+    canvas->AddComponent<platform::Canvas>();
+    GameObject* manager = scene.CreateObject("UIManager");
+    parts.uiManager = manager->AddComponent<UIManager>();
+    BuildHud(scene, *canvas, parts);
+    BuildPausePanel(scene, *canvas, parts);
+    BuildResultPanel(scene, *canvas, parts);
+}
+
+void FlightSceneBuilder::BuildHud(Scene& scene, GameObject& canvas, Parts& parts) {
+    GameObject* strip = Widget(scene, "Hud", canvas, {0.0f, 1.0f}, {24.0f, -24.0f}, {820.0f, 150.0f});
+    AddImage(*strip, nullptr, {0.05f, 0.1f, 0.2f, 0.35f}, false);
+    GameObject* score = Widget(scene, "ScoreText", *strip, {0.0f, 1.0f}, {24.0f, -8.0f}, {780.0f, 80.0f});
+    parts.scoresText = AddLabel(*score, "", 56.0f, kHudText, platform::TextAlign::Left);
+    GameObject* caption = Widget(scene, "RecordCaption", *strip, {0.0f, 0.0f}, {24.0f, 10.0f}, {170.0f, 56.0f});
+    AddLabel(*caption, "Рекорд:", 38.0f, {1.0f, 0.9f, 0.55f, 1.0f}, platform::TextAlign::Left);
+    GameObject* record = Widget(scene, "RecordText", *strip, {0.0f, 0.0f}, {196.0f, 10.0f}, {600.0f, 56.0f});
+    parts.recordText = AddLabel(*record, "", 38.0f, {1.0f, 0.9f, 0.55f, 1.0f}, platform::TextAlign::Left);
+
+    GameObject* pause = Widget(scene, "PauseButton", canvas, {1.0f, 1.0f}, {-24.0f, -24.0f}, {130.0f, 130.0f});
+    AddImage(*pause, art::SpriteLibrary::Button(art::ButtonColor::Blue));
+    auto* pauseButton = pause->AddComponent<platform::Button>();
+    GameObject* bars = scene.CreateObject("Text", pause);
+    bars->AddComponent<platform::RectTransform>()->Stretch();
+    AddLabel(*bars, "II", 64.0f, Color::White());
+    pauseButton->SetHandler("OnPauseButtonClick", [ui = platform::Ref<UIManager>(parts.uiManager)] {
+        if (ui) ui->OnPauseButtonClick();
+    });
+    parts.pauseButton = pause;
+}
+
+void FlightSceneBuilder::BuildPausePanel(Scene& scene, GameObject& canvas, Parts& parts) {
+    GameObject* panel = scene.CreateObject("PausePanel", &canvas);
+    panel->AddComponent<platform::RectTransform>()->Stretch();
+    AddImage(*panel, nullptr, kDim);
+    GameObject* window = Centered(scene, "Window", *panel, {0.0f, 0.0f}, {820.0f, 600.0f});
+    AddImage(*window, art::SpriteLibrary::ResultPanel());
+    GameObject* title = Centered(scene, "Title", *window, {0.0f, 180.0f}, {700.0f, 110.0f});
+    AddLabel(*title, "Пауза", 80.0f, kPanelTitle);
+
+    platform::Ref<UIManager> ui(parts.uiManager);
+    AddButton(scene, "ResumeButton", *window, {0.0f, 20.0f}, {460.0f, 120.0f}, art::ButtonColor::Green, "Продолжить",
+              48.0f)
+        ->SetHandler("ClosePausePanel", [ui] {
+            if (ui) ui->ClosePausePanel();
+        });
+    AddButton(scene, "MenuButton", *window, {0.0f, -150.0f}, {460.0f, 120.0f}, art::ButtonColor::Orange, "В меню",
+              48.0f)
+        ->SetHandler("OnToMenuButtonClick", [ui] {
+            if (ui) ui->OnToMenuButtonClick();
+        });
+    panel->SetActive(false);
+    parts.pausePanel = panel;
+}
+
+void FlightSceneBuilder::BuildResultPanel(Scene& scene, GameObject& canvas, Parts& parts) {
+    GameObject* table = scene.CreateObject("ScoreTable", &canvas);
+    table->AddComponent<platform::RectTransform>()->Stretch();
+    AddImage(*table, nullptr, kDim);
+    GameObject* window = Centered(scene, "Window", *table, {0.0f, 0.0f}, {1560.0f, 940.0f});
+    AddImage(*window, art::SpriteLibrary::ResultPanel());
+
+    GameObject* title = Centered(scene, "Title", *window, {0.0f, 385.0f}, {1200.0f, 100.0f});
+    AddLabel(*title, "Полёт окончен", 72.0f, kPanelTitle);
+
+    GameObject* results = Centered(scene, "ResultsText", *window, {-380.0f, 20.0f}, {640.0f, 600.0f});
+    parts.resultsText = AddLabel(*results, "", 42.0f, kPanelText, platform::TextAlign::Left);
+
+    GameObject* name = Centered(scene, "PlaneName", *window, {370.0f, 290.0f}, {700.0f, 70.0f});
+    parts.planeNameText = AddLabel(*name, "", 46.0f, kPanelText);
+    GameObject* picture = Centered(scene, "PlaneImage", *window, {370.0f, 150.0f}, {520.0f, 200.0f});
+    parts.planeImage = AddImage(*picture, nullptr, Color::White(), false);
+    parts.planeImage->preserveAspect = true;
+
+    for (std::size_t i = 0; i < kStatCaptions.size(); ++i) {
+        const float y = 10.0f - 56.0f * static_cast<float>(i);
+        GameObject* row = Centered(scene, "Stat", *window, {370.0f, y}, {620.0f, 54.0f});
+        GameObject* caption = Widget(scene, "Caption", *row, {0.0f, 0.5f}, {0.0f, 0.0f}, {380.0f, 54.0f});
+        AddLabel(*caption, kStatCaptions[i], 36.0f, kPanelText, platform::TextAlign::Left);
+        GameObject* value = Widget(scene, "Value", *row, {1.0f, 0.5f}, {0.0f, 0.0f}, {240.0f, 54.0f});
+        parts.planeStatsTexts[i] = AddLabel(*value, "", 36.0f, kPanelText, platform::TextAlign::Right);
+    }
+
+    platform::Ref<GameManager> manager(parts.gameManager);
+    AddButton(scene, "RestartButton", *window, {-260.0f, -375.0f}, {420.0f, 120.0f}, art::ButtonColor::Green, "Заново",
+              50.0f)
+        ->SetHandler("Restart", [manager] {
+            if (manager) manager->Restart();
+        });
+    AddButton(scene, "ToMenuButton", *window, {260.0f, -375.0f}, {420.0f, 120.0f}, art::ButtonColor::Orange, "В меню",
+              50.0f)
+        ->SetHandler("ToMenu", [manager] {
+            if (manager) manager->ToMenu();
+        });
+    table->SetActive(false);
+    parts.scoreTable = table;
+}
+
+Prefab FlightSceneBuilder::BackgroundTemplate() {
+    // Each tile gets its own clouds; the counter varies them from tile to tile.
+    auto tileCount = std::make_shared<int>(0);
+    return Prefab("Background", [tileCount](GameObject& root) {
+        Scene& scene = root.scene();
+        auto* picture = root.AddComponent<platform::SpriteRenderer>();
+        picture->sprite = art::SpriteLibrary::Background();
+        picture->sortingOrder = kBackgroundOrder;
+        root.AddComponent<BackgroundMove>()->_speed = kBackgroundSpeed;
+        const int tile = (*tileCount)++;
+        const Vector2 spots[] = {{-6.5f, 3.2f}, {-0.5f, 2.3f}, {5.8f, 3.7f}};
+        for (int i = 0; i < 3; ++i) {
+            GameObject* cloud = scene.CreateObject("Cloud", &root);
+            const Vector2 spot = spots[(i + tile) % 3];
+            cloud->transform().localPosition = {spot.x + static_cast<float>(tile % 2), spot.y, 0.0f};
+            auto* cloudPicture = cloud->AddComponent<platform::SpriteRenderer>();
+            cloudPicture->sprite = art::SpriteLibrary::Cloud((i + tile) % art::SpriteLibrary::kCloudVariants);
+            cloudPicture->sortingOrder = kCloudOrder;
+        }
+    });
+}
+
+void FlightSceneBuilder::Wire(const PlaneCatalogue& catalogue, Parts& parts) {
+    GameManager& manager = *parts.gameManager;
+    manager._scoreTable = parts.scoreTable;
+    manager._pauseButton = parts.pauseButton;
+    for (GameObject* effect : parts.weather) manager._badWeatherObjects.emplace_back(effect);
+    manager._audio = parts.engineSound;
+    manager._sounds = {FlightSounds::Propeller(), FlightSounds::Jet(), FlightSounds::Rocket()};
+    manager._fireTemplate = FireTemplate();
+    for (std::size_t i = 0; i < parts.planeStatsTexts.size(); ++i) manager._planeStatsTexts[i] = parts.planeStatsTexts[i];
+    manager._planeNameText = parts.planeNameText;
+    manager._planeImage = parts.planeImage;
+    manager.scoresText = parts.scoresText;
+    manager.recordText = parts.recordText;
+    manager.resultsText = parts.resultsText;
+
+    for (const PlaneSpec& plane : catalogue.Planes()) {
+        manager._planesNames.push_back(plane.name);
+        manager._planesSprites.push_back([plane] { return art::SpriteLibrary::PlanePicture(plane); });
+        parts.playerSpawner->_playerTemplates.push_back(PlayerTemplate(plane));
+        parts.opponentsSpawner->_opponentTemplates.push_back(OpponentTemplate(plane));
+        // Winter planes belong to the season's hangar, not to everyday traffic.
+        if (plane.rarity == "winter") parts.opponentsSpawner->_exceptions.push_back(plane.id);
+    }
+    parts.playerSpawner->_playerParent = parts.playerHolder;
+    parts.opponentsSpawner->_parent = parts.opponents;
+    parts.spawnBackgrounds->_background = BackgroundTemplate();
+    parts.tasksRecorder->_gameManager = parts.gameManager;
+    parts.trialsRecorder->_gameManager = parts.gameManager;
+    parts.playerMoving->_gameManager = parts.gameManager;
+    parts.playerMoving->_uIManager = parts.uiManager;
+    parts.opponentsContainer->gameManager = parts.gameManager;
+    parts.uiManager->_gameManager = parts.gameManager;
+    parts.uiManager->_pausePanel = parts.pausePanel;
+
+    parts.engineSound->GetComponent<CheckVolume>()->Configure(std::string(kSoundVolumeKey), false);
+}
+
+void RegisterFlightScene() {
+    platform::SceneManager::RegisterBuilder(FlightSceneBuilder::kSceneIndex, &FlightSceneBuilder::Build);
+    platform::Autopilot::SetPilot(&FlightAutopilot::ShouldClimb);
+}
+
+}  // namespace propwash

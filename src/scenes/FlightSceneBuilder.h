@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string_view>
+
+namespace propwash {
+
+namespace platform {
+class GameObject;
+class Scene;
+struct Prefab;
+}  // namespace platform
+
+class PlaneCatalogue;
+
+// Builds the flight scene (scene 2): the camera, the flight controller's object with its spawners
+// and recorders, the player's holder, the opponents' container, the weather, the engine sound and
+// the interface (score, record, pause button and panel, result panel). Object names, paths and
+// button handler names are the headless driver's interface: keep them stable.
+class FlightSceneBuilder {
+public:
+    static constexpr int kSceneIndex = 2;
+    // The plain preference key of the sound effects' volume (the menu's sound slider writes it).
+    static constexpr std::string_view kSoundVolumeKey = "soundVolume";
+    // The background scrolls at 1/16 unit per 0.02 s step, so every tile lands exactly on its
+    // turning point and the three tiles stay exactly 19 units apart for any length of flight.
+    static constexpr float kBackgroundSpeed = 3.125f;
+
+    static void Build(platform::Scene& scene);
+
+    // The plane catalogue of data/, read once per process; empty (with the reason logged) when it
+    // cannot be read.
+    static const PlaneCatalogue& Catalogue();
+
+private:
+    struct Parts;
+
+    static void BuildCamera(platform::Scene& scene);
+    static void BuildWorld(platform::Scene& scene, Parts& parts);
+    static void BuildWeather(platform::Scene& scene, Parts& parts);
+    static void BuildInterface(platform::Scene& scene, Parts& parts);
+    static void BuildHud(platform::Scene& scene, platform::GameObject& canvas, Parts& parts);
+    static void BuildPausePanel(platform::Scene& scene, platform::GameObject& canvas, Parts& parts);
+    static void BuildResultPanel(platform::Scene& scene, platform::GameObject& canvas, Parts& parts);
+    static void Wire(const PlaneCatalogue& catalogue, Parts& parts);
+    static platform::Prefab BackgroundTemplate();
+};
+
+// Registers the flight scene's builder with the current engine; main calls it at start-up, after
+// the engine exists. Also registers the flight's autopilot.
+void RegisterFlightScene();
+
+}  // namespace propwash
