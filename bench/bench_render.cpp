@@ -6,10 +6,14 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Log.h"
 #include "platform/OffscreenRenderer.h"
+#include "platform/SdlCanvas.h"
+
+#include <SDL.h>
 
 using namespace propwash::platform;
 
@@ -95,9 +99,14 @@ Scene BuildScene(bool withBackground) {
     return scene;
 }
 
-void DrawFrame(OffscreenRenderer& renderer, const Scene& scene, float scale) {
+template <typename Target>
+void DrawFrame(Target& renderer, const Scene& scene, float scale) {
     auto scaled = [scale](PixelRect r) { return PixelRect{r.x * scale, r.y * scale, r.w * scale, r.h * scale}; };
-    renderer.BeginFrame(Color{0.45f, 0.65f, 0.9f, 1});
+    if constexpr (std::is_same_v<Target, SdlCanvas>) {
+        renderer.Clear(Color{0.45f, 0.65f, 0.9f, 1});
+    } else {
+        renderer.BeginFrame(Color{0.45f, 0.65f, 0.9f, 1});
+    }
     for (const SpriteDraw& draw : scene.sprites) {
         renderer.DrawSprite(*draw.sprite, scaled(draw.rect), draw.rotation, draw.flip, draw.tint);
     }
@@ -128,6 +137,26 @@ void RenderFrame(benchmark::State& state, bool withBackground) {
     state.counters["labels"] = static_cast<double>(scene.labels.size());
 }
 
+// The same frame through the SDL canvas on SDL's own software renderer (what a GPU-less window
+// would cost without the software canvas), for comparison.
+void BM_SdlSoftwareRendererFrame(benchmark::State& state) {
+    Log::SetMinimumLevel(Log::Level::Error);
+    int width = static_cast<int>(state.range(0));
+    int height = width * 9 / 16;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* sdlRenderer = SDL_CreateSoftwareRenderer(surface);
+    {
+        SdlCanvas canvas(sdlRenderer, FontFiles::Default());
+        canvas.SetOutputSize(width, height);
+        Scene scene = BuildScene(false);
+        float scale = width / 1920.0f;
+        DrawFrame(canvas, scene, scale);
+        for (auto _ : state) DrawFrame(canvas, scene, scale);
+    }
+    SDL_DestroyRenderer(sdlRenderer);
+    SDL_FreeSurface(surface);
+}
+
 void BM_OffscreenFrame(benchmark::State& state) { RenderFrame(state, false); }
 void BM_OffscreenFrameWithFullScreenBackground(benchmark::State& state) { RenderFrame(state, true); }
 
@@ -135,4 +164,5 @@ void BM_OffscreenFrameWithFullScreenBackground(benchmark::State& state) { Render
 
 BENCHMARK(BM_OffscreenFrame)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffscreenFrameWithFullScreenBackground)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlSoftwareRendererFrame)->Arg(1280)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

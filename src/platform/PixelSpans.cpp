@@ -85,10 +85,16 @@ std::uint32_t SampleAnywhere(const SampledRow& row, std::int32_t u, std::int32_t
 void Blend(std::uint32_t* dst, const std::uint32_t* src, int count) {
     int i = 0;
 #if defined(__SSE2__)
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (; i + 4 <= count; i += 4) {
         __m128i source = Load(src + i);
-        // Runs of fully transparent pixels (the corners of most sprites) are skipped.
+        // Runs of fully transparent pixels (the corners of most sprites) are skipped, and runs of
+        // opaque ones (backgrounds, bodies) copied.
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(source, _mm_setzero_si128())) == 0xFFFF) continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(source, alphaBits), alphaBits)) == 0xFFFF) {
+            Store(dst + i, source);
+            continue;
+        }
         Store(dst + i, Over(Load(dst + i), source));
     }
 #endif

@@ -54,6 +54,7 @@ TEST(UrlOpener, HandsOnlyPlainHttpAndHttpsAddressesToTheDesktopOpener) {
         {"", false},
         {"https://" + std::string(3000, 'a') + ".com", false},
     };
+    LogCapture log;
     for (const Case& c : cases) {
         RecordingSpawner spawner;
         UrlOpener opener(spawner.Get());
