@@ -324,7 +324,7 @@ Outcome<SessionInfo> BackendService::OpenSession(const std::string& playerId, bo
     const std::int64_t now = NowUnix();
     session.expiresAtUnix = now + _config.sessionLifetime.count();
     StorageStatus stored = _storage->CreateSession(TokenHash::Of(session.sessionToken), playerId,
-                                                   session.expiresAtUnix, now);
+                                                   session.expiresAtUnix, now, _config.limits.maxSessionsPerPlayer);
     if (stored != StorageStatus::Ok) return FailFromStorage<SessionInfo>(stored);
     return Outcome<SessionInfo>::Success(std::move(session));
 }

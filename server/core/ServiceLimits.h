@@ -20,6 +20,9 @@ struct ServiceLimits {
     std::size_t maxValueBytes = 300 * 1024;
     std::size_t maxPlayerDataBytes = 1024 * 1024;  // names and values of all a player's entries
 
+    // Sessions open at once per player (devices, restarts); logging in beyond ends the oldest.
+    std::size_t maxSessionsPerPlayer = 20;
+
     // Per player, every call made with a session ("CheckDate" included; logout excepted).
     RateLimitPolicy calls = RateLimitPolicy::PerWindow(300, Seconds(60), 120);
     // Per player, player-data updates (they also count as calls).

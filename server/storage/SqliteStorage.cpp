@@ -93,6 +93,9 @@ constexpr const char* kUpdatePasswordHash = "UPDATE accounts SET password_hash =
 
 constexpr const char* kDeleteExpiredSessions = "DELETE FROM sessions WHERE expires_at <= ?1";
 constexpr const char* kInsertSession = "INSERT INTO sessions (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)";
+constexpr const char* kDeleteSurplusSessions =
+    "DELETE FROM sessions WHERE player_id = ?1 AND token_hash NOT IN "
+    "(SELECT token_hash FROM sessions WHERE player_id = ?1 ORDER BY expires_at DESC, rowid DESC LIMIT ?2)";
 constexpr const char* kFindSessionPlayer = "SELECT player_id FROM sessions WHERE token_hash = ?1 AND expires_at > ?2";
 constexpr const char* kDeleteSession = "DELETE FROM sessions WHERE token_hash = ?1";
 constexpr const char* kDeleteSessionsOfPlayer = "DELETE FROM sessions WHERE player_id = ?1";
@@ -237,7 +240,8 @@ StorageStatus SqliteStorage::UpdatePasswordHash(const std::string& playerId, con
 }
 
 StorageStatus SqliteStorage::CreateSession(const std::string& tokenHash, const std::string& playerId,
-                                           std::int64_t expiresAtUnix, std::int64_t nowUnix) {
+                                           std::int64_t expiresAtUnix, std::int64_t nowUnix,
+                                           std::size_t maxSessionsPerPlayer) {
     return InTransaction([&](SqliteConnection& db) {
         SqliteStatement expired = db.Prepare(kDeleteExpiredSessions);
         if (!expired.Bind(1, nowUnix) || expired.Run() != Step::Done) return StorageStatus::Failed;
@@ -245,7 +249,13 @@ StorageStatus SqliteStorage::CreateSession(const std::string& tokenHash, const s
         if (!insert.Bind(1, tokenHash) || !insert.Bind(2, playerId) || !insert.Bind(3, expiresAtUnix)) {
             return StorageStatus::Failed;
         }
-        return StatusOf(insert.Run());
+        StorageStatus inserted = StatusOf(insert.Run());
+        if (inserted != StorageStatus::Ok) return inserted;
+        SqliteStatement surplus = db.Prepare(kDeleteSurplusSessions);
+        if (!surplus.Bind(1, playerId) || !surplus.Bind(2, static_cast<std::int64_t>(maxSessionsPerPlayer))) {
+            return StorageStatus::Failed;
+        }
+        return StatusOf(surplus.Run());
     });
 }
 
@@ -425,7 +435,13 @@ StorageStatus SqliteStorage::InTransaction(const WriteWork& work) {
         std::vector<PendingWrite*> batch;
         batch.swap(_pendingWrites);
         lock.unlock();
-        CommitTogether(batch);
+        try {
+            CommitTogether(batch);
+        } catch (...) {
+            // Out of memory mid-batch: give up the batch rather than leave every writer waiting.
+            if (_writer->InsideTransaction()) _writer->Execute(kRollback);
+            for (PendingWrite* lost : batch) lost->status = StorageStatus::Failed;
+        }
         lock.lock();
         for (PendingWrite* done : batch) done->finished = true;
         _committing = false;

@@ -33,7 +33,8 @@ public:
     StorageStatus UpdatePasswordHash(const std::string& playerId, const std::string& passwordHash) override;
 
     StorageStatus CreateSession(const std::string& tokenHash, const std::string& playerId,
-                                std::int64_t expiresAtUnix, std::int64_t nowUnix) override;
+                                std::int64_t expiresAtUnix, std::int64_t nowUnix,
+                                std::size_t maxSessionsPerPlayer) override;
     StorageResult<std::string> FindSessionPlayer(const std::string& tokenHash, std::int64_t nowUnix) override;
     StorageStatus DeleteSession(const std::string& tokenHash) override;
 

@@ -29,9 +29,11 @@ public:
     virtual StorageStatus CreateAccount(const AccountRecord& account) = 0;
     virtual StorageStatus UpdatePasswordHash(const std::string& playerId, const std::string& passwordHash) = 0;
 
-    // Also drops sessions that expired by `nowUnix`.
+    // Also drops sessions that expired by `nowUnix` and the player's oldest sessions beyond the
+    // newest `maxSessionsPerPlayer`.
     virtual StorageStatus CreateSession(const std::string& tokenHash, const std::string& playerId,
-                                        std::int64_t expiresAtUnix, std::int64_t nowUnix) = 0;
+                                        std::int64_t expiresAtUnix, std::int64_t nowUnix,
+                                        std::size_t maxSessionsPerPlayer) = 0;
     // The session's player when the session exists and expires after `nowUnix`; NotFound otherwise.
     virtual StorageResult<std::string> FindSessionPlayer(const std::string& tokenHash, std::int64_t nowUnix) = 0;
     virtual StorageStatus DeleteSession(const std::string& tokenHash) = 0;

@@ -150,6 +150,18 @@ TEST(AccountsTest, SessionsEndAtExpiryAndOnRevoke) {
     EXPECT_TRUE(bed.Service().RevokeSession("not a token").ok());
 }
 
+TEST(AccountsTest, LoggingInAgainAndAgainKeepsOnlyTheNewestTwentySessions) {
+    ServiceTestBed bed;
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 22; ++i) {
+        tokens.push_back(bed.GuestSession("restless-device"));
+        bed.Clock().Advance(std::chrono::seconds(1));
+    }
+    EXPECT_EQ(bed.Service().GetTitleData(tokens[0]).error->code, "NotLoggedIn");
+    EXPECT_EQ(bed.Service().GetTitleData(tokens[1]).error->code, "NotLoggedIn");
+    for (int i = 2; i < 22; ++i) EXPECT_TRUE(bed.Service().GetTitleData(tokens[i]).ok()) << i;
+}
+
 TEST(AccountsTest, SessionsSurviveAServerRestart) {
     ServiceTestBed bed;
     const std::string token = bed.RegisterPlayer("restart@mail.ru");

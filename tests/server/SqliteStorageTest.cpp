@@ -161,11 +161,11 @@ TEST(SqliteStorageTest, ARefusedWriteUndoesEverythingItDid) {
     TemporaryDirectory directory;
     auto storage = OpenOrFail(directory.File("undo.db"));
     ASSERT_EQ(storage->CreateAccount(Guest("p1")), StorageStatus::Ok);
-    ASSERT_EQ(storage->CreateSession("old", "p1", 100, 0), StorageStatus::Ok);
-    ASSERT_EQ(storage->CreateSession("taken", "p1", 1000, 0), StorageStatus::Ok);
+    ASSERT_EQ(storage->CreateSession("old", "p1", 100, 0, 20), StorageStatus::Ok);
+    ASSERT_EQ(storage->CreateSession("taken", "p1", 1000, 0, 20), StorageStatus::Ok);
     // This call first sweeps sessions expired by t=200 ("old"), then fails on the taken hash:
     // the sweep must be undone with it.
-    EXPECT_EQ(storage->CreateSession("taken", "p1", 1000, 200), StorageStatus::Conflict);
+    EXPECT_EQ(storage->CreateSession("taken", "p1", 1000, 200, 20), StorageStatus::Conflict);
     EXPECT_TRUE(storage->FindSessionPlayer("old", 50).ok());
     EXPECT_EQ(storage->FindSessionPlayer("old", 100).status, StorageStatus::NotFound);  // expired at 100
     EXPECT_EQ(*storage->FindSessionPlayer("taken", 999).value, "p1");

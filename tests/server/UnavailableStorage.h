@@ -14,7 +14,8 @@ public:
     }
     StorageStatus CreateAccount(const AccountRecord&) override { return StorageStatus::Failed; }
     StorageStatus UpdatePasswordHash(const std::string&, const std::string&) override { return StorageStatus::Failed; }
-    StorageStatus CreateSession(const std::string&, const std::string&, std::int64_t, std::int64_t) override {
+    StorageStatus CreateSession(const std::string&, const std::string&, std::int64_t, std::int64_t,
+                                std::size_t) override {
         return StorageStatus::Failed;
     }
     StorageResult<std::string> FindSessionPlayer(const std::string&, std::int64_t) override {
