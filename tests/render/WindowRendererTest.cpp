@@ -1,0 +1,125 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "LogCapture.h"
+#include "platform/WindowRenderer.h"
+
+using namespace propwash::platform;
+
+namespace {
+
+// Sets SDL_VIDEODRIVER for one test: "offscreen" gives SDL windows without a display.
+class VideoDriverOverride {
+public:
+    explicit VideoDriverOverride(const char* driver) {
+        if (const char* old = std::getenv("SDL_VIDEODRIVER")) _old = old;
+        ::setenv("SDL_VIDEODRIVER", driver, 1);
+    }
+    ~VideoDriverOverride() {
+        if (_old) ::setenv("SDL_VIDEODRIVER", _old->c_str(), 1); else ::unsetenv("SDL_VIDEODRIVER");
+    }
+
+private:
+    std::optional<std::string> _old;
+};
+
+void PushKey(Uint32 type, SDL_Keycode key, bool repeat = false) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = key;
+    event.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&event);
+}
+
+void PushMouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.x = x;
+        event.motion.y = y;
+    } else {
+        event.button.button = button;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    SDL_PushEvent(&event);
+}
+
+}  // namespace
+
+TEST(WindowRenderer, FailsCleanlyWithoutADisplay) {
+    VideoDriverOverride driver("propwash-no-such-video-driver");
+    LogCapture log;
+    EXPECT_EQ(WindowRenderer::Create(WindowOptions{}), nullptr);
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+TEST(WindowRenderer, SoftwareWindowDrawsAndReportsWindowEvents) {
+    VideoDriverOverride driver("offscreen");
+    WindowOptions options;
+    options.width = 320;
+    options.height = 200;
+    options.software = true;
+    auto window = WindowRenderer::Create(options);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->RendererName(), "software");
+    EXPECT_EQ(window->Width(), 320);
+    EXPECT_EQ(window->Height(), 200);
+
+    auto sprite = std::make_shared<Sprite>();
+    sprite->width = 1;
+    sprite->height = 1;
+    sprite->pixels = {0xff0000ff};
+    window->BeginFrame(Color::Black());
+    window->DrawSprite(*sprite, {10, 10, 50, 50}, 15, true, Color::White());
+    window->DrawText("Окно", {0, 0, 320, 200}, TextStyle{24, Color::White()});
+    window->EndFrame();
+    EXPECT_GT(window->MeasureText("Окно", 320, TextStyle{24, Color::White()}).width, 0);
+    LogCapture log;
+    EXPECT_FALSE(window->SavePng("/nonexistent/x.png"));
+
+    WindowEvents events;
+    window->PumpEvents(events);  // whatever the window itself queued at creation
+    PushKey(SDL_KEYDOWN, SDLK_SPACE);
+    PushKey(SDL_KEYDOWN, SDLK_SPACE, true);  // auto-repeat: not a new press
+    PushKey(SDL_KEYUP, SDLK_SPACE);
+    PushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+    PushKey(SDL_KEYDOWN, SDLK_a);  // not a game key
+    PushMouse(SDL_MOUSEMOTION, 5, 5);  // not held: ignored
+    PushMouse(SDL_MOUSEBUTTONDOWN, 100, 50);
+    PushMouse(SDL_MOUSEMOTION, 110, 60);
+    PushMouse(SDL_MOUSEBUTTONUP, 120, 70);
+    PushMouse(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_RIGHT);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "пилот");
+    SDL_PushEvent(&text);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+
+    window->PumpEvents(events);
+    ASSERT_EQ(events.keys.size(), 3u);
+    EXPECT_EQ(events.keys[0].key, WindowKey::Space);
+    EXPECT_TRUE(events.keys[0].down);
+    EXPECT_EQ(events.keys[1].key, WindowKey::Space);
+    EXPECT_FALSE(events.keys[1].down);
+    EXPECT_EQ(events.keys[2].key, WindowKey::Escape);
+    ASSERT_EQ(events.mouse.size(), 3u);
+    EXPECT_EQ(events.mouse[0].action, MouseAction::Down);
+    EXPECT_EQ(events.mouse[0].x, 100);
+    EXPECT_EQ(events.mouse[0].y, 50);
+    EXPECT_EQ(events.mouse[1].action, MouseAction::Move);
+    EXPECT_EQ(events.mouse[2].action, MouseAction::Up);
+    EXPECT_EQ(events.mouse[2].x, 120);
+    EXPECT_EQ(events.typedText, "пилот");
+    EXPECT_TRUE(events.quit);
+
+    window->PumpEvents(events);  // cleared on every pump
+    EXPECT_FALSE(events.quit);
+    EXPECT_TRUE(events.keys.empty());
+}
