@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace propwash {
+
+// How a plane is drawn; the flight never reads it.
+enum class PlaneKind { Fighter, Bomber, Jet };
+
+// One plane template of the catalogue (data/planes.json). The flight values keep the names of the
+// menu's `Plane` record so that the record is filled field by field.
+struct PlaneSpec {
+    int id = 0;
+    std::string name;             // Russian display name
+    std::string nation;           // "GER", "USA", "RUS", "BRI", "JAP", "CHE" or "ITA"
+    PlaneKind kind = PlaneKind::Fighter;
+    int artVariant = 0;           // 0..2, picks a silhouette of the kind (see data/README.md)
+    std::string rarity;           // "common", "rare", "veryRare", "legendary" or "winter"
+    float startSpeed = 0.0f;      // km/h
+    float maxSpeed = 0.0f;        // km/h
+    float controllAbility = 0.0f; // greatest vertical speed, engine units per second
+    float weight = 0.0f;          // kg
+    float power = 0.0f;           // horsepower, or kilonewtons of thrust for a jet
+    float planeMultiplier = 0.0f; // base score multiplier
+    bool isReactive = false;      // jet
+    std::vector<int> rarityLists; // rarity codes 0..4 of the hangar lists that hold this plane
+};
+
+// The plane catalogue: reads data/planes.json and refuses a file that would break the game
+// (a zero weight, a jet at the wrong id, a rarity the hangars cannot agree with). It never throws;
+// a failed load leaves the catalogue empty and says why in Error().
+class PlaneCatalogue {
+public:
+    static constexpr int kMinPlanes = 40;
+    static constexpr int kMaxPlanes = 50;
+    static constexpr std::array<int, 6> kJetIds{13, 19, 21, 27, 34, 37};
+    static constexpr int kRarityCount = 5;
+
+    // Loads `path`, or data/planes.json of ContentDirectory() when `path` is empty.
+    bool LoadFromFile(const std::string& path = {});
+    bool LoadFromText(std::string_view jsonText);
+
+    bool IsLoaded() const { return !_planes.empty(); }
+    const std::string& Error() const { return _error; }
+    int Count() const { return static_cast<int>(_planes.size()); }
+    const std::vector<PlaneSpec>& Planes() const { return _planes; }
+    // Null for an id outside the catalogue.
+    const PlaneSpec* Find(int id) const;
+    // Plane ids of one hangar rarity list (0 common .. 4 winter), in id order.
+    std::vector<int> RarityList(int rarityCode) const;
+    std::vector<std::string> Names() const;
+
+    // The folder of the content files: $PROPWASH_DATA_DIR when set, else the source tree's data/.
+    static std::string ContentDirectory();
+    static bool IsJetId(int id);
+    // 0 "common" .. 4 "winter"; -1 for any other word.
+    static int RarityCode(std::string_view word);
+    static const char* RarityWord(int code);
+    static bool IsKnownNation(std::string_view code);
+
+private:
+    bool Fail(std::string message);
+
+    std::vector<PlaneSpec> _planes;
+    std::string _error;
+};
+
+}  // namespace propwash

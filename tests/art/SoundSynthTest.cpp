@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "art/SoundSynth.h"
+
+namespace propwash::art {
+namespace {
+
+constexpr float kRate = static_cast<float>(SoundSynth::kSampleRate);
+
+float Rms(const std::vector<float>& s, std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(s[i]) * s[i];
+    return static_cast<float>(std::sqrt(sum / static_cast<double>(std::max<std::size_t>(to - from, 1))));
+}
+
+float LargestStep(const std::vector<float>& s) {
+    float largest = 0.0f;
+    for (std::size_t i = 1; i < s.size(); ++i) largest = std::max(largest, std::fabs(s[i] - s[i - 1]));
+    return largest;
+}
+
+// Sign changes per second: a rough measure of how bright a sound is.
+float CrossingsPerSecond(const std::vector<float>& s) {
+    int crossings = 0;
+    for (std::size_t i = 1; i < s.size(); ++i) crossings += (s[i - 1] < 0.0f) != (s[i] < 0.0f);
+    return static_cast<float>(crossings) / (static_cast<float>(s.size()) / kRate);
+}
+
+struct Clip {
+    std::string name;
+    std::function<std::vector<float>()> make;
+    bool loop;
+    float minSeconds, maxSeconds;
+};
+
+std::vector<Clip> Clips() {
+    return {{"propeller", SoundSynth::PropellerEngineLoop, true, 1.0f, 4.0f},
+            {"jet", SoundSynth::JetEngineLoop, true, 1.0f, 4.0f},
+            {"rocket", SoundSynth::RocketEngineLoop, true, 1.0f, 4.0f},
+            {"crash", SoundSynth::Crash, false, 0.5f, 3.0f},
+            {"coin", SoundSynth::Coin, false, 0.1f, 1.0f},
+            {"click", SoundSynth::Click, false, 0.01f, 0.2f},
+            {"march", [] { return SoundSynth::MenuMusic(0); }, true, 8.0f, 40.0f},
+            {"waltz", [] { return SoundSynth::MenuMusic(1); }, true, 8.0f, 40.0f}};
+}
+
+TEST(SoundSynth, ClipsAreAudibleInRangeAndOfTheirLength) {
+    for (const Clip& clip : Clips()) {
+        SCOPED_TRACE(clip.name);
+        std::vector<float> s = clip.make();
+        float seconds = static_cast<float>(s.size()) / kRate;
+        EXPECT_GE(seconds, clip.minSeconds);
+        EXPECT_LE(seconds, clip.maxSeconds);
+        EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](float v) { return std::isfinite(v) && std::fabs(v) <= 1.0f; }));
+        EXPECT_GT(Rms(s, 0, s.size()), 0.02f) << "too quiet";
+        EXPECT_EQ(s, clip.make()) << "the same sound every time";
+    }
+}
+
+TEST(SoundSynth, LoopsJoinWithoutAClickAndOneShotsFadeOut) {
+    for (const Clip& clip : Clips()) {
+        SCOPED_TRACE(clip.name);
+        std::vector<float> s = clip.make();
+        if (clip.loop) {
+            // The jump from the last sample back to the first is no bigger than steps inside the clip.
+            EXPECT_LE(std::fabs(s.back() - s.front()), LargestStep(s));
+            EXPECT_GT(Rms(s, 0, s.size() / 10), 0.01f) << "a loop sounds from its first moment";
+        } else {
+            std::size_t tail = static_cast<std::size_t>(kRate * 0.005f);
+            EXPECT_LT(Rms(s, s.size() - tail, s.size()), 0.02f) << "a one-shot ends in silence";
+            EXPECT_LT(std::fabs(s.front()), 0.05f) << "no click at the start";
+        }
+    }
+}
+
+TEST(SoundSynth, EnginesAndTunesSoundDifferent) {
+    EXPECT_GT(CrossingsPerSecond(SoundSynth::JetEngineLoop()), 1.5f * CrossingsPerSecond(SoundSynth::PropellerEngineLoop()))
+        << "a turbine is brighter than a piston engine";
+    EXPECT_NE(SoundSynth::RocketEngineLoop(), SoundSynth::JetEngineLoop());
+    EXPECT_NE(SoundSynth::MenuMusic(0), SoundSynth::MenuMusic(1));
+    EXPECT_EQ(SoundSynth::MenuMusic(5), SoundSynth::MenuMusic(0));
+}
+
+}  // namespace
+}  // namespace propwash::art
