@@ -4,30 +4,10 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "cli/ArgumentCursor.h"
+
 namespace propwash::server {
 namespace {
-
-// The argument list with a cursor; every Take* reports a missing or malformed value.
-class ArgumentCursor {
-public:
-    explicit ArgumentCursor(const std::vector<std::string>& arguments) : _arguments(arguments) {}
-
-    bool Done() const { return _next >= _arguments.size(); }
-    const std::string& Next() { return _arguments[_next++]; }
-
-    bool TakeValue(const std::string& option, std::string& value, std::string& error) {
-        if (Done()) {
-            error = option + " needs a value";
-            return false;
-        }
-        value = Next();
-        return true;
-    }
-
-private:
-    const std::vector<std::string>& _arguments;
-    std::size_t _next = 0;
-};
 
 template <class Number>
 bool ParseNumber(const std::string& text, Number& number) {

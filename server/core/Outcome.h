@@ -4,13 +4,9 @@
 #include <utility>
 
 #include "core/ServiceError.h"
+#include "core/Unit.h"
 
 namespace propwash::server {
-
-// The value of a call that succeeded with nothing to return.
-struct Unit {
-    bool operator==(const Unit&) const = default;
-};
 
 // The answer of one backend call: exactly one of `value` and `error` is set.
 template <class T>

@@ -15,15 +15,6 @@ unsigned SlotCount(unsigned requested) {
     return std::min(slots, 1024u);
 }
 
-// Holds one of the hasher's slots for as long as it lives.
-struct SlotGuard {
-    explicit SlotGuard(std::counting_semaphore<1024>& slots) : _slots(slots) { _slots.acquire(); }
-    ~SlotGuard() { _slots.release(); }
-    SlotGuard(const SlotGuard&) = delete;
-    SlotGuard& operator=(const SlotGuard&) = delete;
-    std::counting_semaphore<1024>& _slots;
-};
-
 }  // namespace
 
 PasswordHasher::PasswordHasher(PasswordHashCost cost, unsigned maxConcurrent)
@@ -35,18 +26,20 @@ PasswordHasher::PasswordHasher(PasswordHashCost cost, unsigned maxConcurrent)
 std::optional<std::string> PasswordHasher::Hash(std::string_view password) {
     if (sodium_init() < 0) return std::nullopt;
     char out[crypto_pwhash_STRBYTES];
-    SlotGuard slot(_slots);
-    if (crypto_pwhash_str_alg(out, password.data(), password.size(), _cost.opsLimit, _cost.memLimitBytes,
-                              crypto_pwhash_ALG_ARGON2ID13) != 0) {
-        return std::nullopt;
-    }
+    _slots.acquire();  // libsodium's C functions throw nothing, so the slot always comes back
+    int failed = crypto_pwhash_str_alg(out, password.data(), password.size(), _cost.opsLimit, _cost.memLimitBytes,
+                                       crypto_pwhash_ALG_ARGON2ID13);
+    _slots.release();
+    if (failed != 0) return std::nullopt;
     return std::string(out);
 }
 
 bool PasswordHasher::Verify(const std::string& storedHash, std::string_view password) {
     if (storedHash.empty() || storedHash.size() >= crypto_pwhash_STRBYTES) return false;
-    SlotGuard slot(_slots);
-    return crypto_pwhash_str_verify(storedHash.c_str(), password.data(), password.size()) == 0;
+    _slots.acquire();
+    int mismatch = crypto_pwhash_str_verify(storedHash.c_str(), password.data(), password.size());
+    _slots.release();
+    return mismatch == 0;
 }
 
 void PasswordHasher::VerifyNothing(std::string_view password) {
