@@ -1,6 +1,7 @@
 #include "art/PlanePainter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -58,45 +59,61 @@ public:
         float u, top, bottom;
     };
 
-    explicit Profile(std::vector<Key> keys) : _keys(std::move(keys)) {}
+    explicit Profile(std::vector<Key> keys) : _keys(std::move(keys)) {
+        for (std::size_t i = 0; i < kSamples; ++i) {
+            float u = Tail() + (Nose() - Tail()) * static_cast<float>(i) / (kSamples - 1);
+            _top[i] = Interpolate(u, true);
+            _bottom[i] = Interpolate(u, false);
+        }
+    }
 
-    float Top(float u) const { return Interpolate(u, true); }
-    float Bottom(float u) const { return Interpolate(u, false); }
+    float Top(float u) const { return Sample(_top, u); }
+    float Bottom(float u) const { return Sample(_bottom, u); }
     float Tail() const { return _keys.front().u; }
     float Nose() const { return _keys.back().u; }
     float Centre(float u) const { return (Top(u) + Bottom(u)) * 0.5f; }
 
-    Shape Outline(const Layout& layout, float fromU, float toU) const {
-        std::vector<Vec2> points;
-        constexpr int kSteps = 48;
-        for (int i = 0; i <= kSteps; ++i) {
-            float u = fromU + (toU - fromU) * static_cast<float>(i) / kSteps;
-            points.push_back(layout.P(u, Top(u)));
-        }
-        for (int i = kSteps; i >= 0; --i) {
-            float u = fromU + (toU - fromU) * static_cast<float>(i) / kSteps;
-            points.push_back(layout.P(u, Bottom(u)));
-        }
-        return Shape::Polygon(std::move(points));
-    }
-    Shape Body(const Layout& layout) const { return Outline(layout, Tail(), Nose()).Offset(layout.R(0.004f)); }
-
-    // A band along the body between two heights given as fractions of its depth (0 bottom, 1 top).
+    // The body between `fromU` and `toU` and between the heights `lowT` and `highT`, given as
+    // fractions of its depth (0 bottom, 1 top). The distance is measured across each edge, which
+    // is exact enough for anti-aliasing and much cheaper than a many-sided polygon.
     Shape Band(const Layout& layout, float fromU, float toU, float lowT, float highT) const {
-        std::vector<Vec2> points;
-        constexpr int kSteps = 32;
-        for (int i = 0; i <= kSteps; ++i) {
-            float u = fromU + (toU - fromU) * static_cast<float>(i) / kSteps;
-            points.push_back(layout.P(u, Bottom(u) + (Top(u) - Bottom(u)) * highT));
-        }
-        for (int i = kSteps; i >= 0; --i) {
-            float u = fromU + (toU - fromU) * static_cast<float>(i) / kSteps;
-            points.push_back(layout.P(u, Bottom(u) + (Top(u) - Bottom(u)) * lowT));
-        }
-        return Shape::Polygon(std::move(points));
+        const Profile* self = this;
+        auto distance = [self, layout, fromU, toU, lowT, highT](Vec2 p) {
+            float u = layout.U(p), v = layout.V(p);
+            auto edge = [self, lowT, highT](float at, bool upper) {
+                float bottom = self->Bottom(at), top = self->Top(at);
+                return bottom + (top - bottom) * (upper ? highT : lowT);
+            };
+            constexpr float kStep = 0.004f;
+            float clamped = std::clamp(u, fromU, toU);
+            float upper = edge(clamped, true), lower = edge(clamped, false);
+            float upperSlope = (edge(clamped + kStep, true) - edge(clamped - kStep, true)) / (2.0f * kStep);
+            float lowerSlope = (edge(clamped + kStep, false) - edge(clamped - kStep, false)) / (2.0f * kStep);
+            float dUpper = (v - upper) / std::sqrt(1.0f + upperSlope * upperSlope);
+            float dLower = (lower - v) / std::sqrt(1.0f + lowerSlope * lowerSlope);
+            float dEnds = std::max(fromU - u, u - toU);
+            return std::max({dUpper, dLower, dEnds}) * layout.scale;
+        };
+        float top = -1e9f, bottom = 1e9f;
+        for (const Key& k : _keys) top = std::max(top, k.top), bottom = std::min(bottom, k.bottom);
+        Vec2 a = layout.P(fromU, top + 0.01f), b = layout.P(toU, bottom - 0.01f);
+        return Shape(distance, {a.x, a.y, b.x, b.y});
+    }
+    Shape Body(const Layout& layout) const {
+        return Band(layout, Tail(), Nose(), 0.0f, 1.0f).Offset(layout.R(0.004f));
     }
 
 private:
+    static constexpr std::size_t kSamples = 512;
+
+    // The edges are painted per pixel, so they are read from a table filled once.
+    float Sample(const std::array<float, kSamples>& table, float u) const {
+        float at = std::clamp((u - Tail()) / (Nose() - Tail()), 0.0f, 1.0f) * (kSamples - 1);
+        std::size_t i = std::min(static_cast<std::size_t>(at), kSamples - 2);
+        float t = at - static_cast<float>(i);
+        return table[i] + (table[i + 1] - table[i]) * t;
+    }
+
     float Interpolate(float u, bool top) const {
         if (u <= _keys.front().u) return top ? _keys.front().top : _keys.front().bottom;
         if (u >= _keys.back().u) return top ? _keys.back().top : _keys.back().bottom;
@@ -112,6 +129,8 @@ private:
     }
 
     std::vector<Key> _keys;
+    std::array<float, kSamples> _top{};
+    std::array<float, kSamples> _bottom{};
 };
 
 Profile ProfileFor(const PlaneSpec& plane) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -11,6 +12,10 @@ namespace propwash::art {
 // which it is known to be empty. Painters build pictures from these so every edge is anti-aliased.
 class Shape {
 public:
+    // Pixels beyond a shape's box from where its own distance is not needed; must exceed every
+    // offset plus half of every soft edge the painters use.
+    static constexpr float kFarAway = 32.0f;
+
     struct Bounds {
         float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
     };
@@ -19,7 +24,14 @@ public:
     Shape(std::function<float(Vec2)> distance, Bounds bounds)
         : _distance(std::move(distance)), _bounds(bounds) {}
 
-    float Distance(Vec2 p) const { return _distance ? _distance(p) : 1e9f; }
+    // Far outside its box a shape answers with the distance to the box, a lower bound that is
+    // exact enough there (no fill reaches that far) and spares the full evaluation.
+    float Distance(Vec2 p) const {
+        float outside = std::max(std::max(_bounds.minX - p.x, p.x - _bounds.maxX),
+                                 std::max(_bounds.minY - p.y, p.y - _bounds.maxY));
+        if (outside > kFarAway || !_distance) return outside;
+        return _distance(p);
+    }
     const Bounds& GetBounds() const { return _bounds; }
 
     static Shape Circle(Vec2 centre, float radius);

@@ -16,7 +16,7 @@ public:
     // World scale of flight sprites: a fighter is 1.6 units (160 px) long, a bomber 2.1, a jet 1.7.
     static constexpr float kPixelsPerUnit = 100.0f;
     // Menu pictures of planes carry more pixels for the same world size.
-    static constexpr float kPicturePixelsPerUnit = 250.0f;
+    static constexpr float kPicturePixelsPerUnit = 200.0f;
     // The background tile is exactly this wide in world units; its left and right edges join.
     static constexpr float kBackgroundWidth = 19.0f;
     static constexpr float kBackgroundHeight = 11.0f;
