@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -97,6 +101,39 @@ TEST(SoundSynth, EnginesAndTunesSoundDifferent) {
     EXPECT_NE(named("rocket"), named("jet"));
     EXPECT_NE(named("march"), named("waltz"));
     EXPECT_EQ(SoundSynth::MenuMusic(5).size(), named("march").size()) << "an unknown tune plays the first";
+}
+
+// 16-bit mono WAV, for a person to listen to the clips.
+void SaveWav(const std::string& path, const std::vector<float>& samples) {
+    std::ofstream out(path, std::ios::binary);
+    auto put = [&out](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    std::uint32_t data = static_cast<std::uint32_t>(samples.size() * 2);
+    out.write("RIFF", 4);
+    put(36 + data, 4);
+    out.write("WAVEfmt ", 8);
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(1, 2);  // mono
+    put(SoundSynth::kSampleRate, 4);
+    put(SoundSynth::kSampleRate * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    out.write("data", 4);
+    put(data, 4);
+    for (float v : samples) put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767.0f))), 2);
+}
+
+TEST(SoundSynth, ExportsClipsWhenAsked) {
+    const char* dir = std::getenv("PROPWASH_ART_DIR");
+    if (dir == nullptr) GTEST_SKIP() << "set PROPWASH_ART_DIR to a folder to get the clips";
+    std::filesystem::create_directories(std::string(dir) + "/sounds");
+    for (const Clip& clip : Clips()) {
+        std::string path = std::string(dir) + "/sounds/" + clip.name + ".wav";
+        SaveWav(path, Made(clip));
+        EXPECT_EQ(std::filesystem::file_size(path), 44 + Made(clip).size() * 2);
+    }
 }
 
 }  // namespace
