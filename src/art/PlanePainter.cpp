@@ -474,7 +474,6 @@ void Fuselage(Job& job) {
 
 void InlineNose(Job& job) {
     const Layout& L = job.layout;
-    Shape body = job.profile.Body(L);
     // Exhaust stubs along the cowling.
     for (int i = 0; i < 4; ++i) {
         float u = 0.815f + 0.022f * static_cast<float>(i);
@@ -486,7 +485,6 @@ void InlineNose(Job& job) {
     Shape scoop = Shape::Ellipse(L.P(rU, job.profile.Bottom(rU) - 0.004f), L.R(0.05f), L.R(0.014f));
     job.canvas.Fill(scoop, [&job](Vec2 p) { return Canvas::Shade(job.BodyAt(p), 0.8f); });
     job.AddToSilhouette(scoop);
-    (void)body;
     Spinner(job, 0.955f, job.profile.Centre(0.945f), 0.05f, 0.03f);
     PropellerDisc(job, {0.99f, job.profile.Centre(0.945f)}, 0.2f);
 }
