@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kCandidates = 18;        // heights tried across the band
 constexpr float kMargin = 0.18f;       // engine units kept clear beyond touching
-constexpr float kRampSeconds = 0.12f;  // the vertical speed needs ten steps to build up
 constexpr float kStepSeconds = 0.02f;
 
 // An opponent as the pilot knows it, so that its components are looked up once in its life.
@@ -85,12 +84,33 @@ void TrackOpponents(SceneCache& cache, const platform::GameObject& container) {
     std::swap(cache.tracked, cache.next);
 }
 
-// Where the plane is after t seconds flying from y towards target at full vertical speed.
-float HeightAt(float y, float target, float maxSpeed, float t) {
-    const float travel = maxSpeed * std::max(0.0f, t - kRampSeconds * 0.5f);
-    const float gap = target - y;
-    if (std::fabs(gap) <= travel) return target;
-    return y + std::copysign(travel, gap);
+// Where the plane is after t seconds heading for target: first braking if it moves the other way,
+// then gaining vertical speed by a tenth of its maximum per step up to the maximum. The overshoot
+// of the final braking is left out: the plane is taken to stop on its target.
+float HeightAt(const FlightAutopilot::PlaneState& plane, float target, float t) {
+    const float gap = target - plane.y;
+    if (gap == 0.0f) return target;
+    const float direction = gap > 0.0f ? 1.0f : -1.0f;
+    const float distance = std::fabs(gap);
+    const float top = plane.maxVerticalSpeed;
+    const float acceleration = std::max(0.1f * top / kStepSeconds, 1e-3f);
+    float speed = plane.verticalSpeed * direction;  // along the way to the target
+    float travelled = 0.0f;
+    if (speed < 0.0f) {
+        const float braking = -speed / acceleration;
+        if (t <= braking) return plane.y + direction * (speed * t + 0.5f * acceleration * t * t);
+        travelled = -speed * speed / (2.0f * acceleration);
+        t -= braking;
+        speed = 0.0f;
+    }
+    const float ramp = std::max(0.0f, (top - speed) / acceleration);
+    if (t <= ramp) {
+        travelled += speed * t + 0.5f * acceleration * t * t;
+    } else {
+        travelled += speed * ramp + 0.5f * acceleration * ramp * ramp + top * (t - ramp);
+    }
+    if (travelled >= distance) return target;
+    return plane.y + direction * travelled;
 }
 
 // How far `y` lies outside the band [low, high] (0 inside).
@@ -106,8 +126,8 @@ float CandidateCost(const FlightAutopilot::PlaneState& plane, const std::vector<
                     float target) {
     float cost = std::fabs(target - plane.y) * 0.02f;
     for (const auto& threat : threats) {
-        const float from = HeightAt(plane.y, target, plane.maxVerticalSpeed, threat.tEnter);
-        const float to = HeightAt(plane.y, target, plane.maxVerticalSpeed, threat.tExit);
+        const float from = HeightAt(plane, target, threat.tEnter);
+        const float to = HeightAt(plane, target, threat.tExit);
         const float clearance = DistanceToSpan(threat.y, from, to) - (plane.halfHeight + threat.halfHeight);
         // Sooner threats weigh more; a path that touches one costs far more than any berth gains.
         const float urgency = 1.0f / (threat.tEnter + 0.25f);

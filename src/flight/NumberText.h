@@ -8,8 +8,8 @@ namespace propwash {
 // that is not finite shows as 0).
 class NumberText {
 public:
-    // Exactly `decimals` fractional digits, rounded to nearest ("0.0" gives 456.7, "0.00" gives 2.45).
-    // Minus zero shows without its sign.
+    // Exactly `decimals` (0 to 6) fractional digits, rounded to nearest with halves away from zero
+    // ("0.0" gives 456.7, "0.00" gives 2.45). A value that rounds to zero shows without a minus sign.
     static std::string Fixed(float value, int decimals);
     // The plain float-to-text form: the shortest text that reads back as the same float, without an
     // exponent below ten million ("437", "4.2", "0.95").

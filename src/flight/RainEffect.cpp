@@ -32,8 +32,11 @@ float Wrap(float value, float half) {
 void RainEffect::Awake() {
     std::uint32_t state = 0x2545F491u;
     const platform::SpritePtr streak = art::SpriteLibrary::RainStreak();
+    platform::Scene& scene = gameObject().scene();
+    platform::GameObject* streaks = scene.CreateObject("Streaks", &gameObject());
+    _streaks = streaks;
     for (int i = 0; i < drops; ++i) {
-        platform::GameObject* drop = gameObject().scene().CreateObject("Drop", &gameObject());
+        platform::GameObject* drop = scene.CreateObject("Drop", streaks);
         const float x = (NextFraction(state) * 2.0f - 1.0f) * kHalfWidth;
         const float y = (NextFraction(state) * 2.0f - 1.0f) * kHalfHeight;
         drop->transform().localPosition = {x, y, 0.0f};
@@ -47,9 +50,10 @@ void RainEffect::Awake() {
 void RainEffect::Update() {
     const float dt = platform::Time::deltaTime();
     if (dt == 0.0f) return;
+    if (!_streaks) return;
     const platform::Vector2 step = fall * dt;
-    for (int i = 0; i < gameObject().childCount(); ++i) {
-        platform::Vector3& position = gameObject().GetChild(i)->transform().localPosition;
+    for (int i = 0; i < _streaks->childCount(); ++i) {
+        platform::Vector3& position = _streaks->GetChild(i)->transform().localPosition;
         position.x = Wrap(position.x + step.x, kHalfWidth);
         position.y = Wrap(position.y + step.y, kHalfHeight);
     }

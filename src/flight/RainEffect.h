@@ -1,9 +1,14 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/Ref.h"
 #include "platform/Vector.h"
 
 namespace propwash {
+
+namespace platform {
+class GameObject;
+}
 
 // A curtain of rain streaks over the flight view, switched on by the flight controller in a rainy
 // flight. The streaks fall in game time (they stand still while paused) and wrap around the view.
@@ -20,6 +25,9 @@ public:
 
     static constexpr float kHalfWidth = 10.0f;  // engine units around the view's centre
     static constexpr float kHalfHeight = 6.0f;
+
+private:
+    platform::Ref<platform::GameObject> _streaks;  // the drops' own parent, created at wake-up
 };
 
 }  // namespace propwash

@@ -11,6 +11,7 @@
 #include "flight/CheckVolume.h"
 #include "flight/FlightAutopilot.h"
 #include "flight/GameManager.h"
+#include "flight/LabelCaption.h"
 #include "flight/OpponentCollision.h"
 #include "flight/OpponentMoving.h"
 #include "flight/Opponents.h"
@@ -300,6 +301,7 @@ void FlightSceneBuilder::BuildHud(Scene& scene, GameObject& canvas, Parts& parts
     AddLabel(*caption, "Рекорд:", 38.0f, {1.0f, 0.9f, 0.55f, 1.0f}, platform::TextAlign::Left);
     GameObject* record = Widget(scene, "RecordText", *strip, {0.0f, 0.0f}, {196.0f, 10.0f}, {600.0f, 56.0f});
     parts.recordText = AddLabel(*record, "", 38.0f, {1.0f, 0.9f, 0.55f, 1.0f}, platform::TextAlign::Left);
+    strip->AddComponent<LabelCaption>()->Configure(*caption, *parts.recordText);
 
     GameObject* pause = Widget(scene, "PauseButton", canvas, {1.0f, 1.0f}, {-24.0f, -24.0f}, {130.0f, 130.0f});
     AddImage(*pause, art::SpriteLibrary::Button(art::ButtonColor::Blue));
