@@ -1,10 +1,14 @@
 #include "scenes/SceneRegistry.h"
 
 #include "scenes/FlightSceneBuilder.h"
+#include "scenes/MenuSceneBuilder.h"
+#include "scenes/StartSceneBuilder.h"
 
 namespace propwash {
 
 void RegisterAllScenes() {
+    RegisterStartScene();   // scene 0: opens the menu at once, offline, until the login screen exists
+    RegisterMenuScene();    // scene 1
     RegisterFlightScene();  // scene 2, and the flight's autopilot
 }
 

@@ -1,0 +1,17 @@
+#include "menu/CreateObj.h"
+
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+
+namespace propwash {
+
+void CreateObj::Start() {
+    if (!parent) return;
+    for (const platform::SpritePtr& picture : temp) {
+        platform::GameObject* made = Instantiate(PP, parent.get());
+        if (auto* image = made->GetComponentInChildren<platform::Image>()) image->sprite = picture;
+        made->SetActive(true);
+    }
+}
+
+}  // namespace propwash

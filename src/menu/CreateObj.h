@@ -1,0 +1,26 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Prefab.h"
+#include "platform/Ref.h"
+#include "platform/Sprite.h"
+
+namespace propwash {
+
+namespace platform {
+class GameObject;
+}
+
+// Fills a container with pictures at start: one instance of an image template per picture, in order.
+class CreateObj : public platform::Component {
+public:
+    platform::Prefab PP;                   // the image template
+    std::vector<platform::SpritePtr> temp;  // the pictures
+    platform::Ref<platform::GameObject> parent;
+
+    void Start() override;
+};
+
+}  // namespace propwash

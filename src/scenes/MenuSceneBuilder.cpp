@@ -1,0 +1,703 @@
+#include "scenes/MenuSceneBuilder.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "art/SoundSynth.h"
+#include "art/SpriteLibrary.h"
+#include "common/ConfiguredLinks.h"
+#include "common/HangarCatalogue.h"
+#include "common/PlaneCatalogue.h"
+#include "hangars/ContainerLoot.h"
+#include "menu/Aviateca.h"
+#include "menu/ChangeMusicInMenu.h"
+#include "menu/ChangeVolume.h"
+#include "menu/CreateObj.h"
+#include "menu/GridLayout.h"
+#include "menu/Menu.h"
+#include "menu/PlaneLvlPanel.h"
+#include "platform/AudioClip.h"
+#include "platform/Button.h"
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/Label.h"
+#include "platform/Log.h"
+#include "platform/RectTransform.h"
+#include "platform/Scene.h"
+#include "platform/SceneManager.h"
+#include "platform/ScrollList.h"
+#include "platform/Slider.h"
+#include "platform/SoundSource.h"
+#include "scenes/FlightSceneBuilder.h"
+#include "scenes/MenuTemplates.h"
+#include "scenes/MenuWidgets.h"
+#include "stats/HangarsStatistics.h"
+#include "stats/PlaneStatistics.h"
+#include "stats/PlayerStatistics.h"
+#include "stats/StatisticsPanel.h"
+
+namespace propwash {
+
+using art::ButtonColor;
+using platform::Color;
+using platform::GameObject;
+using platform::Ref;
+using platform::Vector2;
+using W = MenuWidgets;
+
+namespace {
+
+constexpr Color kSky{0.08f, 0.14f, 0.26f, 1.0f};
+constexpr Color kBar{0.05f, 0.08f, 0.16f, 1.0f};  // opaque: list rows scrolled up pass under it
+constexpr Color kMoney{1.0f, 0.86f, 0.3f, 1.0f};
+constexpr Color kOffline{0.72f, 0.2f, 0.18f, 1.0f};
+constexpr Color kListBack{0.05f, 0.08f, 0.16f, 0.72f};
+
+// Top bar and column widths of the main screen, reference pixels.
+constexpr float kTopBarHeight = 112.0f;
+constexpr float kListWidth = 570.0f;
+constexpr float kButtonsWidth = 380.0f;
+constexpr float kMargin = 18.0f;
+
+constexpr std::array<const char*, ContainerLoot::kRarityCount> kRarityLabels{"Обычный", "Редкий", "Очень редкий",
+                                                                             "Легендарный", "Зимний"};
+
+const char* const kWarningText =
+    "Магазин, задания и испытания работают только в сети.\n\nПодключитесь к интернету и войдите в аккаунт "
+    "кнопкой «Подключиться» вверху экрана.";
+const char* const kHelpText =
+    "Статистика записывается после каждого полёта, пока в настройках включена запись.\n\n"
+    "Средние значения считаются по записанным полётам, «Монет за минуту» — по времени в воздухе.\n\n"
+    "Рейтинг пилота — очки за секунду полёта, умноженные на 20.\n\n"
+    "Любимый самолёт — тот, на котором вы налетали больше всего времени.";
+const char* const kChangelogText =
+    "Версия 14\n\n"
+    "• Новая авиатека: все самолёты игры с сортировкой по дате и по редкости.\n"
+    "• Статистика по самолётам и ангарам, рейтинг пилота.\n"
+    "• Уровни самолётов до 50 и панель опыта.\n"
+    "• Выбор музыки в меню, громкость музыки и звуков.\n"
+    "• Новые самолёты:";
+const char* const kLevelHint = "Опыт — это метры, пролетевшие на этом самолёте. Чем выше уровень, тем больше монет за полёт.";
+
+// A handler that calls a Menu method while the menu exists.
+std::function<void()> Call(Ref<Menu> menu, void (Menu::*method)()) {
+    return [menu, method] {
+        if (menu) (menu.get()->*method)();
+    };
+}
+
+// The menu's two music tracks, synthesised once per process.
+const std::array<platform::AudioClipPtr, ChangeMusicInMenu::kTrackCount>& MenuTracks() {
+    static const std::array<platform::AudioClipPtr, ChangeMusicInMenu::kTrackCount> tracks{
+        std::make_shared<const platform::AudioClip>("menu_march", art::SoundSynth::MenuMusic(0), art::SoundSynth::kSampleRate),
+        std::make_shared<const platform::AudioClip>("menu_waltz", art::SoundSynth::MenuMusic(1), art::SoundSynth::kSampleRate)};
+    return tracks;
+}
+
+// The plane pictures by plane id. The first menu paints them (about 15 ms each) on worker threads,
+// next to the music; later calls find everything cached.
+std::vector<platform::SpritePtr> PlanePictures(const PlaneCatalogue& planes) {
+    const std::vector<PlaneSpec>& list = planes.Planes();
+    std::vector<platform::SpritePtr> pictures(list.size());
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<std::thread> threads;
+    threads.emplace_back([] { MenuTracks(); });
+    for (std::size_t worker = 0; worker < workers; ++worker) {
+        threads.emplace_back([&list, &pictures, worker, workers] {
+            for (std::size_t i = worker; i < list.size(); i += workers) {
+                pictures[i] = art::SpriteLibrary::PlanePicture(list[i]);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    return pictures;
+}
+
+// A full-height modal whose window fills the canvas less an inset; returns the window.
+GameObject& WideModal(std::string name, GameObject& canvas, std::string title, float inset = 34.0f) {
+    GameObject& window = W::Modal(std::move(name), canvas, {100.0f, 100.0f}, "");
+    window.GetComponent<platform::RectTransform>()->Stretch(inset);
+    platform::Label& heading = *window.FindChild("Title")->GetComponent<platform::Label>();
+    heading.text = std::move(title);
+    heading.fontSize = 60.0f;
+    auto* headingRect = window.FindChild("Title")->GetComponent<platform::RectTransform>();
+    headingRect->anchorMin = {0.0f, 1.0f};
+    headingRect->anchorMax = {1.0f, 1.0f};
+    headingRect->pivot = {0.5f, 1.0f};
+    headingRect->anchoredPosition = {0.0f, -30.0f};
+    headingRect->sizeDelta = {-800.0f, 100.0f};
+    return window;
+}
+
+platform::Button& CloseButton(GameObject& window, std::string handlerName, std::function<void()> handler,
+                              std::string caption = "Закрыть") {
+    return W::AddButton("CloseButton", window, {0.5f, 0.0f}, {0.0f, 40.0f}, {360.0f, 104.0f}, ButtonColor::Red,
+                        std::move(caption), 42.0f, std::move(handlerName), std::move(handler));
+}
+
+// A text block inside a window, spanning it less the title band and the close button.
+platform::Label& Body(GameObject& window, std::string text, float fontSize, float top = 150.0f, float bottom = 170.0f) {
+    GameObject& body = W::Spanning("Text", window, {0.0f, 0.0f}, {1.0f, 1.0f}, 70.0f, bottom, 70.0f, top);
+    auto& label = W::AddLabel(body, std::move(text), fontSize, W::kText, platform::TextAlign::Left);
+    label.verticalAlignment = platform::TextVerticalAlign::Top;
+    return label;
+}
+
+// Two small buttons that scroll a list by a step (reference pixels), for players without a wheel.
+// The first sits at `at`, the second to its right.
+void ScrollButtons(GameObject& parent, GameObject& listObject, Vector2 anchor, Vector2 at, float step) {
+    Ref<platform::ScrollList> list = listObject.GetComponent<platform::ScrollList>();
+    const Vector2 size{76.0f, 64.0f};
+    W::AddButton("ScrollUpButton", parent, anchor, at, size, ButtonColor::Grey, "▲", 30.0f, "ScrollUp", [list, step] {
+        if (list) list->ScrollBy(-step);
+    });
+    W::AddButton("ScrollDownButton", parent, anchor, {at.x + size.x + 8.0f, at.y}, size, ButtonColor::Grey, "▼", 30.0f,
+                 "ScrollDown", [list, step] {
+                     if (list) list->ScrollBy(step);
+                 });
+}
+
+// A scrolling view whose one row is a grid that shows only the cells wholly inside the view.
+GameObject& ScrollingGrid(std::string name, GameObject& parent, float left, float bottom, float right, float top,
+                          Vector2 cell, int columns, bool fitWidth) {
+    GameObject& view = W::Spanning(std::move(name), parent, {0.0f, 0.0f}, {1.0f, 1.0f}, left, bottom, right, top);
+    auto* list = view.AddComponent<platform::ScrollList>();
+    list->padding = 0.0f;
+    list->spacing = 0.0f;
+    // Clicks and the wheel over the empty parts of the view reach the list.
+    W::AddImage(view, nullptr, Color::Clear(), true);
+    GameObject& grid = *view.scene().CreateObject("Grid", &view);
+    auto* rect = grid.AddComponent<platform::RectTransform>();
+    rect->anchorMin = {0.0f, 0.5f};
+    rect->anchorMax = {1.0f, 0.5f};
+    rect->sizeDelta = {0.0f, cell.y};
+    auto* layout = grid.AddComponent<GridLayout>();
+    layout->cellSize = cell;
+    layout->columns = columns;
+    layout->fitWidth = fitWidth;
+    layout->clipToParent = true;
+    return grid;
+}
+
+}  // namespace
+
+// What the build creates, for the wiring.
+struct MenuSceneBuilder::Parts {
+    Menu* menu = nullptr;
+    Aviateca* aviateca = nullptr;
+    ContainerLoot* containerLoot = nullptr;
+    PlaneStatistics* planeStatistics = nullptr;
+    PlayerStatistics* playerStatistics = nullptr;
+    HangarsStatistics* hangarsStatistics = nullptr;
+    StatisticsPanel* statisticsPanel = nullptr;
+    ChangeMusicInMenu* music = nullptr;
+    ChangeVolume* musicVolume = nullptr;
+    ChangeVolume* soundVolume = nullptr;
+    CreateObj* changelogPictures = nullptr;
+    platform::SoundSource* musicSource = nullptr;
+};
+
+const HangarCatalogue& MenuSceneBuilder::Hangars() {
+    static const HangarCatalogue catalogue = [] {
+        HangarCatalogue loaded;
+        if (!loaded.LoadFromFile()) platform::Log::Error("Menu scene: the hangar catalogue: " + loaded.Error());
+        return loaded;
+    }();
+    return catalogue;
+}
+
+std::vector<bool> MenuSceneBuilder::InitialOwnership(int planeCount) {
+    std::vector<bool> owned(static_cast<std::size_t>(std::max(planeCount, 0)), false);
+    if (!owned.empty()) owned[0] = true;
+    return owned;
+}
+
+void MenuSceneBuilder::Build(platform::Scene& scene) { Build(scene, FlightSceneBuilder::Catalogue(), Hangars()); }
+
+void MenuSceneBuilder::Build(platform::Scene& scene, const PlaneCatalogue& planes, const HangarCatalogue& hangars) {
+    Parts parts;
+    BuildCamera(scene);
+    BuildManager(scene, parts);
+    BuildSound(scene, parts);
+    GameObject& canvas = *scene.CreateObject("Canvas");
+    canvas.AddComponent<platform::Canvas>();
+    BuildMainScreen(canvas, parts);
+    BuildShopPanel(canvas, parts);
+    BuildTasksAndTrials(canvas, parts);
+    BuildAviatecaPanel(canvas, parts);
+    BuildStatisticsPanel(canvas, parts);
+    BuildHelpPanel(canvas, parts);
+    BuildSettingsPanel(canvas, parts);
+    BuildChangelogPanel(canvas, parts);
+    BuildLevelPanel(canvas, parts);
+    BuildSmallPanels(canvas, parts);
+    BuildLoadingPanel(canvas, parts);
+    WireContent(planes, hangars, parts);
+}
+
+void MenuSceneBuilder::BuildCamera(platform::Scene& scene) {
+    auto* camera = scene.CreateObject("Main Camera")->AddComponent<platform::Camera>();
+    camera->backgroundColor = kSky;
+}
+
+void MenuSceneBuilder::BuildManager(platform::Scene& scene, Parts& parts) {
+    // The menu first: it loads the saved state that its siblings' screens then read.
+    GameObject& manager = *scene.CreateObject("MenuManager");
+    parts.menu = manager.AddComponent<Menu>();
+    parts.aviateca = manager.AddComponent<Aviateca>();
+    parts.containerLoot = manager.AddComponent<ContainerLoot>();
+    parts.planeStatistics = manager.AddComponent<PlaneStatistics>();
+    parts.playerStatistics = manager.AddComponent<PlayerStatistics>();
+    parts.hangarsStatistics = manager.AddComponent<HangarsStatistics>();
+    parts.statisticsPanel = manager.AddComponent<StatisticsPanel>();
+}
+
+void MenuSceneBuilder::BuildSound(platform::Scene& scene, Parts& parts) {
+    GameObject& music = *scene.CreateObject("MenuMusic");
+    parts.musicSource = music.AddComponent<platform::SoundSource>();
+    parts.musicSource->SetLoop(true);
+    parts.music = music.AddComponent<ChangeMusicInMenu>();
+    parts.music->_audio = parts.musicSource;
+
+    // The volume controls live outside the settings panel, so the music has its volume from the start.
+    GameObject& controls = *scene.CreateObject("VolumeControls");
+    parts.musicVolume = controls.AddComponent<ChangeVolume>();
+    parts.musicVolume->_audioSrc = parts.musicSource;
+    parts.musicVolume->_saveVolumeKey = std::string(kMusicVolumeKey);
+    parts.musicVolume->_textValue = "Музыка: ";
+    parts.soundVolume = controls.AddComponent<ChangeVolume>();
+    parts.soundVolume->_saveVolumeKey = std::string(FlightSceneBuilder::kSoundVolumeKey);
+    parts.soundVolume->_textValue = "Звуки: ";
+}
+
+void MenuSceneBuilder::BuildMainScreen(GameObject& canvas, Parts& parts) {
+    W::AddImage(W::Filling("Background", canvas), art::SpriteLibrary::Background(), {0.62f, 0.68f, 0.8f, 1.0f});
+    // Drawing order: the list, the plane, the buttons, then the bar, which covers list rows
+    // scrolled out at the top.
+    BuildPlaneList(canvas, parts);
+    BuildPlaneView(canvas, parts);
+    BuildMenuButtons(canvas, parts);
+    BuildTopBar(canvas, parts);
+}
+
+void MenuSceneBuilder::BuildTopBar(GameObject& canvas, Parts& parts) {
+    Menu& menu = *parts.menu;
+    GameObject& bar = W::Spanning("TopBar", canvas, {0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -kTopBarHeight, 0.0f, 0.0f);
+    W::AddImage(bar, nullptr, kBar, true);
+    W::AddImage(W::Widget("Coin", bar, {0.0f, 0.5f}, {26.0f, 0.0f}, {76.0f, 76.0f}), art::SpriteLibrary::Coin());
+    GameObject& money = W::Widget("MoneyText", bar, {0.0f, 0.5f}, {118.0f, 0.0f}, {460.0f, 90.0f});
+    menu._moneyText = &W::AddLabel(money, "0", 58.0f, kMoney, platform::TextAlign::Left);
+    W::AddLabel(W::Widget("Title", bar, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, 90.0f}), "PROPWASH", 60.0f, W::kTitle);
+
+    GameObject& offline = W::Widget("OfflineMarker", bar, {1.0f, 0.5f}, {-420.0f, 0.0f}, {190.0f, 66.0f});
+    W::AddImage(offline, nullptr, kOffline);
+    W::AddLabel(W::Filling("Text", offline, 4.0f), "Офлайн", 34.0f, Color::White());
+    menu._offlineGameImg = &offline;
+
+    platform::Button& account = W::AddButton("AccountButton", bar, {1.0f, 0.5f}, {-22.0f, 0.0f}, {380.0f, 90.0f},
+                                             ButtonColor::Blue, "Подключиться", 38.0f, "ChangeAccount",
+                                             Call(parts.menu, &Menu::ChangeAccount));
+    menu._logoutButtonText = &W::CaptionOf(account);
+}
+
+void MenuSceneBuilder::BuildPlaneList(GameObject& canvas, Parts& parts) {
+    GameObject& column = W::Spanning("PlaneColumn", canvas, {0.0f, 0.0f}, {0.0f, 1.0f}, kMargin, 0.0f,
+                                     -(kMargin + kListWidth), kTopBarHeight + 12.0f);
+    W::AddImage(column, nullptr, kListBack);
+    GameObject& list = W::Spanning("PlaneList", column, {0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 0.0f, 0.0f, 76.0f);
+    auto* scroll = list.AddComponent<platform::ScrollList>();
+    scroll->spacing = 10.0f;
+    scroll->padding = 10.0f;
+    W::AddImage(list, nullptr, Color::Clear(), true);  // the wheel scrolls between the cards too
+    // Drawn after the list: covers cards scrolled out at the top.
+    GameObject& header = W::Spanning("ListHeader", column, {0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -76.0f, 0.0f, 0.0f);
+    W::AddImage(header, nullptr, kBar);
+    W::AddLabel(W::Spanning("Text", header, {0.0f, 0.0f}, {1.0f, 1.0f}, 10.0f, 4.0f, 180.0f, 4.0f), "Ваши самолёты",
+                38.0f, W::kTitle);
+    ScrollButtons(header, list, {1.0f, 0.5f}, {-94.0f, 0.0f}, 142.0f);
+    parts.menu->_parent = &list;
+    parts.menu->_planeFrame = MenuTemplates::PlaneCard();
+}
+
+void MenuSceneBuilder::BuildPlaneView(GameObject& canvas, Parts& parts) {
+    Menu& menu = *parts.menu;
+    GameObject& view = W::Spanning("PlaneView", canvas, {0.0f, 0.0f}, {1.0f, 1.0f}, kListWidth + 2.0f * kMargin,
+                                   kMargin, kButtonsWidth + 2.0f * kMargin, kTopBarHeight + 12.0f);
+    GameObject& plate = W::Spanning("NamePlate", view, {0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -84.0f, 0.0f, 0.0f);
+    W::AddImage(plate, nullptr, kListBack);
+    menu._planeNameText = &W::AddLabel(W::Filling("PlaneName", plate, 4.0f), "", 54.0f, Color::White());
+
+    platform::Button& level = W::AddButton("LevelButton", view, {0.5f, 1.0f}, {0.0f, -92.0f}, {260.0f, 80.0f},
+                                           ButtonColor::Gold, "1 lvl", 40.0f, "OnPlaneLvlButtonClick",
+                                           Call(parts.menu, &Menu::OnPlaneLvlButtonClick));
+    menu._planeLvlText = &W::CaptionOf(level);
+
+    GameObject& spawn = W::Spanning("SpawnPoint", view, {0.0f, 0.42f}, {1.0f, 1.0f}, 30.0f, 10.0f, 30.0f, 186.0f);
+    menu._spawnPoint = &spawn;
+
+    GameObject& properties = W::Spanning("Properties", view, {0.0f, 0.0f}, {1.0f, 0.42f}, 0.0f, 0.0f, 0.0f, 0.0f);
+    W::AddImage(properties, nullptr, kListBack);
+    // The left texts are the longer ones.
+    GameObject& left = W::Spanning("LeftProperties", properties, {0.0f, 0.0f}, {0.6f, 1.0f}, 30.0f, 24.0f, 8.0f, 30.0f);
+    menu._leftPropertyesText = &W::AddLabel(left, "", 30.0f, W::kText, platform::TextAlign::Left);
+    GameObject& right = W::Spanning("RightProperties", properties, {0.6f, 0.0f}, {1.0f, 1.0f}, 8.0f, 24.0f, 24.0f, 30.0f);
+    menu._rightPropertiesText = &W::AddLabel(right, "", 30.0f, W::kText, platform::TextAlign::Left);
+    // Top-aligned, so that the two columns' lines stay side by side.
+    menu._leftPropertyesText->verticalAlignment = platform::TextVerticalAlign::Top;
+    menu._rightPropertiesText->verticalAlignment = platform::TextVerticalAlign::Top;
+}
+
+void MenuSceneBuilder::BuildMenuButtons(GameObject& canvas, Parts& parts) {
+    Ref<Menu> menu = parts.menu;
+    GameObject& column = W::Spanning("MenuButtons", canvas, {1.0f, 0.0f}, {1.0f, 1.0f}, -(kMargin + kButtonsWidth),
+                                     kMargin, kMargin, kTopBarHeight + 12.0f);
+    const Vector2 size{kButtonsWidth, 92.0f};
+    const float step = 104.0f;
+    struct Entry {
+        const char* name;
+        const char* caption;
+        const char* handler;
+        void (Menu::*method)();
+        ButtonColor colour;
+    };
+    const Entry entries[] = {
+        {"ShopButton", "Магазин", "OnShopButtonCLick", &Menu::OnShopButtonCLick, ButtonColor::Orange},
+        {"TasksButton", "Задания", "OnTasksButtonCLick", &Menu::OnTasksButtonCLick, ButtonColor::Blue},
+        {"TrialsButton", "Испытания", "OnTrialsButtonCLick", &Menu::OnTrialsButtonCLick, ButtonColor::Blue},
+        {"AviatecaButton", "Авиатека", "OnAviatecaButtonCLick", &Menu::OnAviatecaButtonCLick, ButtonColor::Blue},
+    };
+    float y = 0.0f;
+    for (const Entry& entry : entries) {
+        W::AddButton(entry.name, column, {0.5f, 1.0f}, {0.0f, y}, size, entry.colour, entry.caption, 40.0f,
+                     entry.handler, Call(menu, entry.method));
+        y -= step;
+    }
+    W::AddButton("SettingsButton", column, {0.5f, 1.0f}, {0.0f, y}, size, ButtonColor::Grey, "Настройки", 40.0f,
+                 "OnSettingsButtonCLick", Call(menu, &Menu::OnSettingsButtonCLick));
+    y -= step;
+    // Hidden until the first recorded flight: there is nothing to show before it.
+    GameObject& stats = W::Widget("StatsButtons", column, {0.5f, 1.0f}, {0.0f, y}, {kButtonsWidth, step + size.y});
+    W::AddButton("StatisticsButton", stats, {0.5f, 1.0f}, {0.0f, 0.0f}, size, ButtonColor::Blue, "Статистика", 40.0f,
+                 "OnStatisticsButtonCLick", Call(menu, &Menu::OnStatisticsButtonCLick));
+    W::AddButton("PlayerStatisticsButton", stats, {0.5f, 1.0f}, {0.0f, -step}, size, ButtonColor::Blue, "Справка",
+                 40.0f, "OnPlayerStatisticsButtonCLick", Call(menu, &Menu::OnPlayerStatisticsButtonCLick));
+    parts.menu->_statsButtons = &stats;
+    W::AddButton("PlayButton", column, {0.5f, 0.0f}, {0.0f, 0.0f}, {kButtonsWidth, 160.0f}, ButtonColor::Green,
+                 "Играть", 72.0f, "OnPlayButtonClick", Call(menu, &Menu::OnPlayButtonClick));
+}
+
+void MenuSceneBuilder::BuildShopPanel(GameObject& canvas, Parts& parts) {
+    Menu& menu = *parts.menu;
+    GameObject& window = WideModal("ShopPanel", canvas, "Магазин");
+    Body(window, "Загружаем предложения дня…", 40.0f);
+    CloseButton(window, "OnShopEscapeButtonClick", Call(parts.menu, &Menu::OnShopEscapeButtonClick));
+    GameObject& shop = *window.parent();
+    // The shop's windows open over it.
+    menu._acceptBuyingWindow = W::Modal("AcceptBuyingWindow", shop, {900.0f, 560.0f}, "Покупка").parent();
+    menu._acceptCaseBuyingWindow = W::Modal("AcceptCaseBuyingWindow", shop, {900.0f, 560.0f}, "Открыть ангар?").parent();
+    menu._chancesPanel = W::Modal("ChancesPanel", shop, {1100.0f, 760.0f}, "Шансы").parent();
+    menu._resultsPanel = W::Modal("ResultsPanel", shop, {1400.0f, 860.0f}, "Содержимое ангара").parent();
+    menu._shopBg = &shop;
+}
+
+void MenuSceneBuilder::BuildTasksAndTrials(GameObject& canvas, Parts& parts) {
+    GameObject& tasks = WideModal("TasksPanel", canvas, "Задания");
+    Body(tasks, "Загружаем задания…", 40.0f);
+    CloseButton(tasks, "OnTasksEscapeButtonClick", Call(parts.menu, &Menu::OnTasksEscapeButtonClick));
+    parts.menu->_tasksBg = tasks.parent();
+
+    GameObject& trials = WideModal("TrialsPanel", canvas, "Испытания");
+    Body(trials, "Загружаем испытания…", 40.0f);
+    CloseButton(trials, "OnTrialsEscapeButtonClick", Call(parts.menu, &Menu::OnTrialsEscapeButtonClick));
+    parts.menu->_trialsBg = trials.parent();
+}
+
+void MenuSceneBuilder::BuildAviatecaPanel(GameObject& canvas, Parts& parts) {
+    Aviateca& aviateca = *parts.aviateca;
+    GameObject& window = WideModal("AviatecaPanel", canvas, "Авиатека");
+    Ref<Aviateca> collection = parts.aviateca;
+    platform::Button& sort = W::AddButton("SortButton", window, {0.0f, 1.0f}, {40.0f, -34.0f}, {520.0f, 90.0f},
+                                          ButtonColor::Blue, std::string(Aviateca::kByDateAddedText), 32.0f,
+                                          "ChangeSort", [collection] {
+                                              // The button's step: one order further.
+                                              if (collection) collection->ChangeSort(1);
+                                          });
+    aviateca._sortTypeText = &W::CaptionOf(sort);
+    W::AddButton("CloseButton", window, {1.0f, 1.0f}, {-40.0f, -34.0f}, {300.0f, 90.0f}, ButtonColor::Red, "Закрыть",
+                 38.0f, "OnAviatecaEscapeButtonClick", Call(parts.menu, &Menu::OnAviatecaEscapeButtonClick));
+    GameObject& grid = ScrollingGrid("Cards", window, 40.0f, 36.0f, 40.0f, 150.0f, MenuTemplates::kCollectionCard, 0, false);
+    grid.GetComponent<GridLayout>()->spacing = {14.0f, 14.0f};
+    ScrollButtons(window, *grid.parent(), {1.0f, 1.0f}, {-520.0f, -47.0f}, MenuTemplates::kCollectionCard.y + 14.0f);
+    aviateca._parent = &grid;
+    aviateca._planeFrame = MenuTemplates::CollectionCard();
+    parts.menu->_aviatecaBg = window.parent();
+}
+
+void MenuSceneBuilder::BuildStatisticsPanel(GameObject& canvas, Parts& parts) {
+    StatisticsPanel& panel = *parts.statisticsPanel;
+    GameObject& window = WideModal("StatisticsPanel", canvas, "Статистика");
+    Ref<StatisticsPanel> tabs = parts.statisticsPanel;
+    struct Tab {
+        const char* name;
+        const char* caption;
+        const char* handler;
+        void (StatisticsPanel::*method)();
+        Ref<GameObject>* button;
+    };
+    const Tab entries[] = {
+        {"PlayerTab", "Игрок", "OnPlayerStatisticsButtonClicked", &StatisticsPanel::OnPlayerStatisticsButtonClicked,
+         &panel._playerStatisticsButton},
+        {"PlaneTab", "Самолёты", "OnPlaneStatisticsButtonClicked", &StatisticsPanel::OnPlaneStatisticsButtonClicked,
+         &panel._planeStatisticsButton},
+        {"HangarTab", "Ангары", "OnHangarStatisticsButtonClicked", &StatisticsPanel::OnHangarStatisticsButtonClicked,
+         &panel._hangarStatisticButton},
+    };
+    float x = 40.0f;
+    for (const Tab& entry : entries) {
+        platform::Button& button = W::AddButton(entry.name, window, {0.0f, 1.0f}, {x, -150.0f}, {300.0f, 84.0f},
+                                                ButtonColor::Blue, entry.caption, 36.0f, entry.handler,
+                                                [tabs, method = entry.method] {
+                                                    if (tabs) (tabs.get()->*method)();
+                                                });
+        *entry.button = &button.gameObject();
+        x += 320.0f;
+    }
+    W::AddButton("CloseButton", window, {1.0f, 1.0f}, {-40.0f, -34.0f}, {300.0f, 90.0f}, ButtonColor::Red, "Закрыть",
+                 38.0f, "OnStatisticsEscapeButtonClick", Call(parts.menu, &Menu::OnStatisticsEscapeButtonClick));
+    BuildPlayerTab(window, parts);
+    BuildPlaneTab(window, parts);
+    BuildHangarTab(window, parts);
+    parts.menu->_statisticsBg = window.parent();
+}
+
+void MenuSceneBuilder::BuildPlayerTab(GameObject& window, Parts& parts) {
+    GameObject& view = W::Spanning("PlayerView", window, {0.0f, 0.0f}, {1.0f, 1.0f}, 60.0f, 40.0f, 60.0f, 260.0f);
+    W::AddImage(view, nullptr, {0.1f, 0.15f, 0.27f, 0.6f});
+    constexpr int kPerColumn = PlayerStatistics::kLabelCount / 2;
+    for (int column = 0; column < 2; ++column) {
+        GameObject& labels = W::Spanning("Column", view, {0.5f * static_cast<float>(column), 0.0f},
+                                         {0.5f * static_cast<float>(column + 1), 1.0f}, 30.0f, 16.0f, 16.0f, 16.0f);
+        for (int row = 0; row < kPerColumn; ++row) {
+            const float top = 1.0f - static_cast<float>(row) / kPerColumn;
+            GameObject& line = W::Spanning("Line", labels, {0.0f, top - 1.0f / kPerColumn}, {1.0f, top}, 0.0f, 0.0f,
+                                           0.0f, 0.0f);
+            W::AddLabel(line, "", 32.0f, W::kText, platform::TextAlign::Left);
+        }
+    }
+    parts.playerStatistics->_parent = &view;
+    parts.statisticsPanel->_playerStatisticsPanel = &view;
+}
+
+void MenuSceneBuilder::BuildPlaneTab(GameObject& window, Parts& parts) {
+    GameObject& view = W::Spanning("PlaneView", window, {0.0f, 0.0f}, {1.0f, 1.0f}, 60.0f, 40.0f, 60.0f, 260.0f);
+    const char* captions[] = {"Самолёт", "Полётов", "Очки", "Пробег", "Время", "Очков ср.", "Дист. ср.",
+                              "Скор. ср.", "Время ср.", "Лучший счёт", "Лучшая дист."};
+    GameObject& header = W::Spanning("Header", view, {0.0f, 1.0f}, {1.0f, 1.0f}, 8.0f, -64.0f, 8.0f, 0.0f);
+    W::AddImage(header, nullptr, kBar);
+    for (std::size_t column = 1; column + 1 < MenuTemplates::kPlaneRowColumns.size(); ++column) {
+        GameObject& cell = W::Spanning("Caption", header, {MenuTemplates::kPlaneRowColumns[column], 0.0f},
+                                       {MenuTemplates::kPlaneRowColumns[column + 1], 1.0f}, 2.0f, 2.0f, 2.0f, 2.0f);
+        W::AddLabel(cell, captions[column - 1], 22.0f, W::kMuted);
+    }
+    GameObject& rows = ScrollingGrid("Rows", view, 0.0f, 0.0f, 0.0f, 72.0f, {1600.0f, 104.0f}, 1, true);
+    rows.GetComponent<GridLayout>()->spacing = {0.0f, 8.0f};
+    ScrollButtons(view, *rows.parent(), {1.0f, 1.0f}, {-168.0f, 100.0f}, 112.0f);
+    W::AddLabel(W::Spanning("Empty", view, {0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 0.0f, 0.0f, 72.0f),
+                "", 30.0f, W::kMuted);
+    parts.planeStatistics->_frameParent = &rows;
+    parts.planeStatistics->_rowTemplate = MenuTemplates::PlaneStatisticsRow();
+    parts.statisticsPanel->_planeStatisticsPanel = &view;
+}
+
+void MenuSceneBuilder::BuildHangarTab(GameObject& window, Parts& parts) {
+    GameObject& view = W::Spanning("HangarView", window, {0.0f, 0.0f}, {1.0f, 1.0f}, 60.0f, 40.0f, 60.0f, 260.0f);
+    GameObject& rows = W::Filling("Rows", view);
+    auto* layout = rows.AddComponent<GridLayout>();
+    layout->columns = 1;
+    layout->fitWidth = true;
+    layout->cellSize = {1600.0f, 220.0f};
+    layout->spacing = {0.0f, 14.0f};
+    parts.hangarsStatistics->_parent = &rows;
+    parts.statisticsPanel->_hangarsStatisticsPanel = &view;
+}
+
+void MenuSceneBuilder::BuildHelpPanel(GameObject& canvas, Parts& parts) {
+    GameObject& window = W::Modal("PlayerStatisticsPanel", canvas, {1300.0f, 860.0f}, "Справка");
+    Body(window, kHelpText, 36.0f);
+    CloseButton(window, "OnPlayerStatisticsEscapeButtonClick",
+                Call(parts.menu, &Menu::OnPlayerStatisticsEscapeButtonClick));
+    parts.menu->_playerStatisticsBg = window.parent();
+}
+
+void MenuSceneBuilder::BuildSettingsPanel(GameObject& canvas, Parts& parts) {
+    Menu& menu = *parts.menu;
+    Ref<Menu> menuRef = parts.menu;
+    GameObject& window = W::Modal("SettingsPanel", canvas, {1300.0f, 960.0f}, "Настройки");
+    auto caption = [&window](const char* name, const char* text, float y) {
+        W::AddLabel(W::Widget(name, window, {0.0f, 1.0f}, {80.0f, y}, {480.0f, 80.0f}), text, 36.0f, W::kText,
+                    platform::TextAlign::Left);
+    };
+    caption("FrameRateCaption", "Частота кадров", -180.0f);
+    platform::Button& frameRate = W::AddButton("FrameRateButton", window, {1.0f, 1.0f}, {-80.0f, -180.0f},
+                                               {560.0f, 84.0f}, ButtonColor::Blue, "60 кадров/с", 36.0f,
+                                               "ChangeFrameRate", Call(menuRef, &Menu::ChangeFrameRate));
+    menu._frameRateText = &W::CaptionOf(frameRate);
+
+    caption("RecordingCaption", "Статистика", -282.0f);
+    platform::Button& recording = W::AddButton("RecordingButton", window, {1.0f, 1.0f}, {-80.0f, -282.0f},
+                                               {560.0f, 84.0f}, ButtonColor::Grey, "Запись статистики: выкл.", 32.0f,
+                                               "ChangeRecordStatistics", Call(menuRef, &Menu::ChangeRecordStatistics));
+    // The recording state colours the button's picture: the image of the caption's parent.
+    menu._changeRecordingStatisticsText = &W::CaptionOf(recording);
+
+    struct Volume {
+        const char* name;
+        ChangeVolume* control;
+        float y;
+    };
+    for (const Volume& volume : {Volume{"MusicVolume", parts.musicVolume, -390.0f},
+                                 Volume{"SoundVolume", parts.soundVolume, -490.0f}}) {
+        GameObject& text = W::Widget(std::string(volume.name) + "Text", window, {0.0f, 1.0f}, {80.0f, volume.y},
+                                     {480.0f, 80.0f});
+        volume.control->_volumeText = &W::AddLabel(text, "", 36.0f, W::kText, platform::TextAlign::Left);
+        GameObject& slider = W::Widget(volume.name, window, {1.0f, 1.0f}, {-80.0f, volume.y - 18.0f}, {560.0f, 44.0f});
+        volume.control->_slider = slider.AddComponent<platform::Slider>();
+    }
+
+    caption("MusicCaption", "Музыка в меню", -590.0f);
+    Ref<ChangeMusicInMenu> music = parts.music;
+    const char* tracks[] = {"Марш", "Вальс"};
+    for (int track = 0; track < ChangeMusicInMenu::kTrackCount; ++track) {
+        platform::Button& button = W::AddButton(
+            "TrackButton", window, {1.0f, 1.0f}, {-80.0f - 290.0f * static_cast<float>(1 - track), -590.0f},
+            {270.0f, 84.0f}, ButtonColor::Green, tracks[track], 36.0f, "ChangeMusic", [music, track] {
+                if (music) music->ChangeMusic(track);
+            });
+        parts.music->_trackButtons.emplace_back(button.GetComponent<platform::Image>());
+    }
+
+    W::AddButton("ChangelogButton", window, {0.5f, 0.0f}, {-300.0f, 180.0f}, {560.0f, 90.0f}, ButtonColor::Blue,
+                 "Changelog", 38.0f, "OnChangelogButtonCLick", Call(menuRef, &Menu::OnChangelogButtonCLick));
+    W::AddButton("NewsButton", window, {0.5f, 0.0f}, {300.0f, 180.0f}, {560.0f, 90.0f}, ButtonColor::Blue,
+                 "Новости игры", 38.0f, "TransitionInTelegramChannel",
+                 Call(menuRef, &Menu::TransitionInTelegramChannel));
+    CloseButton(window, "OnSettingsEscapeButtonClick", Call(menuRef, &Menu::OnSettingsEscapeButtonClick));
+    menu._settingsBg = window.parent();
+}
+
+void MenuSceneBuilder::BuildChangelogPanel(GameObject& canvas, Parts& parts) {
+    GameObject& window = W::Modal("ChangelogPanel", canvas, {1400.0f, 920.0f}, "Что нового");
+    Body(window, kChangelogText, 34.0f, 150.0f, 400.0f);
+    GameObject& pictures = W::Spanning("NewPlanes", window, {0.0f, 0.0f}, {1.0f, 0.0f}, 70.0f, 160.0f, 70.0f, -380.0f);
+    auto* layout = pictures.AddComponent<GridLayout>();
+    layout->cellSize = {290.0f, 150.0f};
+    layout->spacing = {16.0f, 10.0f};
+    parts.changelogPictures = pictures.AddComponent<CreateObj>();
+    parts.changelogPictures->parent = &pictures;
+    parts.changelogPictures->PP = MenuTemplates::Picture();
+    CloseButton(window, "OnChangelogEscapeButtonClick", Call(parts.menu, &Menu::OnChangelogEscapeButtonClick));
+    parts.menu->_changelogPanel = window.parent();
+}
+
+void MenuSceneBuilder::BuildLevelPanel(GameObject& canvas, Parts& parts) {
+    GameObject& window = W::Modal("PlaneLvlPanel", canvas, {1200.0f, 780.0f}, "Уровень самолёта");
+    auto* panel = window.parent()->AddComponent<PlaneLvlPanel>();
+    panel->_lvlText = &W::AddLabel(W::Widget("LvlText", window, {0.5f, 1.0f}, {0.0f, -150.0f}, {1000.0f, 100.0f}), "",
+                                   72.0f, Color::White());
+    GameObject& bar = W::Widget("ExperienceSlider", window, {0.5f, 1.0f}, {0.0f, -290.0f}, {980.0f, 56.0f});
+    auto* slider = bar.AddComponent<platform::Slider>();
+    slider->interactable = false;
+    slider->fillColor = {1.0f, 0.8f, 0.2f, 1.0f};
+    panel->_experienceSlider = slider;
+    panel->_percentText = &W::AddLabel(W::Widget("PercentText", window, {0.5f, 1.0f}, {0.0f, -360.0f}, {600.0f, 70.0f}),
+                                       "", 44.0f, W::kTitle);
+    panel->_experienceText = &W::AddLabel(
+        W::Widget("ExperienceText", window, {0.5f, 1.0f}, {0.0f, -440.0f}, {1000.0f, 70.0f}), "", 40.0f, W::kText);
+    W::AddLabel(W::Widget("Hint", window, {0.5f, 0.0f}, {0.0f, 170.0f}, {1000.0f, 110.0f}), kLevelHint, 28.0f, W::kMuted);
+    CloseButton(window, "OnPlaneLvlEscapeButtonClick", Call(parts.menu, &Menu::OnPlaneLvlEscapeButtonClick));
+    parts.menu->_planeLvlPanel = window.parent();
+}
+
+void MenuSceneBuilder::BuildSmallPanels(GameObject& canvas, Parts& parts) {
+    Menu& menu = *parts.menu;
+    GameObject& gift = W::Modal("NewYearGiftWindow", canvas, {1000.0f, 640.0f}, "Новогодний подарок");
+    Body(gift, "Зимний ангар ждёт вас в магазине: одно открытие бесплатно!", 38.0f);
+    W::AddButton("OpenButton", gift, {0.5f, 0.0f}, {0.0f, 40.0f}, {420.0f, 104.0f}, ButtonColor::Green, "Открыть", 42.0f,
+                 "OpenNewYearGift", Call(parts.menu, &Menu::OpenNewYearGift));
+    menu._newYearGiftWindow = gift.parent();
+
+    GameObject& warning = W::Modal("WarningPanel", canvas, {1100.0f, 660.0f}, "Нет подключения");
+    Body(warning, kWarningText, 36.0f);
+    CloseButton(warning, "OnEscapeWarningPanel", Call(parts.menu, &Menu::OnEscapeWarningPanel), "Понятно");
+    menu._warningPanel = warning.parent();
+
+    GameObject& online = W::Modal("OnlineLoadingPanel", canvas, {1000.0f, 520.0f}, "Подключение…");
+    Body(online, "Сервер просит подождать. Повторяем сохранение каждые 2 секунды…", 36.0f, 150.0f, 60.0f);
+    menu._onlineLoadingPanel = online.parent();
+}
+
+void MenuSceneBuilder::BuildLoadingPanel(GameObject& canvas, Parts& parts) {
+    GameObject& panel = W::Filling("LoadingPanel", canvas);
+    W::AddImage(panel, nullptr, kBar, true);
+    W::AddLabel(W::Widget("Title", panel, {0.5f, 0.5f}, {0.0f, 160.0f}, {1200.0f, 120.0f}), "Загрузка…", 80.0f,
+                W::kTitle);
+    GameObject& tip = W::Widget("AdvicesText", panel, {0.5f, 0.5f}, {0.0f, -90.0f}, {1300.0f, 300.0f});
+    auto& label = W::AddLabel(tip, "", 40.0f, W::kText);
+    label.richText = true;
+    parts.menu->_advicesText = &label;
+    parts.menu->_loadingBg = &panel;
+    panel.SetActive(false);
+}
+
+void MenuSceneBuilder::WireContent(const PlaneCatalogue& planes, const HangarCatalogue& hangars, Parts& parts) {
+    Menu& menu = *parts.menu;
+    ContainerLoot& loot = *parts.containerLoot;
+    parts.planeStatistics->planesImages = PlanePictures(planes);
+    parts.music->_sounds = MenuTracks();
+    for (const PlaneSpec& plane : planes.Planes()) {
+        auto record = std::make_shared<Plane>();
+        MenuTemplates::FillPlane(*record, plane);
+        menu._planesTemplates.push_back({MenuTemplates::PlaneModel(plane), std::move(record)});
+        loot.planesNames.push_back(plane.name);
+    }
+    menu._isPlaneBuyed = InitialOwnership(planes.Count());
+    for (int i = 0; i < Menu::kFlagCount; ++i) menu._flagsSprites[static_cast<std::size_t>(i)] = art::SpriteLibrary::Flag(i);
+    menu._newsChannelUrl = ConfiguredLinks::Shipped().NewsChannelUrl();
+
+    for (int code = 0; code < ContainerLoot::kRarityCount; ++code) {
+        loot.rarityOfFrame[static_cast<std::size_t>(code)] = kRarityLabels[static_cast<std::size_t>(code)];
+        parts.aviateca->_rarityCards[static_cast<std::size_t>(code)] = art::SpriteLibrary::PlaneFrame(code);
+    }
+    loot.commonPlanes = planes.RarityList(ContainerLoot::kCommon);
+    loot.rarePlanes = planes.RarityList(ContainerLoot::kRare);
+    loot.veryRarePlanes = planes.RarityList(ContainerLoot::kVeryRare);
+    loot.legendaryPlanes = planes.RarityList(ContainerLoot::kLegendary);
+    loot.winterPlanes = planes.RarityList(ContainerLoot::kWinter);
+    // Backings on which each rarity label colour reads: light behind black, dark behind the bright ones.
+    parts.aviateca->_rarityBackings = {Color{0.72f, 0.74f, 0.78f, 1.0f}, Color{0.12f, 0.2f, 0.14f, 1.0f},
+                                       Color{0.2f, 0.1f, 0.22f, 1.0f}, Color{0.24f, 0.2f, 0.06f, 1.0f},
+                                       Color{0.2f, 0.28f, 0.42f, 1.0f}};
+
+    for (const HangarSpec& hangar : hangars.Hangars()) {
+        if (hangar.id >= kStatisticsHangarKinds) continue;
+        parts.hangarsStatistics->hangarsNames.push_back(hangar.name);
+        parts.hangarsStatistics->_rowTemplates.push_back(MenuTemplates::HangarStatisticsRow(hangar));
+    }
+
+    const int newest = std::max(0, planes.Count() - kChangelogPlanes);
+    for (int id = newest; id < planes.Count(); ++id) {
+        parts.changelogPictures->temp.push_back(parts.planeStatistics->planesImages[static_cast<std::size_t>(id)]);
+    }
+}
+
+void RegisterMenuScene() {
+    platform::SceneManager::RegisterBuilder(MenuSceneBuilder::kSceneIndex,
+                                            [](platform::Scene& scene) { MenuSceneBuilder::Build(scene); });
+}
+
+}  // namespace propwash

@@ -1,0 +1,139 @@
+#include "scenes/MenuTemplates.h"
+
+#include <string>
+
+#include "art/SpriteLibrary.h"
+#include "common/HangarCatalogue.h"
+#include "common/PlaneCatalogue.h"
+#include "menu/Plane.h"
+#include "menu/PlaneFrame.h"
+#include "platform/Button.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/Label.h"
+#include "platform/RectTransform.h"
+#include "platform/Ref.h"
+#include "scenes/MenuWidgets.h"
+
+namespace propwash {
+
+using platform::Color;
+using platform::GameObject;
+using platform::Prefab;
+using W = MenuWidgets;
+
+namespace {
+
+// Behind black and yellow name texts alike.
+constexpr Color kNamePlate{0.34f, 0.47f, 0.7f, 1.0f};
+constexpr Color kRowColor{0.1f, 0.15f, 0.27f, 0.9f};
+constexpr Color kPictureBacking{0.2f, 0.28f, 0.44f, 1.0f};
+
+// A list row: the list places it down, its anchors across the whole width less a margin.
+void AsListRow(GameObject& root, float height, float margin) {
+    auto* rect = root.AddComponent<platform::RectTransform>();
+    rect->anchorMin = {0.0f, 0.5f};
+    rect->anchorMax = {1.0f, 0.5f};
+    rect->sizeDelta = {-2.0f * margin, height};
+}
+
+}  // namespace
+
+void MenuTemplates::FillPlane(Plane& record, const PlaneSpec& plane) {
+    record.id = plane.id;
+    record.startSpeed = plane.startSpeed;
+    record.maxSpeed = plane.maxSpeed;
+    record.controllAbility = plane.controllAbility;
+    record.weight = plane.weight;
+    record.power = plane.power;
+    record.rarity = plane.rarity;
+    record.planeMultiplier = plane.planeMultiplier;
+    record.nation = plane.nation;
+    record.isReactive = plane.isReactive;
+}
+
+Prefab MenuTemplates::PlaneModel(const PlaneSpec& plane) {
+    return Prefab("PlaneModel", [plane](GameObject& root) {
+        root.AddComponent<platform::RectTransform>()->Stretch();
+        W::AddImage(root, art::SpriteLibrary::PlanePicture(plane)).preserveAspect = true;
+        FillPlane(*root.AddComponent<Plane>(), plane);
+    });
+}
+
+Prefab MenuTemplates::PlaneCard() {
+    return Prefab("PlaneFrame", [](GameObject& root) {
+        AsListRow(root, 132.0f, 8.0f);
+        W::AddImage(root, art::SpriteLibrary::PlaneFrame(0), Color::White(), true);
+        auto* card = root.AddComponent<PlaneFrame>();
+        root.AddComponent<platform::Button>()->SetHandler(
+            "OnPlaneFrameButtonClick", [card = platform::Ref<PlaneFrame>(card)] {
+                if (card) card->OnPlaneFrameButtonClick();
+            });
+        W::AddImage(W::Widget("Flag", root, {1.0f, 1.0f}, {-16.0f, -14.0f}, {66.0f, 44.0f}), nullptr);
+        W::AddImage(W::Widget("Picture", root, {0.0f, 0.5f}, {14.0f, 0.0f}, {206.0f, 104.0f}), nullptr).preserveAspect =
+            true;
+        GameObject& plate = W::Spanning("NamePlate", root, {0.0f, 0.0f}, {1.0f, 0.0f}, 230.0f, 14.0f, 16.0f, -78.0f);
+        W::AddImage(plate, nullptr, kNamePlate);
+        W::AddLabel(W::Filling("Name", plate, 4.0f), "", 26.0f, Color::Black());
+    });
+}
+
+Prefab MenuTemplates::CollectionCard() {
+    return Prefab("CollectionCard", [](GameObject& root) {
+        root.AddComponent<platform::RectTransform>()->Place({0.0f, 1.0f}, {0.0f, 0.0f}, kCollectionCard);
+        W::AddImage(root, art::SpriteLibrary::PlaneFrame(0));
+        W::AddImage(W::Widget("Flag", root, {0.0f, 1.0f}, {16.0f, -14.0f}, {57.0f, 38.0f}), nullptr);
+        W::AddImage(W::Widget("Picture", root, {0.5f, 1.0f}, {0.0f, -46.0f}, {244.0f, 104.0f}), nullptr).preserveAspect =
+            true;
+        W::AddLabel(W::Widget("Name", root, {0.5f, 0.0f}, {0.0f, 56.0f}, {262.0f, 56.0f}), "", 24.0f, W::kText);
+        GameObject& backing = W::Widget("Backing", root, {0.5f, 0.0f}, {0.0f, 14.0f}, {214.0f, 40.0f});
+        W::AddImage(backing, nullptr, {0.5f, 0.52f, 0.58f, 1.0f});
+        W::AddLabel(W::Filling("Rarity", backing, 2.0f), "", 23.0f, Color::Black());
+    });
+}
+
+Prefab MenuTemplates::PlaneStatisticsRow() {
+    return Prefab("PlaneRow", [](GameObject& root) {
+        root.AddComponent<platform::RectTransform>()->Place({0.0f, 1.0f}, {0.0f, 0.0f}, {1600.0f, 104.0f});
+        W::AddImage(root, nullptr, kRowColor);
+        const float pictureRight = kPlaneRowColumns[1];
+        GameObject& backing = W::Spanning("PictureBack", root, {0.0f, 0.0f}, {pictureRight, 1.0f}, 6.0f, 6.0f, 6.0f, 6.0f);
+        W::AddImage(backing, nullptr, kPictureBacking);
+        W::AddImage(W::Filling("Picture", backing, 2.0f), nullptr).preserveAspect = true;
+        for (std::size_t column = 1; column + 1 < kPlaneRowColumns.size(); ++column) {
+            GameObject& cell = W::Spanning("Cell", root, {kPlaneRowColumns[column], 0.0f},
+                                           {kPlaneRowColumns[column + 1], 1.0f}, 4.0f, 4.0f, 4.0f, 4.0f);
+            W::AddLabel(cell, "", column == 1 ? 24.0f : 23.0f, column == 1 ? W::kTitle : W::kText);
+        }
+    });
+}
+
+Prefab MenuTemplates::HangarStatisticsRow(const HangarSpec& hangar) {
+    return Prefab("HangarRow", [hangar](GameObject& root) {
+        root.AddComponent<platform::RectTransform>()->Place({0.0f, 1.0f}, {0.0f, 0.0f}, {1600.0f, 220.0f});
+        W::AddImage(root, nullptr, kRowColor);
+        // The six figures first: two columns of three.
+        for (int i = 0; i < 6; ++i) {
+            const float left = i < 3 ? 0.24f : 0.6f;
+            const float right = i < 3 ? 0.6f : 0.98f;
+            const float top = 1.0f - static_cast<float>(i % 3) / 3.0f;
+            GameObject& figure = W::Spanning("Figure", root, {left, top - 1.0f / 3.0f}, {right, top}, 8.0f, 4.0f, 8.0f, 4.0f);
+            auto& label = W::AddLabel(figure, "", 30.0f, W::kText, platform::TextAlign::Left);
+            label.richText = true;
+        }
+        GameObject& picture = W::Spanning("Picture", root, {0.0f, 0.22f}, {0.22f, 1.0f}, 10.0f, 0.0f, 10.0f, 10.0f);
+        W::AddImage(picture, art::SpriteLibrary::Hangar(hangar.id)).preserveAspect = true;
+        GameObject& name = W::Spanning("Name", root, {0.0f, 0.0f}, {0.22f, 0.22f}, 6.0f, 4.0f, 6.0f, 0.0f);
+        W::AddLabel(name, hangar.name, 26.0f, W::kTitle);
+    });
+}
+
+Prefab MenuTemplates::Picture() {
+    return Prefab("Picture", [](GameObject& root) {
+        root.AddComponent<platform::RectTransform>()->Place({0.0f, 1.0f}, {0.0f, 0.0f}, {240.0f, 120.0f});
+        W::AddImage(root, nullptr).preserveAspect = true;
+        root.SetActive(false);  // shown once it has its picture
+    });
+}
+
+}  // namespace propwash

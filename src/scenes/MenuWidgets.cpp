@@ -1,0 +1,96 @@
+#include "scenes/MenuWidgets.h"
+
+#include "platform/Button.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/Label.h"
+#include "platform/RectTransform.h"
+#include "platform/Scene.h"
+
+namespace propwash {
+
+using platform::GameObject;
+using platform::Vector2;
+
+namespace {
+
+GameObject& NewObject(std::string name, GameObject& parent) {
+    return *parent.scene().CreateObject(std::move(name), &parent);
+}
+
+}  // namespace
+
+GameObject& MenuWidgets::Widget(std::string name, GameObject& parent, Vector2 anchor, Vector2 position, Vector2 size) {
+    GameObject& object = NewObject(std::move(name), parent);
+    object.AddComponent<platform::RectTransform>()->Place(anchor, position, size);
+    return object;
+}
+
+GameObject& MenuWidgets::Filling(std::string name, GameObject& parent, float inset) {
+    GameObject& object = NewObject(std::move(name), parent);
+    object.AddComponent<platform::RectTransform>()->Stretch(inset);
+    return object;
+}
+
+GameObject& MenuWidgets::Spanning(std::string name, GameObject& parent, Vector2 anchorMin, Vector2 anchorMax,
+                                  float left, float bottom, float right, float top) {
+    GameObject& object = NewObject(std::move(name), parent);
+    auto* rect = object.AddComponent<platform::RectTransform>();
+    rect->anchorMin = anchorMin;
+    rect->anchorMax = anchorMax;
+    rect->pivot = {0.5f, 0.5f};
+    rect->sizeDelta = {-(left + right), -(bottom + top)};
+    rect->anchoredPosition = {(left - right) * 0.5f, (bottom - top) * 0.5f};
+    return object;
+}
+
+platform::Label& MenuWidgets::AddLabel(GameObject& object, std::string text, float fontSize, platform::Color colour,
+                                       platform::TextAlign align) {
+    auto* label = object.AddComponent<platform::Label>();
+    label->text = std::move(text);
+    label->fontSize = fontSize;
+    label->color = colour;
+    label->alignment = align;
+    return *label;
+}
+
+platform::Image& MenuWidgets::AddImage(GameObject& object, platform::SpritePtr sprite, platform::Color colour,
+                                       bool raycastTarget) {
+    auto* image = object.AddComponent<platform::Image>();
+    image->sprite = std::move(sprite);
+    image->color = colour;
+    image->raycastTarget = raycastTarget;
+    return *image;
+}
+
+platform::Button& MenuWidgets::AddButton(std::string name, GameObject& parent, Vector2 anchor, Vector2 position,
+                                         Vector2 size, art::ButtonColor colour, std::string caption, float fontSize,
+                                         std::string handlerName, std::function<void()> handler) {
+    GameObject& object = Widget(std::move(name), parent, anchor, position, size);
+    AddImage(object, art::SpriteLibrary::Button(colour), platform::Color::White(), true);
+    auto* button = object.AddComponent<platform::Button>();
+    button->SetHandler(std::move(handlerName), std::move(handler));
+    GameObject& text = Filling("Text", object, 10.0f);
+    text.GetComponent<platform::RectTransform>()->anchoredPosition = {0.0f, size.y * 0.03f};  // above the lip
+    AddLabel(text, std::move(caption), fontSize, platform::Color::White());
+    return *button;
+}
+
+platform::Label& MenuWidgets::CaptionOf(platform::Button& button) {
+    return *button.gameObject().GetComponentInChildren<platform::Label>();
+}
+
+GameObject& MenuWidgets::Modal(std::string name, GameObject& canvas, Vector2 windowSize, std::string title) {
+    GameObject& panel = Filling(std::move(name), canvas);
+    AddImage(panel, nullptr, kDim, true);
+    GameObject& window = Widget("Window", panel, {0.5f, 0.5f}, {0.0f, 0.0f}, windowSize);
+    AddImage(window, art::SpriteLibrary::ResultPanel(), platform::Color::White(), true);
+    // The picture's header band is the top 14 % of the window.
+    const float band = windowSize.y * 0.14f;
+    GameObject& heading = Widget("Title", window, {0.5f, 1.0f}, {0.0f, -windowSize.y * 0.03f}, {windowSize.x - 80.0f, band});
+    AddLabel(heading, std::move(title), std::min(64.0f, band * 0.6f), kTitle);
+    panel.SetActive(false);
+    return window;
+}
+
+}  // namespace propwash

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Prefab.h"
+#include "platform/Ref.h"
+#include "platform/Sprite.h"
+
+namespace propwash {
+
+namespace platform {
+class GameObject;
+}
+
+class ContainerLoot;
+class Menu;
+
+// The plane tab of the statistics window: one row per plane flown at least once (recorded flights),
+// with its totals, averages and bests. Also holds the plane pictures by plane id that every menu
+// screen shows. Row layout relied upon: labels 0..10 in child order, image 2 the plane's picture.
+class PlaneStatistics : public platform::Component {
+public:
+    std::vector<platform::SpritePtr> planesImages;  // by plane id
+
+    void Awake() override;
+    // Rebuilds the rows from the saved plane statistics.
+    void ShowStatistics();
+
+private:
+    friend class MenuSceneBuilder;
+
+    void FillRow(platform::GameObject& row, int id) const;
+
+    platform::Prefab _rowTemplate;
+    platform::Ref<platform::GameObject> _frameParent;
+    platform::Ref<Menu> _menu;
+    platform::Ref<ContainerLoot> _containerLoot;
+};
+
+}  // namespace propwash
