@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "flight/GameManager.h"
 #include "flight/OpponentMoving.h"
@@ -84,36 +85,57 @@ void TrackOpponents(SceneCache& cache, const platform::GameObject& container) {
     std::swap(cache.tracked, cache.next);
 }
 
-// Where the plane is after t seconds heading for target: first braking if it moves the other way,
-// then gaining vertical speed by a tenth of its maximum per step up to the maximum. The overshoot
-// of the final braking is left out: the plane is taken to stop on its target.
-float HeightAt(const FlightAutopilot::PlaneState& plane, float target, float t) {
-    const float gap = target - plane.y;
-    if (gap == 0.0f) return target;
-    const float direction = gap > 0.0f ? 1.0f : -1.0f;
-    const float distance = std::fabs(gap);
-    const float top = plane.maxVerticalSpeed;
-    const float acceleration = std::max(0.1f * top / kStepSeconds, 1e-3f);
-    float speed = plane.verticalSpeed * direction;  // along the way to the target
-    float travelled = 0.0f;
-    if (speed < 0.0f) {
-        const float braking = -speed / acceleration;
-        if (t <= braking) return plane.y + direction * (speed * t + 0.5f * acceleration * t * t);
-        travelled = -speed * speed / (2.0f * acceleration);
-        t -= braking;
-        speed = 0.0f;
+// The way from the plane's height to a target: first braking if it moves the other way, then
+// gaining vertical speed by a tenth of its maximum per step up to the maximum. The overshoot of the
+// final braking is left out: the plane is taken to stop on its target.
+class Path {
+public:
+    Path(const FlightAutopilot::PlaneState& plane, float target) : _start(plane.y), _target(target) {
+        const float gap = target - plane.y;
+        _direction = gap >= 0.0f ? 1.0f : -1.0f;
+        _distance = std::fabs(gap);
+        _top = plane.maxVerticalSpeed;
+        _acceleration = std::max(0.1f * _top / kStepSeconds, 1e-3f);
+        _speed = plane.verticalSpeed * _direction;  // along the way to the target
+        if (_speed < 0.0f) {
+            _braking = -_speed / _acceleration;
+            _brakingTravel = -_speed * _speed / (2.0f * _acceleration);
+        }
+        const float rampFrom = std::max(_speed, 0.0f);
+        _ramp = std::max(0.0f, (_top - rampFrom) / _acceleration);
+        _rampTravel = rampFrom * _ramp + 0.5f * _acceleration * _ramp * _ramp;
+        _rampFrom = rampFrom;
     }
-    const float ramp = std::max(0.0f, (top - speed) / acceleration);
-    if (t <= ramp) {
-        travelled += speed * t + 0.5f * acceleration * t * t;
-    } else {
-        travelled += speed * ramp + 0.5f * acceleration * ramp * ramp + top * (t - ramp);
-    }
-    if (travelled >= distance) return target;
-    return plane.y + direction * travelled;
-}
 
-// How far `y` lies outside the band [low, high] (0 inside).
+    // Height after t seconds.
+    float At(float t) const {
+        if (t < _braking) return _start + _direction * (_speed * t + 0.5f * _acceleration * t * t);
+        const float after = t - _braking;
+        float travelled = _brakingTravel;
+        if (after <= _ramp) {
+            travelled += _rampFrom * after + 0.5f * _acceleration * after * after;
+        } else {
+            travelled += _rampTravel + _top * (after - _ramp);
+        }
+        return travelled >= _distance ? _target : _start + _direction * travelled;
+    }
+
+private:
+    float _start;
+    float _target;
+    float _direction = 1.0f;
+    float _distance = 0.0f;
+    float _top = 0.0f;
+    float _acceleration = 1.0f;
+    float _speed = 0.0f;
+    float _braking = 0.0f;        // seconds spent stopping a motion the wrong way
+    float _brakingTravel = 0.0f;  // engine units lost meanwhile (negative along the way)
+    float _ramp = 0.0f;           // seconds to full vertical speed after that
+    float _rampTravel = 0.0f;
+    float _rampFrom = 0.0f;
+};
+
+// How far `y` lies outside the band between a and b (0 inside).
 float DistanceToSpan(float y, float a, float b) {
     const float low = std::min(a, b);
     const float high = std::max(a, b);
@@ -122,19 +144,30 @@ float DistanceToSpan(float y, float a, float b) {
     return 0.0f;
 }
 
+constexpr float kBerthWeight = 0.05f;
+constexpr float kWidestBerth = 1.5f;  // engine units; a wider berth earns nothing more
+
+float Urgency(const FlightAutopilot::Threat& threat) { return 1.0f / (threat.tEnter + 0.25f); }
+
+// What heading for target costs. `laterGains[i]` is the most the threats from i on could still take
+// off the cost, so a candidate is given up (with a cost above `bound`) as soon as it cannot win;
+// threats come soonest first, so the heaviest penalties are met first.
 float CandidateCost(const FlightAutopilot::PlaneState& plane, const std::vector<FlightAutopilot::Threat>& threats,
-                    float target) {
+                    const std::vector<float>& laterGains, float target, float bound) {
+    const Path path(plane, target);
     float cost = std::fabs(target - plane.y) * 0.02f;
-    for (const auto& threat : threats) {
-        const float from = HeightAt(plane, target, threat.tEnter);
-        const float to = HeightAt(plane, target, threat.tExit);
+    for (std::size_t i = 0; i < threats.size(); ++i) {
+        const auto& threat = threats[i];
+        const float from = path.At(threat.tEnter);
+        const float to = path.At(threat.tExit);
         const float clearance = DistanceToSpan(threat.y, from, to) - (plane.halfHeight + threat.halfHeight);
         // Sooner threats weigh more; a path that touches one costs far more than any berth gains.
-        const float urgency = 1.0f / (threat.tEnter + 0.25f);
+        const float urgency = Urgency(threat);
         if (clearance < kMargin) {
             cost += (kMargin - clearance + 1.0f) * 10.0f * urgency;
+            if (cost - laterGains[i + 1] > bound) return cost;
         } else {
-            cost -= std::min(clearance, 1.5f) * 0.05f * urgency;
+            cost -= std::min(clearance, kWidestBerth) * kBerthWeight * urgency;
         }
     }
     return cost;
@@ -144,12 +177,17 @@ float CandidateCost(const FlightAutopilot::PlaneState& plane, const std::vector<
 
 float FlightAutopilot::ChooseTarget(const PlaneState& plane, const std::vector<Threat>& threats) {
     if (threats.empty()) return plane.y;  // a clear sky: stay
+    static std::vector<float> laterGains;
+    laterGains.assign(threats.size() + 1, 0.0f);
+    for (std::size_t i = threats.size(); i-- > 0;) {
+        laterGains[i] = laterGains[i + 1] + kWidestBerth * kBerthWeight * Urgency(threats[i]);
+    }
     float best = plane.y;
-    float bestCost = CandidateCost(plane, threats, plane.y);
+    float bestCost = CandidateCost(plane, threats, laterGains, plane.y, std::numeric_limits<float>::max());
     for (int i = 0; i < kCandidates; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(kCandidates - 1);
         const float target = PlayerMoving::kBottom + (PlayerMoving::kTop - PlayerMoving::kBottom) * t;
-        const float cost = CandidateCost(plane, threats, target);
+        const float cost = CandidateCost(plane, threats, laterGains, target, bestCost);
         if (cost < bestCost) {
             bestCost = cost;
             best = target;
@@ -209,6 +247,7 @@ bool DecideIn(SceneCache& cache) {
         if (tExit < 0.0f || tEnter > kHorizon) continue;
         threats.push_back({at.y, tracked.half.y, std::max(tEnter, 0.0f), tExit});
     }
+    std::sort(threats.begin(), threats.end(), [](const Threat& a, const Threat& b) { return a.tEnter < b.tEnter; });
     return FlightAutopilot::Decide(plane, threats);
 }
 

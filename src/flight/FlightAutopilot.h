@@ -34,7 +34,7 @@ public:
     // The height Decide steers to.
     static float ChooseTarget(const PlaneState& plane, const std::vector<Threat>& threats);
 
-    static constexpr float kHorizon = 1.6f;  // seconds of look-ahead
+    static constexpr float kHorizon = 1.2f;  // seconds of look-ahead
 };
 
 }  // namespace propwash

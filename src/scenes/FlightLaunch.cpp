@@ -7,6 +7,7 @@
 #include "common/PlaneCatalogue.h"
 #include "menu/Plane.h"
 #include "scenes/FlightSceneBuilder.h"
+#include "scenes/MenuTemplates.h"
 #include "storage/PlayerPrefsSafe.h"
 #include "storage/SavedKeys.h"
 
@@ -32,15 +33,9 @@ bool FlightLaunch::PreparePlane(int id, std::string& error) {
                 std::to_string(catalogue.Count() - 1) + ")";
         return false;
     }
+    // The same record the menu's plane template carries, so the multiplier is the menu's.
     Plane plane;
-    plane.id = spec->id;
-    plane.startSpeed = spec->startSpeed;
-    plane.maxSpeed = spec->maxSpeed;
-    plane.controllAbility = spec->controllAbility;
-    plane.weight = spec->weight;
-    plane.power = spec->power;
-    plane.planeMultiplier = spec->planeMultiplier;
-    plane.isReactive = spec->isReactive;
+    MenuTemplates::FillPlane(plane, *spec);
 
     PlayerPrefsSafe::SetFloat(keys::StartSpeed, plane.startSpeed);
     PlayerPrefsSafe::SetFloat(keys::MaxSpeed, plane.maxSpeed);
