@@ -28,8 +28,8 @@ SystemClock::time_point Clock::NowInstant() {
     ClockState& state = State();
     std::lock_guard lock(state.mutex);
     const SystemClock::time_point base = state.isSet ? state.base : SystemClock::now();
-    const auto offset = std::chrono::duration_cast<SystemClock::duration>(
-        std::chrono::duration<double>(state.offsetSeconds));
+    // Rounded, not truncated: ten advances of 0.1 s sum to 0.999... and must read as one second.
+    const auto offset = std::chrono::round<SystemClock::duration>(std::chrono::duration<double>(state.offsetSeconds));
     return base + offset;
 }
 

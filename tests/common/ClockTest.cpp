@@ -31,6 +31,13 @@ TEST_F(ClockTest, FramesOfASixtiethAddUpWithoutDrift) {
     EXPECT_EQ(Clock::Now(), DateTime(2024, 1, 1));
 }
 
+TEST_F(ClockTest, TenthsOfASecondAddUpToTheWholeSecond) {
+    // 0.1 has no exact binary form: ten of them sum to 0.999..., which must still read as 1 s.
+    Clock::Set(DateTime(2023, 3, 1, 12, 0, 0));
+    for (int tick = 0; tick < 10; ++tick) Clock::Advance(0.1);
+    EXPECT_EQ(Clock::Now(), DateTime(2023, 3, 1, 12, 0, 1));
+}
+
 TEST_F(ClockTest, UniversalTimeFollowsTheTimeZone) {
     testing::TimeZoneForTest zone("MSK-3");
     Clock::Set(DateTime(2023, 1, 1, 1, 0, 0));
