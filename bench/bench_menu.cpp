@@ -1,0 +1,139 @@
+// The menu scene's running costs on the null renderer: one frame of the menu with every plane owned
+// and the statistics window built (goal: under 1 ms), and LoadGame, which runs on every panel close,
+// with 50 planes (goal: under 5 ms).
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "common/DateTime.h"
+#include "common/HangarCatalogue.h"
+#include "common/PlaneCatalogue.h"
+#include "menu/Menu.h"
+#include "platform/Clock.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Scene.h"
+#include "platform/SceneDrawer.h"
+#include "platform/NullRenderer.h"
+#include "scenes/MenuSceneBuilder.h"
+#include "stats/StatisticsPanel.h"
+#include "storage/PlayerPrefsSafe.h"
+#include "storage/SavedKeys.h"
+
+namespace {
+
+using namespace propwash;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// The shipped catalogue grown to the largest size the game allows (50 planes): the last planes
+// are copies of early ones under new ids.
+const PlaneCatalogue& FiftyPlanes() {
+    static const PlaneCatalogue catalogue = [] {
+        std::ifstream in(PlaneCatalogue::ContentDirectory() + "/planes.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        nlohmann::json document = nlohmann::json::parse(text.str());
+        nlohmann::json& planes = document["planes"];
+        for (int id = static_cast<int>(planes.size()), copy = 1; id < PlaneCatalogue::kMaxPlanes; ++id, ++copy) {
+            nlohmann::json plane = planes[static_cast<std::size_t>(copy)];
+            plane["id"] = id;
+            planes.push_back(plane);
+        }
+        PlaneCatalogue loaded;
+        if (!loaded.LoadFromText(document.dump())) {
+            platform::Log::Error("bench: " + loaded.Error());
+            std::abort();
+        }
+        return loaded;
+    }();
+    return catalogue;
+}
+
+// A player who owns every plane and has flown each of them.
+void StoreVeteran(int planes) {
+    platform::PlayerPrefs::Install(nullptr);
+    PlayerPrefsSafe::SetInt(keys::Changelog, Menu::kChangelogVersion);
+    PlayerPrefsSafe::SetFloat(keys::Money, 1.5e6f);
+    PlayerPrefsSafe::SetFloat(keys::TotalGamesPlayer, 10.0f * static_cast<float>(planes));
+    PlayerPrefsSafe::SetFloat(keys::TotalTimePlayer, 6000.0f);
+    PlayerPrefsSafe::SetFloat(keys::TotalScorePlayer, 3.0e6f);
+    for (int id = 0; id < planes; ++id) {
+        PlayerPrefsSafe::SetBool(keys::Indexed(keys::IsPlaneBuyed, id), true);
+        PlayerPrefsSafe::SetFloat(keys::Indexed(keys::Experience, id), 1000.0f * static_cast<float>(id));
+        PlayerPrefsSafe::SetFloat(keys::Indexed(keys::TotalGames, id), 10.0f);
+        PlayerPrefsSafe::SetFloat(keys::Indexed(keys::TotalTime, id), 120.0f);
+        PlayerPrefsSafe::SetFloat(keys::Indexed(keys::TotalScore, id), 60000.0f);
+    }
+    for (int hangar = 0; hangar < MenuSceneBuilder::kStatisticsHangarKinds; ++hangar) {
+        PlayerPrefsSafe::SetFloat(keys::Indexed(keys::TotalOpens, hangar), 4.0f);
+    }
+}
+
+struct MenuFixture {
+    MenuFixture() {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);  // silent, and no sound card needed
+        platform::Log::SetMinimumLevel(platform::Log::Level::Warning);
+        platform::Clock::Set(DateTime::ParseText("15.03.2024 12:00:00"));
+        StoreVeteran(FiftyPlanes().Count());
+        engine.RegisterSceneBuilder(MenuSceneBuilder::kSceneIndex, [](platform::Scene& scene) {
+            MenuSceneBuilder::Build(scene, FiftyPlanes(), MenuSceneBuilder::Hangars());
+        });
+        engine.LoadSceneNow(MenuSceneBuilder::kSceneIndex);
+        for (int i = 0; i < 10; ++i) engine.Frame(kFrame);  // started, the model shown, the routines done
+        menu = engine.scene().Find("MenuManager")->GetComponent<Menu>();
+    }
+
+    platform::Engine engine;
+    Menu* menu = nullptr;
+};
+
+void BM_MenuFrame(benchmark::State& state) {
+    MenuFixture fixture;
+    platform::NullRenderer screen;
+    platform::SceneDrawer drawer;
+    for (auto _ : state) {
+        fixture.engine.Frame(kFrame);
+        drawer.Draw(fixture.engine.scene(), screen);
+    }
+    state.counters["planes"] = fixture.menu->PlanesNumber();
+    state.counters["objects"] = fixture.engine.scene().objectCount();
+}
+BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the statistics window open on its plane tab.
+void BM_MenuFrameWithStatisticsOpen(benchmark::State& state) {
+    MenuFixture fixture;
+    fixture.menu->OnStatisticsButtonCLick();
+    fixture.engine.scene().Find("MenuManager")->GetComponent<StatisticsPanel>()->OnPlaneStatisticsButtonClicked();
+    fixture.engine.Frame(kFrame);
+    platform::NullRenderer screen;
+    platform::SceneDrawer drawer;
+    for (auto _ : state) {
+        fixture.engine.Frame(kFrame);
+        drawer.Draw(fixture.engine.scene(), screen);
+    }
+}
+BENCHMARK(BM_MenuFrameWithStatisticsOpen)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadGame50Planes(benchmark::State& state) {
+    MenuFixture fixture;
+    for (auto _ : state) {
+        fixture.menu->LoadGame();
+        // The replaced cards leave at the end of the frame; that frame is not part of the figure.
+        state.PauseTiming();
+        fixture.engine.Frame(kFrame);
+        state.ResumeTiming();
+    }
+    state.counters["planes"] = fixture.menu->PlanesNumber();
+}
+BENCHMARK(BM_LoadGame50Planes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
