@@ -25,6 +25,11 @@ void GridLayout::Arrange() {
         cell.x = std::max(1.0f, (own.width - 2.0f * padding - static_cast<float>(count - 1) * spacing.x) /
                                     static_cast<float>(count));
     }
+    float left = padding;
+    if (centerColumns && !fitWidth) {
+        const float used = static_cast<float>(count) * cell.x + static_cast<float>(count - 1) * spacing.x;
+        left = std::max(padding, (own.width - used) * 0.5f);
+    }
     int placed = 0;
     for (int i = 0; i < gameObject().childCount(); ++i) {
         platform::GameObject* child = gameObject().GetChild(i);
@@ -33,7 +38,7 @@ void GridLayout::Arrange() {
         if (rect == nullptr) continue;
         const int row = placed / count;
         const int column = placed % count;
-        const platform::Vector2 at{padding + static_cast<float>(column) * (cell.x + spacing.x),
+        const platform::Vector2 at{left + static_cast<float>(column) * (cell.x + spacing.x),
                                    -(padding + static_cast<float>(row) * (cell.y + spacing.y))};
         rect->Place({0.0f, 1.0f}, at, cell);
         ++placed;

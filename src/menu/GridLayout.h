@@ -18,6 +18,7 @@ public:
     int columns = 0;        // 0: as many as fit the width
     bool fitWidth = false;  // widen the cells so that the columns fill the width
     bool clipToParent = false;
+    bool centerColumns = false;  // share the width left over by whole columns between both sides
 
     void LateUpdate() override { Arrange(); }
     // Places the children now (also done after every frame's updates).

@@ -63,6 +63,9 @@ constexpr float kTopBarHeight = 112.0f;
 constexpr float kListWidth = 570.0f;
 constexpr float kButtonsWidth = 380.0f;
 constexpr float kMargin = 18.0f;
+// The same on a narrow canvas (4:3 keeps 1440 of the 1920 reference pixels).
+constexpr float kNarrowListWidth = 440.0f;
+constexpr float kNarrowButtonsWidth = 320.0f;
 
 constexpr std::array<const char*, ContainerLoot::kRarityCount> kRarityLabels{"Обычный", "Редкий", "Очень редкий",
                                                                              "Легендарный", "Зимний"};
@@ -188,6 +191,7 @@ GameObject& ScrollingGrid(std::string name, GameObject& parent, float left, floa
 
 // What the build creates, for the wiring.
 struct MenuSceneBuilder::Parts {
+    AspectLayout* layout = nullptr;
     Menu* menu = nullptr;
     Aviateca* aviateca = nullptr;
     ContainerLoot* containerLoot = nullptr;
@@ -226,6 +230,7 @@ void MenuSceneBuilder::Build(platform::Scene& scene, const PlaneCatalogue& plane
     BuildSound(scene, parts);
     GameObject& canvas = *scene.CreateObject("Canvas");
     canvas.AddComponent<platform::Canvas>();
+    parts.layout = canvas.AddComponent<AspectLayout>();
     BuildMainScreen(canvas, parts);
     BuildShopPanel(canvas, parts);
     BuildTasksAndTrials(canvas, parts);
@@ -292,7 +297,9 @@ void MenuSceneBuilder::BuildTopBar(GameObject& canvas, Parts& parts) {
     W::AddImage(W::Widget("Coin", bar, {0.0f, 0.5f}, {26.0f, 0.0f}, {76.0f, 76.0f}), art::SpriteLibrary::Coin());
     GameObject& money = W::Widget("MoneyText", bar, {0.0f, 0.5f}, {118.0f, 0.0f}, {460.0f, 90.0f});
     menu._moneyText = &W::AddLabel(money, "0", 58.0f, kMoney, platform::TextAlign::Left);
-    W::AddLabel(W::Widget("Title", bar, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, 90.0f}), "PROPWASH", 60.0f, W::kTitle);
+    GameObject& title = W::Widget("Title", bar, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, 90.0f});
+    W::AddLabel(title, "PROPWASH", 60.0f, W::kTitle);
+    parts.layout->AddWideOnly(title);  // on a narrow bar it would run into the offline marker
 
     GameObject& offline = W::Widget("OfflineMarker", bar, {1.0f, 0.5f}, {-420.0f, 0.0f}, {190.0f, 66.0f});
     W::AddImage(offline, nullptr, kOffline);
@@ -308,6 +315,9 @@ void MenuSceneBuilder::BuildTopBar(GameObject& canvas, Parts& parts) {
 void MenuSceneBuilder::BuildPlaneList(GameObject& canvas, Parts& parts) {
     GameObject& column = W::Spanning("PlaneColumn", canvas, {0.0f, 0.0f}, {0.0f, 1.0f}, kMargin, 0.0f,
                                      -(kMargin + kListWidth), kTopBarHeight + 12.0f);
+    parts.layout->AddPlacement(*column.GetComponent<platform::RectTransform>(),
+                               W::Span({0.0f, 0.0f}, {0.0f, 1.0f}, kMargin, 0.0f, -(kMargin + kNarrowListWidth),
+                                       kTopBarHeight + 12.0f));
     W::AddImage(column, nullptr, kListBack);
     GameObject& list = W::Spanning("PlaneList", column, {0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 0.0f, 0.0f, 76.0f);
     auto* scroll = list.AddComponent<platform::ScrollList>();
@@ -317,8 +327,9 @@ void MenuSceneBuilder::BuildPlaneList(GameObject& canvas, Parts& parts) {
     // Drawn after the list: covers cards scrolled out at the top.
     GameObject& header = W::Spanning("ListHeader", column, {0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -76.0f, 0.0f, 0.0f);
     W::AddImage(header, nullptr, kBar);
-    W::AddLabel(W::Spanning("Text", header, {0.0f, 0.0f}, {1.0f, 1.0f}, 10.0f, 4.0f, 180.0f, 4.0f), "Ваши самолёты",
-                38.0f, W::kTitle);
+    auto& caption = W::AddLabel(W::Spanning("Text", header, {0.0f, 0.0f}, {1.0f, 1.0f}, 10.0f, 4.0f, 180.0f, 4.0f),
+                                "Ваши самолёты", 38.0f, W::kTitle);
+    parts.layout->AddFontSize(caption, 30.0f);
     ScrollButtons(header, list, {1.0f, 0.5f}, {-94.0f, 0.0f}, 142.0f);
     parts.menu->_parent = &list;
     parts.menu->_planeFrame = MenuTemplates::PlaneCard();
@@ -326,11 +337,17 @@ void MenuSceneBuilder::BuildPlaneList(GameObject& canvas, Parts& parts) {
 
 void MenuSceneBuilder::BuildPlaneView(GameObject& canvas, Parts& parts) {
     Menu& menu = *parts.menu;
+    AspectLayout& layout = *parts.layout;
     GameObject& view = W::Spanning("PlaneView", canvas, {0.0f, 0.0f}, {1.0f, 1.0f}, kListWidth + 2.0f * kMargin,
                                    kMargin, kButtonsWidth + 2.0f * kMargin, kTopBarHeight + 12.0f);
+    layout.AddPlacement(*view.GetComponent<platform::RectTransform>(),
+                        W::Span({0.0f, 0.0f}, {1.0f, 1.0f}, kNarrowListWidth + 2.0f * kMargin, kMargin,
+                                kNarrowButtonsWidth + 2.0f * kMargin, kTopBarHeight + 12.0f));
     GameObject& plate = W::Spanning("NamePlate", view, {0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -84.0f, 0.0f, 0.0f);
     W::AddImage(plate, nullptr, kListBack);
-    menu._planeNameText = &W::AddLabel(W::Filling("PlaneName", plate, 4.0f), "", 54.0f, Color::White());
+    // Sized for the longest names ("Мессершмитт Bf 109 G «Полярный»") on one line.
+    menu._planeNameText = &W::AddLabel(W::Filling("PlaneName", plate, 4.0f), "", 42.0f, Color::White());
+    layout.AddFontSize(*menu._planeNameText, 29.0f);
 
     platform::Button& level = W::AddButton("LevelButton", view, {0.5f, 1.0f}, {0.0f, -92.0f}, {260.0f, 80.0f},
                                            ButtonColor::Gold, "1 lvl", 40.0f, "OnPlaneLvlButtonClick",
@@ -339,23 +356,37 @@ void MenuSceneBuilder::BuildPlaneView(GameObject& canvas, Parts& parts) {
 
     GameObject& spawn = W::Spanning("SpawnPoint", view, {0.0f, 0.42f}, {1.0f, 1.0f}, 30.0f, 10.0f, 30.0f, 186.0f);
     menu._spawnPoint = &spawn;
+    // Narrow: a smaller plane, and the properties in one column under it.
+    layout.AddPlacement(*spawn.GetComponent<platform::RectTransform>(),
+                        W::Span({0.0f, 0.5f}, {1.0f, 1.0f}, 30.0f, 10.0f, 30.0f, 186.0f));
 
     GameObject& properties = W::Spanning("Properties", view, {0.0f, 0.0f}, {1.0f, 0.42f}, 0.0f, 0.0f, 0.0f, 0.0f);
+    layout.AddPlacement(*properties.GetComponent<platform::RectTransform>(),
+                        W::Span({0.0f, 0.0f}, {1.0f, 0.5f}, 0.0f, 0.0f, 0.0f, 0.0f));
     W::AddImage(properties, nullptr, kListBack);
     // The left texts are the longer ones.
-    GameObject& left = W::Spanning("LeftProperties", properties, {0.0f, 0.0f}, {0.6f, 1.0f}, 30.0f, 24.0f, 8.0f, 30.0f);
-    menu._leftPropertyesText = &W::AddLabel(left, "", 30.0f, W::kText, platform::TextAlign::Left);
-    GameObject& right = W::Spanning("RightProperties", properties, {0.6f, 0.0f}, {1.0f, 1.0f}, 8.0f, 24.0f, 24.0f, 30.0f);
-    menu._rightPropertiesText = &W::AddLabel(right, "", 30.0f, W::kText, platform::TextAlign::Left);
+    GameObject& left = W::Spanning("LeftProperties", properties, {0.0f, 0.0f}, {0.63f, 1.0f}, 26.0f, 24.0f, 4.0f, 30.0f);
+    menu._leftPropertyesText = &W::AddLabel(left, "", 29.0f, W::kText, platform::TextAlign::Left);
+    GameObject& right = W::Spanning("RightProperties", properties, {0.63f, 0.0f}, {1.0f, 1.0f}, 4.0f, 24.0f, 16.0f, 30.0f);
+    menu._rightPropertiesText = &W::AddLabel(right, "", 29.0f, W::kText, platform::TextAlign::Left);
     // Top-aligned, so that the two columns' lines stay side by side.
     menu._leftPropertyesText->verticalAlignment = platform::TextVerticalAlign::Top;
     menu._rightPropertiesText->verticalAlignment = platform::TextVerticalAlign::Top;
+    layout.AddPlacement(*left.GetComponent<platform::RectTransform>(),
+                        W::Span({0.0f, 0.56f}, {1.0f, 1.0f}, 30.0f, 0.0f, 24.0f, 24.0f));
+    layout.AddPlacement(*right.GetComponent<platform::RectTransform>(),
+                        W::Span({0.0f, 0.0f}, {1.0f, 0.56f}, 30.0f, 16.0f, 24.0f, 4.0f));
+    layout.AddFontSize(*menu._leftPropertyesText, 27.0f);
+    layout.AddFontSize(*menu._rightPropertiesText, 27.0f);
 }
 
 void MenuSceneBuilder::BuildMenuButtons(GameObject& canvas, Parts& parts) {
     Ref<Menu> menu = parts.menu;
     GameObject& column = W::Spanning("MenuButtons", canvas, {1.0f, 0.0f}, {1.0f, 1.0f}, -(kMargin + kButtonsWidth),
                                      kMargin, kMargin, kTopBarHeight + 12.0f);
+    parts.layout->AddPlacement(*column.GetComponent<platform::RectTransform>(),
+                               W::Span({1.0f, 0.0f}, {1.0f, 1.0f}, -(kMargin + kNarrowButtonsWidth), kMargin, kMargin,
+                                       kTopBarHeight + 12.0f));
     const Vector2 size{kButtonsWidth, 92.0f};
     const float step = 104.0f;
     struct Entry {
@@ -371,24 +402,35 @@ void MenuSceneBuilder::BuildMenuButtons(GameObject& canvas, Parts& parts) {
         {"TrialsButton", "Испытания", "OnTrialsButtonCLick", &Menu::OnTrialsButtonCLick, ButtonColor::Blue},
         {"AviatecaButton", "Авиатека", "OnAviatecaButtonCLick", &Menu::OnAviatecaButtonCLick, ButtonColor::Blue},
     };
-    float y = 0.0f;
+    // The buttons span the column, whatever width the column has.
+    float top = 0.0f;
+    auto place = [&top, size, step](platform::Button& button) {
+        W::AcrossTop(button.gameObject(), top, size.y);
+        top += step;
+    };
     for (const Entry& entry : entries) {
-        W::AddButton(entry.name, column, {0.5f, 1.0f}, {0.0f, y}, size, entry.colour, entry.caption, 40.0f,
-                     entry.handler, Call(menu, entry.method));
-        y -= step;
+        place(W::AddButton(entry.name, column, {0.5f, 1.0f}, {}, size, entry.colour, entry.caption, 40.0f,
+                           entry.handler, Call(menu, entry.method)));
     }
-    W::AddButton("SettingsButton", column, {0.5f, 1.0f}, {0.0f, y}, size, ButtonColor::Grey, "Настройки", 40.0f,
-                 "OnSettingsButtonCLick", Call(menu, &Menu::OnSettingsButtonCLick));
-    y -= step;
+    place(W::AddButton("SettingsButton", column, {0.5f, 1.0f}, {}, size, ButtonColor::Grey, "Настройки", 40.0f,
+                       "OnSettingsButtonCLick", Call(menu, &Menu::OnSettingsButtonCLick)));
     // Hidden until the first recorded flight: there is nothing to show before it.
-    GameObject& stats = W::Widget("StatsButtons", column, {0.5f, 1.0f}, {0.0f, y}, {kButtonsWidth, step + size.y});
-    W::AddButton("StatisticsButton", stats, {0.5f, 1.0f}, {0.0f, 0.0f}, size, ButtonColor::Blue, "Статистика", 40.0f,
-                 "OnStatisticsButtonCLick", Call(menu, &Menu::OnStatisticsButtonCLick));
-    W::AddButton("PlayerStatisticsButton", stats, {0.5f, 1.0f}, {0.0f, -step}, size, ButtonColor::Blue, "Справка",
-                 40.0f, "OnPlayerStatisticsButtonCLick", Call(menu, &Menu::OnPlayerStatisticsButtonCLick));
+    GameObject& stats = W::Widget("StatsButtons", column, {0.5f, 1.0f}, {}, {kButtonsWidth, step + size.y});
+    W::AcrossTop(stats, top, step + size.y);
+    top = 0.0f;
+    place(W::AddButton("StatisticsButton", stats, {0.5f, 1.0f}, {}, size, ButtonColor::Blue, "Статистика", 40.0f,
+                       "OnStatisticsButtonCLick", Call(menu, &Menu::OnStatisticsButtonCLick)));
+    place(W::AddButton("PlayerStatisticsButton", stats, {0.5f, 1.0f}, {}, size, ButtonColor::Blue, "Справка", 40.0f,
+                       "OnPlayerStatisticsButtonCLick", Call(menu, &Menu::OnPlayerStatisticsButtonCLick)));
     parts.menu->_statsButtons = &stats;
-    W::AddButton("PlayButton", column, {0.5f, 0.0f}, {0.0f, 0.0f}, {kButtonsWidth, 160.0f}, ButtonColor::Green,
-                 "Играть", 72.0f, "OnPlayButtonClick", Call(menu, &Menu::OnPlayButtonClick));
+    platform::Button& play = W::AddButton("PlayButton", column, {0.5f, 0.0f}, {}, {kButtonsWidth, 160.0f},
+                                          ButtonColor::Green, "Играть", 72.0f, "OnPlayButtonClick",
+                                          Call(menu, &Menu::OnPlayButtonClick));
+    auto* playRect = play.GetComponent<platform::RectTransform>();
+    playRect->anchorMin = {0.0f, 0.0f};
+    playRect->anchorMax = {1.0f, 0.0f};
+    playRect->pivot = {0.5f, 0.0f};
+    playRect->sizeDelta = {0.0f, 160.0f};
 }
 
 void MenuSceneBuilder::BuildShopPanel(GameObject& canvas, Parts& parts) {
@@ -432,6 +474,9 @@ void MenuSceneBuilder::BuildAviatecaPanel(GameObject& canvas, Parts& parts) {
                  38.0f, "OnAviatecaEscapeButtonClick", Call(parts.menu, &Menu::OnAviatecaEscapeButtonClick));
     GameObject& grid = ScrollingGrid("Cards", window, 40.0f, 36.0f, 40.0f, 150.0f, MenuTemplates::kCollectionCard, 0, false);
     grid.GetComponent<GridLayout>()->spacing = {14.0f, 14.0f};
+    grid.GetComponent<GridLayout>()->centerColumns = true;
+    // A narrow header has no room for the title between the sort button and the arrows.
+    parts.layout->AddWideOnly(*window.FindChild("Title"));
     ScrollButtons(window, *grid.parent(), {1.0f, 1.0f}, {-520.0f, -47.0f}, MenuTemplates::kCollectionCard.y + 14.0f);
     aviateca._parent = &grid;
     aviateca._planeFrame = MenuTemplates::CollectionCard();
@@ -502,7 +547,7 @@ void MenuSceneBuilder::BuildPlaneTab(GameObject& window, Parts& parts) {
     for (std::size_t column = 1; column + 1 < MenuTemplates::kPlaneRowColumns.size(); ++column) {
         GameObject& cell = W::Spanning("Caption", header, {MenuTemplates::kPlaneRowColumns[column], 0.0f},
                                        {MenuTemplates::kPlaneRowColumns[column + 1], 1.0f}, 2.0f, 2.0f, 2.0f, 2.0f);
-        W::AddLabel(cell, captions[column - 1], 22.0f, W::kMuted);
+        W::AddLabel(cell, captions[column - 1], 20.0f, W::kMuted);
     }
     GameObject& rows = ScrollingGrid("Rows", view, 0.0f, 0.0f, 0.0f, 72.0f, {1600.0f, 104.0f}, 1, true);
     rows.GetComponent<GridLayout>()->spacing = {0.0f, 8.0f};

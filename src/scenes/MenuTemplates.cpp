@@ -69,12 +69,13 @@ Prefab MenuTemplates::PlaneCard() {
             "OnPlaneFrameButtonClick", [card = platform::Ref<PlaneFrame>(card)] {
                 if (card) card->OnPlaneFrameButtonClick();
             });
-        W::AddImage(W::Widget("Flag", root, {1.0f, 1.0f}, {-16.0f, -14.0f}, {66.0f, 44.0f}), nullptr);
-        W::AddImage(W::Widget("Picture", root, {0.0f, 0.5f}, {14.0f, 0.0f}, {206.0f, 104.0f}), nullptr).preserveAspect =
-            true;
-        GameObject& plate = W::Spanning("NamePlate", root, {0.0f, 0.0f}, {1.0f, 0.0f}, 230.0f, 14.0f, 16.0f, -78.0f);
+        // Proportions of the card's width, so that a narrow list keeps whole words on the plate.
+        W::AddImage(W::Widget("Flag", root, {1.0f, 1.0f}, {-14.0f, -8.0f}, {54.0f, 36.0f}), nullptr);
+        W::AddImage(W::Spanning("Picture", root, {0.0f, 0.0f}, {0.36f, 1.0f}, 12.0f, 12.0f, 0.0f, 12.0f), nullptr)
+            .preserveAspect = true;
+        GameObject& plate = W::Spanning("NamePlate", root, {0.38f, 0.0f}, {1.0f, 0.0f}, 0.0f, 12.0f, 14.0f, -84.0f);
         W::AddImage(plate, nullptr, kNamePlate);
-        W::AddLabel(W::Filling("Name", plate, 4.0f), "", 26.0f, Color::Black());
+        W::AddLabel(W::Filling("Name", plate, 3.0f), "", 24.0f, Color::Black());
     });
 }
 
@@ -83,9 +84,9 @@ Prefab MenuTemplates::CollectionCard() {
         root.AddComponent<platform::RectTransform>()->Place({0.0f, 1.0f}, {0.0f, 0.0f}, kCollectionCard);
         W::AddImage(root, art::SpriteLibrary::PlaneFrame(0));
         W::AddImage(W::Widget("Flag", root, {0.0f, 1.0f}, {16.0f, -14.0f}, {57.0f, 38.0f}), nullptr);
-        W::AddImage(W::Widget("Picture", root, {0.5f, 1.0f}, {0.0f, -46.0f}, {244.0f, 104.0f}), nullptr).preserveAspect =
+        W::AddImage(W::Widget("Picture", root, {0.5f, 1.0f}, {0.0f, -44.0f}, {244.0f, 90.0f}), nullptr).preserveAspect =
             true;
-        W::AddLabel(W::Widget("Name", root, {0.5f, 0.0f}, {0.0f, 56.0f}, {262.0f, 56.0f}), "", 24.0f, W::kText);
+        W::AddLabel(W::Widget("Name", root, {0.5f, 0.0f}, {0.0f, 56.0f}, {262.0f, 66.0f}), "", 22.0f, W::kText);
         GameObject& backing = W::Widget("Backing", root, {0.5f, 0.0f}, {0.0f, 14.0f}, {214.0f, 40.0f});
         W::AddImage(backing, nullptr, {0.5f, 0.52f, 0.58f, 1.0f});
         W::AddLabel(W::Filling("Rarity", backing, 2.0f), "", 23.0f, Color::Black());
@@ -103,7 +104,7 @@ Prefab MenuTemplates::PlaneStatisticsRow() {
         for (std::size_t column = 1; column + 1 < kPlaneRowColumns.size(); ++column) {
             GameObject& cell = W::Spanning("Cell", root, {kPlaneRowColumns[column], 0.0f},
                                            {kPlaneRowColumns[column + 1], 1.0f}, 4.0f, 4.0f, 4.0f, 4.0f);
-            W::AddLabel(cell, "", column == 1 ? 24.0f : 23.0f, column == 1 ? W::kTitle : W::kText);
+            W::AddLabel(cell, "", 22.0f, column == 1 ? W::kTitle : W::kText);
         }
     });
 }

@@ -17,8 +17,8 @@ class MenuTemplates {
 public:
     // Column edges of the plane statistics rows and their header, as fractions of the row width:
     // picture, name, then the ten figures.
-    static constexpr std::array<float, 13> kPlaneRowColumns{0.0f,   0.085f, 0.215f, 0.2935f, 0.372f, 0.4505f, 0.529f,
-                                                            0.6075f, 0.686f, 0.7645f, 0.843f, 0.9215f, 1.0f};
+    static constexpr std::array<float, 13> kPlaneRowColumns{0.0f,   0.07f, 0.25f,  0.325f, 0.4f,   0.475f, 0.55f,
+                                                            0.625f, 0.7f,  0.775f, 0.85f,  0.925f, 1.0f};
 
     static constexpr platform::Vector2 kCollectionCard{276.0f, 250.0f};
 

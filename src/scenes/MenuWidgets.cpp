@@ -32,16 +32,32 @@ GameObject& MenuWidgets::Filling(std::string name, GameObject& parent, float ins
     return object;
 }
 
+AspectLayout::Placement MenuWidgets::Span(Vector2 anchorMin, Vector2 anchorMax, float left, float bottom, float right,
+                                          float top) {
+    return {anchorMin, anchorMax, {0.5f, 0.5f}, {(left - right) * 0.5f, (bottom - top) * 0.5f},
+            {-(left + right), -(bottom + top)}};
+}
+
 GameObject& MenuWidgets::Spanning(std::string name, GameObject& parent, Vector2 anchorMin, Vector2 anchorMax,
                                   float left, float bottom, float right, float top) {
     GameObject& object = NewObject(std::move(name), parent);
     auto* rect = object.AddComponent<platform::RectTransform>();
-    rect->anchorMin = anchorMin;
-    rect->anchorMax = anchorMax;
-    rect->pivot = {0.5f, 0.5f};
-    rect->sizeDelta = {-(left + right), -(bottom + top)};
-    rect->anchoredPosition = {(left - right) * 0.5f, (bottom - top) * 0.5f};
+    const AspectLayout::Placement placement = Span(anchorMin, anchorMax, left, bottom, right, top);
+    rect->anchorMin = placement.anchorMin;
+    rect->anchorMax = placement.anchorMax;
+    rect->pivot = placement.pivot;
+    rect->anchoredPosition = placement.anchoredPosition;
+    rect->sizeDelta = placement.sizeDelta;
     return object;
+}
+
+void MenuWidgets::AcrossTop(GameObject& object, float top, float height, float inset) {
+    auto* rect = object.GetComponent<platform::RectTransform>();
+    rect->anchorMin = {0.0f, 1.0f};
+    rect->anchorMax = {1.0f, 1.0f};
+    rect->pivot = {0.5f, 1.0f};
+    rect->anchoredPosition = {0.0f, -top};
+    rect->sizeDelta = {-2.0f * inset, height};
 }
 
 platform::Label& MenuWidgets::AddLabel(GameObject& object, std::string text, float fontSize, platform::Color colour,

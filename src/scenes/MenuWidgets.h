@@ -4,6 +4,7 @@
 #include <string>
 
 #include "art/SpriteLibrary.h"
+#include "menu/AspectLayout.h"
 #include "platform/Color.h"
 #include "platform/RenderBackend.h"
 #include "platform/Sprite.h"
@@ -38,6 +39,13 @@ public:
     static platform::GameObject& Spanning(std::string name, platform::GameObject& parent, platform::Vector2 anchorMin,
                                           platform::Vector2 anchorMax, float left, float bottom, float right,
                                           float top);
+
+    // The placement Spanning gives, for a second layout (AspectLayout).
+    static AspectLayout::Placement Span(platform::Vector2 anchorMin, platform::Vector2 anchorMax, float left,
+                                        float bottom, float right, float top);
+    // Makes a widget span its parent's width less `inset` on each side, its top `top` below the
+    // parent's top, `height` tall.
+    static void AcrossTop(platform::GameObject& object, float top, float height, float inset = 0.0f);
 
     static platform::Label& AddLabel(platform::GameObject& object, std::string text, float fontSize,
                                      platform::Color colour = kText,
