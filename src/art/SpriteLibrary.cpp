@@ -31,17 +31,21 @@ constexpr int kFlagWidth = 180;
 // Sprites by a key that also names what they were painted from.
 class Cache {
 public:
+    // Paints outside the lock, so several threads can warm different pictures at once; when two
+    // paint the same key, the first stored copy wins and both get it.
     SpritePtr Get(const std::string& key, const std::function<SpritePtr()>& paint) {
-        std::lock_guard<std::recursive_mutex> lock(_mutex);
-        auto it = _sprites.find(key);
-        if (it != _sprites.end()) return it->second;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            auto it = _sprites.find(key);
+            if (it != _sprites.end()) return it->second;
+        }
         SpritePtr sprite = paint();
-        _sprites.emplace(key, sprite);
-        return sprite;
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _sprites.emplace(key, std::move(sprite)).first->second;
     }
 
 private:
-    std::recursive_mutex _mutex;  // a mirrored sprite asks for its original while painting
+    std::mutex _mutex;
     std::map<std::string, SpritePtr> _sprites;
 };
 
