@@ -84,6 +84,8 @@ bool ParseServe(ArgumentCursor& cursor, CommandLine& parsed, std::string& error)
         std::string option = cursor.Next();
         if (option == "--db") {
             if (!cursor.TakeValue(option, parsed.databasePath, error)) return false;
+        } else if (option == "--no-rate-limits") {
+            parsed.rateLimits = false;
         } else if (!ParseServeOption(option, cursor, parsed, error)) {
             return false;
         }
@@ -163,6 +165,7 @@ const char* CommandLine::Usage() {
            "  propwash-server serve [--listen HOST:PORT] [--db FILE] [--title-id ID]\n"
            "                        [--tls-cert FILE --tls-key FILE] [--clock-offset SECONDS]\n"
            "                        [--public-url URL] [--threads N] [--argon2-ops N --argon2-mem-kib N]\n"
+           "                        [--no-rate-limits]\n"
            "  propwash-server title-data --db FILE set KEY VALUE\n"
            "  propwash-server title-data --db FILE list\n"
            "  propwash-server outbox --db FILE list\n"

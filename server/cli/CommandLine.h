@@ -12,6 +12,7 @@ namespace propwash::server {
 // What `propwash-server` was asked to do, read from its arguments:
 //   serve [--listen HOST:PORT] [--db FILE] [--title-id ID] [--tls-cert F --tls-key F]
 //         [--clock-offset SECONDS] [--public-url URL] [--threads N] [--argon2-ops N --argon2-mem-kib N]
+//         [--no-rate-limits]
 //   title-data --db FILE set KEY VALUE | title-data --db FILE list
 //   outbox --db FILE list | outbox --db FILE delete ID
 struct CommandLine {
@@ -25,6 +26,8 @@ struct CommandLine {
     std::string publicUrl;            // empty: the address the server bound
     double clockOffsetSeconds = 0;    // moves only what "CheckDate" answers
     PasswordHashCost passwordHashCost = PasswordHashCost::Owasp();
+    // Off only for load runs on a closed network: every per-player and per-address limit is lifted.
+    bool rateLimits = true;
 
     std::string key;
     std::string value;

@@ -57,6 +57,7 @@ ServiceConfig ConfigFor(const CommandLine& commandLine, const std::string& bound
     config.titleId = commandLine.titleId;
     config.publicBaseUrl = commandLine.publicUrl.empty() ? boundUrl : commandLine.publicUrl;
     config.passwordHashCost = commandLine.passwordHashCost;
+    if (!commandLine.rateLimits) config.limits = ServiceLimits::WithoutRateLimits();
     const auto offset = std::chrono::duration_cast<std::chrono::system_clock::duration>(
         std::chrono::duration<double>(commandLine.clockOffsetSeconds));
     config.serviceClock = [offset] { return std::chrono::system_clock::now() + offset; };
@@ -93,6 +94,9 @@ int ServerCommands::Serve(const CommandLine& commandLine, std::ostream& out, std
     }
     if (!IsLoopback(commandLine.http.host) && commandLine.http.tlsCertificateFile.empty()) {
         ServerLog::Warning("listening beyond loopback without TLS: passwords and tokens cross the network in the clear");
+    }
+    if (!commandLine.rateLimits) {
+        ServerLog::Warning("rate limits are off (--no-rate-limits): for load runs only, never for players");
     }
     BackendService service(std::move(storage), ConfigFor(commandLine, api.BaseUrl()));
 

@@ -1,5 +1,6 @@
 #include "core/PasswordHasher.h"
 
+#include <sched.h>
 #include <sodium.h>
 
 #include <algorithm>
@@ -10,8 +11,16 @@
 namespace propwash::server {
 namespace {
 
+// The cores this process may run on (taskset, cgroup cpusets), not every core of the machine.
+unsigned UsableCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return static_cast<unsigned>(CPU_COUNT(&allowed));
+    return std::thread::hardware_concurrency();
+}
+
 unsigned SlotCount(unsigned requested) {
-    unsigned slots = requested != 0 ? requested : std::max(1u, std::thread::hardware_concurrency());
+    unsigned slots = requested != 0 ? requested : std::max(1u, UsableCores());
     return std::min(slots, 1024u);
 }
 

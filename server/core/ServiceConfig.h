@@ -28,7 +28,7 @@ struct ServiceConfig {
     std::chrono::seconds recoveryTokenLifetime = std::chrono::hours(1);
 
     PasswordHashCost passwordHashCost = PasswordHashCost::Owasp();
-    // Password hashes running at once (each holds its memory cost); 0 = one per processor core.
+    // Password hashes running at once (each holds its memory cost); 0 = one per core this process may use.
     unsigned maxConcurrentPasswordHashes = 0;
 
     ServiceLimits limits;

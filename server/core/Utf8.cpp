@@ -1,7 +1,19 @@
 #include "core/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace propwash::server {
 namespace {
+
+constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+
+// True when the eight bytes at `at` are all ASCII (most of a save record is).
+bool IsAsciiWord(const char* at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, kWordBytes);
+    return (word & 0x8080808080808080ull) == 0;
+}
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -26,6 +38,10 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
 
 bool Utf8::IsValid(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
+        if (i + kWordBytes <= text.size() && IsAsciiWord(text.data() + i)) {
+            i += kWordBytes;
+            continue;
+        }
         std::size_t length = SequenceLength(text, i);
         if (length == 0) return false;
         i += length;

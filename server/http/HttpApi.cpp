@@ -1,14 +1,15 @@
 #include "http/HttpApi.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <nlohmann/json.hpp>
-#include <optional>
 
 #include "core/BackendService.h"
 #include "core/ServerLog.h"
 #include "http/RecoveryPage.h"
+#include "http/RequestDecoder.h"
 
 namespace propwash::server {
 namespace {
@@ -67,70 +68,43 @@ json SessionJson(const SessionInfo& session) {
             {"expiresAt", session.expiresAtUnix}};
 }
 
-// The request body as a JSON object; an empty body counts as {}.
-std::optional<json> BodyObject(const httplib::Request& req) {
-    if (req.body.empty()) return json::object();
-    json body = json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) return std::nullopt;
-    return body;
-}
-
-std::optional<std::string> StringField(const json& body, const char* name) {
-    auto found = body.find(name);
-    if (found == body.end() || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
-}
-
 std::string BearerToken(const httplib::Request& req) {
-    const std::string header = req.get_header_value("Authorization");
-    constexpr std::size_t kSchemeLength = 7;  // "Bearer "
-    if (header.size() <= kSchemeLength) return {};
-    std::string scheme = header.substr(0, kSchemeLength);
-    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (scheme != "bearer ") return {};
-    return header.substr(kSchemeLength);
+    return RequestDecoder::BearerToken(req.get_header_value("Authorization"));
 }
 
 RequestContext ContextOf(const httplib::Request& req) { return RequestContext{req.remote_addr}; }
 
-void BadRequest(httplib::Response& res, const std::string& detail) {
-    WriteError(res, ServiceError::InvalidRequest(detail));
+// Decodes the body with `decode`; on success hands the request to `serve`, else answers the error.
+template <class Request, class Serve>
+void WithRequest(httplib::Response& res, const Outcome<Request>& decoded, Serve serve) {
+    if (!decoded.ok()) return WriteError(res, decoded.error.value_or(ServiceError::InternalError()));
+    serve(*decoded.value);
 }
 
-// Handlers of the JSON routes: each reads its fields, calls the service, writes the answer.
+// Handlers of the JSON routes: each decodes its request, calls the service, writes the answer.
 
 void LoginWithEmail(BackendService& service, const httplib::Request& req, httplib::Response& res) {
-    std::optional<json> body = BodyObject(req);
-    std::optional<std::string> email = body ? StringField(*body, "email") : std::nullopt;
-    std::optional<std::string> password = body ? StringField(*body, "password") : std::nullopt;
-    if (!email || !password) return BadRequest(res, "expected {\"email\": text, \"password\": text}");
-    Answer(res, service.LoginWithEmail(ContextOf(req), *email, *password), SessionJson);
+    WithRequest(res, RequestDecoder::DecodeEmailCredentials(req.body), [&](const RequestDecoder::EmailCredentials& login) {
+        Answer(res, service.LoginWithEmail(ContextOf(req), login.email, login.password), SessionJson);
+    });
 }
 
 void LoginWithCustomId(BackendService& service, const httplib::Request& req, httplib::Response& res) {
-    std::optional<json> body = BodyObject(req);
-    std::optional<std::string> customId = body ? StringField(*body, "customId") : std::nullopt;
-    if (!customId) return BadRequest(res, "expected {\"customId\": text, \"createAccount\": bool}");
-    auto create = body->find("createAccount");
-    if (create != body->end() && !create->is_boolean()) return BadRequest(res, "createAccount must be a boolean");
-    bool createAccount = create != body->end() && create->get<bool>();
-    Answer(res, service.LoginWithCustomId(ContextOf(req), *customId, createAccount), SessionJson);
+    WithRequest(res, RequestDecoder::DecodeCustomIdLogin(req.body), [&](const RequestDecoder::CustomIdLogin& login) {
+        Answer(res, service.LoginWithCustomId(ContextOf(req), login.customId, login.createAccount), SessionJson);
+    });
 }
 
 void Register(BackendService& service, const httplib::Request& req, httplib::Response& res) {
-    std::optional<json> body = BodyObject(req);
-    std::optional<std::string> email = body ? StringField(*body, "email") : std::nullopt;
-    std::optional<std::string> password = body ? StringField(*body, "password") : std::nullopt;
-    if (!email || !password) return BadRequest(res, "expected {\"email\": text, \"password\": text}");
-    Answer(res, service.RegisterWithEmail(ContextOf(req), *email, *password), SessionJson);
+    WithRequest(res, RequestDecoder::DecodeEmailCredentials(req.body), [&](const RequestDecoder::EmailCredentials& login) {
+        Answer(res, service.RegisterWithEmail(ContextOf(req), login.email, login.password), SessionJson);
+    });
 }
 
 void SendRecovery(BackendService& service, const httplib::Request& req, httplib::Response& res) {
-    std::optional<json> body = BodyObject(req);
-    std::optional<std::string> email = body ? StringField(*body, "email") : std::nullopt;
-    std::optional<std::string> titleId = body ? StringField(*body, "titleId") : std::nullopt;
-    if (!email || !titleId) return BadRequest(res, "expected {\"email\": text, \"titleId\": text}");
-    Answer(res, service.SendAccountRecoveryEmail(ContextOf(req), *email, *titleId), EmptyObject);
+    WithRequest(res, RequestDecoder::DecodeRecoveryRequest(req.body), [&](const RequestDecoder::RecoveryRequest& ask) {
+        Answer(res, service.SendAccountRecoveryEmail(ContextOf(req), ask.email, ask.titleId), EmptyObject);
+    });
 }
 
 void TitleData(BackendService& service, const httplib::Request& req, httplib::Response& res) {
@@ -139,11 +113,11 @@ void TitleData(BackendService& service, const httplib::Request& req, httplib::Re
 }
 
 void ExecuteFunction(BackendService& service, const httplib::Request& req, httplib::Response& res) {
-    std::optional<json> body = BodyObject(req);
-    std::optional<std::string> name = body ? StringField(*body, "functionName") : std::nullopt;
-    if (!name) return BadRequest(res, "expected {\"functionName\": text}");
-    Answer(res, service.ExecuteFunction(BearerToken(req), *name),
-           [&](const json& result) { return json{{"functionName", *name}, {"result", result}}; });
+    WithRequest(res, RequestDecoder::DecodeFunctionCall(req.body), [&](const RequestDecoder::FunctionCall& call) {
+        Answer(res, service.ExecuteFunction(BearerToken(req), call.functionName), [&](const json& result) {
+            return json{{"functionName", call.functionName}, {"result", result}};
+        });
+    });
 }
 
 void GetPlayerData(BackendService& service, const httplib::Request& req, httplib::Response& res) {
@@ -157,16 +131,9 @@ void GetPlayerData(BackendService& service, const httplib::Request& req, httplib
 }
 
 void UpdatePlayerData(BackendService& service, const httplib::Request& req, httplib::Response& res) {
-    std::optional<json> body = BodyObject(req);
-    if (!body || !body->contains("data") || !(*body)["data"].is_object()) {
-        return BadRequest(res, "expected {\"data\": {name: text, ...}}");
-    }
-    std::map<std::string, std::string> entries;
-    for (const auto& item : (*body)["data"].items()) {
-        if (!item.value().is_string()) return BadRequest(res, "entry values must be texts");
-        entries[item.key()] = item.value().get<std::string>();
-    }
-    Answer(res, service.UpdatePlayerData(BearerToken(req), entries), EmptyObject);
+    WithRequest(res, RequestDecoder::DecodePlayerDataUpdate(req.body), [&](const RequestDecoder::PlayerDataUpdate& update) {
+        Answer(res, service.UpdatePlayerData(BearerToken(req), update.entries), EmptyObject);
+    });
 }
 
 void Logout(BackendService& service, const httplib::Request& req, httplib::Response& res) {
@@ -237,14 +204,27 @@ bool HttpApi::Bind(std::string& error) {
         return false;
     }
     ConfigureServer();
+    // cpp-httplib listens with a backlog of 5: a burst of players connecting at once (every game
+    // reconnecting after a restart) overflows it, and the kernel then drops handshakes that clients
+    // already count as made, so their first request fails after a second. Listening again on the
+    // bound socket only raises the backlog.
+    int listeningSocket = -1;
+    _server->set_socket_options([&listeningSocket](socket_t socket) {
+        httplib::default_socket_options(socket);
+        listeningSocket = socket;
+    });
     if (_options.port == 0) {
         _port = _server->bind_to_any_port(_options.host);
     } else {
         _port = _server->bind_to_port(_options.host, _options.port) ? _options.port : -1;
     }
+    _server->set_socket_options(httplib::default_socket_options);
     if (_port < 0) {
         error = "cannot listen on " + _options.host + ":" + std::to_string(_options.port);
         return false;
+    }
+    if (listeningSocket < 0 || ::listen(listeningSocket, _options.listenBacklog) != 0) {
+        ServerLog::Warning("could not raise the listen backlog; bursts of new connections may stall");
     }
     return true;
 }

@@ -18,6 +18,8 @@ struct HttpApiOptions {
     std::size_t payloadMaxBytes = 4 * 1024 * 1024;  // a full update (1 MB of data) JSON-escaped fits
     std::time_t keepAliveTimeoutSeconds = 3;
     std::size_t keepAliveMaxRequests = 10000;
+    // Connections the kernel completes before the server accepts them (capped by net.core.somaxconn).
+    int listenBacklog = 1024;
     // Writes one operator log line per refused or failed request (method, path, status; no bodies).
     bool logFailedRequests = true;
 };

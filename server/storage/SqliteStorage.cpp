@@ -11,9 +11,15 @@ using Step = SqliteStatement::Step;
 
 // WAL lets readers work during a write; FULL makes every commit durable before the answer (in WAL
 // mode NORMAL syncs only at checkpoints, so a power cut could undo acknowledged saves).
+// A group commit of a few hundred 10 KB saves dirties several MB: the writer's cache (at most
+// 64 MiB) holds them without spilling mid-transaction. Checkpoints every 10,000 pages (40 MB of
+// WAL) rather than SQLite's 1,000: each copies the latest version of every page, and players
+// rewrite the same rows, so fewer checkpoints copy far less.
 constexpr const char* kWriterPragmas =
     "PRAGMA journal_mode = WAL;"
     "PRAGMA synchronous = FULL;"
+    "PRAGMA cache_size = -65536;"
+    "PRAGMA wal_autocheckpoint = 10000;"
     "PRAGMA foreign_keys = ON;"
     "PRAGMA busy_timeout = 5000;";
 constexpr const char* kReaderPragmas =
@@ -123,6 +129,10 @@ constexpr const char* kSelectOutbox = "SELECT id, created_at_ms, recipient, subj
 constexpr const char* kDeleteOutbox = "DELETE FROM outbox WHERE id = ?1";
 
 // ---- Helpers --------------------------------------------------------------------------------
+
+// Transaction control through the connection's cached statements: the committer runs these for
+// every write of a batch, on the one path all writes share, so they are not parsed anew each time.
+bool Control(SqliteConnection& db, const char* sql) { return db.Prepare(sql).Run() == SqliteStatement::Step::Done; }
 
 StorageStatus StatusOf(Step step) {
     switch (step) {
@@ -421,59 +431,76 @@ StorageStatus SqliteStorage::DeleteOutboxMessage(std::int64_t id) {
 }
 
 StorageStatus SqliteStorage::InTransaction(const WriteWork& work) {
-    PendingWrite write;
-    write.work = &work;
-    std::unique_lock lock(_writesMutex);
-    _pendingWrites.push_back(&write);
-    while (!write.finished) {
-        if (_committing) {
-            _writesDone.wait(lock);
-            continue;
-        }
-        // Nobody is committing: this caller commits everything queued so far, its own write included.
+    StorageStatus status = StorageStatus::Failed;
+    std::future<WriteTurn> turn;
+    bool commitNow = false;
+    {
+        std::lock_guard lock(_writesMutex);
+        PendingWrite& write = _pendingWrites.emplace_back();
+        write.work = &work;
+        write.status = &status;
+        turn = write.turn.get_future();
+        commitNow = !_committing;
         _committing = true;
-        std::vector<PendingWrite*> batch;
-        batch.swap(_pendingWrites);
-        lock.unlock();
-        try {
-            CommitTogether(batch);
-        } catch (...) {
-            // Out of memory mid-batch: give up the batch rather than leave every writer waiting.
-            if (_writer->InsideTransaction()) _writer->Execute(kRollback);
-            for (PendingWrite* lost : batch) lost->status = StorageStatus::Failed;
-        }
-        lock.lock();
-        for (PendingWrite* done : batch) done->finished = true;
-        _committing = false;
-        _writesDone.notify_all();
     }
-    return write.status;
+    // While a commit is syncing, writes queue up; the committer then hands the turn to the first of
+    // them, which commits them all in one transaction. Each waiter is woken alone, not all at once.
+    if (commitNow || turn.get() == WriteTurn::Commit) CommitQueue();
+    return status;
 }
 
-void SqliteStorage::CommitTogether(std::vector<PendingWrite*>& batch) {
+void SqliteStorage::CommitQueue() {
+    std::vector<PendingWrite> batch;
+    {
+        std::lock_guard lock(_writesMutex);
+        batch.swap(_pendingWrites);
+    }
+    try {
+        CommitTogether(batch);
+    } catch (...) {
+        // Out of memory mid-batch: give up the batch rather than leave every writer waiting.
+        if (_writer->InsideTransaction()) _writer->Execute(kRollback);
+        for (PendingWrite& lost : batch) *lost.status = StorageStatus::Failed;
+    }
+    {
+        std::lock_guard lock(_writesMutex);
+        if (_pendingWrites.empty()) {
+            _committing = false;
+        } else {
+            _pendingWrites.front().toldToCommit = true;
+            _pendingWrites.front().turn.set_value(WriteTurn::Commit);
+        }
+    }
+    for (PendingWrite& done : batch) {
+        if (!done.toldToCommit) done.turn.set_value(WriteTurn::Finished);
+    }
+}
+
+void SqliteStorage::CommitTogether(std::vector<PendingWrite>& batch) {
     SqliteConnection& db = *_writer;
-    for (PendingWrite* write : batch) write->status = StorageStatus::Failed;
-    if (!db.Execute(kBegin)) return;
+    for (PendingWrite& write : batch) *write.status = StorageStatus::Failed;
+    if (!Control(db, kBegin)) return;
     std::vector<StorageStatus> outcomes;
+    outcomes.reserve(batch.size());
     bool intact = true;
-    for (PendingWrite* write : batch) {
-        intact = db.Execute(kSavepoint);
+    for (PendingWrite& write : batch) {
+        intact = Control(db, kSavepoint);
         if (!intact) break;
-        StorageStatus status = (*write->work)(db);
+        StorageStatus status = (*write.work)(db);
         // SQLite may roll the whole transaction back by itself (disk full, I/O error).
         intact = db.InsideTransaction() &&
-                 (status == StorageStatus::Ok ? db.Execute(kReleaseSavepoint)
-                                              : db.Execute(kRollbackToSavepoint) && db.Execute(kReleaseSavepoint));
+                 (status == StorageStatus::Ok ? Control(db, kReleaseSavepoint)
+                                              : Control(db, kRollbackToSavepoint) && Control(db, kReleaseSavepoint));
         if (!intact) break;
         outcomes.push_back(status);
     }
-    intact = intact && db.Execute(kCommit);
+    intact = intact && Control(db, kCommit);
     if (!intact) {
         // Nothing of the batch is known to be durable, so every write of it fails.
         if (db.InsideTransaction()) db.Execute(kRollback);
         return;
     }
-    for (std::size_t i = 0; i < batch.size(); ++i) batch[i]->status = outcomes[i];
+    for (std::size_t i = 0; i < batch.size(); ++i) *batch[i].status = outcomes[i];
 }
 
 bool SqliteStorage::WithReader(const std::function<void(SqliteConnection&)>& work) {

@@ -20,11 +20,12 @@ TEST(CommandLineTest, ServeDefaultsToLoopbackAndReadsEveryOption) {
     EXPECT_EQ(defaults.titleId, "7A1F3");
     EXPECT_EQ(defaults.passwordHashCost.memLimitBytes, 19u * 1024 * 1024);
     EXPECT_EQ(defaults.passwordHashCost.opsLimit, 2u);
+    EXPECT_TRUE(defaults.rateLimits);
 
     CommandLine full = Parsed({"serve", "--listen", "[::1]:0", "--db", "/tmp/x.db", "--title-id", "B2C3D",
                                "--tls-cert", "c.pem", "--tls-key", "k.pem", "--clock-offset", "-301.5",
                                "--public-url", "https://game.example/", "--threads", "64", "--argon2-ops", "3",
-                               "--argon2-mem-kib", "65536"});
+                               "--argon2-mem-kib", "65536", "--no-rate-limits"});
     EXPECT_EQ(full.http.host, "::1");
     EXPECT_EQ(full.http.port, 0);
     EXPECT_EQ(full.databasePath, "/tmp/x.db");
@@ -36,6 +37,7 @@ TEST(CommandLineTest, ServeDefaultsToLoopbackAndReadsEveryOption) {
     EXPECT_EQ(full.http.threads, 64u);
     EXPECT_EQ(full.passwordHashCost.opsLimit, 3u);
     EXPECT_EQ(full.passwordHashCost.memLimitBytes, 64u * 1024 * 1024);
+    EXPECT_FALSE(full.rateLimits);
 }
 
 TEST(CommandLineTest, AdminCommands) {

@@ -1,0 +1,84 @@
+#include "http/RequestDecoder.h"
+
+#include <optional>
+
+#include "http/JsonBody.h"
+
+namespace propwash::server {
+namespace {
+
+template <class T>
+Outcome<T> Invalid(const std::string& detail) {
+    return Outcome<T>::Failure(ServiceError::InvalidRequest(detail));
+}
+
+const char* const kNotAnObject = "the body is not one well-formed JSON object of UTF-8 text";
+
+// Decodes `body` and hands it to `read`, which builds the request or says what is missing.
+template <class T, class Read>
+Outcome<T> Decode(std::string_view body, Read read) {
+    std::optional<JsonBody> parsed = JsonBody::Parse(body);
+    if (!parsed) return Invalid<T>(kNotAnObject);
+    return read(*parsed);
+}
+
+// Two required text fields, or the shape the route expects.
+template <class T>
+Outcome<T> TwoTexts(std::string_view body, const char* first, const char* second) {
+    return Decode<T>(body, [&](const JsonBody& json) {
+        const std::string* a = json.Text(first);
+        const std::string* b = json.Text(second);
+        if (!a || !b) return Invalid<T>(std::string("expected {\"") + first + "\": text, \"" + second + "\": text}");
+        return Outcome<T>::Success(T{*a, *b});
+    });
+}
+
+}  // namespace
+
+Outcome<RequestDecoder::EmailCredentials> RequestDecoder::DecodeEmailCredentials(std::string_view body) {
+    return TwoTexts<EmailCredentials>(body, "email", "password");
+}
+
+Outcome<RequestDecoder::RecoveryRequest> RequestDecoder::DecodeRecoveryRequest(std::string_view body) {
+    return TwoTexts<RecoveryRequest>(body, "email", "titleId");
+}
+
+Outcome<RequestDecoder::CustomIdLogin> RequestDecoder::DecodeCustomIdLogin(std::string_view body) {
+    return Decode<CustomIdLogin>(body, [](const JsonBody& json) {
+        const std::string* customId = json.Text("customId");
+        if (!customId) return Invalid<CustomIdLogin>("expected {\"customId\": text, \"createAccount\": bool}");
+        std::optional<bool> create = json.Boolean("createAccount");
+        if (json.Has("createAccount") && !create) return Invalid<CustomIdLogin>("createAccount must be a boolean");
+        return Outcome<CustomIdLogin>::Success(CustomIdLogin{*customId, create.value_or(false)});
+    });
+}
+
+Outcome<RequestDecoder::FunctionCall> RequestDecoder::DecodeFunctionCall(std::string_view body) {
+    return Decode<FunctionCall>(body, [](const JsonBody& json) {
+        const std::string* name = json.Text("functionName");
+        if (!name) return Invalid<FunctionCall>("expected {\"functionName\": text}");
+        return Outcome<FunctionCall>::Success(FunctionCall{*name});
+    });
+}
+
+Outcome<RequestDecoder::PlayerDataUpdate> RequestDecoder::DecodePlayerDataUpdate(std::string_view body) {
+    return Decode<PlayerDataUpdate>(body, [](const JsonBody& json) {
+        if (!json.IsObject("data")) return Invalid<PlayerDataUpdate>("expected {\"data\": {name: text, ...}}");
+        const std::map<std::string, std::string>* entries = json.TextMembers("data");
+        if (!entries) return Invalid<PlayerDataUpdate>("entry values must be texts");
+        return Outcome<PlayerDataUpdate>::Success(PlayerDataUpdate{*entries});
+    });
+}
+
+std::string RequestDecoder::BearerToken(std::string_view authorizationHeader) {
+    constexpr std::string_view kScheme = "bearer ";
+    if (authorizationHeader.size() <= kScheme.size()) return {};
+    for (std::size_t i = 0; i < kScheme.size(); ++i) {
+        const char c = authorizationHeader[i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != kScheme[i]) return {};
+    }
+    return std::string(authorizationHeader.substr(kScheme.size()));
+}
+
+}  // namespace propwash::server
