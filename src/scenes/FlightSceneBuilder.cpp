@@ -66,6 +66,11 @@ constexpr Color kPanelText{0.93f, 0.95f, 1.0f, 1.0f};
 constexpr Color kPanelTitle{1.0f, 0.85f, 0.4f, 1.0f};
 constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
 
+// The panel picture (SpriteLibrary::ResultPanel) has a lighter header band over its top 17 % (a rim
+// of 3 % of its height, then 14 %); a window's title sits inside the band, everything else below it.
+constexpr float kPanelHeaderShare = 0.17f;
+constexpr float kPanelRimShare = 0.03f;
+
 // The plane's body for contacts: most of its length and the height of the fuselage and wings.
 constexpr float kColliderLength = 0.85f;
 constexpr float kColliderHeight = 0.26f;
@@ -82,6 +87,11 @@ GameObject* Widget(Scene& scene, std::string name, GameObject& parent, Vector2 a
 
 GameObject* Centered(Scene& scene, std::string name, GameObject& parent, Vector2 position, Vector2 size) {
     return Widget(scene, std::move(name), parent, {0.5f, 0.5f}, position, size);
+}
+
+// The centre of a window's header band, in reference pixels above the window's centre.
+float HeaderCentre(float windowHeight) {
+    return windowHeight * (0.5f - (kPanelRimShare + kPanelHeaderShare) * 0.5f);
 }
 
 platform::Label* AddLabel(GameObject& object, std::string text, float fontSize, Color colour,
@@ -294,14 +304,18 @@ void FlightSceneBuilder::BuildInterface(Scene& scene, Parts& parts) {
 
 void FlightSceneBuilder::BuildHud(Scene& scene, GameObject& canvas, Parts& parts) {
     GameObject* strip = Widget(scene, "Hud", canvas, {0.0f, 1.0f}, {24.0f, -24.0f}, {820.0f, 150.0f});
-    AddImage(*strip, nullptr, {0.05f, 0.1f, 0.2f, 0.35f}, false);
+    GameObject* backing = scene.CreateObject("Backing", strip);
+    backing->AddComponent<platform::RectTransform>()->Stretch();
+    AddImage(*backing, nullptr, {0.05f, 0.1f, 0.2f, 0.35f}, false);
     GameObject* score = Widget(scene, "ScoreText", *strip, {0.0f, 1.0f}, {24.0f, -8.0f}, {780.0f, 80.0f});
     parts.scoresText = AddLabel(*score, "", 56.0f, kHudText, platform::TextAlign::Left);
     GameObject* caption = Widget(scene, "RecordCaption", *strip, {0.0f, 0.0f}, {24.0f, 10.0f}, {170.0f, 56.0f});
     AddLabel(*caption, "Рекорд:", 38.0f, {1.0f, 0.9f, 0.55f, 1.0f}, platform::TextAlign::Left);
     GameObject* record = Widget(scene, "RecordText", *strip, {0.0f, 0.0f}, {196.0f, 10.0f}, {600.0f, 56.0f});
     parts.recordText = AddLabel(*record, "", 38.0f, {1.0f, 0.9f, 0.55f, 1.0f}, platform::TextAlign::Left);
+    // The end of the flight empties the record label: its caption and the strip's backing go with it.
     strip->AddComponent<LabelCaption>()->Configure(*caption, *parts.recordText);
+    strip->AddComponent<LabelCaption>()->Configure(*backing, *parts.recordText);
 
     GameObject* pause = Widget(scene, "PauseButton", canvas, {1.0f, 1.0f}, {-24.0f, -24.0f}, {130.0f, 130.0f});
     AddImage(*pause, art::SpriteLibrary::Button(art::ButtonColor::Blue));
@@ -319,18 +333,19 @@ void FlightSceneBuilder::BuildPausePanel(Scene& scene, GameObject& canvas, Parts
     GameObject* panel = scene.CreateObject("PausePanel", &canvas);
     panel->AddComponent<platform::RectTransform>()->Stretch();
     AddImage(*panel, nullptr, kDim);
-    GameObject* window = Centered(scene, "Window", *panel, {0.0f, 0.0f}, {820.0f, 600.0f});
+    constexpr Vector2 kWindow{820.0f, 600.0f};
+    GameObject* window = Centered(scene, "Window", *panel, {0.0f, 0.0f}, kWindow);
     AddImage(*window, art::SpriteLibrary::ResultPanel());
-    GameObject* title = Centered(scene, "Title", *window, {0.0f, 180.0f}, {700.0f, 110.0f});
-    AddLabel(*title, "Пауза", 80.0f, kPanelTitle);
+    GameObject* title = Centered(scene, "Title", *window, {0.0f, HeaderCentre(kWindow.y)}, {700.0f, 84.0f});
+    AddLabel(*title, "Пауза", 64.0f, kPanelTitle);
 
     platform::Ref<UIManager> ui(parts.uiManager);
-    AddButton(scene, "ResumeButton", *window, {0.0f, 20.0f}, {460.0f, 120.0f}, art::ButtonColor::Green, "Продолжить",
+    AddButton(scene, "ResumeButton", *window, {0.0f, 50.0f}, {460.0f, 120.0f}, art::ButtonColor::Green, "Продолжить",
               48.0f)
         ->SetHandler("ClosePausePanel", [ui] {
             if (ui) ui->ClosePausePanel();
         });
-    AddButton(scene, "MenuButton", *window, {0.0f, -150.0f}, {460.0f, 120.0f}, art::ButtonColor::Orange, "В меню",
+    AddButton(scene, "MenuButton", *window, {0.0f, -120.0f}, {460.0f, 120.0f}, art::ButtonColor::Orange, "В меню",
               48.0f)
         ->SetHandler("OnToMenuButtonClick", [ui] {
             if (ui) ui->OnToMenuButtonClick();
@@ -343,24 +358,27 @@ void FlightSceneBuilder::BuildResultPanel(Scene& scene, GameObject& canvas, Part
     GameObject* table = scene.CreateObject("ScoreTable", &canvas);
     table->AddComponent<platform::RectTransform>()->Stretch();
     AddImage(*table, nullptr, kDim);
-    GameObject* window = Centered(scene, "Window", *table, {0.0f, 0.0f}, {1560.0f, 940.0f});
+    // 1400 wide so that the whole window shows on a 4:3 screen (a canvas 1440 wide).
+    constexpr Vector2 kWindow{1400.0f, 940.0f};
+    GameObject* window = Centered(scene, "Window", *table, {0.0f, 0.0f}, kWindow);
     AddImage(*window, art::SpriteLibrary::ResultPanel());
 
-    GameObject* title = Centered(scene, "Title", *window, {0.0f, 385.0f}, {1200.0f, 100.0f});
+    GameObject* title = Centered(scene, "Title", *window, {0.0f, HeaderCentre(kWindow.y)}, {1200.0f, 100.0f});
     AddLabel(*title, "Полёт окончен", 72.0f, kPanelTitle);
 
-    GameObject* results = Centered(scene, "ResultsText", *window, {-380.0f, 20.0f}, {640.0f, 600.0f});
+    GameObject* results = Centered(scene, "ResultsText", *window, {-340.0f, 20.0f}, {600.0f, 560.0f});
     parts.resultsText = AddLabel(*results, "", 42.0f, kPanelText, platform::TextAlign::Left);
 
-    GameObject* name = Centered(scene, "PlaneName", *window, {370.0f, 290.0f}, {700.0f, 70.0f});
-    parts.planeNameText = AddLabel(*name, "", 46.0f, kPanelText);
-    GameObject* picture = Centered(scene, "PlaneImage", *window, {370.0f, 150.0f}, {520.0f, 200.0f});
+    // Two lines for the longest names ("Мессершмитт Bf 109 G «Полярный»").
+    GameObject* name = Centered(scene, "PlaneName", *window, {340.0f, 256.0f}, {620.0f, 100.0f});
+    parts.planeNameText = AddLabel(*name, "", 40.0f, kPanelText);
+    GameObject* picture = Centered(scene, "PlaneImage", *window, {340.0f, 130.0f}, {440.0f, 150.0f});
     parts.planeImage = AddImage(*picture, nullptr, Color::White(), false);
     parts.planeImage->preserveAspect = true;
 
     for (std::size_t i = 0; i < kStatCaptions.size(); ++i) {
-        const float y = 10.0f - 56.0f * static_cast<float>(i);
-        GameObject* row = Centered(scene, "Stat", *window, {370.0f, y}, {620.0f, 54.0f});
+        const float y = 20.0f - 54.0f * static_cast<float>(i);
+        GameObject* row = Centered(scene, "Stat", *window, {340.0f, y}, {600.0f, 54.0f});
         GameObject* caption = Widget(scene, "Caption", *row, {0.0f, 0.5f}, {0.0f, 0.0f}, {380.0f, 54.0f});
         AddLabel(*caption, kStatCaptions[i], 36.0f, kPanelText, platform::TextAlign::Left);
         GameObject* value = Widget(scene, "Value", *row, {1.0f, 0.5f}, {0.0f, 0.0f}, {240.0f, 54.0f});
@@ -368,12 +386,12 @@ void FlightSceneBuilder::BuildResultPanel(Scene& scene, GameObject& canvas, Part
     }
 
     platform::Ref<GameManager> manager(parts.gameManager);
-    AddButton(scene, "RestartButton", *window, {-260.0f, -375.0f}, {420.0f, 120.0f}, art::ButtonColor::Green, "Заново",
+    AddButton(scene, "RestartButton", *window, {-250.0f, -360.0f}, {420.0f, 110.0f}, art::ButtonColor::Green, "Заново",
               50.0f)
         ->SetHandler("Restart", [manager] {
             if (manager) manager->Restart();
         });
-    AddButton(scene, "ToMenuButton", *window, {260.0f, -375.0f}, {420.0f, 120.0f}, art::ButtonColor::Orange, "В меню",
+    AddButton(scene, "ToMenuButton", *window, {250.0f, -360.0f}, {420.0f, 110.0f}, art::ButtonColor::Orange, "В меню",
               50.0f)
         ->SetHandler("ToMenu", [manager] {
             if (manager) manager->ToMenu();
