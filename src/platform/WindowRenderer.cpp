@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/Log.h"
 #include "platform/SdlCanvas.h"
 #include "platform/SoftwareCanvas.h"
@@ -15,6 +17,19 @@ bool IsXrgbSurface(const SDL_Surface* surface) {
                        surface->format->format == SDL_PIXELFORMAT_ARGB8888);
 }
 
+// A window larger than the screen would open partly off it (centred, its top-left corner at negative
+// coordinates); such a window is shrunk to 95 % of the usable area, the rest left for its frame.
+constexpr double kShareOfSmallScreen = 0.95;
+
+void FitToDisplay(int& width, int& height) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    if (width <= usable.w && height <= usable.h) return;
+    const double scale = std::min(kShareOfSmallScreen * usable.w / width, kShareOfSmallScreen * usable.h / height);
+    width = std::max(1, static_cast<int>(width * scale));
+    height = std::max(1, static_cast<int>(height * scale));
+}
+
 }  // namespace
 
 std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& options) {
@@ -23,9 +38,10 @@ std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& opti
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    int width = options.width, height = options.height;
+    FitToDisplay(width, height);
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.width, options.height,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                          width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         Log::Error(std::string("cannot open the game window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

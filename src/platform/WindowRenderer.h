@@ -18,7 +18,7 @@ class SdlCanvas;
 
 struct WindowOptions {
     std::string title = "Propwash";
-    int width = 1280;       // window size in screen points
+    int width = 1280;       // window size in screen points; shrunk, keeping its shape, to fit a smaller screen
     int height = 720;
     bool software = false;  // draw on the CPU into the window's surface instead of through the GPU
     FontFiles fonts = FontFiles::Default();

@@ -58,6 +58,33 @@ TEST(WindowRenderer, FailsCleanlyWithoutADisplay) {
     EXPECT_EQ(log.Lines().size(), 1u);
 }
 
+TEST(WindowRenderer, AWindowLargerThanTheScreenIsShrunkToFitKeepingItsShape) {
+    VideoDriverOverride driver("offscreen");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    WindowOptions options;
+    options.width = usable.w * 4;
+    options.height = usable.w * 4 * 9 / 16;
+    options.software = true;
+    auto window = WindowRenderer::Create(options);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ASSERT_NE(window, nullptr);
+    EXPECT_LE(window->Width(), usable.w);
+    EXPECT_LE(window->Height(), usable.h);
+    EXPECT_GT(window->Width(), usable.w / 2);
+    EXPECT_NEAR(static_cast<double>(window->Width()) / window->Height(), 16.0 / 9.0, 0.01);
+
+    // One that fits keeps its size.
+    window.reset();
+    options.width = usable.w / 2;
+    options.height = usable.h / 2;
+    window = WindowRenderer::Create(options);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Width(), usable.w / 2);
+    EXPECT_EQ(window->Height(), usable.h / 2);
+}
+
 TEST(WindowRenderer, SoftwareWindowDrawsAndReportsWindowEvents) {
     VideoDriverOverride driver("offscreen");
     WindowOptions options;
