@@ -1,9 +1,11 @@
 #include "platform/PrefsCommand.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <type_traits>
 
 #include "platform/DataDirectory.h"
 #include "platform/PlayerPrefs.h"
@@ -43,11 +45,16 @@ double ProtectedDefault(std::string_view key) {
     return 0.0;
 }
 
+// A whole text that reads as Number; for floats a finite one only (the game has no use for "nan" or
+// "inf", and a saved NaN would reach every sum the value enters).
 template <typename Number>
 std::optional<Number> ParseNumber(std::string_view text) {
     Number value{};
     const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (status != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    if constexpr (std::is_floating_point_v<Number>) {
+        if (!std::isfinite(value)) return std::nullopt;
+    }
     return value;
 }
 

@@ -139,6 +139,10 @@ TEST_F(PrefsCommandTest, BadArgumentsExitWithTwoAndChangeNothing) {
         {"set", "money", "int", "12.5"},
         {"set", "money", "int", "99999999999"},
         {"set", "money", "float", "lots"},
+        {"set", "money", "float", "nan"},
+        {"set", "money", "float", "inf"},
+        {"set", "musicVolume", "plainfloat", "-inf"},
+        {"set", "money", "float", "1e39"},
         {"set", "flag", "bool", "yes"},
         {"list", "extra"},
     };
