@@ -166,30 +166,6 @@ TEST_F(EmbeddedBackendClientTest, NothingAnswersOnTheCallersThread) {
     EXPECT_TRUE(Client().IsReachable());
 }
 
-TEST_F(EmbeddedBackendClientTest, SessionCallsSayNotLoggedInBeforeLoginAndAfterLogout) {
-    auto expectNotLoggedIn = [&](const char* when) {
-        const std::vector<std::optional<BackendError>> errors{
-            Await<std::map<std::string, std::string>>([&](auto ok, auto fail) { Client().GetTitleData(ok, fail); })
-                .error,
-            Await<nlohmann::json>([&](auto ok, auto fail) { Client().ExecuteFunction("CheckDate", ok, fail); }).error,
-            PlayerData().error,
-            Update("Data", "{}").error,
-        };
-        for (const auto& error : errors) {
-            ASSERT_TRUE(error) << when;
-            EXPECT_EQ(error->message, "Not logged in") << when;
-        }
-    };
-    expectNotLoggedIn("before login");
-    ASSERT_TRUE(Register("pilot@example.com", "secret123").value);
-    EXPECT_TRUE(Update("Data", "{}").value);
-    Client().Logout();
-    expectNotLoggedIn("after logout");
-    // Logging in again opens a new session; the revoked one stays dead.
-    ASSERT_TRUE(Login("pilot@example.com", "secret123").value);
-    EXPECT_TRUE(PlayerData().value);
-}
-
 TEST_F(EmbeddedBackendClientTest, ABurstOfUpdatesOfOneEntryEndsWithTheLastValueAndAnswersEveryCall) {
     ASSERT_TRUE(Register("pilot@example.com", "secret123").value);
     constexpr int burst = 25;

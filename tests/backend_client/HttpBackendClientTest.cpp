@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <atomic>
 #include <optional>
+#include <regex>
 
 #include "backend_client/BackendTestSupport.h"
-#include "core/BackendService.h"
-#include "http/HttpApi.h"
+#include "backend_client/LocalServer.h"
 #include "platform/BackendClients.h"
 #include "storage/SqliteStorage.h"
 
@@ -14,39 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::DrainUntil;
-
-// propwash-server's HTTP API in this process, on 127.0.0.1 with an OS-chosen port, over a fresh database.
-class LocalServer {
-public:
-    explicit LocalServer(const std::filesystem::path& directory) {
-        std::string error;
-        auto storage = server::SqliteStorage::Open((directory / "server.sqlite").string(), error);
-        EXPECT_TRUE(storage) << error;
-        server::ServiceConfig config;
-        config.passwordHashCost = server::PasswordHashCost::Minimum();
-        config.serviceClock = [] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(1798084108123)); };
-        config.realClock = [this] { return std::chrono::system_clock::now() + std::chrono::seconds(_realClockOffset.load()); };
-        _service = std::make_unique<server::BackendService>(std::move(storage), config);
-        server::HttpApiOptions options;
-        options.host = "127.0.0.1";
-        options.port = 0;
-        options.threads = 8;
-        options.logFailedRequests = false;
-        _api = std::make_unique<server::HttpApi>(options);
-        EXPECT_TRUE(_api->Bind(error)) << error;
-        EXPECT_TRUE(_api->Start(*_service));
-    }
-    ~LocalServer() { _api->Stop(); }
-
-    std::string Url() const { return _api->BaseUrl(); }
-    // Moves the server's real time (session expiry) forward.
-    void AdvanceRealTime(std::chrono::seconds by) { _realClockOffset += by.count(); }
-
-private:
-    std::atomic<long long> _realClockOffset{0};
-    std::unique_ptr<server::BackendService> _service;
-    std::unique_ptr<server::HttpApi> _api;
-};
 
 class HttpBackendClientTest : public ::testing::Test {
 protected:
@@ -77,7 +46,7 @@ protected:
     }
 
     testing::TemporaryDirectory _directory;
-    LocalServer _server{_directory.Path()};
+    testing::LocalServer _server{_directory.Path(), /*keepAliveTimeoutSeconds=*/1};
     std::unique_ptr<BackendClient> _client;
 };
 
@@ -160,6 +129,63 @@ TEST_F(HttpBackendClientTest, ABurstOfUpdatesOverSeveralConnectionsKeepsTheLastV
     ASSERT_TRUE(entries.first);
     EXPECT_EQ(entries.first->at("Data").value, "20");
     EXPECT_EQ(entries.first->at("YesterdayData").value, "20");
+}
+
+TEST_F(HttpBackendClientTest, ARestartedServerIsReachedAgainWithTheSameSession) {
+    ASSERT_TRUE(Await<LoginResult>([&](auto ok, auto fail) { _client->LoginWithCustomId("device-0006", true, ok, fail); })
+                    .first);
+    ASSERT_FALSE(AwaitDone([&](auto ok, auto fail) { _client->UpdatePlayerData({{"Data", "before"}}, ok, fail); }));
+    // The restart drops the client's kept-alive connections; the next calls open new ones.
+    _server.Restart();
+    auto entries = Await<std::map<std::string, PlayerDataEntry>>([&](auto ok, auto fail) { _client->GetPlayerData(ok, fail); });
+    ASSERT_TRUE(entries.first) << entries.second->message;
+    EXPECT_EQ(entries.first->at("Data").value, "before");
+    EXPECT_FALSE(AwaitDone([&](auto ok, auto fail) { _client->UpdatePlayerData({{"Data", "after"}}, ok, fail); }));
+    EXPECT_TRUE(_client->IsReachable());
+}
+
+TEST_F(HttpBackendClientTest, RecoveryThroughTheOutboxAndThePageEndsTheGamesSession) {
+    ASSERT_TRUE(Await<LoginResult>(
+                    [&](auto ok, auto fail) { _client->RegisterWithEmail("forgot@example.com", "old-secret", ok, fail); })
+                    .first);
+    ASSERT_FALSE(AwaitDone([&](auto ok, auto fail) { _client->UpdatePlayerData({{"Data", "progress"}}, ok, fail); }));
+    ASSERT_FALSE(AwaitDone([&](auto ok, auto fail) {
+        _client->SendAccountRecoveryEmail("forgot@example.com", _client->TitleId(), ok, fail);
+    }));
+
+    // The mail relay's view: one message with the link; the player opens it and sets a password.
+    std::string error;
+    auto outbox = server::SqliteStorage::Open(_server.DatabasePath(), error)->ListOutbox();
+    ASSERT_TRUE(outbox.ok()) << error;
+    ASSERT_EQ(outbox.value->size(), 1u);
+    EXPECT_EQ(outbox.value->at(0).recipient, "forgot@example.com");
+    std::smatch link;
+    ASSERT_TRUE(std::regex_search(outbox.value->at(0).body, link, std::regex(R"((http://[^/\s]+)/recover\?token=([0-9a-f]{64}))")));
+    EXPECT_EQ(link[1].str(), _server.Url());
+    httplib::Client browser(_server.Url());
+    httplib::Result form = browser.Get(("/recover?token=" + link[2].str()).c_str());
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->status, 200);
+    httplib::Result done =
+        browser.Post("/recover", httplib::Params{{"token", link[2]}, {"password", "new-secret"}, {"confirm", "new-secret"}});
+    ASSERT_TRUE(done);
+    ASSERT_EQ(done->status, 200);
+
+    // The game's session ended with the reset: its next call says so and the client forgets it.
+    auto afterReset = Await<std::map<std::string, PlayerDataEntry>>([&](auto ok, auto fail) { _client->GetPlayerData(ok, fail); });
+    ASSERT_TRUE(afterReset.second);
+    EXPECT_EQ(afterReset.second->message, "Not logged in");
+    EXPECT_FALSE(_client->IsLoggedIn());
+    auto oldPassword = Await<LoginResult>(
+        [&](auto ok, auto fail) { _client->LoginWithEmail("forgot@example.com", "old-secret", ok, fail); });
+    ASSERT_TRUE(oldPassword.second);
+    EXPECT_EQ(oldPassword.second->message, "Неверный адрес электронной почты или пароль");
+    ASSERT_TRUE(Await<LoginResult>(
+                    [&](auto ok, auto fail) { _client->LoginWithEmail("forgot@example.com", "new-secret", ok, fail); })
+                    .first);
+    auto entries = Await<std::map<std::string, PlayerDataEntry>>([&](auto ok, auto fail) { _client->GetPlayerData(ok, fail); });
+    ASSERT_TRUE(entries.first);
+    EXPECT_EQ(entries.first->at("Data").value, "progress");
 }
 
 }  // namespace

@@ -47,6 +47,70 @@ private:
     int _port = 0;
 };
 
+// Accepts connections on 127.0.0.1, reads each request's head, then hangs up: at once, or after the
+// first bytes of an answer whose body never comes.
+class HangingUpServer {
+public:
+    explicit HangingUpServer(std::string partialAnswer) : _partialAnswer(std::move(partialAnswer)) {
+        _thread = std::thread([this] { Serve(); });
+    }
+    ~HangingUpServer() {
+        shutdown(_listener.Socket(), SHUT_RDWR);
+        _listener.Close();
+        _thread.join();
+    }
+    int Port() const { return _listener.Port(); }
+    int Connections() const { return _connections.load(); }
+
+private:
+    class Listener {
+    public:
+        Listener() {
+            _socket = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            bind(_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            listen(_socket, 16);
+            socklen_t length = sizeof address;
+            getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length);
+            _port = ntohs(address.sin_port);
+        }
+        int Socket() const { return _socket; }
+        int Port() const { return _port; }
+        void Close() {
+            if (_socket >= 0) close(_socket);
+            _socket = -1;
+        }
+
+    private:
+        int _socket = -1;
+        int _port = 0;
+    };
+
+    void Serve() {
+        while (true) {
+            const int connection = accept(_listener.Socket(), nullptr, nullptr);
+            if (connection < 0) return;
+            ++_connections;
+            std::string head;
+            char chunk[1024];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t got = recv(connection, chunk, sizeof chunk, 0);
+                if (got <= 0) break;
+                head.append(chunk, static_cast<std::size_t>(got));
+            }
+            if (!_partialAnswer.empty()) send(connection, _partialAnswer.data(), _partialAnswer.size(), MSG_NOSIGNAL);
+            close(connection);
+        }
+    }
+
+    Listener _listener;
+    std::string _partialAnswer;
+    std::atomic<int> _connections{0};
+    std::thread _thread;
+};
+
 // Runs a cpp-httplib server (plain or TLS) on 127.0.0.1 with an OS-chosen port.
 class CannedServer {
 public:
@@ -116,6 +180,22 @@ TEST_F(HttpTransportTest, AServerThatNeverAnswersIsARequestTimeout) {
     const auto failure = SendRecovery(*client);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->message, "Request timeout");
+}
+
+TEST_F(HttpTransportTest, AConnectionCutBeforeOrDuringTheAnswerFailsToReceiveData) {
+    for (const std::string& partial : {std::string(), std::string("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"da")}) {
+        HangingUpServer server(partial);
+        HttpBackendSettings settings;
+        settings.readTimeout = 5000ms;  // a cut must be told at once, not after a timeout
+        auto client = ClientFor("http://127.0.0.1:" + std::to_string(server.Port()), settings);
+        const auto started = std::chrono::steady_clock::now();
+        const auto failure = SendRecovery(*client);
+        ASSERT_TRUE(failure) << "partial answer: " << partial.size() << " bytes";
+        EXPECT_EQ(failure->message, "Failed to receive data");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 2000ms);
+        EXPECT_GE(server.Connections(), 1);
+        EXPECT_FALSE(client->IsReachable());
+    }
 }
 
 TEST_F(HttpTransportTest, ServerErrorsPassTheirMessageThroughAndGarbledAnswersFailToReceiveData) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <future>
+#include <thread>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -191,6 +192,129 @@ TEST_F(HttpApiTest, ThrottlingAnswers429WithTheGamesTextAndARetryHint) {
     auto retry = refused.headers.find("Retry-After");
     ASSERT_NE(retry, refused.headers.end());
     EXPECT_GE(std::stoi(retry->second), 1);
+}
+
+TEST_F(HttpApiTest, HostileInputGetsAClear4xxStoresNothingAndTheServerGoesOn) {
+    const std::string token = Register("owner@mail.ru");
+    ASSERT_EQ(Post("/v1/player-data/update", {{"data", {{"Data", "original"}}}}, token).status, 200);
+    const std::string unknownToken(64, 'a');
+    struct Case {
+        const char* what;
+        const char* method;
+        const char* path;
+        std::string body;
+        std::string authorization;  // the whole header; empty: none
+        int status;
+        const char* code;
+    };
+    const std::vector<Case> cases = {
+        {"cut JSON", "POST", "/v1/player-data/update", R"({"data":{"Data":"x")", "Bearer " + token, 400, "InvalidRequest"},
+        {"an array", "POST", "/v1/player-data/update", "[]", "Bearer " + token, 400, "InvalidRequest"},
+        {"a number for a text", "POST", "/v1/functions/execute", R"({"functionName":5})", "Bearer " + token, 400,
+         "InvalidRequest"},
+        {"an object for a text", "POST", "/v1/login/custom-id", R"({"customId":{"id":1},"createAccount":true})", "",
+         400, "InvalidRequest"},
+        {"bytes that are not UTF-8", "POST", "/v1/player-data/update", "{\"data\":{\"Data\":\"\xff\xfe\"}}",
+         "Bearer " + token, 400, "InvalidRequest"},
+        {"a NUL after the object", "POST", "/v1/player-data/update", std::string("{\"data\":{\"Data\":\"x\"}}\0junk", 26),
+         "Bearer " + token, 400, "InvalidRequest"},
+        {"a body over 4 MiB", "POST", "/v1/player-data/update", std::string(4 * 1024 * 1024 + 1, ' '),
+         "Bearer " + token, 413, "DataTooLarge"},
+        {"an unknown route", "POST", "/v1/player-data/delete", "{}", "Bearer " + token, 404, "NotFound"},
+        {"a route by the wrong method", "GET", "/v1/player-data/get", "", "Bearer " + token, 404, "NotFound"},
+        {"no token", "POST", "/v1/player-data/update", R"({"data":{"Data":"x"}})", "", 401, "NotLoggedIn"},
+        {"an unknown token", "POST", "/v1/player-data/update", R"({"data":{"Data":"x"}})", "Bearer " + unknownToken,
+         401, "NotLoggedIn"},
+        {"a token in capitals", "POST", "/v1/player-data/get", "{}", "Bearer " + std::string(64, 'A'), 401,
+         "NotLoggedIn"},
+        {"SQL for a token", "POST", "/v1/player-data/get", "{}", "Bearer ' OR '1'='1", 401, "NotLoggedIn"},
+        {"half a token", "POST", "/v1/player-data/get", "{}", "Bearer " + token.substr(0, 32), 401,
+         "NotLoggedIn"},
+        {"SQL in an e-mail", "POST", "/v1/register",
+         R"({"email":"x@mail.ru'; DROP TABLE accounts; --","password":"пароль123"})", "", 400, "InvalidEmail"},
+        {"quotes in an e-mail", "POST", "/v1/login/email", R"({"email":"\"pilot\"@mail.ru","password":"пароль123"})",
+         "", 400, "InvalidEmail"},
+        {"SQL in a recovery e-mail", "POST", "/v1/recovery/send",
+         R"({"email":"' OR 1=1 --@mail.ru","titleId":"7A1F3"})", "", 400, "InvalidEmail"},
+        {"SQL for a device", "POST", "/v1/login/custom-id", R"({"customId":"' OR '1'='1","createAccount":false})", "",
+         404, "AccountNotFound"},
+        {"an entry name too long", "POST", "/v1/player-data/update",
+         json{{"data", {{std::string(65, 'n'), "x"}}}}.dump(), "Bearer " + token, 400, "InvalidRequest"},
+        {"an empty entry name", "POST", "/v1/player-data/update", R"({"data":{"":"x"}})", "Bearer " + token, 400,
+         "InvalidRequest"},
+    };
+    for (const Case& c : cases) {
+        httplib::Headers headers;
+        if (!c.authorization.empty()) headers.emplace("Authorization", c.authorization);
+        httplib::Result result = std::string(c.method) == "GET"
+                                     ? _client->Get(c.path, headers)
+                                     : _client->Post(c.path, headers, c.body, "application/json");
+        ASSERT_TRUE(result) << c.what;
+        EXPECT_EQ(result->status, c.status) << c.what;
+        const json body = json::parse(result->body, nullptr, false);
+        EXPECT_EQ(body["error"].value("code", ""), c.code) << c.what << ": " << result->body.substr(0, 120);
+        EXPECT_FALSE(body["error"].value("message", "").empty()) << c.what;
+    }
+
+    // Nothing of it was stored, and the server answers as before.
+    std::string error;
+    auto storage = SqliteStorage::Open(_directory.File("http.db"), error);
+    ASSERT_NE(storage, nullptr) << error;
+    EXPECT_EQ(storage->FindAccountByEmail("x@mail.ru'; drop table accounts; --").status, StorageStatus::NotFound);
+    Reply data = Post("/v1/player-data/get", json::object(), token);
+    ASSERT_EQ(data.status, 200);
+    EXPECT_EQ(data.body["data"]["entries"], json({{"Data", data.body["data"]["entries"]["Data"]}}));
+    EXPECT_EQ(data.body["data"]["entries"]["Data"]["value"], "original");
+    httplib::Result health = _client->Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+}
+
+TEST_F(HttpApiTest, QuotesAndSqlInValidNamesAreKeptAsPlainText) {
+    // Both are valid: an apostrophe may stand in an address, and entry names are any text.
+    const std::string email = "o'brien'--@mail.ru";
+    const std::string token = Register(email);
+    const std::string entry = "Data'); DELETE FROM player_data; --";
+    ASSERT_EQ(Post("/v1/player-data/update", {{"data", {{"Data", "kept"}, {entry, "\"'; DROP TABLE sessions; --"}}}},
+                   token)
+                  .status,
+              200);
+    Reply data = Post("/v1/player-data/get", json::object(), token);
+    ASSERT_EQ(data.status, 200);
+    EXPECT_EQ(data.body["data"]["entries"]["Data"]["value"], "kept");
+    EXPECT_EQ(data.body["data"]["entries"][entry]["value"], "\"'; DROP TABLE sessions; --");
+    EXPECT_EQ(Post("/v1/login/email", {{"email", email}, {"password", "пароль123"}}).status, 200);
+    // Another player sees none of it.
+    const std::string other = Register("other@mail.ru");
+    EXPECT_EQ(Post("/v1/player-data/get", json::object(), other).body["data"]["entries"], json::object());
+}
+
+TEST_F(HttpApiTest, ABurstOfNewConnectionsIsAnsweredInFull) {
+    // Every game reconnecting at once after a restart: far more handshakes than cpp-httplib's own
+    // listen backlog of 5, all in the same instant.
+    constexpr int kClients = 200;
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back([&] {
+            httplib::Client client("127.0.0.1", _api->Port());
+            client.set_connection_timeout(5, 0);
+            client.set_read_timeout(5, 0);
+            ++ready;
+            while (!go) std::this_thread::yield();
+            httplib::Result health = client.Get("/health");
+            if (health && health->status == 200) ++answered;
+        });
+    }
+    while (ready < kClients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto started = std::chrono::steady_clock::now();
+    go = true;
+    for (std::thread& client : clients) client.join();
+    EXPECT_EQ(answered.load(), kClients);
+    // A dropped handshake costs a one-second retransmission; none should have been needed.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
 }
 
 TEST_F(HttpApiTest, BodiesBeyondTheConfiguredMaximumAreRefusedAsJson) {
