@@ -14,6 +14,14 @@
 namespace propwash::server {
 namespace {
 
+// SO_REUSEADDR only, so a restart can bind at once while old connections linger. cpp-httplib's
+// default also sets SO_REUSEPORT, which lets a second server bind a port already in use and share
+// its players between two databases; without it a taken port makes serve fail as it should.
+void AllowQuickRebind(socket_t socket) {
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+}
+
 using nlohmann::json;
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
@@ -210,7 +218,7 @@ bool HttpApi::Bind(std::string& error) {
     // bound socket only raises the backlog.
     int listeningSocket = -1;
     _server->set_socket_options([&listeningSocket](socket_t socket) {
-        httplib::default_socket_options(socket);
+        AllowQuickRebind(socket);
         listeningSocket = socket;
     });
     if (_options.port == 0) {
@@ -218,7 +226,7 @@ bool HttpApi::Bind(std::string& error) {
     } else {
         _port = _server->bind_to_port(_options.host, _options.port) ? _options.port : -1;
     }
-    _server->set_socket_options(httplib::default_socket_options);
+    _server->set_socket_options(AllowQuickRebind);
     if (_port < 0) {
         error = "cannot listen on " + _options.host + ":" + std::to_string(_options.port);
         return false;
