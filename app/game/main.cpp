@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/PlaneCatalogue.h"
 #include "platform/Clock.h"
 #include "platform/DataDirectory.h"
 #include "platform/Engine.h"
@@ -21,6 +22,7 @@
 #include "platform/WindowLoop.h"
 #include "platform/WindowRenderer.h"
 #include "scenes/FlightLaunch.h"
+#include "scenes/FlightSceneBuilder.h"
 #include "scenes/SceneRegistry.h"
 
 namespace {
@@ -42,6 +44,15 @@ bool InstallPreferenceStore(const GameOptions& options, Engine& engine) {
     PlayerPrefs::Install(SqlitePreferenceStore::Open(DataDirectory::PrefsFile(directory)));
     engine.AddEndOfFrameCallback([] { PlayerPrefs::Commit(); });
     return true;
+}
+
+// Both scenes are built from the plane catalogue: without it there is nothing to fly.
+bool ContentIsReadable() {
+    const PlaneCatalogue& catalogue = FlightSceneBuilder::Catalogue();
+    if (catalogue.IsLoaded()) return true;
+    std::cerr << "propwash: the game's content cannot be read from " << PlaneCatalogue::ContentDirectory() << ": "
+              << catalogue.Error() << " (set PROPWASH_DATA_DIR to the data/ folder)\n";
+    return false;
 }
 
 // --scene 2 flies the plane of --plane, or the plane values already saved by the menu's Play.
@@ -98,7 +109,7 @@ int RunGame(const GameOptions& options) {
     int status = kStartupFailedStatus;
     {
         Engine engine;
-        if (!InstallPreferenceStore(options, engine)) return kStartupFailedStatus;
+        if (!InstallPreferenceStore(options, engine) || !ContentIsReadable()) return kStartupFailedStatus;
         RegisterAllScenes();
         if (std::string error; !PrepareStartScene(options, error)) {
             std::cerr << "propwash: " << error << '\n';

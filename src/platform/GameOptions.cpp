@@ -18,7 +18,7 @@ constexpr std::string_view kUsage =
     "  --headless      no window: read driver commands from the script (standard input by default)\n"
     "                  and print what the player sees as JSON lines\n"
     "  --script FILE   the driver script; - reads standard input\n"
-    "  --frame-dt S    seconds of time per headless frame, more than 0 and at most 0.25 (default 1/60)\n"
+    "  --frame-dt S    seconds of time per headless frame, from 0.001 to 0.25 (default 1/60)\n"
     "  --data DIR      where saves live (default $XDG_DATA_HOME/propwash or ~/.local/share/propwash)\n"
     "  --server URL    the propwash-server to play against (https, or http on this machine)\n"
     "  --embedded      the backend runs inside the game over a file in the data directory (default)\n"
@@ -69,8 +69,8 @@ std::string SetClock(GameOptions& options, std::string_view value) {
 
 std::string SetFrameDelta(GameOptions& options, std::string_view value) {
     auto seconds = ParseSeconds(value);
-    if (!seconds || *seconds <= 0.0 || *seconds > GameOptions::kMaxFrameDelta) {
-        return "--frame-dt needs seconds more than 0 and at most 0.25, not \"" + std::string(value) + "\"";
+    if (!seconds || *seconds < GameOptions::kMinFrameDelta || *seconds > GameOptions::kMaxFrameDelta) {
+        return "--frame-dt needs seconds from 0.001 to 0.25, not \"" + std::string(value) + "\"";
     }
     options.frameDelta = *seconds;
     return {};

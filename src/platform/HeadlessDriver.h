@@ -23,7 +23,7 @@ class HeadlessDriver {
 public:
     static constexpr int kScriptFailedStatus = 2;
 
-    // frameDelta: seconds of unscaled time per frame, more than 0 and at most 0.25.
+    // frameDelta: seconds of unscaled time per frame, from 0.001 to 0.25.
     HeadlessDriver(Engine& engine, double frameDelta, std::ostream& out, std::ostream& err);
     ~HeadlessDriver();
     HeadlessDriver(const HeadlessDriver&) = delete;

@@ -70,6 +70,7 @@ TEST(GameOptions, RefusesABadCommandLineNamingTheOption) {
         {{"--headless", "--frame-dt", "0.2500001"}, "--frame-dt"},
         {{"--headless", "--frame-dt", "0"}, "--frame-dt"},
         {{"--headless", "--frame-dt", "-0.01"}, "--frame-dt"},
+        {{"--headless", "--frame-dt", "1e-9"}, "--frame-dt"},
         {{"--headless", "--frame-dt", "nan"}, "--frame-dt"},
         {{"--headless", "--frame-dt", "inf"}, "--frame-dt"},
         {{"--headless", "--frame-dt", "1/60"}, "--frame-dt"},

@@ -63,6 +63,17 @@ TEST_F(PropwashBinary, BadOptionsEndWithStatusTwoBeforeAnythingRuns) {
     }
 }
 
+TEST_F(PropwashBinary, MissingContentStopsTheStartWithStatusOne) {
+    setenv("PROPWASH_DATA_DIR", "/nonexistent/content", 1);
+    for (const std::string& arguments : {std::string("--headless"), std::string("--headless --scene 2 --plane 0")}) {
+        Outcome outcome = Run(arguments + " " + Data(), "dump\n");
+        EXPECT_EQ(outcome.status, 1) << arguments << ": " << outcome.err;
+        EXPECT_TRUE(outcome.out.empty()) << arguments;
+        EXPECT_NE(outcome.err.find("content cannot be read"), std::string::npos) << arguments << ": " << outcome.err;
+    }
+    unsetenv("PROPWASH_DATA_DIR");
+}
+
 TEST_F(PropwashBinary, AFlightStartsFromTheCommandLineAndItsSaveOutlivesTheRun) {
     Outcome flight = Run("--headless --scene 2 --plane 0 --seed 7 --clock '01.06.2024 08:00:00' " + Data(),
                          "# a short look\nframes 3\ndump\n");
