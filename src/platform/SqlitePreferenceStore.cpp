@@ -1,5 +1,8 @@
 #include "platform/SqlitePreferenceStore.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include <bit>
@@ -13,6 +16,13 @@
 
 namespace propwash::platform {
 namespace {
+
+// The saved state is the player's own: a new file is readable by the user only. SQLite gives its
+// -wal and -shm files the same permissions as the database file.
+void CreatePrivately(const std::string& file) {
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor >= 0) ::close(descriptor);
+}
 
 constexpr int kBusyTimeoutMs = 2000;
 constexpr int kSchemaVersion = 1;
@@ -122,6 +132,7 @@ SqlitePreferenceStore::OpenOutcome SqlitePreferenceStore::Fail(int code, std::st
 }
 
 SqlitePreferenceStore::OpenOutcome SqlitePreferenceStore::TryOpen(std::string& error) {
+    CreatePrivately(_file);
     int code = sqlite3_open_v2(_file.c_str(), &_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) return Fail(code, error, "open");
     sqlite3_extended_result_codes(_database, 1);

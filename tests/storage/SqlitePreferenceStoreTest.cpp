@@ -100,9 +100,17 @@ TEST_F(SqlitePreferenceStoreTest, ReadsSeeWritesBeforeTheCommit) {
     EXPECT_FALSE(store->Has("money"));
 }
 
-TEST_F(SqlitePreferenceStoreTest, FileIsInWalMode) {
-    { auto store = SqlitePreferenceStore::Open(File()); }
+TEST_F(SqlitePreferenceStoreTest, FileIsInWalModeAndReadableByThePlayerOnly) {
+    {
+        auto store = SqlitePreferenceStore::Open(File());
+        store->SetInt("changelog", 14);
+        ASSERT_TRUE(store->Commit());
+        const auto walPermissions = std::filesystem::status(File().string() + "-wal").permissions();
+        EXPECT_EQ(walPermissions & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
     EXPECT_EQ(QueryText(File(), "PRAGMA journal_mode"), "wal");
+    const auto permissions = std::filesystem::status(File()).permissions();
+    EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(SqlitePreferenceStoreTest, CrashLosesUncommittedWritesButNeverSplitsAProtectedPair) {
