@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -23,6 +24,26 @@ std::unique_ptr<SqliteStorage> OpenStorage(const CommandLine& commandLine, std::
     std::unique_ptr<SqliteStorage> storage = SqliteStorage::Open(commandLine.databasePath, error);
     if (!storage) err << "propwash-server: " << error << "\n";
     return storage;
+}
+
+// The admin commands that only read or remove never create a database: a mistyped --db path would
+// otherwise look like a fresh, working one.
+std::unique_ptr<SqliteStorage> OpenExistingStorage(const CommandLine& commandLine, std::ostream& err) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(commandLine.databasePath, ignored)) {
+        err << "propwash-server: no database at " << commandLine.databasePath << "\n";
+        return nullptr;
+    }
+    return OpenStorage(commandLine, err);
+}
+
+bool OutboxHolds(SqliteStorage& storage, std::int64_t id) {
+    StorageResult<std::vector<OutboxMessage>> messages = storage.ListOutbox();
+    if (!messages.ok()) return false;
+    for (const OutboxMessage& message : *messages.value) {
+        if (message.id == id) return true;
+    }
+    return false;
 }
 
 bool IsLoopback(const std::string& host) {
@@ -130,7 +151,7 @@ int ServerCommands::TitleDataSet(const CommandLine& commandLine, std::ostream& o
 }
 
 int ServerCommands::TitleDataList(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
-    std::unique_ptr<SqliteStorage> storage = OpenStorage(commandLine, err);
+    std::unique_ptr<SqliteStorage> storage = OpenExistingStorage(commandLine, err);
     if (!storage) return 1;
     StorageResult<std::map<std::string, std::string>> data = storage->GetTitleData();
     if (!data.ok()) {
@@ -142,7 +163,7 @@ int ServerCommands::TitleDataList(const CommandLine& commandLine, std::ostream& 
 }
 
 int ServerCommands::OutboxList(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
-    std::unique_ptr<SqliteStorage> storage = OpenStorage(commandLine, err);
+    std::unique_ptr<SqliteStorage> storage = OpenExistingStorage(commandLine, err);
     if (!storage) return 1;
     StorageResult<std::vector<OutboxMessage>> messages = storage->ListOutbox();
     if (!messages.ok()) {
@@ -162,8 +183,12 @@ int ServerCommands::OutboxList(const CommandLine& commandLine, std::ostream& out
 }
 
 int ServerCommands::OutboxDelete(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
-    std::unique_ptr<SqliteStorage> storage = OpenStorage(commandLine, err);
+    std::unique_ptr<SqliteStorage> storage = OpenExistingStorage(commandLine, err);
     if (!storage) return 1;
+    if (!OutboxHolds(*storage, commandLine.outboxId)) {
+        err << "propwash-server: the outbox has no message " << commandLine.outboxId << "\n";
+        return 1;
+    }
     if (storage->DeleteOutboxMessage(commandLine.outboxId) != StorageStatus::Ok) {
         err << "propwash-server: could not delete outbox message " << commandLine.outboxId << "\n";
         return 1;

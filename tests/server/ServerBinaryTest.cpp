@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <httplib.h>
 #include <signal.h>
 
@@ -58,10 +60,16 @@ TEST(ServerBinaryTest, ServesOnTheAddressItPrintsAndStopsCleanlyOnSigterm) {
 TEST(ServerBinaryTest, AdminCommandsSetAndListTitleDataAndTheOutbox) {
     TemporaryDirectory directory;
     const std::string db = directory.File("admin.db");
-    ServerProcess::Finished listed = ServerProcess::RunToEnd({"title-data", "--db", db, "list"});
-    EXPECT_EQ(listed.exitCode, 0);
-    EXPECT_EQ(listed.output, "Version\t24\n");
+    // Reading commands never create a database, so a mistyped path cannot pass for a fresh one.
+    for (const char* command : {"title-data", "outbox"}) {
+        ServerProcess::Finished missing = ServerProcess::RunToEnd({command, "--db", db, "list"});
+        EXPECT_EQ(missing.exitCode, 1) << command;
+        EXPECT_EQ(missing.output, "") << command;
+    }
+    EXPECT_FALSE(std::filesystem::exists(db));
 
+    EXPECT_EQ(ServerProcess::RunToEnd({"title-data", "--db", db, "set", "Motd", "Привет"}).exitCode, 0);
+    EXPECT_EQ(ServerProcess::RunToEnd({"title-data", "--db", db, "list"}).output, "Motd\tПривет\nVersion\t24\n");
     EXPECT_EQ(ServerProcess::RunToEnd({"title-data", "--db", db, "set", "Version", "228666"}).exitCode, 0);
     EXPECT_EQ(ServerProcess::RunToEnd({"title-data", "--db", db, "set", "Motd", "Привет"}).exitCode, 0);
     EXPECT_EQ(ServerProcess::RunToEnd({"title-data", "--db", db, "list"}).output, "Motd\tПривет\nVersion\t228666\n");
@@ -69,6 +77,7 @@ TEST(ServerBinaryTest, AdminCommandsSetAndListTitleDataAndTheOutbox) {
     ServerProcess::Finished outbox = ServerProcess::RunToEnd({"outbox", "--db", db, "list"});
     EXPECT_EQ(outbox.exitCode, 0);
     EXPECT_EQ(outbox.output, "");
+    EXPECT_EQ(ServerProcess::RunToEnd({"outbox", "--db", db, "delete", "1"}).exitCode, 1) << "no such message";
 
     EXPECT_EQ(ServerProcess::RunToEnd({"title-data", "--db", db}).exitCode, 2);
     EXPECT_EQ(ServerProcess::RunToEnd({"title-data", "--db", directory.File("missing/dir/x.db"), "list"}).exitCode, 1);
