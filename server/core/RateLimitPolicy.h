@@ -17,6 +17,7 @@ struct RateLimitPolicy {
     static RateLimitPolicy Unlimited() {
         return RateLimitPolicy{std::numeric_limits<double>::infinity(), 0};
     }
+    bool IsUnlimited() const { return capacity == std::numeric_limits<double>::infinity(); }
 };
 
 }  // namespace propwash::server

@@ -13,6 +13,7 @@ constexpr std::uint64_t kSweepEveryCalls = 4096;
 RateLimiter::RateLimiter(Clock clock) : _clock(std::move(clock)) {}
 
 bool RateLimiter::TryAcquire(const std::string& key, const RateLimitPolicy& policy) {
+    if (policy.IsUnlimited()) return true;  // no bucket to keep, no lock to take
     std::lock_guard lock(_mutex);
     Bucket& bucket = Refilled(key, policy, _clock());
     if (bucket.tokens < 1.0) return false;
@@ -21,11 +22,13 @@ bool RateLimiter::TryAcquire(const std::string& key, const RateLimitPolicy& poli
 }
 
 bool RateLimiter::HasRoom(const std::string& key, const RateLimitPolicy& policy) {
+    if (policy.IsUnlimited()) return true;
     std::lock_guard lock(_mutex);
     return Refilled(key, policy, _clock()).tokens >= 1.0;
 }
 
 void RateLimiter::Charge(const std::string& key, const RateLimitPolicy& policy) {
+    if (policy.IsUnlimited()) return;
     std::lock_guard lock(_mutex);
     Bucket& bucket = Refilled(key, policy, _clock());
     // A debt deeper than one bucket would lock a caller out for longer than the policy says.

@@ -33,7 +33,7 @@ bool SqliteConnection::Execute(const char* sql) {
 }
 
 SqliteStatement SqliteConnection::Prepare(const char* sql) {
-    auto found = _statements.find(sql);
+    auto found = _statements.find(std::string_view(sql));
     if (found != _statements.end()) return SqliteStatement(_database, found->second);
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(_database, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "storage/SqliteStatement.h"
@@ -30,10 +32,16 @@ public:
     bool InsideTransaction() const;
 
 private:
+    // Looks statements up by their text without building a std::string on every call.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
     explicit SqliteConnection(sqlite3* database) : _database(database) {}
 
     sqlite3* _database;
-    std::unordered_map<std::string, sqlite3_stmt*> _statements;
+    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> _statements;
 };
 
 }  // namespace propwash::server
