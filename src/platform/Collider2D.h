@@ -1,6 +1,7 @@
 #pragma once
 
-#include <vector>
+#include <array>
+#include <span>
 
 #include "platform/Component.h"
 #include "platform/Vector.h"
@@ -22,8 +23,13 @@ public:
         bool isCircle = false;
         Vector2 center;
         float radius = 0.0f;
-        std::vector<Vector2> corners;
+        std::array<Vector2, 4> corners{};
+        int cornerCount = 0;  // 0 for a circle
         float minX = 0, minY = 0, maxX = 0, maxY = 0;  // bounds
+
+        std::span<const Vector2> Corners() const {
+            return {corners.data(), static_cast<std::size_t>(cornerCount)};
+        }
     };
     virtual WorldShape ComputeWorldShape() const = 0;
 };

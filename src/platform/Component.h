@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Object.h"
@@ -89,7 +91,15 @@ private:
     void RunRemovalCallbacks();  // OnDisable if enabled, OnDestroy if awoken; once
     void MarkDead();
 
+    // The per-frame hooks the component's class declares (AddComponent finds them out): the engine
+    // lists a component only for those, so a hook it never declared costs nothing per frame.
+    enum Hook : std::uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
+    static constexpr std::uint8_t kEveryHook = kFixedUpdateHook | kUpdateHook | kLateUpdateHook;
+    template <class T> static constexpr std::uint8_t HooksDeclaredBy();
+    bool Declares(Hook hook) const { return (_hooks & hook) != 0; }
+
     GameObject* _gameObject = nullptr;
+    std::uint8_t _hooks = kEveryHook;
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;
@@ -98,6 +108,19 @@ private:
     bool _wakeQueued = false;  // waiting in the engine's list for the build to end
     bool _dead = false;  // destroyed this pass; engine lists drop it before it is freed
 };
+
+// &T::Update names Component::Update exactly when no class from Component down to T redeclares
+// Update. When it cannot be named here at all (redeclared as private or protected, or overloaded)
+// some class did redeclare it, so that counts as declared too.
+template <class T>
+constexpr std::uint8_t Component::HooksDeclaredBy() {
+    using Hook = void (Component::*)();
+    std::uint8_t hooks = 0;
+    if (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), Hook>; }) hooks |= kFixedUpdateHook;
+    if (!requires { requires std::is_same_v<decltype(&T::Update), Hook>; }) hooks |= kUpdateHook;
+    if (!requires { requires std::is_same_v<decltype(&T::LateUpdate), Hook>; }) hooks |= kLateUpdateHook;
+    return hooks;
+}
 
 template <class T>
 T* Component::FindObjectOfType() {

@@ -80,7 +80,9 @@ void Engine::RunStarts() {
             continue;
         }
         component->_started = true;
-        _live.push_back(component);
+        if (component->Declares(Component::kFixedUpdateHook)) _fixedUpdaters.push_back(component);
+        if (component->Declares(Component::kUpdateHook)) _updaters.push_back(component);
+        if (component->Declares(Component::kLateUpdateHook)) _lateUpdaters.push_back(component);
         component->Start();
     }
 }
@@ -107,17 +109,26 @@ void Engine::DispatchInput() {
     }
 }
 
+template <void (Component::*Hook)()>
+void Engine::RunHook(const std::vector<Component*>& listed) {
+    // Components start only at the beginning of a frame and leave only at its end, so the list
+    // keeps its length meanwhile; the count is still taken first, in case a hook ever grows it.
+    std::size_t count = listed.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* component = listed[i];
+        if (MayRunCallbacks(*component)) (component->*Hook)();
+    }
+}
+
 void Engine::RunPhysicsSteps(int steps) {
     _stepsLastFrame = steps;
     for (int step = 0; step < steps; ++step) {
         _timer.SetInFixedStep(true);
-        std::size_t count = _live.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            Component* component = _live[i];
-            if (MayRunCallbacks(*component)) component->FixedUpdate();
-        }
+        RunHook<&Component::FixedUpdate>(_fixedUpdaters);
         _physics.MoveBodies(static_cast<float>(FrameTimer::kFixedStep));
-        for (const PhysicsWorld::Contact& contact : _physics.FindNewContacts()) {
+        // A copy: handlers may add colliders while the contacts are delivered.
+        _stepContacts = _physics.FindNewContacts();
+        for (const PhysicsWorld::Contact& contact : _stepContacts) {
             DeliverContact(*contact.a, *contact.b);
             DeliverContact(*contact.b, *contact.a);
         }
@@ -149,21 +160,9 @@ void Engine::DeliverContact(Collider2D& self, Collider2D& other) {
     }
 }
 
-void Engine::RunUpdates() {
-    std::size_t count = _live.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* component = _live[i];
-        if (MayRunCallbacks(*component)) component->Update();
-    }
-}
+void Engine::RunUpdates() { RunHook<&Component::Update>(_updaters); }
 
-void Engine::RunLateUpdates() {
-    std::size_t count = _live.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* component = _live[i];
-        if (MayRunCallbacks(*component)) component->LateUpdate();
-    }
-}
+void Engine::RunLateUpdates() { RunHook<&Component::LateUpdate>(_lateUpdaters); }
 
 void Engine::OnComponentAttached(Component& component) {
     if (auto* collider = dynamic_cast<Collider2D*>(&component)) _physics.Register(*collider);
@@ -305,7 +304,9 @@ void Engine::FreeDoomed(const std::vector<Object*>& doomed) {
 
 void Engine::DropDeadFromLists() {
     auto dead = [](const Component* component) { return component->_dead; };
-    std::erase_if(_live, dead);
+    std::erase_if(_fixedUpdaters, dead);
+    std::erase_if(_updaters, dead);
+    std::erase_if(_lateUpdaters, dead);
     std::erase_if(_awaitingStart, dead);
     std::erase_if(_pendingWake, dead);
     _physics.DropDead();

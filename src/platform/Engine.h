@@ -92,6 +92,7 @@ private:
     void RunPhysicsSteps(int steps);
     void RunUpdates();
     void RunLateUpdates();
+    template <void (Component::*Hook)()> static void RunHook(const std::vector<Component*>& listed);
     void ApplyPendingSceneLoad();
     void RunEndOfFrameCallbacks();
     void CollectDead(GameObject& object, std::vector<Component*>& dead);
@@ -119,7 +120,11 @@ private:
     std::vector<std::pair<int, std::function<void()>>> _endOfFrameCallbacks;
     int _nextCallbackId = 1;
 
-    std::vector<Component*> _live;          // started components, in start order
+    // Started components that declare the hook, each list in start order.
+    std::vector<Component*> _fixedUpdaters;
+    std::vector<Component*> _updaters;
+    std::vector<Component*> _lateUpdaters;
+    std::vector<PhysicsWorld::Contact> _stepContacts;  // reused by every step
     std::vector<Component*> _awaitingStart;  // woke, Start not run yet
     std::vector<Component*> _pendingWake;    // added or activated during a build
     std::vector<Ref<Object>> _destroyQueue;

@@ -45,12 +45,9 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
     for (std::size_t i = 0; i < _children.size(); ++i) _children[i]->RefreshActiveInHierarchy(_activeInHierarchy);
 }
 
-GameObject* GameObject::GetChild(int index) const {
-    if (index < 0 || index >= childCount()) {
-        Log::Warning("GetChild(" + std::to_string(index) + ") out of range on \"" + name + "\"");
-        return nullptr;
-    }
-    return _children[static_cast<std::size_t>(index)].get();
+GameObject* GameObject::ChildOutOfRange(int index) const {
+    Log::Warning("GetChild(" + std::to_string(index) + ") out of range on \"" + name + "\"");
+    return nullptr;
 }
 
 GameObject* GameObject::FindChild(std::string_view childName) const {
@@ -91,6 +88,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     oldSiblings.erase(it);
     _parent = newParent;
     _scene->SiblingsOf(newParent).push_back(std::move(self));
+    _scene->engine().physics().OnHierarchyChanged();
 
     if (worldPositionStays) {
         bool parentFlip = newParent ? newParent->_transform.worldFlipX() : false;

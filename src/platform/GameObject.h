@@ -38,7 +38,10 @@ public:
     // Hierarchy. Children keep their order; a root's siblings are the scene's other roots.
     GameObject* parent() const { return _parent; }
     int childCount() const { return static_cast<int>(_children.size()); }
-    GameObject* GetChild(int index) const;  // null (with a log line) when out of range
+    GameObject* GetChild(int index) const {  // null (with a log line) when out of range
+        if (index >= 0 && index < childCount()) return _children[static_cast<std::size_t>(index)].get();
+        return ChildOutOfRange(index);
+    }
     GameObject* FindChild(std::string_view childName) const;  // first direct child of that name
     GameObject* root();
     // Re-parents (null: becomes a root). worldPositionStays keeps the world position, rotation and
@@ -56,6 +59,7 @@ public:
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component");
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        component->_hooks = Component::HooksDeclaredBy<T>();
         T* raw = component.get();
         Attach(std::move(component));
         return raw;
@@ -117,6 +121,7 @@ private:
 
     GameObject(Scene& scene, std::string objectName);
 
+    GameObject* ChildOutOfRange(int index) const;  // logs; null
     void Attach(std::unique_ptr<Component> component);
     void RemoveComponent(Component& component);  // frees it
     void MarkPendingDestroy();  // this object and its components

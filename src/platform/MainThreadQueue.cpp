@@ -15,11 +15,11 @@ void MainThreadQueue::Post(std::function<void()> work) {
 }
 
 int MainThreadQueue::Drain() {
+    std::unique_lock lock(_mutex);
+    if (_pending.empty()) return 0;  // most frames: no deque is built (it allocates even when empty)
     std::deque<std::function<void()>> batch;
-    {
-        std::lock_guard lock(_mutex);
-        batch.swap(_pending);
-    }
+    batch.swap(_pending);
+    lock.unlock();
     for (auto& work : batch) work();
     return static_cast<int>(batch.size());
 }

@@ -1,10 +1,11 @@
 #include "platform/PhysicsWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
-#include "platform/Collider2D.h"
+#include "platform/GameObject.h"
 #include "platform/Rigidbody2D.h"
 #include "platform/Transform.h"
 
@@ -22,7 +23,7 @@ Projection Project(const Collider2D::WorldShape& shape, Vector2 axis) {
         return {c - shape.radius, c + shape.radius};
     }
     Projection p{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
-    for (const Vector2& corner : shape.corners) {
+    for (const Vector2& corner : shape.Corners()) {
         float d = Vector2::Dot(corner, axis);
         p.min = std::min(p.min, d);
         p.max = std::max(p.max, d);
@@ -40,18 +41,32 @@ bool SeparatedAlong(const Collider2D::WorldShape& a, const Collider2D::WorldShap
     return pa.max <= pb.min || pb.max <= pa.min;
 }
 
-void AddEdgeNormals(const Collider2D::WorldShape& shape, std::vector<Vector2>& axes) {
-    std::size_t n = shape.corners.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Vector2 edge = shape.corners[(i + 1) % n] - shape.corners[i];
-        axes.push_back({-edge.y, edge.x});
+// The axes to test for two shapes: every edge normal of each polygon, and for a circle the line
+// to the other polygon's nearest corner.
+class Axes {
+public:
+    void AddEdgeNormals(const Collider2D::WorldShape& shape) {
+        std::span<const Vector2> corners = shape.Corners();
+        std::size_t n = corners.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Vector2 edge = corners[(i + 1) % n] - corners[i];
+            Add({-edge.y, edge.x});
+        }
     }
-}
+    void Add(Vector2 axis) {
+        if (_count < _axes.size()) _axes[_count++] = axis;
+    }
+    std::span<const Vector2> all() const { return {_axes.data(), _count}; }
+
+private:
+    std::array<Vector2, 10> _axes{};  // two boxes: 8; a box and a circle: 5
+    std::size_t _count = 0;
+};
 
 Vector2 ClosestCorner(const Collider2D::WorldShape& polygon, Vector2 point) {
     Vector2 best = polygon.corners.front();
     float bestDistance = std::numeric_limits<float>::max();
-    for (const Vector2& corner : polygon.corners) {
+    for (const Vector2& corner : polygon.Corners()) {
         float d = Vector2::Distance(corner, point);
         if (d < bestDistance) {
             bestDistance = d;
@@ -64,12 +79,12 @@ Vector2 ClosestCorner(const Collider2D::WorldShape& polygon, Vector2 point) {
 bool Overlap(const Collider2D::WorldShape& a, const Collider2D::WorldShape& b) {
     if (a.maxX <= b.minX || b.maxX <= a.minX || a.maxY <= b.minY || b.maxY <= a.minY) return false;
     if (a.isCircle && b.isCircle) return Vector2::Distance(a.center, b.center) < a.radius + b.radius;
-    std::vector<Vector2> axes;
-    if (!a.isCircle) AddEdgeNormals(a, axes);
-    if (!b.isCircle) AddEdgeNormals(b, axes);
-    if (a.isCircle) axes.push_back(a.center - ClosestCorner(b, a.center));
-    if (b.isCircle) axes.push_back(b.center - ClosestCorner(a, b.center));
-    for (const Vector2& axis : axes) {
+    Axes axes;
+    if (!a.isCircle) axes.AddEdgeNormals(a);
+    if (!b.isCircle) axes.AddEdgeNormals(b);
+    if (a.isCircle) axes.Add(a.center - ClosestCorner(b, a.center));
+    if (b.isCircle) axes.Add(b.center - ClosestCorner(a, b.center));
+    for (const Vector2& axis : axes.all()) {
         if (SeparatedAlong(a, b, axis)) return false;
     }
     return true;
@@ -77,16 +92,53 @@ bool Overlap(const Collider2D::WorldShape& a, const Collider2D::WorldShape& b) {
 
 }  // namespace
 
-void PhysicsWorld::Register(Collider2D& collider) { _colliders.push_back(&collider); }
+void PhysicsWorld::Register(Collider2D& collider) {
+    _colliders.push_back(&collider);
+    _bodyLinks.push_back({});
+}
 
-void PhysicsWorld::Register(Rigidbody2D& body) { _bodies.push_back(&body); }
+void PhysicsWorld::Register(Rigidbody2D& body) {
+    _bodies.push_back(&body);
+    // Only colliders on the body's object or below can belong to it now.
+    const GameObject& owner = body.gameObject();
+    for (std::size_t i = 0; i < _colliders.size(); ++i) {
+        if (_colliders[i]->gameObject().IsChildOf(owner)) _bodyLinks[i].known = false;
+    }
+}
 
-void PhysicsWorld::Unregister(const Collider2D& collider) { std::erase(_colliders, &collider); }
+void PhysicsWorld::Unregister(const Collider2D& collider) {
+    for (std::size_t i = _colliders.size(); i-- > 0;) {
+        if (_colliders[i] != &collider) continue;
+        _colliders.erase(_colliders.begin() + static_cast<std::ptrdiff_t>(i));
+        _bodyLinks.erase(_bodyLinks.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
 
-void PhysicsWorld::Unregister(const Rigidbody2D& body) { std::erase(_bodies, &body); }
+void PhysicsWorld::Unregister(const Rigidbody2D& body) {
+    std::erase(_bodies, &body);
+    for (BodyLink& link : _bodyLinks) {
+        if (link.body == &body) link.known = false;
+    }
+}
+
+void PhysicsWorld::OnHierarchyChanged() {
+    for (BodyLink& link : _bodyLinks) link.known = false;
+}
 
 void PhysicsWorld::DropDead() {
-    std::erase_if(_colliders, [](const Collider2D* collider) { return collider->_dead; });
+    // Colliders that belonged to a dying body look for their body again (before it is freed).
+    for (BodyLink& link : _bodyLinks) {
+        if (link.body && link.body->_dead) link = {};
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _colliders.size(); ++i) {
+        if (_colliders[i]->_dead) continue;
+        _colliders[kept] = _colliders[i];
+        _bodyLinks[kept] = _bodyLinks[i];
+        ++kept;
+    }
+    _colliders.resize(kept);
+    _bodyLinks.resize(kept);
     std::erase_if(_bodies, [](const Rigidbody2D* body) { return body->_dead; });
 }
 
@@ -102,43 +154,59 @@ void PhysicsWorld::MoveBodies(float dt) {
     }
 }
 
-std::vector<PhysicsWorld::Contact> PhysicsWorld::FindNewContacts() {
-    struct Entry {
-        Collider2D* collider;
-        const Rigidbody2D* body;
-        Collider2D::WorldShape shape;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(_colliders.size());
-    for (Collider2D* collider : _colliders) {
-        if (!collider->isActiveAndEnabled()) continue;
-        entries.push_back({collider, collider->attachedRigidbody(), collider->ComputeWorldShape()});
-    }
-    // Sweep along x: only shapes whose x ranges meet are tested.
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.shape.minX < b.shape.minX; });
+const Rigidbody2D* PhysicsWorld::BodyOf(std::size_t colliderIndex) {
+    BodyLink& link = _bodyLinks[colliderIndex];
+    if (!link.known) link = {_colliders[colliderIndex]->attachedRigidbody(), true};
+    return link.body;
+}
 
-    std::set<std::pair<std::uint64_t, std::uint64_t>> touching;
-    std::vector<Contact> began;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        for (std::size_t j = i + 1; j < entries.size() && entries[j].shape.minX < entries[i].shape.maxX; ++j) {
-            const Entry& a = entries[i];
-            const Entry& b = entries[j];
+void PhysicsWorld::CollectEntries() {
+    _entries.clear();
+    for (std::size_t i = 0; i < _colliders.size(); ++i) {
+        Collider2D* collider = _colliders[i];
+        if (!collider->isActiveAndEnabled()) continue;
+        _entries.emplace_back(collider, BodyOf(i), collider->ComputeWorldShape());
+    }
+}
+
+void PhysicsWorld::SweepForTouches() {
+    // Sweep along x: only shapes whose x ranges meet are tested. The sort moves small keys, not
+    // whole shapes.
+    _sweepOrder.clear();
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        _sweepOrder.emplace_back(_entries[i].shape.minX, static_cast<std::uint32_t>(i));
+    }
+    std::sort(_sweepOrder.begin(), _sweepOrder.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    _touchesNow.clear();
+    for (std::size_t i = 0; i < _sweepOrder.size(); ++i) {
+        const Entry& a = _entries[_sweepOrder[i].second];
+        for (std::size_t j = i + 1; j < _sweepOrder.size() && _sweepOrder[j].first < a.shape.maxX; ++j) {
+            const Entry& b = _entries[_sweepOrder[j].second];
             if (a.body == b.body) continue;  // one body's own colliders, or two without a body
             if (!Overlap(a.shape, b.shape)) continue;
             bool aFirst = a.collider->GetInstanceID() < b.collider->GetInstanceID();
             Collider2D* first = aFirst ? a.collider : b.collider;
             Collider2D* second = aFirst ? b.collider : a.collider;
-            auto key = std::make_pair(first->GetInstanceID(), second->GetInstanceID());
-            touching.insert(key);
-            if (!_touching.contains(key)) began.push_back({first, second});
+            _touchesNow.push_back({{first->GetInstanceID(), second->GetInstanceID()}, {first, second}});
         }
     }
-    _touching.swap(touching);
-    std::sort(began.begin(), began.end(), [](const Contact& x, const Contact& y) {
-        if (x.a->GetInstanceID() != y.a->GetInstanceID()) return x.a->GetInstanceID() < y.a->GetInstanceID();
-        return x.b->GetInstanceID() < y.b->GetInstanceID();
-    });
-    return began;
+    std::sort(_touchesNow.begin(), _touchesNow.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+}
+
+const std::vector<PhysicsWorld::Contact>& PhysicsWorld::FindNewContacts() {
+    CollectEntries();
+    SweepForTouches();
+    // Both lists are sorted by ids, so the new pairs come out in that order too.
+    _began.clear();
+    auto before = _touching.begin();
+    for (const Touch& touch : _touchesNow) {
+        while (before != _touching.end() && *before < touch.key) ++before;
+        if (before == _touching.end() || !(*before == touch.key)) _began.push_back(touch.contact);
+    }
+    _touching.clear();
+    for (const Touch& touch : _touchesNow) _touching.push_back(touch.key);
+    return _began;
 }
 
 }  // namespace propwash::platform

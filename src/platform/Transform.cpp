@@ -1,5 +1,6 @@
 #include "platform/Transform.h"
 
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -10,81 +11,164 @@ namespace {
 
 constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 
-// The object's placement in the world as an affine map: columns of the linear part, translation,
-// plus the composed flip and angle (see Transform::rotation).
-struct WorldPose {
-    Vector2 axisX{1.0f, 0.0f};
-    Vector2 axisY{0.0f, 1.0f};
-    Vector3 origin;
-    float zSign = 1.0f;
-    bool flip = false;
-    float rotation = 0.0f;
-    Vector2 scale{1.0f, 1.0f};
+using Placement = Transform::Placement;
 
-    Vector2 ApplyLinear(Vector2 v) const { return axisX * v.x + axisY * v.y; }
-    Vector3 Apply(Vector3 p) const {
-        Vector2 planar = ApplyLinear(p.xy());
-        return {origin.x + planar.x, origin.y + planar.y, origin.z + zSign * p.z};
-    }
-    Vector3 Invert(Vector3 p) const {
-        float det = axisX.x * axisY.y - axisY.x * axisX.y;
-        float dx = p.x - origin.x;
-        float dy = p.y - origin.y;
-        if (det == 0.0f) return {0.0f, 0.0f, (p.z - origin.z) * zSign};
-        return {(axisY.y * dx - axisY.x * dy) / det, (-axisX.y * dx + axisX.x * dy) / det, (p.z - origin.z) * zSign};
-    }
+// The local linear part: flip * rotation * scale, as two columns.
+struct LocalAxes {
+    Vector2 x;
+    Vector2 y;
 };
 
-WorldPose Compose(const WorldPose& parent, const Transform& local) {
-    float radians = local.localRotation * kDegreesToRadians;
-    float c = std::cos(radians);
-    float s = std::sin(radians);
-    // Local linear part: flip * rotation * scale.
-    Vector2 localX{c * local.localScale.x, s * local.localScale.x};
-    Vector2 localY{-s * local.localScale.y, c * local.localScale.y};
+LocalAxes AxesOf(const Transform& local) {
+    const Vector2 turn = local.LocalTurn();  // (cos, sin)
+    LocalAxes axes{{turn.x * local.localScale.x, turn.y * local.localScale.x},
+                   {-turn.y * local.localScale.y, turn.x * local.localScale.y}};
     if (local.flipX) {
-        localX.x = -localX.x;
-        localY.x = -localY.x;
+        axes.x.x = -axes.x.x;
+        axes.y.x = -axes.y.x;
     }
-    WorldPose world;
-    world.axisX = parent.ApplyLinear(localX);
-    world.axisY = parent.ApplyLinear(localY);
-    world.origin = parent.Apply(local.localPosition);
-    world.zSign = parent.zSign * (local.flipX ? -1.0f : 1.0f);
-    world.flip = parent.flip != local.flipX;
-    world.rotation = local.flipX ? local.localRotation - parent.rotation : parent.rotation + local.localRotation;
-    world.scale = {parent.scale.x * local.localScale.x, parent.scale.y * local.localScale.y};
-    return world;
+    return axes;
 }
 
-WorldPose PoseOf(const Transform* transform) {
+// pose: the parent's world pose on entry, the child's on return.
+void ComposeInto(Placement& pose, const Transform& local, const LocalAxes& axes) {
+    const Vector3 origin = pose.Apply(local.localPosition);
+    const Vector2 axisX = pose.ApplyLinear(axes.x);
+    const Vector2 axisY = pose.ApplyLinear(axes.y);
+    pose.axisX = axisX;
+    pose.axisY = axisY;
+    pose.origin = origin;
+    pose.zSign = pose.zSign * (local.flipX ? -1.0f : 1.0f);
+}
+
+// Unturned, unscaled and unflipped: composing it only moves the origin.
+bool IsPlainShift(const Transform& local) {
+    return std::bit_cast<std::uint32_t>(local.localRotation) == 0 && local.localScale.x == 1.0f &&
+           local.localScale.y == 1.0f && !local.flipX;
+}
+
+// Deeper chains than this are walked in pieces (no scene comes close).
+constexpr int kChainChunk = 16;
+
+// The world pose of `transform` (identity for null): composed from the root down. Down to the first
+// level that turns, scales or flips, the linear part is the identity, so composing only adds
+// origins (the identity changes nothing); below it the general composition runs.
+Placement PoseOf(const Transform* transform) {
     if (!transform) return {};
-    return Compose(PoseOf(transform->parent()), *transform);
+    const Transform* chain[kChainChunk];
+    int depth = 0;
+    const Transform* above = transform;
+    for (; above && depth < kChainChunk; above = above->parent()) chain[depth++] = above;
+    Placement pose;
+    bool identityLinear = above == nullptr;
+    if (!identityLinear) pose = PoseOf(above);
+    while (depth > 0) {
+        const Transform& level = *chain[--depth];
+        if (IsPlainShift(level)) {
+            pose.origin = identityLinear ? pose.origin + level.localPosition : pose.Apply(level.localPosition);
+        } else if (identityLinear) {
+            const LocalAxes axes = AxesOf(level);
+            pose = {axes.x, axes.y, pose.origin + level.localPosition, level.flipX ? -1.0f : 1.0f};
+            identityLinear = false;
+        } else {
+            ComposeInto(pose, level, AxesOf(level));
+        }
+    }
+    return pose;
+}
+
+// The world position of a local point under `transform` when every level up to the root only
+// shifts (nothing turns, scales or flips): the sum of the local positions, from the root down.
+// False otherwise.
+bool ShiftedOnly(const Transform* transform, Vector3 localPoint, Vector3& world) {
+    if (!transform->parent()) {  // the common case: right under a root
+        if (!IsPlainShift(*transform)) return false;
+        world = transform->localPosition + localPoint;
+        return true;
+    }
+    const Transform* chain[kChainChunk];
+    int depth = 0;
+    for (const Transform* level = transform; level; level = level->parent()) {
+        if (depth == kChainChunk || !IsPlainShift(*level)) return false;
+        chain[depth++] = level;
+    }
+    Vector3 origin;
+    while (depth > 0) origin = origin + chain[--depth]->localPosition;
+    world = origin + localPoint;
+    return true;
+}
+
+// The world angle: the sum of rotations up an unflipped chain; a flip mirrors the angles above it.
+float WorldRotationOf(const Transform* transform) {
+    if (!transform) return 0.0f;
+    const float above = WorldRotationOf(transform->parent());
+    return transform->flipX ? transform->localRotation - above : above + transform->localRotation;
 }
 
 }  // namespace
+
+void Transform::RefreshTurn() const {
+    float radians = localRotation * kDegreesToRadians;
+    _turn = {std::cos(radians), std::sin(radians)};
+    _turnKey = std::bit_cast<std::uint32_t>(localRotation);
+}
+
+Vector3 Transform::Placement::Invert(Vector3 p) const {
+    float det = axisX.x * axisY.y - axisY.x * axisX.y;
+    float dx = p.x - origin.x;
+    float dy = p.y - origin.y;
+    if (det == 0.0f) return {0.0f, 0.0f, (p.z - origin.z) * zSign};
+    return {(axisY.y * dx - axisY.x * dy) / det, (-axisX.y * dx + axisX.x * dy) / det, (p.z - origin.z) * zSign};
+}
 
 Transform* Transform::parent() const {
     GameObject* parentObject = _owner->parent();
     return parentObject ? &parentObject->transform() : nullptr;
 }
 
-Vector3 Transform::position() const { return PoseOf(this).origin; }
-
-void Transform::SetPosition(Vector3 worldPosition) {
-    localPosition = PoseOf(parent()).Invert(worldPosition);
+// The origin of an object's pose is its parent's pose applied to its local position; a root's
+// local position is its world position.
+Vector3 Transform::position() const {
+    const Transform* above = parent();
+    if (!above) return localPosition;
+    Vector3 world;
+    if (ShiftedOnly(above, localPosition, world)) return world;
+    return PoseOf(above).Apply(localPosition);
 }
 
-float Transform::rotation() const { return PoseOf(this).rotation; }
+void Transform::SetPosition(Vector3 worldPosition) {
+    const Transform* above = parent();
+    if (!above) {
+        localPosition = worldPosition;
+        return;
+    }
+    Vector3 parentOrigin;
+    if (ShiftedOnly(above, {}, parentOrigin)) {
+        localPosition = worldPosition - parentOrigin;
+        return;
+    }
+    localPosition = PoseOf(above).Invert(worldPosition);
+}
+
+float Transform::rotation() const { return WorldRotationOf(this); }
 
 void Transform::SetRotation(float worldDegrees) {
-    float parentRotation = PoseOf(parent()).rotation;
+    float parentRotation = WorldRotationOf(parent());
     localRotation = flipX ? worldDegrees + parentRotation : worldDegrees - parentRotation;
 }
 
-bool Transform::worldFlipX() const { return PoseOf(this).flip; }
+bool Transform::worldFlipX() const {
+    bool flip = false;
+    for (const Transform* level = this; level; level = level->parent()) flip = flip != level->flipX;
+    return flip;
+}
 
-Vector2 Transform::lossyScale() const { return PoseOf(this).scale; }
+Vector2 Transform::lossyScale() const {
+    const Transform* above = parent();
+    if (!above) return localScale;
+    const Vector2 scale = above->lossyScale();
+    return {scale.x * localScale.x, scale.y * localScale.y};
+}
 
 float Transform::localEulerZ() const {
     float angle = std::fmod(localRotation, 360.0f);
@@ -95,14 +179,15 @@ float Transform::localEulerZ() const {
 
 Vector3 Transform::TransformPoint(Vector3 localPoint) const { return PoseOf(this).Apply(localPoint); }
 
+Transform::Placement Transform::WorldPlacement() const { return PoseOf(this); }
+
 Vector3 Transform::InverseTransformPoint(Vector3 worldPoint) const { return PoseOf(this).Invert(worldPoint); }
 
 Vector2 Transform::TransformDirection(Vector2 localDirection) const {
-    WorldPose pose = PoseOf(this);
-    float radians = pose.rotation * kDegreesToRadians;
+    float radians = rotation() * kDegreesToRadians;
     Vector2 turned{localDirection.x * std::cos(radians) - localDirection.y * std::sin(radians),
                    localDirection.x * std::sin(radians) + localDirection.y * std::cos(radians)};
-    if (pose.flip) turned.x = -turned.x;
+    if (worldFlipX()) turned.x = -turned.x;
     return turned;
 }
 

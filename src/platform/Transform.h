@@ -1,5 +1,8 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "platform/Vector.h"
 
 namespace propwash::platform {
@@ -7,11 +10,33 @@ namespace propwash::platform {
 class GameObject;
 
 // Where an object sits, relative to its parent. The local values are plain fields; the world
-// getters and setters go through the parent chain (nothing is cached, so any change shows at once).
+// getters and setters go through the parent chain (no world value is cached, so any change shows at
+// once; only the cosine and sine of the last localRotation seen are kept, keyed on its exact value,
+// so an unturned or steadily turned object costs no trigonometry per query).
 // The world layout is: position, then flip, then rotation, then scale (a flipped parent mirrors its
 // children and negates their z, as a turn of 180° about the vertical axis does).
 class Transform {
 public:
+    // A placement in the world as an affine map of local points: x and y go through the columns
+    // axisX and axisY and then origin; z is multiplied by zSign (a flip negates it) and added.
+    struct Placement {
+        Vector2 axisX{1.0f, 0.0f};
+        Vector2 axisY{0.0f, 1.0f};
+        Vector3 origin;
+        float zSign = 1.0f;
+
+        Vector2 ApplyLinear(Vector2 v) const { return axisX * v.x + axisY * v.y; }
+        Vector2 ApplyPoint(Vector2 p) const {
+            Vector2 planar = ApplyLinear(p);
+            return {origin.x + planar.x, origin.y + planar.y};
+        }
+        Vector3 Apply(Vector3 p) const {
+            Vector2 planar = ApplyLinear(p.xy());
+            return {origin.x + planar.x, origin.y + planar.y, origin.z + zSign * p.z};
+        }
+        Vector3 Invert(Vector3 p) const;
+    };
+
     Vector3 localPosition;       // world units
     float localRotation = 0.0f;  // degrees counter-clockwise about the view axis, as set
     bool flipX = false;          // "turned 180° about the vertical axis": mirrors left and right
@@ -31,7 +56,14 @@ public:
 
     // localRotation read back as an angle in [0, 360): -0.2 reads as 359.8.
     float localEulerZ() const;
+    // (cos, sin) of localRotation; computed again only when localRotation has changed.
+    Vector2 LocalTurn() const {
+        if (std::bit_cast<std::uint32_t>(localRotation) != _turnKey) RefreshTurn();
+        return _turn;
+    }
 
+    // The map TransformPoint applies: worth taking once to place several points.
+    Placement WorldPlacement() const;
     Vector3 TransformPoint(Vector3 localPoint) const;
     Vector3 InverseTransformPoint(Vector3 worldPoint) const;
     Vector2 TransformDirection(Vector2 localDirection) const;  // rotation and flip, no scale
@@ -43,7 +75,11 @@ private:
     friend class GameObject;
     explicit Transform(GameObject& owner) : _owner(&owner) {}
 
+    void RefreshTurn() const;
+
     GameObject* _owner;
+    mutable std::uint32_t _turnKey = 0;  // the bits of the localRotation _turn belongs to (0.0f)
+    mutable Vector2 _turn{1.0f, 0.0f};
 };
 
 }  // namespace propwash::platform

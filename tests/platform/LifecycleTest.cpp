@@ -18,6 +18,66 @@ private:
     std::vector<std::string>* _journal;
 };
 
+// Per-frame hooks declared in different ways: each writes "<tag>.<Hook>" to the journal.
+class Noter : public Component {
+public:
+    Noter(std::vector<std::string>& journal, std::string tag) : journal(&journal), tag(std::move(tag)) {}
+
+protected:
+    void Note(const char* hook) { journal->push_back(tag + "." + hook); }
+    std::vector<std::string>* journal;
+    std::string tag;
+};
+
+class LateOnly : public Noter {
+public:
+    using Noter::Noter;
+    void LateUpdate() override { Note("LateUpdate"); }
+};
+
+class PrivateUpdate : public Noter {
+public:
+    using Noter::Noter;
+
+private:
+    void Update() override { Note("Update"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+};
+
+class InheritsLateUpdate : public LateOnly {
+public:
+    using LateOnly::LateOnly;
+};
+
+TEST_F(EngineTest, EveryDeclaredHookRunsInStartOrderWhateverWayItWasDeclared) {
+    GameObject* object = scene().CreateObject("Object");
+    object->AddComponent<Probe>(journal, "probe");
+    object->AddComponent<LateOnly>(journal, "late");
+    object->AddComponent<PrivateUpdate>(journal, "private");
+    object->AddComponent<InheritsLateUpdate>(journal, "inherited");
+    GameObject* child = scene().CreateObject("Child", object);
+    child->AddComponent<Probe>(journal, "child");
+    engine.Frame(kFrame60);  // Start
+    journal.clear();
+    engine.Frame(0.02);  // exactly one physics step
+    const std::vector<std::string> expected = {
+        "probe.FixedUpdate", "private.FixedUpdate", "child.FixedUpdate",                             // steps
+        "probe.Update",      "private.Update",      "child.Update",                                  // updates
+        "probe.LateUpdate",  "late.LateUpdate",     "inherited.LateUpdate", "child.LateUpdate"};  // late
+    EXPECT_EQ(journal, expected);
+
+    // A disabled component is skipped by every hook list and is back in its place once enabled.
+    object->GetComponent<PrivateUpdate>()->SetEnabled(false);
+    journal.clear();
+    engine.Frame(0.02);
+    EXPECT_TRUE(Filter(journal, "private.").empty());
+    object->GetComponent<PrivateUpdate>()->SetEnabled(true);
+    journal.clear();
+    engine.Frame(0.02);
+    EXPECT_EQ(Filter(journal, "p"), (std::vector<std::string>{"probe.FixedUpdate", "private.FixedUpdate",
+                                                              "probe.Update", "private.Update", "probe.LateUpdate"}));
+}
+
 TEST_F(EngineTest, ASceneIsBuiltWholeThenWokenInAddOrderThenStartedNextFrame) {
     engine.RegisterSceneBuilder(0, [this](Scene& built) {
         GameObject* first = built.CreateObject("First");

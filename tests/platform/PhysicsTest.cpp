@@ -120,6 +120,82 @@ TEST_F(PhysicsTest, TurnedBoxesAndCirclesUseTheirTrueShapes) {
     }
 }
 
+TEST_F(PhysicsTest, FlippedAndScaledParentsPlaceBoxesMirroredAndStretched) {
+    struct PlacementCase {
+        const char* name;
+        bool flip;
+        Vector2 scale;
+        Vector3 otherPosition;
+        bool touch;
+    };
+    // A 1×0.2 box offset 0.5 along x from its object (it spans x 0..1), under a parent at the origin.
+    const PlacementCase cases[] = {
+        {"plain parent: the box covers 0.5", false, {1.0f, 1.0f}, {0.5f, 0.0f, 0.0f}, true},
+        {"plain parent: nothing at -0.5", false, {1.0f, 1.0f}, {-0.5f, 0.0f, 0.0f}, false},
+        {"flipped parent mirrors it to -0.5", true, {1.0f, 1.0f}, {-0.5f, 0.0f, 0.0f}, true},
+        {"flipped parent leaves 0.5 free", true, {1.0f, 1.0f}, {0.5f, 0.0f, 0.0f}, false},
+        {"scaled by 3 it reaches 2.5", false, {3.0f, 1.0f}, {2.5f, 0.0f, 0.0f}, true},
+        {"flipped and scaled it reaches -2.5", true, {3.0f, 1.0f}, {-2.5f, 0.0f, 0.0f}, true},
+        {"flipped and scaled: not as far as -3.5", true, {3.0f, 1.0f}, {-3.5f, 0.0f, 0.0f}, false},
+        {"scaled by 4 in y it reaches 0.35 up", false, {1.0f, 4.0f}, {0.5f, 0.35f, 0.0f}, true},
+        {"unscaled in y 0.35 up is clear", false, {1.0f, 1.0f}, {0.5f, 0.35f, 0.0f}, false},
+    };
+    for (const PlacementCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        Engine fresh;
+        GameObject* parent = fresh.scene().CreateObject("Parent");
+        parent->transform().flipX = c.flip;
+        parent->transform().localScale = c.scale;
+        GameObject* wing = fresh.scene().CreateObject("Wing", parent);
+        wing->AddComponent<Rigidbody2D>();
+        auto* box = wing->AddComponent<BoxCollider2D>();
+        box->size = {1.0f, 0.2f};
+        box->offset = {0.5f, 0.0f};
+        wing->AddComponent<Probe>(log, "wing");
+        GameObject* other = fresh.scene().CreateObject("Other");
+        other->transform().localPosition = c.otherPosition;
+        other->AddComponent<Rigidbody2D>();
+        other->AddComponent<BoxCollider2D>()->size = {0.1f, 0.1f};
+        fresh.Frame(0.02);
+        EXPECT_EQ(Count(log, "wing.Enter:Other"), c.touch ? 1 : 0);
+    }
+}
+
+TEST_F(PhysicsTest, ACollidersBodyFollowsBodiesAddedRemovedAndChangedParents) {
+    // Two overlapping colliders without bodies: nothing touches until one of them has a body.
+    GameObject* crate = scene().CreateObject("Crate");
+    crate->AddComponent<BoxCollider2D>();
+    crate->AddComponent<Probe>(journal, "Crate");
+    GameObject* wall = scene().CreateObject("Wall");
+    wall->AddComponent<BoxCollider2D>();
+    RunFrames(3);
+    EXPECT_TRUE(Filter(journal, "Crate.Enter").empty());
+
+    crate->AddComponent<Rigidbody2D>();
+    RunFrames(3);
+    EXPECT_EQ(Count(journal, "Crate.Enter:Wall"), 1);
+
+    // Its body destroyed, the crate is bodiless again; a body on a new parent takes it back.
+    Component::Destroy(crate->GetComponent<Rigidbody2D>());
+    RunFrames(3);
+    GameObject* truck = scene().CreateObject("Truck");
+    truck->AddComponent<Rigidbody2D>();
+    crate->SetParent(truck);
+    RunFrames(3);
+    EXPECT_EQ(Count(journal, "Crate.Enter:Wall"), 2);
+
+    // Moved under the wall's own object, the crate belongs to the wall's body once the wall has one.
+    GameObject* wallBody = scene().CreateObject("WallBody");
+    wallBody->AddComponent<Rigidbody2D>();
+    wall->SetParent(wallBody);
+    crate->SetParent(wall);
+    RunFrames(3);
+    crate->SetParent(nullptr);  // bodiless, facing the wall's body: a new begin
+    RunFrames(3);
+    EXPECT_EQ(Count(journal, "Crate.Enter:Wall"), 3);
+}
+
 TEST_F(PhysicsTest, InactiveAndDisabledCollidersTouchNothingUntilBack) {
     Body("Player", {0, 0, 0});
     GameObject* ghost = Body("Ghost", {0, 0, 0});
