@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "flight/GameManager.h"
 #include "flight/OpponentMoving.h"
@@ -77,7 +83,7 @@ void TrackOpponents(SceneCache& cache, const platform::GameObject& container) {
         }
         while (known < cache.tracked.size() && cache.tracked[known].moving.get() == nullptr) ++known;
         if (known < cache.tracked.size() && &cache.tracked[known].moving->gameObject() == child) {
-            cache.next.push_back(cache.tracked[known++]);
+            cache.next.push_back(std::move(cache.tracked[known++]));  // never read again: no copy
             continue;
         }
         if (auto* moving = child->GetComponent<OpponentMoving>()) cache.next.push_back({moving, HalfSize(*child)});
@@ -88,15 +94,23 @@ void TrackOpponents(SceneCache& cache, const platform::GameObject& container) {
 // The way from the plane's height to a target: first braking if it moves the other way, then
 // gaining vertical speed by a tenth of its maximum per step up to the maximum. The overshoot of the
 // final braking is left out: the plane is taken to stop on its target.
-class Path {
+// Every target on the same side of the plane is reached by the same motion, cut short where the
+// target lies, so the motion is worked out once per side (Motion) and each target only finds where
+// it stops on it (Waypoint::For).
+
+// How far the plane has gone along its way after some time: while still braking, the (negative)
+// distance covered so far, which no target cuts short; after that, the distance travelled.
+struct Reach {
+    float along;
+    bool braking;
+};
+
+class Motion {
 public:
-    Path(const FlightAutopilot::PlaneState& plane, float target) : _start(plane.y), _target(target) {
-        const float gap = target - plane.y;
-        _direction = gap >= 0.0f ? 1.0f : -1.0f;
-        _distance = std::fabs(gap);
+    Motion(const FlightAutopilot::PlaneState& plane, float direction) {
         _top = plane.maxVerticalSpeed;
         _acceleration = std::max(0.1f * _top / kStepSeconds, 1e-3f);
-        _speed = plane.verticalSpeed * _direction;  // along the way to the target
+        _speed = plane.verticalSpeed * direction;  // along the way
         if (_speed < 0.0f) {
             _braking = -_speed / _acceleration;
             _brakingTravel = -_speed * _speed / (2.0f * _acceleration);
@@ -107,9 +121,8 @@ public:
         _rampFrom = rampFrom;
     }
 
-    // Height after t seconds.
-    float At(float t) const {
-        if (t < _braking) return _start + _direction * (_speed * t + 0.5f * _acceleration * t * t);
+    Reach At(float t) const {
+        if (t < _braking) return {_speed * t + 0.5f * _acceleration * t * t, true};
         const float after = t - _braking;
         float travelled = _brakingTravel;
         if (after <= _ramp) {
@@ -117,14 +130,10 @@ public:
         } else {
             travelled += _rampTravel + _top * (after - _ramp);
         }
-        return travelled >= _distance ? _target : _start + _direction * travelled;
+        return {travelled, false};
     }
 
 private:
-    float _start;
-    float _target;
-    float _direction = 1.0f;
-    float _distance = 0.0f;
     float _top = 0.0f;
     float _acceleration = 1.0f;
     float _speed = 0.0f;
@@ -135,13 +144,38 @@ private:
     float _rampFrom = 0.0f;
 };
 
+// A height on one side's motion: where the plane is at that moment unless a target short of it
+// stopped the plane first. While the plane is still braking no target is reached yet.
+struct Waypoint {
+    float height;
+    float stopsTargetsWithin;  // a target no farther than this away has been reached
+
+    Waypoint(const FlightAutopilot::PlaneState& plane, float direction, Reach reach)
+        : height(plane.y + direction * reach.along),
+          stopsTargetsWithin(reach.braking ? -std::numeric_limits<float>::infinity() : reach.along) {}
+
+    float For(float target, float distance) const { return stopsTargetsWithin >= distance ? target : height; }
+};
+
+// A threat as every candidate sees it: where its crossing finds the plane on either side, and the
+// parts of its cost that do not depend on the target.
+struct ThreatView {
+    Waypoint upEnter;
+    Waypoint upExit;
+    Waypoint downEnter;
+    Waypoint downExit;
+    float y;
+    float touching;  // the two half heights: closer than this the planes touch
+    float urgency;
+};
+
 // How far `y` lies outside the band between a and b (0 inside).
 float DistanceToSpan(float y, float a, float b) {
     const float low = std::min(a, b);
     const float high = std::max(a, b);
-    if (y < low) return low - y;
-    if (y > high) return y - high;
-    return 0.0f;
+    const float below = low - y;
+    const float above = y - high;
+    return y < low ? below : (y > high ? above : 0.0f);
 }
 
 constexpr float kBerthWeight = 0.05f;
@@ -149,51 +183,152 @@ constexpr float kWidestBerth = 1.5f;  // engine units; a wider berth earns nothi
 
 float Urgency(const FlightAutopilot::Threat& threat) { return 1.0f / (threat.tEnter + 0.25f); }
 
-// What heading for target costs. `laterGains[i]` is the most the threats from i on could still take
-// off the cost, so a candidate is given up (with a cost above `bound`) as soon as it cannot win;
-// threats come soonest first, so the heaviest penalties are met first.
-float CandidateCost(const FlightAutopilot::PlaneState& plane, const std::vector<FlightAutopilot::Threat>& threats,
-                    const std::vector<float>& laterGains, float target, float bound) {
-    const Path path(plane, target);
-    float cost = std::fabs(target - plane.y) * 0.02f;
-    for (std::size_t i = 0; i < threats.size(); ++i) {
-        const auto& threat = threats[i];
-        const float from = path.At(threat.tEnter);
-        const float to = path.At(threat.tExit);
-        const float clearance = DistanceToSpan(threat.y, from, to) - (plane.halfHeight + threat.halfHeight);
-        // Sooner threats weigh more; a path that touches one costs far more than any berth gains.
-        const float urgency = Urgency(threat);
-        if (clearance < kMargin) {
-            cost += (kMargin - clearance + 1.0f) * 10.0f * urgency;
-            if (cost - laterGains[i + 1] > bound) return cost;
-        } else {
-            cost -= std::min(clearance, kWidestBerth) * kBerthWeight * urgency;
+// The threats as the candidates see them (one list, reused from decision to decision).
+const std::vector<ThreatView>& ViewThreats(const FlightAutopilot::PlaneState& plane,
+                                           const std::vector<FlightAutopilot::Threat>& threats) {
+    static std::vector<ThreatView> views;
+    views.clear();
+    const Motion up(plane, 1.0f);
+    const Motion down(plane, -1.0f);
+    for (const FlightAutopilot::Threat& threat : threats) {
+        views.push_back({{plane, 1.0f, up.At(threat.tEnter)},
+                         {plane, 1.0f, up.At(threat.tExit)},
+                         {plane, -1.0f, down.At(threat.tEnter)},
+                         {plane, -1.0f, down.At(threat.tExit)},
+                         threat.y,
+                         plane.halfHeight + threat.halfHeight,
+                         Urgency(threat)});
+    }
+    return views;
+}
+
+// Every height tried, side by side: staying where the plane is, then kCandidates across the band
+// from the bottom up, and one spare lane so that the lanes come in fours. Each lane keeps what
+// heading there costs so far; one pass over the threats prices all lanes (four at a time where
+// the processor has SSE2, with the same arithmetic as the lane-by-lane loop).
+constexpr int kStay = 0;
+constexpr int kLanes = kCandidates + 2;
+static_assert(kLanes % 4 == 0);
+
+// kCandidates heights across the band, from the bottom up (worked out once).
+struct BandHeights {
+    float heights[kCandidates];
+
+    BandHeights() {
+        for (int i = 0; i < kCandidates; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(kCandidates - 1);
+            heights[i] = PlayerMoving::kBottom + (PlayerMoving::kTop - PlayerMoving::kBottom) * t;
         }
     }
-    return cost;
-}
+};
+
+class Lanes {
+public:
+    explicit Lanes(const FlightAutopilot::PlaneState& plane) {
+        static const BandHeights band;
+        _target[kStay] = plane.y;
+        std::copy(std::begin(band.heights), std::end(band.heights), _target + 1);
+        _target[kLanes - 1] = plane.y;  // the spare lane, never chosen
+        for (int c = 0; c < kLanes; ++c) {
+            const float gap = _target[c] - plane.y;
+            _upMask[c] = gap >= 0.0f ? ~std::uint32_t{0} : 0;
+            _distance[c] = std::fabs(gap);
+            _cost[c] = _distance[c] * 0.02f;
+        }
+    }
+
+    // Heading for a target costs its distance, then for each threat: a path that keeps less than
+    // kMargin of clearance pays for it, more so the sooner the threat comes (far more than any berth
+    // gains); a wider berth earns a little, up to kWidestBerth.
+    void Price(const ThreatView& threat) {
+#if defined(__SSE2__)
+        PriceFourAtATime(threat);
+#else
+        PriceOneByOne(threat);
+#endif
+    }
+
+    // The first cheapest lane's height: staying wins ties, then the lower heights.
+    float Cheapest() const {
+        int best = kStay;
+        for (int c = 1; c < kLanes - 1; ++c) {
+            if (_cost[c] < _cost[best]) best = c;
+        }
+        return _target[best];
+    }
+
+private:
+    void PriceOneByOne(const ThreatView& threat) {
+        for (int c = 0; c < kLanes; ++c) {
+            const bool up = _upMask[c] != 0;
+            const Waypoint& enter = up ? threat.upEnter : threat.downEnter;
+            const Waypoint& exit = up ? threat.upExit : threat.downExit;
+            const float from = enter.For(_target[c], _distance[c]);
+            const float to = exit.For(_target[c], _distance[c]);
+            const float clearance = DistanceToSpan(threat.y, from, to) - threat.touching;
+            if (clearance < kMargin) {
+                _cost[c] += (kMargin - clearance + 1.0f) * 10.0f * threat.urgency;
+            } else {
+                _cost[c] -= std::min(clearance, kWidestBerth) * kBerthWeight * threat.urgency;
+            }
+        }
+    }
+
+#if defined(__SSE2__)
+    static __m128 Select(__m128 mask, __m128 ifSet, __m128 ifClear) {
+        return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
+    }
+
+    // PriceOneByOne's operations lane by lane: _mm_min_ps(b, a) is std::min(a, b) and
+    // _mm_max_ps(b, a) is std::max(a, b), also for equal values and zeros of either sign.
+    void PriceFourAtATime(const ThreatView& threat) {
+        const __m128 y = _mm_set1_ps(threat.y);
+        const __m128 touching = _mm_set1_ps(threat.touching);
+        const __m128 urgency = _mm_set1_ps(threat.urgency);
+        const __m128 margin = _mm_set1_ps(kMargin);
+        for (int c = 0; c < kLanes; c += 4) {
+            const __m128 target = _mm_load_ps(_target + c);
+            const __m128 distance = _mm_load_ps(_distance + c);
+            const __m128 up = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(_upMask + c)));
+            const __m128 from = Reached(threat.upEnter, threat.downEnter, up, target, distance);
+            const __m128 to = Reached(threat.upExit, threat.downExit, up, target, distance);
+            const __m128 low = _mm_min_ps(to, from);
+            const __m128 high = _mm_max_ps(to, from);
+            const __m128 outside = Select(_mm_cmpgt_ps(y, high), _mm_sub_ps(y, high), _mm_setzero_ps());
+            const __m128 span = Select(_mm_cmplt_ps(y, low), _mm_sub_ps(low, y), outside);
+            const __m128 clearance = _mm_sub_ps(span, touching);
+            const __m128 penalty = _mm_mul_ps(
+                _mm_mul_ps(_mm_add_ps(_mm_sub_ps(margin, clearance), _mm_set1_ps(1.0f)), _mm_set1_ps(10.0f)), urgency);
+            const __m128 gain = _mm_mul_ps(
+                _mm_mul_ps(_mm_min_ps(_mm_set1_ps(kWidestBerth), clearance), _mm_set1_ps(kBerthWeight)), urgency);
+            const __m128 cost = _mm_load_ps(_cost + c);
+            _mm_store_ps(_cost + c,
+                         Select(_mm_cmplt_ps(clearance, margin), _mm_add_ps(cost, penalty), _mm_sub_ps(cost, gain)));
+        }
+    }
+
+    // Waypoint::For on the side each lane heads to.
+    static __m128 Reached(const Waypoint& upward, const Waypoint& downward, __m128 up, __m128 target, __m128 distance) {
+        const __m128 height = Select(up, _mm_set1_ps(upward.height), _mm_set1_ps(downward.height));
+        const __m128 within =
+            Select(up, _mm_set1_ps(upward.stopsTargetsWithin), _mm_set1_ps(downward.stopsTargetsWithin));
+        return Select(_mm_cmpge_ps(within, distance), target, height);
+    }
+#endif
+
+    alignas(16) float _target[kLanes];
+    alignas(16) float _distance[kLanes];       // from the plane's height
+    alignas(16) std::uint32_t _upMask[kLanes];  // all bits set: the target is at or above the plane
+    alignas(16) float _cost[kLanes];
+};
 
 }  // namespace
 
 float FlightAutopilot::ChooseTarget(const PlaneState& plane, const std::vector<Threat>& threats) {
     if (threats.empty()) return plane.y;  // a clear sky: stay
-    static std::vector<float> laterGains;
-    laterGains.assign(threats.size() + 1, 0.0f);
-    for (std::size_t i = threats.size(); i-- > 0;) {
-        laterGains[i] = laterGains[i + 1] + kWidestBerth * kBerthWeight * Urgency(threats[i]);
-    }
-    float best = plane.y;
-    float bestCost = CandidateCost(plane, threats, laterGains, plane.y, std::numeric_limits<float>::max());
-    for (int i = 0; i < kCandidates; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(kCandidates - 1);
-        const float target = PlayerMoving::kBottom + (PlayerMoving::kTop - PlayerMoving::kBottom) * t;
-        const float cost = CandidateCost(plane, threats, laterGains, target, bestCost);
-        if (cost < bestCost) {
-            bestCost = cost;
-            best = target;
-        }
-    }
-    return best;
+    Lanes lanes(plane);
+    for (const ThreatView& threat : ViewThreats(plane, threats)) lanes.Price(threat);
+    return lanes.Cheapest();
 }
 
 bool FlightAutopilot::Decide(const PlaneState& plane, const std::vector<Threat>& threats) {
