@@ -157,6 +157,38 @@ TEST(SqliteStorageTest, WritesCommittedTogetherKeepTheirOwnOutcomes) {
     EXPECT_TRUE(reopened->FindAccountByCustomIdHash("one-device").ok());
 }
 
+TEST(SqliteStorageTest, ManyWritersTakingTurnsEachGetTheirOwnAnswer) {
+    TemporaryDirectory directory;
+    const std::string path = directory.File("turns.db");
+    auto storage = OpenOrFail(path);
+    // Writers keep arriving while commits sync, so the turn passes from batch to batch many times;
+    // every tenth write is refused (a taken device), and only that write.
+    constexpr int kThreads = 32;
+    constexpr int kWrites = 40;
+    ASSERT_EQ(storage->CreateAccount(Guest("taken")), StorageStatus::Ok);
+    std::vector<std::vector<StorageStatus>> outcomes(kThreads, std::vector<StorageStatus>(kWrites));
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < kWrites; ++i) {
+                AccountRecord account = Guest("p" + std::to_string(t) + "-" + std::to_string(i));
+                if (i % 10 == 9) account.customIdHash = "hash-of-taken";
+                outcomes[t][i] = storage->CreateAccount(account);
+            }
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kWrites; ++i) {
+            EXPECT_EQ(outcomes[t][i], i % 10 == 9 ? StorageStatus::Conflict : StorageStatus::Ok) << t << "/" << i;
+        }
+    }
+    storage.reset();
+    auto reopened = OpenOrFail(path);
+    EXPECT_TRUE(reopened->FindAccountByCustomIdHash("hash-of-p31-38").ok());
+    EXPECT_EQ(reopened->FindAccountByCustomIdHash("hash-of-p31-39").status, StorageStatus::NotFound);
+}
+
 TEST(SqliteStorageTest, ARefusedWriteUndoesEverythingItDid) {
     TemporaryDirectory directory;
     auto storage = OpenOrFail(directory.File("undo.db"));
