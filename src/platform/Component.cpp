@@ -9,9 +9,6 @@ namespace propwash::platform {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return _gameObject->transform(); }
-
-const std::string& Component::name() const { return _gameObject->name; }
 
 void Component::SetEnabled(bool enabled) {
     if (enabled == _enabled) return;
@@ -24,10 +21,6 @@ void Component::SetEnabled(bool enabled) {
         _enabledCalled = false;
         OnDisable();
     }
-}
-
-bool Component::isActiveAndEnabled() const {
-    return _enabled && !_pendingDestroy && _gameObject->activeInHierarchy();
 }
 
 RoutineHandle Component::StartRoutine(float seconds, std::function<void(Routine&)> body, TimeKind kind) {

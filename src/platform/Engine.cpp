@@ -20,8 +20,6 @@
 namespace propwash::platform {
 namespace {
 
-Engine* gCurrent = nullptr;
-
 // OnDestroy may destroy more; past this many rounds something destroys forever.
 constexpr int kMaxDestroyRounds = 64;
 constexpr double kDestroyTolerance = 1e-6;
@@ -32,22 +30,15 @@ bool MayRunCallbacks(const Component& component) {
 
 }  // namespace
 
-Engine::Engine(EngineOptions options) : _options(options), _previous(gCurrent) {
-    gCurrent = this;
+Engine::Engine(EngineOptions options) : _options(options), _previous(_current) {
+    _current = this;
     _scene = std::make_unique<Scene>(*this);
 }
 
 Engine::~Engine() {
     DestroyEverything();
-    gCurrent = _previous;
+    _current = _previous;
 }
-
-Engine& Engine::Current() {
-    assert(gCurrent && "no Engine exists");
-    return *gCurrent;
-}
-
-bool Engine::HasCurrent() { return gCurrent != nullptr; }
 
 void Engine::Frame(double realDeltaSeconds) {
     assert(!_inFrame && "Frame called from inside a frame");

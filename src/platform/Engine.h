@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,8 +34,11 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& Current();  // asserts that one exists
-    static bool HasCurrent();
+    static Engine& Current() {  // asserts that one exists
+        assert(_current && "no Engine exists");
+        return *_current;
+    }
+    static bool HasCurrent() { return _current != nullptr; }
 
     // One frame, in this order: drain the MainThreadQueue; Start for components that woke before
     // this frame; button handlers for this frame's clicks (input is fed by the caller beforehand);
@@ -105,6 +109,8 @@ private:
         Ref<Object> object;
         double dueGameTime;
     };
+
+    static inline Engine* _current = nullptr;  // the newest engine; read on every Time and Input call
 
     EngineOptions _options;
     Engine* _previous;

@@ -43,8 +43,4 @@ void FrameTimer::SetTimeScale(float scale) {
     _timeScale = std::min(scale, kMaxTimeScale);
 }
 
-float FrameTimer::deltaTime() const {
-    return static_cast<float>(_inFixedStep ? kFixedStep : _delta);
-}
-
 }  // namespace propwash::platform

@@ -20,7 +20,9 @@ public:
 
     double time() const { return _time; }                   // game seconds since the engine began
     double unscaledTime() const { return _unscaledTime; }   // real seconds since the engine began
-    float deltaTime() const;                                 // the step inside a physics step
+    float deltaTime() const {  // the step inside a physics step
+        return static_cast<float>(_inFixedStep ? kFixedStep : _delta);
+    }
     float unscaledDeltaTime() const { return static_cast<float>(_unscaledDelta); }
     int frameCount() const { return _frameCount; }
     double fixedTime() const { return _fixedTime; }

@@ -45,6 +45,11 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
     for (std::size_t i = 0; i < _children.size(); ++i) _children[i]->RefreshActiveInHierarchy(_activeInHierarchy);
 }
 
+void GameObject::LinkParent(GameObject* parent) {
+    _parent = parent;
+    _transform._parent = parent ? &parent->_transform : nullptr;
+}
+
 GameObject* GameObject::ChildOutOfRange(int index) const {
     Log::Warning("GetChild(" + std::to_string(index) + ") out of range on \"" + name + "\"");
     return nullptr;
@@ -86,7 +91,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
                            [this](const std::unique_ptr<GameObject>& sibling) { return sibling.get() == this; });
     std::unique_ptr<GameObject> self = std::move(*it);
     oldSiblings.erase(it);
-    _parent = newParent;
+    LinkParent(newParent);
     _scene->SiblingsOf(newParent).push_back(std::move(self));
     _scene->engine().physics().OnHierarchyChanged();
 

@@ -122,6 +122,7 @@ private:
     GameObject(Scene& scene, std::string objectName);
 
     GameObject* ChildOutOfRange(int index) const;  // logs; null
+    void LinkParent(GameObject* parent);            // the parent pointer and the transform's
     void Attach(std::unique_ptr<Component> component);
     void RemoveComponent(Component& component);  // frees it
     void MarkPendingDestroy();  // this object and its components
@@ -154,6 +155,12 @@ private:
     bool _pendingDestroy = false;
     bool _dontDestroyOnLoad = false;
 };
+
+inline Transform& Component::transform() const { return _gameObject->transform(); }
+inline const std::string& Component::name() const { return _gameObject->name; }
+inline bool Component::isActiveAndEnabled() const {
+    return _enabled && !_pendingDestroy && _gameObject->activeInHierarchy();
+}
 
 template <class T> T* Component::GetComponent() const { return _gameObject->GetComponent<T>(); }
 template <class T> T* Component::GetComponentInParent() const { return _gameObject->GetComponentInParent<T>(); }

@@ -24,7 +24,7 @@ std::vector<std::unique_ptr<GameObject>>& Scene::SiblingsOf(GameObject* parent) 
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     std::unique_ptr<GameObject> object = NewObject(std::move(name));
     GameObject* raw = object.get();
-    raw->_parent = parent;
+    raw->LinkParent(parent);
     if (parent) {
         raw->_activeInHierarchy = parent->_activeInHierarchy;
         raw->_pendingDestroy = parent->_pendingDestroy;

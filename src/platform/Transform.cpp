@@ -41,12 +41,6 @@ void ComposeInto(Placement& pose, const Transform& local, const LocalAxes& axes)
     pose.zSign = pose.zSign * (local.flipX ? -1.0f : 1.0f);
 }
 
-// Unturned, unscaled and unflipped: composing it only moves the origin.
-bool IsPlainShift(const Transform& local) {
-    return std::bit_cast<std::uint32_t>(local.localRotation) == 0 && local.localScale.x == 1.0f &&
-           local.localScale.y == 1.0f && !local.flipX;
-}
-
 // Deeper chains than this are walked in pieces (no scene comes close).
 constexpr int kChainChunk = 16;
 
@@ -64,7 +58,7 @@ Placement PoseOf(const Transform* transform) {
     if (!identityLinear) pose = PoseOf(above);
     while (depth > 0) {
         const Transform& level = *chain[--depth];
-        if (IsPlainShift(level)) {
+        if (level.IsPlainShift()) {
             pose.origin = identityLinear ? pose.origin + level.localPosition : pose.Apply(level.localPosition);
         } else if (identityLinear) {
             const LocalAxes axes = AxesOf(level);
@@ -82,14 +76,14 @@ Placement PoseOf(const Transform* transform) {
 // False otherwise.
 bool ShiftedOnly(const Transform* transform, Vector3 localPoint, Vector3& world) {
     if (!transform->parent()) {  // the common case: right under a root
-        if (!IsPlainShift(*transform)) return false;
+        if (!transform->IsPlainShift()) return false;
         world = transform->localPosition + localPoint;
         return true;
     }
     const Transform* chain[kChainChunk];
     int depth = 0;
     for (const Transform* level = transform; level; level = level->parent()) {
-        if (depth == kChainChunk || !IsPlainShift(*level)) return false;
+        if (depth == kChainChunk || !level->IsPlainShift()) return false;
         chain[depth++] = level;
     }
     Vector3 origin;
@@ -121,33 +115,20 @@ Vector3 Transform::Placement::Invert(Vector3 p) const {
     return {(axisY.y * dx - axisY.x * dy) / det, (-axisX.y * dx + axisX.x * dy) / det, (p.z - origin.z) * zSign};
 }
 
-Transform* Transform::parent() const {
-    GameObject* parentObject = _owner->parent();
-    return parentObject ? &parentObject->transform() : nullptr;
-}
-
-// The origin of an object's pose is its parent's pose applied to its local position; a root's
-// local position is its world position.
-Vector3 Transform::position() const {
-    const Transform* above = parent();
-    if (!above) return localPosition;
+// The origin of an object's pose is its parent's pose applied to its local position.
+Vector3 Transform::PositionThroughChain() const {
     Vector3 world;
-    if (ShiftedOnly(above, localPosition, world)) return world;
-    return PoseOf(above).Apply(localPosition);
+    if (ShiftedOnly(_parent, localPosition, world)) return world;
+    return PoseOf(_parent).Apply(localPosition);
 }
 
-void Transform::SetPosition(Vector3 worldPosition) {
-    const Transform* above = parent();
-    if (!above) {
-        localPosition = worldPosition;
-        return;
-    }
+void Transform::SetPositionThroughChain(Vector3 worldPosition) {
     Vector3 parentOrigin;
-    if (ShiftedOnly(above, {}, parentOrigin)) {
+    if (ShiftedOnly(_parent, {}, parentOrigin)) {
         localPosition = worldPosition - parentOrigin;
         return;
     }
-    localPosition = PoseOf(above).Invert(worldPosition);
+    localPosition = PoseOf(_parent).Invert(worldPosition);
 }
 
 float Transform::rotation() const { return WorldRotationOf(this); }
@@ -177,11 +158,20 @@ float Transform::localEulerZ() const {
     return angle;
 }
 
-Vector3 Transform::TransformPoint(Vector3 localPoint) const { return PoseOf(this).Apply(localPoint); }
+Vector3 Transform::TransformPoint(Vector3 localPoint) const { return WorldPlacement().Apply(localPoint); }
 
-Transform::Placement Transform::WorldPlacement() const { return PoseOf(this); }
+Transform::Placement Transform::WorldPlacement() const {
+    // A root, or right under a root that only shifts: the linear part is this object's own.
+    if (!_parent || (!_parent->_parent && _parent->IsPlainShift())) {
+        const Vector3 origin = _parent ? _parent->localPosition + localPosition : localPosition;
+        if (IsPlainShift()) return {{1.0f, 0.0f}, {0.0f, 1.0f}, origin, 1.0f};
+        const LocalAxes axes = AxesOf(*this);
+        return {axes.x, axes.y, origin, flipX ? -1.0f : 1.0f};
+    }
+    return PoseOf(this);
+}
 
-Vector3 Transform::InverseTransformPoint(Vector3 worldPoint) const { return PoseOf(this).Invert(worldPoint); }
+Vector3 Transform::InverseTransformPoint(Vector3 worldPoint) const { return WorldPlacement().Invert(worldPoint); }
 
 Vector2 Transform::TransformDirection(Vector2 localDirection) const {
     float radians = rotation() * kDegreesToRadians;

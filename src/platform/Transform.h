@@ -43,10 +43,24 @@ public:
     Vector2 localScale{1.0f, 1.0f};
 
     GameObject& gameObject() const { return *_owner; }
-    Transform* parent() const;
+    Transform* parent() const { return _parent; }
 
-    Vector3 position() const;
-    void SetPosition(Vector3 worldPosition);
+    // Right under a root that only shifts (the usual place of moving things), the world position is
+    // a sum; anything else goes up the chain.
+    Vector3 position() const {
+        if (!_parent) return localPosition;
+        if (!_parent->_parent && _parent->IsPlainShift()) return _parent->localPosition + localPosition;
+        return PositionThroughChain();
+    }
+    void SetPosition(Vector3 worldPosition) {
+        if (!_parent) {
+            localPosition = worldPosition;
+        } else if (!_parent->_parent && _parent->IsPlainShift()) {
+            localPosition = worldPosition - _parent->localPosition;
+        } else {
+            SetPositionThroughChain(worldPosition);
+        }
+    }
     // The world counterpart of localRotation: the sum of rotations up an unflipped chain; a flip
     // in between mirrors the angles above it. SetRotation(rotation()) changes nothing.
     float rotation() const;
@@ -71,13 +85,22 @@ public:
     void Translate(Vector3 worldDelta) { SetPosition(position() + worldDelta); }
     void Rotate(float degrees) { localRotation += degrees; }
 
+    // Unturned, unscaled and unflipped: it only moves its children.
+    bool IsPlainShift() const {
+        return !flipX && std::bit_cast<std::uint32_t>(localRotation) == 0 && localScale.x == 1.0f &&
+               localScale.y == 1.0f;
+    }
+
 private:
     friend class GameObject;
     explicit Transform(GameObject& owner) : _owner(&owner) {}
 
     void RefreshTurn() const;
+    Vector3 PositionThroughChain() const;
+    void SetPositionThroughChain(Vector3 worldPosition);
 
     GameObject* _owner;
+    Transform* _parent = nullptr;  // the parent object's transform; kept by GameObject
     mutable std::uint32_t _turnKey = 0;  // the bits of the localRotation _turn belongs to (0.0f)
     mutable Vector2 _turn{1.0f, 0.0f};
 };
