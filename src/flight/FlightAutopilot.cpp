@@ -279,40 +279,59 @@ private:
         return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
     }
 
+    // Both sides' waypoints of one moment, spread over four lanes.
+    struct Reaching {
+        __m128 upHeight;
+        __m128 upWithin;
+        __m128 downHeight;
+        __m128 downWithin;
+
+        Reaching(const Waypoint& upward, const Waypoint& downward)
+            : upHeight(_mm_set1_ps(upward.height)),
+              upWithin(_mm_set1_ps(upward.stopsTargetsWithin)),
+              downHeight(_mm_set1_ps(downward.height)),
+              downWithin(_mm_set1_ps(downward.stopsTargetsWithin)) {}
+
+        // Waypoint::For on the side each lane heads to.
+        __m128 At(__m128 up, __m128 target, __m128 distance) const {
+            const __m128 height = Select(up, upHeight, downHeight);
+            const __m128 within = Select(up, upWithin, downWithin);
+            return Select(_mm_cmpge_ps(within, distance), target, height);
+        }
+    };
+
     // PriceOneByOne's operations lane by lane: _mm_min_ps(b, a) is std::min(a, b) and
-    // _mm_max_ps(b, a) is std::max(a, b), also for equal values and zeros of either sign.
+    // _mm_max_ps(b, a) is std::max(a, b), also for equal values and zeros of either sign. The
+    // threat's values are spread over registers first (the lanes' stores might otherwise be taken
+    // to change them).
     void PriceFourAtATime(const ThreatView& threat) {
+        const Reaching enter(threat.upEnter, threat.downEnter);
+        const Reaching exit(threat.upExit, threat.downExit);
         const __m128 y = _mm_set1_ps(threat.y);
         const __m128 touching = _mm_set1_ps(threat.touching);
         const __m128 urgency = _mm_set1_ps(threat.urgency);
         const __m128 margin = _mm_set1_ps(kMargin);
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 ten = _mm_set1_ps(10.0f);
+        const __m128 widest = _mm_set1_ps(kWidestBerth);
+        const __m128 weight = _mm_set1_ps(kBerthWeight);
         for (int c = 0; c < kLanes; c += 4) {
             const __m128 target = _mm_load_ps(_target + c);
             const __m128 distance = _mm_load_ps(_distance + c);
             const __m128 up = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(_upMask + c)));
-            const __m128 from = Reached(threat.upEnter, threat.downEnter, up, target, distance);
-            const __m128 to = Reached(threat.upExit, threat.downExit, up, target, distance);
+            const __m128 from = enter.At(up, target, distance);
+            const __m128 to = exit.At(up, target, distance);
             const __m128 low = _mm_min_ps(to, from);
             const __m128 high = _mm_max_ps(to, from);
             const __m128 outside = Select(_mm_cmpgt_ps(y, high), _mm_sub_ps(y, high), _mm_setzero_ps());
             const __m128 span = Select(_mm_cmplt_ps(y, low), _mm_sub_ps(low, y), outside);
             const __m128 clearance = _mm_sub_ps(span, touching);
-            const __m128 penalty = _mm_mul_ps(
-                _mm_mul_ps(_mm_add_ps(_mm_sub_ps(margin, clearance), _mm_set1_ps(1.0f)), _mm_set1_ps(10.0f)), urgency);
-            const __m128 gain = _mm_mul_ps(
-                _mm_mul_ps(_mm_min_ps(_mm_set1_ps(kWidestBerth), clearance), _mm_set1_ps(kBerthWeight)), urgency);
+            const __m128 penalty = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(_mm_sub_ps(margin, clearance), one), ten), urgency);
+            const __m128 gain = _mm_mul_ps(_mm_mul_ps(_mm_min_ps(widest, clearance), weight), urgency);
             const __m128 cost = _mm_load_ps(_cost + c);
             _mm_store_ps(_cost + c,
                          Select(_mm_cmplt_ps(clearance, margin), _mm_add_ps(cost, penalty), _mm_sub_ps(cost, gain)));
         }
-    }
-
-    // Waypoint::For on the side each lane heads to.
-    static __m128 Reached(const Waypoint& upward, const Waypoint& downward, __m128 up, __m128 target, __m128 distance) {
-        const __m128 height = Select(up, _mm_set1_ps(upward.height), _mm_set1_ps(downward.height));
-        const __m128 within =
-            Select(up, _mm_set1_ps(upward.stopsTargetsWithin), _mm_set1_ps(downward.stopsTargetsWithin));
-        return Select(_mm_cmpge_ps(within, distance), target, height);
     }
 #endif
 
