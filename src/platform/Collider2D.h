@@ -14,6 +14,8 @@ class Rigidbody2D;
 // object or above. Disabled colliders and those on inactive objects touch nothing.
 class Collider2D : public Component {
 public:
+    Collider2D() : Component(PhysicsRole::Collider) {}
+
     Vector2 offset;  // local units, from the object's origin
 
     Rigidbody2D* attachedRigidbody() const;

@@ -78,6 +78,12 @@ public:
     template <class T> static T* FindObjectOfType();
     template <class T> static std::vector<T*> FindObjectsOfType();
 
+protected:
+    // What the physics world keeps of a component; colliders and bodies say so when they are made,
+    // so that attaching a component needs no type test.
+    enum class PhysicsRole : std::uint8_t { None, Collider, Body };
+    explicit Component(PhysicsRole role) : _physicsRole(role) {}
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -100,6 +106,7 @@ private:
 
     GameObject* _gameObject = nullptr;
     std::uint8_t _hooks = kEveryHook;
+    PhysicsRole _physicsRole = PhysicsRole::None;
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;

@@ -156,8 +156,11 @@ void Engine::RunUpdates() { RunHook<&Component::Update>(_updaters); }
 void Engine::RunLateUpdates() { RunHook<&Component::LateUpdate>(_lateUpdaters); }
 
 void Engine::OnComponentAttached(Component& component) {
-    if (auto* collider = dynamic_cast<Collider2D*>(&component)) _physics.Register(*collider);
-    if (auto* body = dynamic_cast<Rigidbody2D*>(&component)) _physics.Register(*body);
+    switch (component._physicsRole) {
+        case Component::PhysicsRole::Collider: _physics.Register(static_cast<Collider2D&>(component)); break;
+        case Component::PhysicsRole::Body: _physics.Register(static_cast<Rigidbody2D&>(component)); break;
+        case Component::PhysicsRole::None: break;
+    }
 }
 
 void Engine::WakeComponent(Component& component) {

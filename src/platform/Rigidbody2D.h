@@ -12,6 +12,8 @@ enum class RigidbodyType2D { Kinematic, Dynamic };
 // contacts. The body moves its own object; colliders on it and on its children belong to it.
 class Rigidbody2D : public Component {
 public:
+    Rigidbody2D() : Component(PhysicsRole::Body) {}
+
     RigidbodyType2D bodyType = RigidbodyType2D::Kinematic;
     Vector2 velocity;              // world units per second
     float angularVelocity = 0.0f;  // degrees per second, counter-clockwise
