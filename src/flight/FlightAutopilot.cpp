@@ -31,6 +31,7 @@ constexpr float kStepSeconds = 0.02f;
 struct Tracked {
     platform::Ref<OpponentMoving> moving;
     platform::Vector2 half;
+    const OpponentMoving* flying = nullptr;  // moving as read in this decision (the handle is read once)
 };
 
 struct SceneCache {
@@ -74,19 +75,25 @@ platform::Vector2 HalfSize(const platform::GameObject& plane) {
 // ones come last), so one walk matches them; a destroyed opponent's handle reads as gone.
 void TrackOpponents(SceneCache& cache, const platform::GameObject& container) {
     cache.next.clear();
+    const std::size_t count = cache.tracked.size();
     std::size_t known = 0;
+    const OpponentMoving* atKnown = count > 0 ? cache.tracked[0].moving.get() : nullptr;
+    auto advance = [&] {
+        ++known;
+        atKnown = known < count ? cache.tracked[known].moving.get() : nullptr;
+    };
     for (int i = 0; i < container.childCount(); ++i) {
         const platform::GameObject* child = container.GetChild(i);
-        while (known < cache.tracked.size() && cache.tracked[known].moving.get() != nullptr &&
-               &cache.tracked[known].moving->gameObject() != child) {
-            ++known;
-        }
-        while (known < cache.tracked.size() && cache.tracked[known].moving.get() == nullptr) ++known;
-        if (known < cache.tracked.size() && &cache.tracked[known].moving->gameObject() == child) {
-            cache.next.push_back(std::move(cache.tracked[known++]));  // never read again: no copy
+        while (known < count && atKnown != nullptr && &atKnown->gameObject() != child) advance();
+        while (known < count && atKnown == nullptr) advance();
+        if (known < count && &atKnown->gameObject() == child) {
+            Tracked& same = cache.tracked[known];
+            same.flying = atKnown;
+            cache.next.push_back(std::move(same));  // never read again: no copy
+            advance();
             continue;
         }
-        if (auto* moving = child->GetComponent<OpponentMoving>()) cache.next.push_back({moving, HalfSize(*child)});
+        if (auto* moving = child->GetComponent<OpponentMoving>()) cache.next.push_back({moving, HalfSize(*child), moving});
     }
     std::swap(cache.tracked, cache.next);
 }
@@ -202,11 +209,12 @@ const std::vector<ThreatView>& ViewThreats(const FlightAutopilot::PlaneState& pl
     return views;
 }
 
-// Every height tried, side by side: staying where the plane is, then kCandidates across the band
-// from the bottom up, and one spare lane so that the lanes come in fours. Each lane keeps what
+// Every height tried, side by side: kCandidates across the band from the bottom up, then staying
+// where the plane is, and one spare lane so that the lanes come in fours. Each lane keeps what
 // heading there costs so far; one pass over the threats prices all lanes (four at a time where
-// the processor has SSE2, with the same arithmetic as the lane-by-lane loop).
-constexpr int kStay = 0;
+// the processor has SSE2, with the same arithmetic as the lane-by-lane loop). Heights below the
+// plane come first, so that all but one group of four head to the same side.
+constexpr int kStay = kCandidates;
 constexpr int kLanes = kCandidates + 2;
 static_assert(kLanes % 4 == 0);
 
@@ -226,8 +234,8 @@ class Lanes {
 public:
     explicit Lanes(const FlightAutopilot::PlaneState& plane) {
         static const BandHeights band;
+        std::copy(std::begin(band.heights), std::end(band.heights), _target);
         _target[kStay] = plane.y;
-        std::copy(std::begin(band.heights), std::end(band.heights), _target + 1);
         _target[kLanes - 1] = plane.y;  // the spare lane, never chosen
         for (int c = 0; c < kLanes; ++c) {
             const float gap = _target[c] - plane.y;
@@ -251,7 +259,7 @@ public:
     // The first cheapest lane's height: staying wins ties, then the lower heights.
     float Cheapest() const {
         int best = kStay;
-        for (int c = 1; c < kLanes - 1; ++c) {
+        for (int c = 0; c < kCandidates; ++c) {
             if (_cost[c] < _cost[best]) best = c;
         }
         return _target[best];
@@ -275,6 +283,8 @@ private:
     }
 
 #if defined(__SSE2__)
+    static constexpr int kAllUp = 0xF;
+
     static __m128 Select(__m128 mask, __m128 ifSet, __m128 ifClear) {
         return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
     }
@@ -292,10 +302,17 @@ private:
               downHeight(_mm_set1_ps(downward.height)),
               downWithin(_mm_set1_ps(downward.stopsTargetsWithin)) {}
 
-        // Waypoint::For on the side each lane heads to.
-        __m128 At(__m128 up, __m128 target, __m128 distance) const {
-            const __m128 height = Select(up, upHeight, downHeight);
-            const __m128 within = Select(up, upWithin, downWithin);
+        // Waypoint::For on the side each lane heads to; `sides` has a bit per lane heading up.
+        __m128 At(int sides, __m128 up, __m128 target, __m128 distance) const {
+            __m128 height = upHeight;
+            __m128 within = upWithin;
+            if (sides == 0) {
+                height = downHeight;
+                within = downWithin;
+            } else if (sides != kAllUp) {
+                height = Select(up, upHeight, downHeight);
+                within = Select(up, upWithin, downWithin);
+            }
             return Select(_mm_cmpge_ps(within, distance), target, height);
         }
     };
@@ -319,8 +336,9 @@ private:
             const __m128 target = _mm_load_ps(_target + c);
             const __m128 distance = _mm_load_ps(_distance + c);
             const __m128 up = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(_upMask + c)));
-            const __m128 from = enter.At(up, target, distance);
-            const __m128 to = exit.At(up, target, distance);
+            const int sides = _mm_movemask_ps(up);
+            const __m128 from = enter.At(sides, up, target, distance);
+            const __m128 to = exit.At(sides, up, target, distance);
             const __m128 low = _mm_min_ps(to, from);
             const __m128 high = _mm_max_ps(to, from);
             const __m128 outside = Select(_mm_cmpgt_ps(y, high), _mm_sub_ps(y, high), _mm_setzero_ps());
@@ -389,8 +407,8 @@ bool DecideIn(SceneCache& cache) {
     threats.clear();
     TrackOpponents(cache, container);
     for (const Tracked& tracked : cache.tracked) {
-        const OpponentMoving* flying = tracked.moving.get();
-        if (!flying || flying->IsDead()) continue;
+        const OpponentMoving* flying = tracked.flying;
+        if (flying->IsDead()) continue;
         const platform::GameObject& opponent = flying->gameObject();
         if (opponent.IsPendingDestroy()) continue;
         // The container stands unturned in this scene, so local places are world places.
