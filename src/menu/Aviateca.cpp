@@ -1,6 +1,7 @@
 #include "menu/Aviateca.h"
 
 #include "hangars/ContainerLoot.h"
+#include "menu/FittedLabel.h"
 #include "menu/Menu.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
@@ -99,6 +100,7 @@ void Aviateca::CreateSortedPlaneFrame(int slot, int planeId) {
     if (labels.size() > 1 && _containerLoot) {
         if (planeId < static_cast<int>(_containerLoot->planesNames.size())) {
             labels[0]->text = _containerLoot->planesNames[static_cast<std::size_t>(planeId)];
+            if (auto* fit = labels[0]->GetComponent<FittedLabel>()) fit->Refit();
         }
         labels[1]->text = _containerLoot->rarityOfFrame[code];
         labels[1]->color = kRarityColors[code];

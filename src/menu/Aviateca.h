@@ -25,7 +25,8 @@ class PlaneStatistics;
 // and rarity, owned or as a black silhouette, ordered by date added (plane id) or by rarity.
 // Card layout relied upon: image 1 the flag, image 2 the picture; label 0 the name, label 1 the rarity.
 // Optional scene data dresses a card by its rarity: image 0 the card picture, image 3 the backing of
-// the rarity label (a colour on which that rarity's label colour reads well).
+// the rarity label (a colour on which that rarity's label colour reads well); a FittedLabel on the
+// name label, refitted as soon as the name is set.
 class Aviateca : public platform::Component {
 public:
     static constexpr int kRarityCount = 5;

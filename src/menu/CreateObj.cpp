@@ -5,7 +5,7 @@
 
 namespace propwash {
 
-void CreateObj::Start() {
+void CreateObj::Awake() {
     if (!parent) return;
     for (const platform::SpritePtr& picture : temp) {
         platform::GameObject* made = Instantiate(PP, parent.get());

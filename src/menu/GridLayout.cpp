@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "menu/FittedLabel.h"
 #include "platform/GameObject.h"
 #include "platform/RectTransform.h"
 #include "platform/ScrollList.h"
@@ -40,7 +41,12 @@ void GridLayout::Arrange() {
         const int column = placed % count;
         const platform::Vector2 at{left + static_cast<float>(column) * (cell.x + spacing.x),
                                    -(padding + static_cast<float>(row) * (cell.y + spacing.y))};
+        const bool resized = rect->sizeDelta.x != cell.x || rect->sizeDelta.y != cell.y;
         rect->Place({0.0f, 1.0f}, at, cell);
+        // A new child's labels have not had a frame yet: fit them to the cell now.
+        if (resized) {
+            for (FittedLabel* label : child->GetComponentsInChildren<FittedLabel>()) label->Refit();
+        }
         ++placed;
         if (clipToParent) {
             const platform::GameObject* view = gameObject().parent();

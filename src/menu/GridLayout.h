@@ -20,6 +20,9 @@ public:
     bool clipToParent = false;
     bool centerColumns = false;  // share the width left over by whole columns between both sides
 
+    // Also on being shown: a grid filled while hidden starts its first frame only on the next one,
+    // and must not be drawn once with every child at its template's place.
+    void OnEnable() override { Arrange(); }
     void LateUpdate() override { Arrange(); }
     // Places the children now (also done after every frame's updates).
     void Arrange();

@@ -16,6 +16,7 @@
 #include "menu/ChangeMusicInMenu.h"
 #include "menu/ChangeVolume.h"
 #include "menu/CreateObj.h"
+#include "menu/EmptyListNotice.h"
 #include "menu/GridLayout.h"
 #include "menu/Menu.h"
 #include "menu/PlaneLvlPanel.h"
@@ -33,6 +34,7 @@
 #include "platform/ScrollList.h"
 #include "platform/Slider.h"
 #include "platform/SoundSource.h"
+#include "platform/UiLayout.h"
 #include "scenes/FlightSceneBuilder.h"
 #include "scenes/MenuTemplates.h"
 #include "scenes/MenuWidgets.h"
@@ -70,9 +72,15 @@ constexpr float kNarrowButtonsWidth = 320.0f;
 constexpr std::array<const char*, ContainerLoot::kRarityCount> kRarityLabels{"Обычный", "Редкий", "Очень редкий",
                                                                              "Легендарный", "Зимний"};
 
+// Says what works offline, and promises no login that the game cannot offer yet.
 const char* const kWarningText =
-    "Магазин, задания и испытания работают только в сети.\n\nПодключитесь к интернету и войдите в аккаунт "
-    "кнопкой «Подключиться» вверху экрана.";
+    "Магазин, задания и испытания работают только после входа в аккаунт через интернет.\n\n"
+    "Сейчас игра идёт офлайн: полёты, авиатека, статистика и настройки доступны.";
+// A statistics tab without rows says why it is empty. (A hangar row appears only once a hangar of
+// its kind was opened.)
+const char* const kNoPlaneRowsText = "Здесь появятся самолёты, на которых вы летали с записью статистики.";
+const char* const kNoHangarRowsText =
+    "Вы ещё не открывали ангары.\n\nЗдесь появится статистика каждого вида ангаров после первого открытия.";
 const char* const kHelpText =
     "Статистика записывается после каждого полёта, пока в настройках включена запись.\n\n"
     "Средние значения считаются по записанным полётам, «Монет за минуту» — по времени в воздухе.\n\n"
@@ -137,32 +145,69 @@ GameObject& WideModal(std::string name, GameObject& canvas, std::string title, f
     return window;
 }
 
+// The window's height in reference pixels (it does not depend on the screen's width).
+float WindowHeight(const GameObject& window) { return platform::UiLayout::RectOf(window).height; }
+
 platform::Button& CloseButton(GameObject& window, std::string handlerName, std::function<void()> handler,
                               std::string caption = "Закрыть") {
-    return W::AddButton("CloseButton", window, {0.5f, 0.0f}, {0.0f, 40.0f}, {360.0f, 104.0f}, ButtonColor::Red,
+    // Just above the inner rim at the bottom.
+    const float bottom = W::kInnerRimY * WindowHeight(window) + 8.0f;
+    return W::AddButton("CloseButton", window, {0.5f, 0.0f}, {0.0f, bottom}, {360.0f, 104.0f}, ButtonColor::Red,
                         std::move(caption), 42.0f, std::move(handlerName), std::move(handler));
 }
 
-// A text block inside a window, spanning it less the title band and the close button.
-platform::Label& Body(GameObject& window, std::string text, float fontSize, float top = 150.0f, float bottom = 170.0f) {
+// A text block inside a window, from a little below the header divider down to `bottom` above the
+// window's bottom (the close button's room).
+platform::Label& Body(GameObject& window, std::string text, float fontSize, float bottom = 170.0f) {
+    const float top = W::HeaderBottom(WindowHeight(window)) + W::kBelowDivider;
     GameObject& body = W::Spanning("Text", window, {0.0f, 0.0f}, {1.0f, 1.0f}, 70.0f, bottom, 70.0f, top);
     auto& label = W::AddLabel(body, std::move(text), fontSize, W::kText, platform::TextAlign::Left);
     label.verticalAlignment = platform::TextVerticalAlign::Top;
     return label;
 }
 
+constexpr Vector2 kScrollButton{76.0f, 64.0f};
+constexpr float kScrollButtonGap = 8.0f;
+// The two scroll buttons side by side.
+constexpr float kScrollButtonsWidth = 2.0f * kScrollButton.x + kScrollButtonGap;
+
 // Two small buttons that scroll a list by a step (reference pixels), for players without a wheel.
-// The first sits at `at`, the second to its right.
+// The first sits at `at` from `anchor` (its pivot there too), the second to its right.
 void ScrollButtons(GameObject& parent, GameObject& listObject, Vector2 anchor, Vector2 at, float step) {
     Ref<platform::ScrollList> list = listObject.GetComponent<platform::ScrollList>();
-    const Vector2 size{76.0f, 64.0f};
-    W::AddButton("ScrollUpButton", parent, anchor, at, size, ButtonColor::Grey, "▲", 30.0f, "ScrollUp", [list, step] {
-        if (list) list->ScrollBy(-step);
-    });
-    W::AddButton("ScrollDownButton", parent, anchor, {at.x + size.x + 8.0f, at.y}, size, ButtonColor::Grey, "▼", 30.0f,
-                 "ScrollDown", [list, step] {
+    W::AddButton("ScrollUpButton", parent, anchor, at, kScrollButton, ButtonColor::Grey, "▲", 30.0f, "ScrollUp",
+                 [list, step] {
+                     if (list) list->ScrollBy(-step);
+                 });
+    W::AddButton("ScrollDownButton", parent, anchor, {at.x + kScrollButton.x + kScrollButtonGap, at.y}, kScrollButton,
+                 ButtonColor::Grey, "▼", 30.0f, "ScrollDown", [list, step] {
                      if (list) list->ScrollBy(step);
                  });
+}
+
+// The buttons in a wide window's header band: inside the inner rim, off its rounded corners, and
+// centred in the band above the divider.
+constexpr Vector2 kHeaderButton{300.0f, 90.0f};
+constexpr float kHeaderButtonInset = 40.0f;  // from the inner rim's side, clear of the corner
+constexpr float kHeaderButtonDrop = 18.0f;   // below the inner rim's top
+
+// The close button at the top right of a wide window.
+platform::Button& HeaderCloseButton(GameObject& window, std::string handlerName, std::function<void()> handler) {
+    platform::Button& button = W::AddButton("CloseButton", window, {1.0f, 1.0f}, {}, kHeaderButton, ButtonColor::Red,
+                                            "Закрыть", 38.0f, std::move(handlerName), std::move(handler));
+    W::Pin(button.gameObject(), W::InnerRimCorner({1.0f, 1.0f}), {1.0f, 1.0f},
+           {-kHeaderButtonInset, -kHeaderButtonDrop});
+    return button;
+}
+
+// A line in the middle of a list's view, shown while the list has no rows; `top` keeps it under the
+// view's header.
+void EmptyNotice(GameObject& view, GameObject& rows, const char* text, float top) {
+    GameObject& notice = W::Spanning("Empty", view, {0.0f, 0.0f}, {1.0f, 1.0f}, 60.0f, 0.0f, 60.0f, top);
+    W::AddLabel(notice, text, 34.0f, W::kMuted);
+    auto* watch = view.AddComponent<EmptyListNotice>();
+    watch->list = &rows;
+    watch->notice = &notice;
 }
 
 // A scrolling view whose one row is a grid that shows only the cells wholly inside the view.
@@ -185,6 +230,23 @@ GameObject& ScrollingGrid(std::string name, GameObject& parent, float left, floa
     layout->fitWidth = fitWidth;
     layout->clipToParent = true;
     return grid;
+}
+
+// The statistics window's tabs: a row under the header divider, and the views under them.
+constexpr Vector2 kTab{300.0f, 84.0f};
+constexpr float kTabInset = 24.0f;     // from the inner rim on the left
+constexpr float kTabsBelowDivider = 16.0f;
+constexpr float kViewBelowTabs = 16.0f;
+constexpr float kViewInset = 24.0f;    // from the inner rim on the sides, clear of its corners
+constexpr float kViewBottom = 70.0f;   // above the window's bottom, clear of the rim
+
+float TabsTop(const GameObject& window) { return W::HeaderBottom(WindowHeight(window)) + kTabsBelowDivider; }
+
+// A tab's view: under the tab row, inside the inner rim.
+GameObject& TabView(std::string name, GameObject& window) {
+    const float top = TabsTop(window) + kTab.y + kViewBelowTabs;
+    return W::Spanning(std::move(name), window, {W::kInnerRimX, 0.0f}, {1.0f - W::kInnerRimX, 1.0f}, kViewInset,
+                       kViewBottom, kViewInset, top);
 }
 
 }  // namespace
@@ -463,21 +525,31 @@ void MenuSceneBuilder::BuildAviatecaPanel(GameObject& canvas, Parts& parts) {
     Aviateca& aviateca = *parts.aviateca;
     GameObject& window = WideModal("AviatecaPanel", canvas, "Авиатека");
     Ref<Aviateca> collection = parts.aviateca;
-    platform::Button& sort = W::AddButton("SortButton", window, {0.0f, 1.0f}, {40.0f, -34.0f}, {520.0f, 90.0f},
+    platform::Button& sort = W::AddButton("SortButton", window, {0.0f, 1.0f}, {}, {520.0f, kHeaderButton.y},
                                           ButtonColor::Blue, std::string(Aviateca::kByDateAddedText), 32.0f,
                                           "ChangeSort", [collection] {
                                               // The button's step: one order further.
                                               if (collection) collection->ChangeSort(1);
                                           });
+    W::Pin(sort.gameObject(), W::InnerRimCorner({0.0f, 1.0f}), {0.0f, 1.0f}, {kHeaderButtonInset, -kHeaderButtonDrop});
     aviateca._sortTypeText = &W::CaptionOf(sort);
-    W::AddButton("CloseButton", window, {1.0f, 1.0f}, {-40.0f, -34.0f}, {300.0f, 90.0f}, ButtonColor::Red, "Закрыть",
-                 38.0f, "OnAviatecaEscapeButtonClick", Call(parts.menu, &Menu::OnAviatecaEscapeButtonClick));
-    GameObject& grid = ScrollingGrid("Cards", window, 40.0f, 36.0f, 40.0f, 150.0f, MenuTemplates::kCollectionCard, 0, false);
-    grid.GetComponent<GridLayout>()->spacing = {14.0f, 14.0f};
+    HeaderCloseButton(window, "OnAviatecaEscapeButtonClick", Call(parts.menu, &Menu::OnAviatecaEscapeButtonClick));
+    // Three rows of cards under the divider at full height; the columns are centred, so the cards
+    // keep clear of the rim at the sides.
+    const float top = W::HeaderBottom(WindowHeight(window)) + 4.0f;
+    GameObject& grid = ScrollingGrid("Cards", window, 40.0f, 48.0f, 40.0f, top, MenuTemplates::kCollectionCard, 0, false);
+    grid.GetComponent<GridLayout>()->spacing = {12.0f, 12.0f};
     grid.GetComponent<GridLayout>()->centerColumns = true;
     // A narrow header has no room for the title between the sort button and the arrows.
     parts.layout->AddWideOnly(*window.FindChild("Title"));
-    ScrollButtons(window, *grid.parent(), {1.0f, 1.0f}, {-520.0f, -47.0f}, MenuTemplates::kCollectionCard.y + 14.0f);
+    // Left of the close button, centred on it.
+    ScrollButtons(window, *grid.parent(), {1.0f, 1.0f}, {}, MenuTemplates::kCollectionCard.y + 12.0f);
+    const float arrowsRight = -(kHeaderButtonInset + kHeaderButton.x + 24.0f);
+    const float arrowsDrop = -(kHeaderButtonDrop + (kHeaderButton.y - kScrollButton.y) * 0.5f);
+    W::Pin(*window.FindChild("ScrollUpButton"), W::InnerRimCorner({1.0f, 1.0f}), {1.0f, 1.0f},
+           {arrowsRight - kScrollButton.x - kScrollButtonGap, arrowsDrop});
+    W::Pin(*window.FindChild("ScrollDownButton"), W::InnerRimCorner({1.0f, 1.0f}), {1.0f, 1.0f},
+           {arrowsRight, arrowsDrop});
     aviateca._parent = &grid;
     aviateca._planeFrame = MenuTemplates::CollectionCard();
     parts.menu->_aviatecaBg = window.parent();
@@ -502,18 +574,19 @@ void MenuSceneBuilder::BuildStatisticsPanel(GameObject& canvas, Parts& parts) {
         {"HangarTab", "Ангары", "OnHangarStatisticsButtonClicked", &StatisticsPanel::OnHangarStatisticsButtonClicked,
          &panel._hangarStatisticButton},
     };
-    float x = 40.0f;
+    // The tabs stand in a row under the header divider, from the inner rim on the left.
+    const Vector2 tabAnchor{W::InnerRimCorner({0.0f, 1.0f}).x, 1.0f};
+    float x = kTabInset;
     for (const Tab& entry : entries) {
-        platform::Button& button = W::AddButton(entry.name, window, {0.0f, 1.0f}, {x, -150.0f}, {300.0f, 84.0f},
-                                                ButtonColor::Blue, entry.caption, 36.0f, entry.handler,
-                                                [tabs, method = entry.method] {
+        platform::Button& button = W::AddButton(entry.name, window, {0.0f, 1.0f}, {}, kTab, ButtonColor::Blue,
+                                                entry.caption, 36.0f, entry.handler, [tabs, method = entry.method] {
                                                     if (tabs) (tabs.get()->*method)();
                                                 });
+        W::Pin(button.gameObject(), tabAnchor, {0.0f, 1.0f}, {x, -TabsTop(window)});
         *entry.button = &button.gameObject();
-        x += 320.0f;
+        x += kTab.x + 20.0f;
     }
-    W::AddButton("CloseButton", window, {1.0f, 1.0f}, {-40.0f, -34.0f}, {300.0f, 90.0f}, ButtonColor::Red, "Закрыть",
-                 38.0f, "OnStatisticsEscapeButtonClick", Call(parts.menu, &Menu::OnStatisticsEscapeButtonClick));
+    HeaderCloseButton(window, "OnStatisticsEscapeButtonClick", Call(parts.menu, &Menu::OnStatisticsEscapeButtonClick));
     BuildPlayerTab(window, parts);
     BuildPlaneTab(window, parts);
     BuildHangarTab(window, parts);
@@ -521,7 +594,7 @@ void MenuSceneBuilder::BuildStatisticsPanel(GameObject& canvas, Parts& parts) {
 }
 
 void MenuSceneBuilder::BuildPlayerTab(GameObject& window, Parts& parts) {
-    GameObject& view = W::Spanning("PlayerView", window, {0.0f, 0.0f}, {1.0f, 1.0f}, 60.0f, 40.0f, 60.0f, 260.0f);
+    GameObject& view = TabView("PlayerView", window);
     W::AddImage(view, nullptr, {0.1f, 0.15f, 0.27f, 0.6f});
     constexpr int kPerColumn = PlayerStatistics::kLabelCount / 2;
     for (int column = 0; column < 2; ++column) {
@@ -531,7 +604,8 @@ void MenuSceneBuilder::BuildPlayerTab(GameObject& window, Parts& parts) {
             const float top = 1.0f - static_cast<float>(row) / kPerColumn;
             GameObject& line = W::Spanning("Line", labels, {0.0f, top - 1.0f / kPerColumn}, {1.0f, top}, 0.0f, 0.0f,
                                            0.0f, 0.0f);
-            W::AddLabel(line, "", 32.0f, W::kText, platform::TextAlign::Left);
+            // Long lines take two lines in a narrow window's half.
+            parts.layout->AddFontSize(W::AddLabel(line, "", 32.0f, W::kText, platform::TextAlign::Left), 28.0f);
         }
     }
     parts.playerStatistics->_parent = &view;
@@ -539,7 +613,7 @@ void MenuSceneBuilder::BuildPlayerTab(GameObject& window, Parts& parts) {
 }
 
 void MenuSceneBuilder::BuildPlaneTab(GameObject& window, Parts& parts) {
-    GameObject& view = W::Spanning("PlaneView", window, {0.0f, 0.0f}, {1.0f, 1.0f}, 60.0f, 40.0f, 60.0f, 260.0f);
+    GameObject& view = TabView("PlaneView", window);
     const char* captions[] = {"Самолёт", "Полётов", "Очки", "Пробег", "Время", "Очков ср.", "Дист. ср.",
                               "Скор. ср.", "Время ср.", "Лучший счёт", "Лучшая дист."};
     GameObject& header = W::Spanning("Header", view, {0.0f, 1.0f}, {1.0f, 1.0f}, 8.0f, -64.0f, 8.0f, 0.0f);
@@ -547,26 +621,29 @@ void MenuSceneBuilder::BuildPlaneTab(GameObject& window, Parts& parts) {
     for (std::size_t column = 1; column + 1 < MenuTemplates::kPlaneRowColumns.size(); ++column) {
         GameObject& cell = W::Spanning("Caption", header, {MenuTemplates::kPlaneRowColumns[column], 0.0f},
                                        {MenuTemplates::kPlaneRowColumns[column + 1], 1.0f}, 2.0f, 2.0f, 2.0f, 2.0f);
-        W::AddLabel(cell, captions[column - 1], 20.0f, W::kMuted);
+        parts.layout->AddFontSize(W::AddLabel(cell, captions[column - 1], 20.0f, W::kMuted), 18.0f);
     }
     GameObject& rows = ScrollingGrid("Rows", view, 0.0f, 0.0f, 0.0f, 72.0f, {1600.0f, 104.0f}, 1, true);
     rows.GetComponent<GridLayout>()->spacing = {0.0f, 8.0f};
-    ScrollButtons(view, *rows.parent(), {1.0f, 1.0f}, {-168.0f, 100.0f}, 112.0f);
-    W::AddLabel(W::Spanning("Empty", view, {0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 0.0f, 0.0f, 72.0f),
-                "", 30.0f, W::kMuted);
+    // On the tab row, at the view's right.
+    const float tabsMiddle = kViewBelowTabs + kTab.y * 0.5f;
+    ScrollButtons(view, *rows.parent(), {1.0f, 1.0f}, {-(kScrollButton.x + kScrollButtonGap), tabsMiddle + kScrollButton.y * 0.5f},
+                  112.0f);
+    EmptyNotice(view, rows, kNoPlaneRowsText, 72.0f);
     parts.planeStatistics->_frameParent = &rows;
     parts.planeStatistics->_rowTemplate = MenuTemplates::PlaneStatisticsRow();
     parts.statisticsPanel->_planeStatisticsPanel = &view;
 }
 
 void MenuSceneBuilder::BuildHangarTab(GameObject& window, Parts& parts) {
-    GameObject& view = W::Spanning("HangarView", window, {0.0f, 0.0f}, {1.0f, 1.0f}, 60.0f, 40.0f, 60.0f, 260.0f);
+    GameObject& view = TabView("HangarView", window);
     GameObject& rows = W::Filling("Rows", view);
     auto* layout = rows.AddComponent<GridLayout>();
     layout->columns = 1;
     layout->fitWidth = true;
     layout->cellSize = {1600.0f, 220.0f};
     layout->spacing = {0.0f, 14.0f};
+    EmptyNotice(view, rows, kNoHangarRowsText, 0.0f);
     parts.hangarsStatistics->_parent = &rows;
     parts.statisticsPanel->_hangarsStatisticsPanel = &view;
 }
@@ -637,12 +714,13 @@ void MenuSceneBuilder::BuildSettingsPanel(GameObject& canvas, Parts& parts) {
 
 void MenuSceneBuilder::BuildChangelogPanel(GameObject& canvas, Parts& parts) {
     GameObject& window = W::Modal("ChangelogPanel", canvas, {1400.0f, 920.0f}, "Что нового");
-    Body(window, kChangelogText, 34.0f, 150.0f, 400.0f);
+    Body(window, kChangelogText, 34.0f, 400.0f);
     GameObject& pictures = W::Spanning("NewPlanes", window, {0.0f, 0.0f}, {1.0f, 0.0f}, 70.0f, 160.0f, 70.0f, -380.0f);
+    // The pictures first, then the grid that places them, in the frame the panel opens.
+    parts.changelogPictures = pictures.AddComponent<CreateObj>();
     auto* layout = pictures.AddComponent<GridLayout>();
     layout->cellSize = {290.0f, 150.0f};
     layout->spacing = {16.0f, 10.0f};
-    parts.changelogPictures = pictures.AddComponent<CreateObj>();
     parts.changelogPictures->parent = &pictures;
     parts.changelogPictures->PP = MenuTemplates::Picture();
     CloseButton(window, "OnChangelogEscapeButtonClick", Call(parts.menu, &Menu::OnChangelogEscapeButtonClick));
@@ -676,13 +754,13 @@ void MenuSceneBuilder::BuildSmallPanels(GameObject& canvas, Parts& parts) {
                  "OpenNewYearGift", Call(parts.menu, &Menu::OpenNewYearGift));
     menu._newYearGiftWindow = gift.parent();
 
-    GameObject& warning = W::Modal("WarningPanel", canvas, {1100.0f, 660.0f}, "Нет подключения");
+    GameObject& warning = W::Modal("WarningPanel", canvas, {1100.0f, 660.0f}, "Только в сети");
     Body(warning, kWarningText, 36.0f);
     CloseButton(warning, "OnEscapeWarningPanel", Call(parts.menu, &Menu::OnEscapeWarningPanel), "Понятно");
     menu._warningPanel = warning.parent();
 
     GameObject& online = W::Modal("OnlineLoadingPanel", canvas, {1000.0f, 520.0f}, "Подключение…");
-    Body(online, "Сервер просит подождать. Повторяем сохранение каждые 2 секунды…", 36.0f, 150.0f, 60.0f);
+    Body(online, "Сервер просит подождать. Повторяем сохранение каждые 2 секунды…", 36.0f, 60.0f);
     menu._onlineLoadingPanel = online.parent();
 }
 

@@ -5,6 +5,7 @@
 #include "art/SpriteLibrary.h"
 #include "common/HangarCatalogue.h"
 #include "common/PlaneCatalogue.h"
+#include "menu/FittedLabel.h"
 #include "menu/Plane.h"
 #include "menu/PlaneFrame.h"
 #include "platform/Button.h"
@@ -35,6 +36,13 @@ void AsListRow(GameObject& root, float height, float margin) {
     rect->anchorMin = {0.0f, 0.5f};
     rect->anchorMax = {1.0f, 0.5f};
     rect->sizeDelta = {-2.0f * margin, height};
+}
+
+// The label on the object takes a font size that fits its box (FittedLabel).
+void FitToBox(GameObject& object, float baseSize, float smallestSize) {
+    auto* fit = object.AddComponent<FittedLabel>();
+    fit->baseSize = baseSize;
+    fit->smallestSize = smallestSize;
 }
 
 }  // namespace
@@ -82,12 +90,16 @@ Prefab MenuTemplates::PlaneCard() {
 Prefab MenuTemplates::CollectionCard() {
     return Prefab("CollectionCard", [](GameObject& root) {
         root.AddComponent<platform::RectTransform>()->Place({0.0f, 1.0f}, {0.0f, 0.0f}, kCollectionCard);
+        // Top to bottom inside the card's border (about 14 px wide with its rounded corners): the
+        // flag, the picture, the name on up to two lines, the rarity.
         W::AddImage(root, art::SpriteLibrary::PlaneFrame(0));
-        W::AddImage(W::Widget("Flag", root, {0.0f, 1.0f}, {16.0f, -14.0f}, {57.0f, 38.0f}), nullptr);
-        W::AddImage(W::Widget("Picture", root, {0.5f, 1.0f}, {0.0f, -44.0f}, {244.0f, 90.0f}), nullptr).preserveAspect =
+        W::AddImage(W::Widget("Flag", root, {0.0f, 1.0f}, {22.0f, -22.0f}, {51.0f, 34.0f}), nullptr);
+        W::AddImage(W::Widget("Picture", root, {0.5f, 1.0f}, {0.0f, -54.0f}, {228.0f, 76.0f}), nullptr).preserveAspect =
             true;
-        W::AddLabel(W::Widget("Name", root, {0.5f, 0.0f}, {0.0f, 56.0f}, {262.0f, 66.0f}), "", 22.0f, W::kText);
-        GameObject& backing = W::Widget("Backing", root, {0.5f, 0.0f}, {0.0f, 14.0f}, {214.0f, 40.0f});
+        GameObject& name = W::Widget("Name", root, {0.5f, 0.0f}, {0.0f, 60.0f}, kCollectionName);
+        W::AddLabel(name, "", kCollectionNameSize, W::kText);
+        FitToBox(name, kCollectionNameSize, kCollectionNameSmallest);
+        GameObject& backing = W::Widget("Backing", root, {0.5f, 0.0f}, {0.0f, 18.0f}, {214.0f, 38.0f});
         W::AddImage(backing, nullptr, {0.5f, 0.52f, 0.58f, 1.0f});
         W::AddLabel(W::Filling("Rarity", backing, 2.0f), "", 23.0f, Color::Black());
     });
@@ -105,6 +117,8 @@ Prefab MenuTemplates::PlaneStatisticsRow() {
             GameObject& cell = W::Spanning("Cell", root, {kPlaneRowColumns[column], 0.0f},
                                            {kPlaneRowColumns[column + 1], 1.0f}, 4.0f, 4.0f, 4.0f, 4.0f);
             W::AddLabel(cell, "", 22.0f, column == 1 ? W::kTitle : W::kText);
+            // Names and figures with units ("54.3M м") keep to one line where a smaller font allows.
+            FitToBox(cell, 22.0f, 20.0f);
         }
     });
 }

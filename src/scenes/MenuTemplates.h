@@ -17,10 +17,15 @@ class MenuTemplates {
 public:
     // Column edges of the plane statistics rows and their header, as fractions of the row width:
     // picture, name, then the ten figures.
-    static constexpr std::array<float, 13> kPlaneRowColumns{0.0f,   0.07f, 0.25f,  0.325f, 0.4f,   0.475f, 0.55f,
-                                                            0.625f, 0.7f,  0.775f, 0.85f,  0.925f, 1.0f};
+    static constexpr std::array<float, 13> kPlaneRowColumns{0.0f,   0.06f,  0.24f,  0.316f, 0.392f, 0.468f, 0.544f,
+                                                            0.62f,  0.696f, 0.772f, 0.848f, 0.924f, 1.0f};
 
-    static constexpr platform::Vector2 kCollectionCard{276.0f, 250.0f};
+    static constexpr platform::Vector2 kCollectionCard{268.0f, 246.0f};
+    // The name box of a collection card, clear of the card's border, and its font sizes: a long
+    // name may take a slightly smaller font to keep to one line.
+    static constexpr platform::Vector2 kCollectionName{232.0f, 56.0f};
+    static constexpr float kCollectionNameSize = 22.0f;
+    static constexpr float kCollectionNameSmallest = 20.0f;
 
     // The selected plane as the menu shows it large: its picture, and its Plane record.
     static platform::Prefab PlaneModel(const PlaneSpec& plane);

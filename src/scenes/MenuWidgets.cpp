@@ -51,6 +51,18 @@ GameObject& MenuWidgets::Spanning(std::string name, GameObject& parent, Vector2 
     return object;
 }
 
+Vector2 MenuWidgets::InnerRimCorner(Vector2 corner) {
+    return {corner.x > 0.5f ? 1.0f - kInnerRimX : kInnerRimX, corner.y > 0.5f ? 1.0f - kInnerRimY : kInnerRimY};
+}
+
+void MenuWidgets::Pin(GameObject& object, Vector2 anchor, Vector2 pivot, Vector2 position) {
+    auto* rect = object.GetComponent<platform::RectTransform>();
+    rect->anchorMin = anchor;
+    rect->anchorMax = anchor;
+    rect->pivot = pivot;
+    rect->anchoredPosition = position;
+}
+
 void MenuWidgets::AcrossTop(GameObject& object, float top, float height, float inset) {
     auto* rect = object.GetComponent<platform::RectTransform>();
     rect->anchorMin = {0.0f, 1.0f};
@@ -101,7 +113,7 @@ GameObject& MenuWidgets::Modal(std::string name, GameObject& canvas, Vector2 win
     AddImage(panel, nullptr, kDim, true);
     GameObject& window = Widget("Window", panel, {0.5f, 0.5f}, {0.0f, 0.0f}, windowSize);
     AddImage(window, art::SpriteLibrary::ResultPanel(), platform::Color::White(), true);
-    // The picture's header band is the top 14 % of the window.
+    // The picture's header band: from the rim (3 % of the height) down to the divider (17 %).
     const float band = windowSize.y * 0.14f;
     GameObject& heading = Widget("Title", window, {0.5f, 1.0f}, {0.0f, -windowSize.y * 0.03f}, {windowSize.x - 80.0f, band});
     AddLabel(heading, std::move(title), std::min(64.0f, band * 0.6f), kTitle);

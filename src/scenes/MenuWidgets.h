@@ -29,6 +29,27 @@ public:
     static constexpr platform::Color kDim{0.0f, 0.0f, 0.0f, 0.62f};
     static constexpr platform::Color kStrip{0.06f, 0.1f, 0.2f, 0.82f};
 
+    // Where the parts of the panel picture (art::UiPainter::Panel, painted at 1000 × 760 and
+    // stretched over a modal window) fall, as fractions of the window's width or height: the faint
+    // line inside the bright rim, its corner radii, and the divider under the header band (from the
+    // window's top). Widgets keep inside the faint line and clear of the divider.
+    static constexpr float kInnerRimX = 0.036f;
+    static constexpr float kInnerRimY = 0.047f;
+    static constexpr float kInnerCornerX = 0.0342f;
+    static constexpr float kInnerCornerY = 0.045f;
+    static constexpr float kHeaderDivider = 0.17f;
+    // Room between the divider and the text under it, reference pixels.
+    static constexpr float kBelowDivider = 30.0f;
+
+    // The anchor at a corner of a window's inner rim: corner (0, 1) top left, (1, 1) top right,
+    // (0, 0) bottom left, (1, 0) bottom right.
+    static platform::Vector2 InnerRimCorner(platform::Vector2 corner);
+    // The window's header band ends this far below its top (reference pixels).
+    static float HeaderBottom(float windowHeight) { return kHeaderDivider * windowHeight; }
+    // Moves a widget to one anchor point with the given pivot and offset; its size stays.
+    static void Pin(platform::GameObject& object, platform::Vector2 anchor, platform::Vector2 pivot,
+                    platform::Vector2 position);
+
     // A widget anchored at one point of its parent (its pivot there too) with a fixed size.
     static platform::GameObject& Widget(std::string name, platform::GameObject& parent, platform::Vector2 anchor,
                                         platform::Vector2 position, platform::Vector2 size);

@@ -5,6 +5,7 @@
 
 #include "common/FormatNumsHelper.h"
 #include "hangars/ContainerLoot.h"
+#include "menu/FittedLabel.h"
 #include "menu/Menu.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
@@ -65,6 +66,9 @@ void PlaneStatistics::FillRow(platform::GameObject& row, int id) const {
     };
     const std::vector<platform::Label*> labels = row.GetComponentsInChildren<platform::Label>();
     for (std::size_t i = 0; i < texts.size() && i < labels.size(); ++i) labels[i]->text = texts[i];
+    for (platform::Label* label : labels) {
+        if (auto* fit = label->GetComponent<FittedLabel>()) fit->Refit();
+    }
     const std::vector<platform::Image*> images = row.GetComponentsInChildren<platform::Image>();
     if (images.size() > 2 && id < static_cast<int>(planesImages.size())) {
         images[2]->sprite = planesImages[static_cast<std::size_t>(id)];

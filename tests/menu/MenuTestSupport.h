@@ -128,12 +128,13 @@ public:
         });
         return found;
     }
-    // Presses the index-th pressable button of that handler, as a player's click would, then runs
-    // one frame; fails the test when there is no such button.
+    // Presses the index-th pressable button of that handler as a player's click (and the headless
+    // driver) does: the press is handled in the next frame's button phase, after that frame's
+    // starts, and the frame runs. Fails the test when there is no such button.
     void Click(std::string_view handler, std::size_t index = 0) {
         std::vector<platform::Button*> buttons = Pressable(handler);
         ASSERT_LT(index, buttons.size()) << "no pressable button " << index << " for " << handler;
-        ASSERT_TRUE(buttons[index]->Press());
+        _engine->input().QueuePress(*buttons[index]);
         Frame();
     }
     // The Escape key for one frame.

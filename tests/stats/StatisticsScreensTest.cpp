@@ -9,6 +9,7 @@
 #include "common/FormatNumsHelper.h"
 #include "common/HangarCatalogue.h"
 #include "menu/MenuTestSupport.h"
+#include "stats/HangarsStatistics.h"
 #include "stats/PlayerStatistics.h"
 #include "stats/StatisticsMath.h"
 
@@ -185,6 +186,41 @@ TEST_F(StatisticsScreensTest, HangarRowsListOnlyTheKindsOpened) {
                                             "Получено самолётов: 1", "Получено с компенсаций: 10K монет"};
     EXPECT_EQ(figures, expected);
     EXPECT_EQ(rows[0][6], MenuSceneBuilder::Hangars().Hangars()[1].name);
+}
+
+// A tab without rows says why instead of showing a blank panel; rows still come only from hangars
+// opened and planes flown.
+TEST_F(StatisticsScreensTest, EmptyTabsSayWhyUntilTheirFirstRow) {
+    Store(keys::TotalGamesPlayer, 1.0f);
+    OpenWindow();
+    const std::string hangarNotice = std::string(kWindow) + "HangarView/Empty";
+    const std::string planeNotice = std::string(kWindow) + "PlaneView/Empty";
+    menu.Click("OnHangarStatisticsButtonClicked");
+    EXPECT_TRUE(Rows("HangarView/Rows").empty());
+    ASSERT_TRUE(menu.Shown(hangarNotice));
+    EXPECT_NE(menu.Text(hangarNotice).find("ангар"), std::string::npos);
+    menu.Click("OnPlaneStatisticsButtonClicked");
+    EXPECT_TRUE(menu.Shown(planeNotice));
+    EXPECT_FALSE(menu.Text(planeNotice).empty());
+
+    // A hangar opened while the tab is shown: its row replaces the notice.
+    menu.Click("OnHangarStatisticsButtonClicked");
+    StoreFloat(keys::TotalOpens, 2, 1.0f);
+    menu.OnManager<HangarsStatistics>().UpdateHangarsStatistics();
+    menu.Frame();
+    EXPECT_EQ(Rows("HangarView/Rows").size(), 1u);
+    EXPECT_FALSE(menu.Shown(hangarNotice));
+}
+
+TEST_F(StatisticsScreensTest, ATabWithRowsShowsNoNotice) {
+    Store(keys::TotalGamesPlayer, 1.0f);
+    StoreFloat(keys::TotalGames, 3, 1.0f);
+    StoreFloat(keys::TotalOpens, 0, 4.0f);
+    OpenWindow();
+    menu.Click("OnHangarStatisticsButtonClicked");
+    EXPECT_FALSE(menu.Shown(std::string(kWindow) + "HangarView/Empty"));
+    menu.Click("OnPlaneStatisticsButtonClicked");
+    EXPECT_FALSE(menu.Shown(std::string(kWindow) + "PlaneView/Empty"));
 }
 
 TEST_F(StatisticsScreensTest, TabsSwitchViewsAndOnlyThePlayerTabRefreshes) {

@@ -1,0 +1,28 @@
+#include "menu/FittedLabel.h"
+
+#include "menu/LabelFit.h"
+#include "platform/GameObject.h"
+#include "platform/Label.h"
+#include "platform/RectTransform.h"
+#include "platform/UiLayout.h"
+
+namespace propwash {
+
+void FittedLabel::Refit() {
+    auto* label = GetComponent<platform::Label>();
+    auto* rect = GetComponent<platform::RectTransform>();
+    if (label == nullptr || rect == nullptr) return;
+    const platform::Rect box = platform::UiLayout::RectOf(gameObject());
+    const float ownWidth = box.width + _narrowing;
+    if (label->text == _fittedText && ownWidth == _fittedWidth) return;
+    _fittedText = label->text;
+    _fittedWidth = ownWidth;
+    LabelFit::Fit fit{baseSize, ownWidth};
+    if (!label->text.empty()) fit = LabelFit::Shared().FitFor(label->text, {ownWidth, box.height}, baseSize, smallestSize);
+    label->fontSize = fit.fontSize;
+    // Narrowed on both sides alike: with the pivot in the middle the box keeps its centre.
+    rect->sizeDelta.x += _narrowing - (ownWidth - fit.width);
+    _narrowing = ownWidth - fit.width;
+}
+
+}  // namespace propwash
