@@ -93,65 +93,65 @@ bool ReadKind(const json& hangar, HangarKind& out, std::string& error) {
     return true;
 }
 
-bool ReadFields(const json& hangar, HangarSpec& spec, std::string& error) {
+bool ReadFields(const json& hangar, HangarSpec& hangarSpec, std::string& error) {
     auto id = hangar.find("id");
     if (id == hangar.end() || !id->is_number_integer()) {
         error = "id must be an integer";
         return false;
     }
-    spec.id = id->get<int>();
+    hangarSpec.id = id->get<int>();
     auto name = hangar.find("name");
     if (name == hangar.end() || !name->is_string() || name->get<std::string>().empty()) {
         error = "name must be a non-empty text";
         return false;
     }
-    spec.name = name->get<std::string>();
+    hangarSpec.name = name->get<std::string>();
     auto winter = hangar.find("isWinterContainer");
     if (winter == hangar.end() || !winter->is_boolean()) {
         error = "isWinterContainer must be true or false";
         return false;
     }
-    spec.isWinterContainer = winter->get<bool>();
+    hangarSpec.isWinterContainer = winter->get<bool>();
     double planeChance = 0.0, rechargeTime = 0.0, fixedReward = 0.0;
-    bool ok = ReadKind(hangar, spec.kind, error) && ReadInt(hangar, "price", spec.price, error) &&
+    bool ok = ReadKind(hangar, hangarSpec.kind, error) && ReadInt(hangar, "price", hangarSpec.price, error) &&
               ReadNumber(hangar, "planeChance", 0.0, planeChance, error) &&
-              ReadTiers(hangar, spec.moneyChances, error) && ReadRewards(hangar, spec.couponsRewards, error) &&
-              ReadInt(hangar, "dayLimit", spec.dayLimit, error) &&
+              ReadTiers(hangar, hangarSpec.moneyChances, error) && ReadRewards(hangar, hangarSpec.couponsRewards, error) &&
+              ReadInt(hangar, "dayLimit", hangarSpec.dayLimit, error) &&
               ReadNumber(hangar, "rechargeTime", 0.0, rechargeTime, error) &&
               ReadNumber(hangar, "fixedReward", 0.0, fixedReward, error);
-    spec.planeChance = static_cast<float>(planeChance);
-    spec.rechargeTime = static_cast<float>(rechargeTime);
-    spec.fixedReward = static_cast<float>(fixedReward);
+    hangarSpec.planeChance = static_cast<float>(planeChance);
+    hangarSpec.rechargeTime = static_cast<float>(rechargeTime);
+    hangarSpec.fixedReward = static_cast<float>(fixedReward);
     return ok;
 }
 
-bool CheckRules(const HangarSpec& spec, int index, std::string& error) {
-    if (spec.id != index) {
-        error = "id " + std::to_string(spec.id) + " is out of order (expected " + std::to_string(index) + ")";
+bool CheckRules(const HangarSpec& hangarSpec, int index, std::string& error) {
+    if (hangarSpec.id != index) {
+        error = "id " + std::to_string(hangarSpec.id) + " is out of order (expected " + std::to_string(index) + ")";
         return false;
     }
-    if (spec.kind == HangarKind::Coupons) {
-        if (spec.moneyChances.front() <= kHighestRoll) {
+    if (hangarSpec.kind == HangarKind::Coupons) {
+        if (hangarSpec.moneyChances.front() <= kHighestRoll) {
             error = "a coupon hangar's first threshold must lie above 10000";
             return false;
         }
-        if (spec.couponsRewards.size() + 1 != spec.moneyChances.size()) {
+        if (hangarSpec.couponsRewards.size() + 1 != hangarSpec.moneyChances.size()) {
             error = "couponsRewards needs one reward per threshold after the first";
             return false;
         }
-        if (spec.isWinterContainer || spec.fixedReward != 0.0f) {
+        if (hangarSpec.isWinterContainer || hangarSpec.fixedReward != 0.0f) {
             error = "only a money hangar can be the winter hangar or pay a fixed reward";
             return false;
         }
-    } else if (!spec.couponsRewards.empty()) {
+    } else if (!hangarSpec.couponsRewards.empty()) {
         error = "a money hangar pays no coupons";
         return false;
     }
-    if (spec.isWinterContainer && (spec.price != 0 || spec.rechargeTime <= 0.0f)) {
+    if (hangarSpec.isWinterContainer && (hangarSpec.price != 0 || hangarSpec.rechargeTime <= 0.0f)) {
         error = "the winter hangar needs price 0 and a recharge time above 0";
         return false;
     }
-    if (spec.price == 0 && spec.rechargeTime <= 0.0f && !spec.isWinterContainer) {
+    if (hangarSpec.price == 0 && hangarSpec.rechargeTime <= 0.0f && !hangarSpec.isWinterContainer) {
         error = "a hangar with price 0 needs a recharge time";
         return false;
     }
@@ -188,11 +188,11 @@ bool HangarCatalogue::LoadFromText(std::string_view jsonText) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         int index = static_cast<int>(i);
         if (!list[i].is_object()) return Fail(HangarLabel(index) + "must be an object");
-        HangarSpec spec;
+        HangarSpec hangarSpec;
         std::string error;
-        if (!ReadFields(list[i], spec, error) || !CheckRules(spec, index, error))
+        if (!ReadFields(list[i], hangarSpec, error) || !CheckRules(hangarSpec, index, error))
             return Fail(HangarLabel(index) + error);
-        hangars.push_back(std::move(spec));
+        hangars.push_back(std::move(hangarSpec));
     }
     _hangars = std::move(hangars);
     return true;

@@ -85,83 +85,83 @@ bool ReadLists(const json& plane, std::vector<int>& out, std::string& error) {
     return true;
 }
 
-bool ReadFields(const json& plane, PlaneSpec& spec, std::string& error) {
+bool ReadFields(const json& plane, PlaneSpec& planeSpec, std::string& error) {
     auto id = plane.find("id");
     if (id == plane.end() || !id->is_number_integer()) {
         error = "id must be an integer";
         return false;
     }
-    spec.id = id->get<int>();
+    planeSpec.id = id->get<int>();
     auto variant = plane.find("artVariant");
     if (variant != plane.end()) {
         if (!variant->is_number_integer() || variant->get<int>() < 0 || variant->get<int>() > 2) {
             error = "artVariant must be 0, 1 or 2";
             return false;
         }
-        spec.artVariant = variant->get<int>();
+        planeSpec.artVariant = variant->get<int>();
     }
     auto jet = plane.find("isReactive");
     if (jet == plane.end() || !jet->is_boolean()) {
         error = "isReactive must be true or false";
         return false;
     }
-    spec.isReactive = jet->get<bool>();
-    return ReadText(plane, "name", spec.name, error) && ReadText(plane, "nation", spec.nation, error) &&
-           ReadKind(plane, spec.kind, error) && ReadText(plane, "rarity", spec.rarity, error) &&
-           ReadPositive(plane, "startSpeed", spec.startSpeed, error) &&
-           ReadPositive(plane, "maxSpeed", spec.maxSpeed, error) &&
-           ReadPositive(plane, "controllAbility", spec.controllAbility, error) &&
-           ReadPositive(plane, "weight", spec.weight, error) &&
-           ReadPositive(plane, "power", spec.power, error) &&
-           ReadPositive(plane, "planeMultiplier", spec.planeMultiplier, error) &&
-           ReadLists(plane, spec.rarityLists, error);
+    planeSpec.isReactive = jet->get<bool>();
+    return ReadText(plane, "name", planeSpec.name, error) && ReadText(plane, "nation", planeSpec.nation, error) &&
+           ReadKind(plane, planeSpec.kind, error) && ReadText(plane, "rarity", planeSpec.rarity, error) &&
+           ReadPositive(plane, "startSpeed", planeSpec.startSpeed, error) &&
+           ReadPositive(plane, "maxSpeed", planeSpec.maxSpeed, error) &&
+           ReadPositive(plane, "controllAbility", planeSpec.controllAbility, error) &&
+           ReadPositive(plane, "weight", planeSpec.weight, error) &&
+           ReadPositive(plane, "power", planeSpec.power, error) &&
+           ReadPositive(plane, "planeMultiplier", planeSpec.planeMultiplier, error) &&
+           ReadLists(plane, planeSpec.rarityLists, error);
 }
 
 // The rules that tie one plane's values together and to the rest of the game.
-bool CheckRules(const PlaneSpec& spec, int index, std::string& error) {
-    if (spec.id != index) {
-        error = "id " + std::to_string(spec.id) + " is out of order (expected " + std::to_string(index) + ")";
+bool CheckRules(const PlaneSpec& planeSpec, int index, std::string& error) {
+    if (planeSpec.id != index) {
+        error = "id " + std::to_string(planeSpec.id) + " is out of order (expected " + std::to_string(index) + ")";
         return false;
     }
-    if (!PlaneCatalogue::IsKnownNation(spec.nation)) {
-        error = "unknown nation \"" + spec.nation + "\"";
+    if (!PlaneCatalogue::IsKnownNation(planeSpec.nation)) {
+        error = "unknown nation \"" + planeSpec.nation + "\"";
         return false;
     }
-    int rarity = PlaneCatalogue::RarityCode(spec.rarity);
+    int rarity = PlaneCatalogue::RarityCode(planeSpec.rarity);
     if (rarity < 0) {
-        error = "unknown rarity \"" + spec.rarity + "\"";
+        error = "unknown rarity \"" + planeSpec.rarity + "\"";
         return false;
     }
-    if (spec.maxSpeed <= spec.startSpeed) {
+    if (planeSpec.maxSpeed <= planeSpec.startSpeed) {
         error = "maxSpeed must be greater than startSpeed";
         return false;
     }
-    bool jetId = PlaneCatalogue::IsJetId(spec.id);
-    if (spec.isReactive != jetId) {
+    bool jetId = PlaneCatalogue::IsJetId(planeSpec.id);
+    if (planeSpec.isReactive != jetId) {
         error = jetId ? "isReactive must be true: this id is a jet in flight"
                       : "isReactive must be false: only planes 13, 19, 21, 27, 34 and 37 are jets";
         return false;
     }
-    if ((spec.kind == PlaneKind::Jet) != spec.isReactive) {
+    if ((planeSpec.kind == PlaneKind::Jet) != planeSpec.isReactive) {
         error = "kind must be \"jet\" exactly for jets";
         return false;
     }
-    if (spec.id == 0) {
-        if (rarity != 0 || !spec.rarityLists.empty()) {
+    if (planeSpec.id == 0) {
+        if (rarity != 0 || !planeSpec.rarityLists.empty()) {
             error = "the starting plane must be common and stand in no rarity list";
             return false;
         }
         return true;
     }
-    const auto& lists = spec.rarityLists;
+    const auto& lists = planeSpec.rarityLists;
     if (std::find(lists.begin(), lists.end(), rarity) == lists.end()) {
-        error = "rarityLists must include its own rarity \"" + spec.rarity + "\"";
+        error = "rarityLists must include its own rarity \"" + planeSpec.rarity + "\"";
         return false;
     }
     // The hangars name a plane by the highest list that holds it; that must be its rarity word.
     if (lists.back() != rarity) {
         error = std::string("rarityLists makes it \"") + PlaneCatalogue::RarityWord(lists.back()) +
-                "\" in the hangars, but its rarity is \"" + spec.rarity + "\"";
+                "\" in the hangars, but its rarity is \"" + planeSpec.rarity + "\"";
         return false;
     }
     return true;
@@ -197,11 +197,11 @@ bool PlaneCatalogue::LoadFromText(std::string_view jsonText) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         int index = static_cast<int>(i);
         if (!list[i].is_object()) return Fail(PlaneLabel(index) + "must be an object");
-        PlaneSpec spec;
+        PlaneSpec planeSpec;
         std::string error;
-        if (!ReadFields(list[i], spec, error) || !CheckRules(spec, index, error))
+        if (!ReadFields(list[i], planeSpec, error) || !CheckRules(planeSpec, index, error))
             return Fail(PlaneLabel(index) + error);
-        planes.push_back(std::move(spec));
+        planes.push_back(std::move(planeSpec));
     }
     _planes = std::move(planes);
     for (int code = 0; code < kRarityCount; ++code) {

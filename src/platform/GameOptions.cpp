@@ -126,8 +126,8 @@ const std::vector<OptionSpec>& Specs() {
 
 const OptionSpec* FindSpec(std::string_view name) {
     if (name == "-h") name = "--help";
-    for (const OptionSpec& spec : Specs()) {
-        if (spec.name == name) return &spec;
+    for (const OptionSpec& optionSpec : Specs()) {
+        if (optionSpec.name == name) return &optionSpec;
     }
     return nullptr;
 }
@@ -163,25 +163,25 @@ GameOptions::ParseResult GameOptions::Parse(const std::vector<std::string>& args
             inlineValue = word.substr(equals + 1);
             word = word.substr(0, equals);
         }
-        const OptionSpec* spec = FindSpec(word);
-        if (!spec) {
+        const OptionSpec* optionSpec = FindSpec(word);
+        if (!optionSpec) {
             if (word.starts_with("-")) return Failure("unknown option \"" + std::string(word) + "\"");
             return Failure("unexpected argument \"" + std::string(word) + "\"");
         }
-        if (!seen.insert(spec->name).second) return Failure(std::string(spec->name) + " given twice");
+        if (!seen.insert(optionSpec->name).second) return Failure(std::string(optionSpec->name) + " given twice");
         std::string_view value;
-        if (spec->takesValue) {
+        if (optionSpec->takesValue) {
             if (inlineValue) {
                 value = *inlineValue;
             } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
                 value = args[++i];
             } else {
-                return Failure(std::string(spec->name) + " needs a value");
+                return Failure(std::string(optionSpec->name) + " needs a value");
             }
         } else if (inlineValue) {
-            return Failure(std::string(spec->name) + " takes no value");
+            return Failure(std::string(optionSpec->name) + " takes no value");
         }
-        if (std::string complaint = spec->set(options, value); !complaint.empty()) return Failure(complaint);
+        if (std::string complaint = optionSpec->set(options, value); !complaint.empty()) return Failure(complaint);
     }
     if (options.help) return {options, {}};
     if (std::string complaint = CheckCombinations(options, seen); !complaint.empty()) return Failure(complaint);

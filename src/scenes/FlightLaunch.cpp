@@ -27,15 +27,15 @@ bool FlightLaunch::PreparePlane(int id, std::string& error) {
         error = "the plane catalogue could not be read: " + catalogue.Error();
         return false;
     }
-    const PlaneSpec* spec = catalogue.Find(id);
-    if (spec == nullptr) {
+    const PlaneSpec* planeSpec = catalogue.Find(id);
+    if (planeSpec == nullptr) {
         error = "unknown plane id " + std::to_string(id) + " (the catalogue holds ids 0 to " +
                 std::to_string(catalogue.Count() - 1) + ")";
         return false;
     }
     // The same record the menu's plane template carries, so the multiplier is the menu's.
     Plane plane;
-    MenuTemplates::FillPlane(plane, *spec);
+    MenuTemplates::FillPlane(plane, *planeSpec);
 
     PlayerPrefsSafe::SetFloat(keys::StartSpeed, plane.startSpeed);
     PlayerPrefsSafe::SetFloat(keys::MaxSpeed, plane.maxSpeed);

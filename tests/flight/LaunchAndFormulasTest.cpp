@@ -47,16 +47,16 @@ TEST(PlaneTest, ZeroDivisorsGiveNoBoostAndNoExtraMultiplier) {
 
 TEST(FlightLaunchTest, PreparePlaneSavesTheCataloguesValuesUnderThePlayKeys) {
     FlightScene flight;
-    const PlaneSpec& spec = *FlightSceneBuilder::Catalogue().Find(17);
+    const PlaneSpec& planeSpec = *FlightSceneBuilder::Catalogue().Find(17);
     std::string error;
     ASSERT_TRUE(FlightLaunch::PreparePlane(17, error)) << error;
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::StartSpeed), spec.startSpeed);
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::MaxSpeed), spec.maxSpeed);
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::ControllAbility), spec.controllAbility);
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Weight), spec.weight);
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Power), spec.power);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::StartSpeed), planeSpec.startSpeed);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::MaxSpeed), planeSpec.maxSpeed);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::ControllAbility), planeSpec.controllAbility);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Weight), planeSpec.weight);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Power), planeSpec.power);
     EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Multiplier),
-              spec.planeMultiplier + spec.maxSpeed / (spec.controllAbility * 100.0f));
+              planeSpec.planeMultiplier + planeSpec.maxSpeed / (planeSpec.controllAbility * 100.0f));
     EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::IdPlayerPlane), 17);
     // Nothing else: no ownership, no level, no money.
     EXPECT_EQ(platform::PlayerPrefs::Store().Entries().size(), 14u);

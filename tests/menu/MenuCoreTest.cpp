@@ -155,24 +155,24 @@ TEST_F(MenuCoreTest, AHiddenModelIsMadeAgainBySeeking) {
 }
 
 TEST_F(MenuCoreTest, EverySaveRecomputesEveryPlanesLevelFromItsStoredExperience) {
-    const PlaneSpec& spec = MenuScene::Catalogue().Planes()[6];
+    const PlaneSpec& planeSpec = MenuScene::Catalogue().Planes()[6];
     Plane record;
-    record.startSpeed = spec.startSpeed;
-    record.maxSpeed = spec.maxSpeed;
-    record.controllAbility = spec.controllAbility;
-    record.weight = spec.weight;
-    record.power = spec.power;
-    record.planeMultiplier = spec.planeMultiplier;
-    record.isReactive = spec.isReactive;
+    record.startSpeed = planeSpec.startSpeed;
+    record.maxSpeed = planeSpec.maxSpeed;
+    record.controllAbility = planeSpec.controllAbility;
+    record.weight = planeSpec.weight;
+    record.power = planeSpec.power;
+    record.planeMultiplier = planeSpec.planeMultiplier;
+    record.isReactive = planeSpec.isReactive;
     const float boost = record.GetBoost();
-    const float fiveLevels = 50.0f * (9.0f * spec.startSpeed + 9.0f * boost);
+    const float fiveLevels = 50.0f * (9.0f * planeSpec.startSpeed + 9.0f * boost);
     menu.OpenAndSettle();
     // Experience written elsewhere (a flight of plane 6), and a level stored wrong.
     StoreFloat(keys::Experience, 6, fiveLevels);
     StoreFloat(keys::Experience, 8, 1.0e12f);
     PlayerPrefsSafe::SetInt(keys::Indexed(keys::PlaneLvl, 6), 1);
     menu.menu().SaveGame();
-    EXPECT_EQ(StoredLevel(6), FormatNumsHelper::CheckLvl(fiveLevels, spec.startSpeed, record.GetMultiplier(), boost));
+    EXPECT_EQ(StoredLevel(6), FormatNumsHelper::CheckLvl(fiveLevels, planeSpec.startSpeed, record.GetMultiplier(), boost));
     EXPECT_GT(StoredLevel(6), 1);
     EXPECT_EQ(StoredLevel(8), FormatNumsHelper::MaxLevel);
     EXPECT_EQ(StoredLevel(9), 1);
