@@ -1,6 +1,7 @@
 #include "menu/Aviateca.h"
 
 #include "hangars/ContainerLoot.h"
+#include "menu/DeferredPicture.h"
 #include "menu/FittedLabel.h"
 #include "menu/Menu.h"
 #include "platform/GameObject.h"
@@ -83,9 +84,10 @@ void Aviateca::CreateSortedPlaneFrame(int slot, int planeId) {
 
     const std::vector<platform::Image*> images = frame->GetComponentsInChildren<platform::Image>();
     if (images.size() > 2) {
-        if (_planeStatistics && planeId < static_cast<int>(_planeStatistics->planesImages.size())) {
-            images[2]->sprite = _planeStatistics->planesImages[static_cast<std::size_t>(planeId)];
-        }
+        // Painted when the card is first shown: most cards wait below the view.
+        DeferredPicture::Assign(*images[2], [pictures = _planeStatistics, planeId] {
+            return pictures ? pictures->PlaneImage(planeId) : nullptr;
+        });
         images[1]->sprite = _menu->CheckNation(_menu->ReturnNation(planeId));
         images[1]->SetEnabled(images[1]->sprite != nullptr);  // no flag rather than a blank box
         if (_menu->CheckPlane(planeId) == 0) images[2]->color = Color::Black();

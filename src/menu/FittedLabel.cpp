@@ -1,6 +1,7 @@
 #include "menu/FittedLabel.h"
 
 #include "menu/LabelFit.h"
+#include "platform/Canvas.h"
 #include "platform/GameObject.h"
 #include "platform/Label.h"
 #include "platform/RectTransform.h"
@@ -8,10 +9,17 @@
 
 namespace propwash {
 
+void FittedLabel::LateUpdate() {
+    const auto* label = GetComponent<platform::Label>();
+    if (label && label->text == _fittedText && platform::Canvas::ReferenceSize().x == _canvasWidth) return;
+    Refit();
+}
+
 void FittedLabel::Refit() {
     auto* label = GetComponent<platform::Label>();
     auto* rect = GetComponent<platform::RectTransform>();
     if (label == nullptr || rect == nullptr) return;
+    _canvasWidth = platform::Canvas::ReferenceSize().x;
     const platform::Rect box = platform::UiLayout::RectOf(gameObject());
     const float ownWidth = box.width + _narrowing;
     if (label->text == _fittedText && ownWidth == _fittedWidth) return;

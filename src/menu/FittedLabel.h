@@ -17,11 +17,14 @@ public:
     float smallestSize = 20.0f;  // reference pixels
 
     void OnEnable() override { Refit(); }
-    void LateUpdate() override { Refit(); }
+    // Cheap while nothing changed: a box changes width only with the screen's width, or when a
+    // layout resizes it (GridLayout calls Refit then).
+    void LateUpdate() override;
     void Refit();
 
 private:
     std::string _fittedText;
+    float _canvasWidth = -1.0f;  // reference pixels, when last fitted
     float _fittedWidth = -1.0f;  // the box's own width when last fitted
     float _narrowing = 0.0f;     // taken off the box's width, reference pixels
 };

@@ -8,6 +8,7 @@
 #include "hangars/ContainerLoot.h"
 #include "menu/Advices.h"
 #include "menu/Aviateca.h"
+#include "menu/DeferredPicture.h"
 #include "menu/MenuBackend.h"
 #include "menu/PlaneFrame.h"
 #include "menu/PlaneLvlPanel.h"
@@ -223,6 +224,7 @@ void Menu::LoadGame() {
     if (MenuBackend* backend = Backend()) backend->SaveBackups();
     SpawnPlaneFrames();
     HidePlanes();
+    GiveFramesPictures();
     _isPlaneDisplayed = true;
     if (PlayerPrefsSafe::GetFloat(keys::TotalGamesPlayer) <= 0.0f) Show(_statsButtons, false);
 }
@@ -285,9 +287,6 @@ void Menu::SpawnPlaneFrames() {
         if (auto* card = frame->GetComponent<PlaneFrame>()) card->SetId(j);
         const std::vector<platform::Image*> images = frame->GetComponentsInChildren<platform::Image>();
         if (images.size() > 2) {
-            if (_planeStatistics && j < static_cast<int>(_planeStatistics->planesImages.size())) {
-                images[2]->sprite = _planeStatistics->planesImages[static_cast<std::size_t>(j)];
-            }
             images[1]->sprite = CheckNation(ReturnNation(j));
             images[1]->SetEnabled(images[1]->sprite != nullptr);  // no flag rather than a blank box
         }
@@ -303,6 +302,19 @@ void Menu::HidePlanes() {
         if (CheckPlane(id) == 0 && _planeFrames[static_cast<std::size_t>(id)]) {
             _planeFrames[static_cast<std::size_t>(id)]->SetActive(false);
         }
+    }
+}
+
+void Menu::GiveFramesPictures() {
+    for (int id = 0; id < static_cast<int>(_planeFrames.size()); ++id) {
+        GameObject* frame = _planeFrames[static_cast<std::size_t>(id)].get();
+        if (frame == nullptr) continue;
+        const std::vector<platform::Image*> images = frame->GetComponentsInChildren<platform::Image>();
+        if (images.size() <= 2) continue;
+        // The hidden cards (planes not owned) get theirs if they are ever shown.
+        DeferredPicture::Assign(*images[2], [pictures = _planeStatistics, id] {
+            return pictures ? pictures->PlaneImage(id) : nullptr;
+        });
     }
 }
 

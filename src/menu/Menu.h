@@ -155,6 +155,8 @@ private:
     bool AnyBlockingPanelShown() const;
     void SpawnPlaneFrames();
     void HidePlanes();
+    // Each card's plane picture, painted for the cards shown and kept for the hidden ones.
+    void GiveFramesPictures();
     void ShowFrame(int id);
     void CreatePlane(int id);
     void DestroyPlane();

@@ -11,14 +11,48 @@
 
 namespace propwash::platform {
 
+namespace {
+
+void Clamp(std::vector<float>& samples) {
+    for (float& sample : samples) sample = std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
+}
+
+}  // namespace
+
 AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRate)
     : _name(std::move(name)), _samples(std::move(samples)), _sampleRate(sampleRate > 0 ? sampleRate : kDefaultSampleRate) {
-    for (float& sample : _samples) sample = std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
+    Clamp(_samples);
+}
+
+AudioClip::AudioClip(Deferred, std::string name, Synthesis synthesis, int sampleRate)
+    : _name(std::move(name)),
+      _synthesis(std::move(synthesis)),
+      _sampleRate(sampleRate > 0 ? sampleRate : kDefaultSampleRate) {
+    _synthesised.store(!_synthesis, std::memory_order_release);
+}
+
+std::shared_ptr<const AudioClip> AudioClip::OnFirstNeed(std::string name, Synthesis synthesis, int sampleRate) {
+    return std::shared_ptr<const AudioClip>(new AudioClip(Deferred{}, std::move(name), std::move(synthesis), sampleRate));
 }
 
 AudioClip::~AudioClip() { ReleaseChunk(); }
 
-double AudioClip::LengthSeconds() const { return static_cast<double>(_samples.size()) / _sampleRate; }
+void AudioClip::Synthesise() const {
+    if (IsSynthesised()) return;
+    std::call_once(_synthesisOnce, [this] {
+        if (_synthesis) _samples = _synthesis();
+        Clamp(_samples);
+        _synthesis = nullptr;
+        _synthesised.store(true, std::memory_order_release);
+    });
+}
+
+const std::vector<float>& AudioClip::Samples() const {
+    Synthesise();
+    return _samples;
+}
+
+double AudioClip::LengthSeconds() const { return static_cast<double>(Samples().size()) / _sampleRate; }
 
 void AudioClip::ReleaseChunk() const {
     // Mix_FreeChunk also silences every channel still playing this chunk, under the audio lock.
@@ -29,7 +63,10 @@ void AudioClip::ReleaseChunk() const {
 }
 
 Mix_Chunk* AudioClip::ChunkFor(const AudioDevice& device) const {
-    if (!device.IsOpen() || _samples.empty()) return nullptr;
+    // Nobody would hear it: a clip not made yet stays unmade.
+    if (!device.IsOpen() || (!IsSynthesised() && !device.IsAudible())) return nullptr;
+    Synthesise();
+    if (_samples.empty()) return nullptr;
     if (_chunk && _chunkDeviceGeneration == device.Generation()) return _chunk;
     ReleaseChunk();
     SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, _sampleRate, device.Format(),

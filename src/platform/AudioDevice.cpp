@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <string_view>
 
 #include "platform/AudioClip.h"
 #include "platform/Log.h"
@@ -48,6 +49,8 @@ bool AudioDevice::Open() {
     Mix_QuerySpec(&_frequency, &_format, &_channels);
     _tickets.assign(kMixerChannels, 0);
     _generation = ++g_openings;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    _silentDriver = driver != nullptr && std::string_view(driver) == "dummy";
     _open = true;
     return true;
 }

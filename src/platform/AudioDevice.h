@@ -31,6 +31,9 @@ public:
     // True when the device is open; tries once, the first time.
     bool Open();
     bool IsOpen() const { return _open; }
+    // Open on a driver that reaches a listener: not SDL's "dummy" driver (headless runs and tests),
+    // which takes every sound and plays it to no one.
+    bool IsAudible() const { return _open && !_silentDriver; }
     void Close();
 
     // Starts the clip; an invalid voice when silent or when every channel is busy.
@@ -55,6 +58,7 @@ private:
 
     bool _tried = false;
     bool _open = false;
+    bool _silentDriver = false;
     int _frequency = 0;
     std::uint16_t _format = 0;
     int _channels = 0;

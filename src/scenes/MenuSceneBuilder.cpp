@@ -1,6 +1,7 @@
 #include "scenes/MenuSceneBuilder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "menu/Menu.h"
 #include "menu/PlaneLvlPanel.h"
 #include "platform/AudioClip.h"
+#include "platform/AudioDevice.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
@@ -42,6 +44,8 @@
 #include "stats/PlaneStatistics.h"
 #include "stats/PlayerStatistics.h"
 #include "stats/StatisticsPanel.h"
+#include "storage/PlayerPrefsSafe.h"
+#include "storage/SavedKeys.h"
 
 namespace propwash {
 
@@ -102,31 +106,66 @@ std::function<void()> Call(Ref<Menu> menu, void (Menu::*method)()) {
     };
 }
 
-// The menu's two music tracks, synthesised once per process.
+// The menu's two music tracks, made once per process and synthesised on first need: never while
+// the sound device is silent (headless runs, tests), on the first play otherwise.
 const std::array<platform::AudioClipPtr, ChangeMusicInMenu::kTrackCount>& MenuTracks() {
     static const std::array<platform::AudioClipPtr, ChangeMusicInMenu::kTrackCount> tracks{
-        std::make_shared<const platform::AudioClip>("menu_march", art::SoundSynth::MenuMusic(0), art::SoundSynth::kSampleRate),
-        std::make_shared<const platform::AudioClip>("menu_waltz", art::SoundSynth::MenuMusic(1), art::SoundSynth::kSampleRate)};
+        platform::AudioClip::OnFirstNeed("menu_march", [] { return art::SoundSynth::MenuMusic(0); },
+                                         art::SoundSynth::kSampleRate),
+        platform::AudioClip::OnFirstNeed("menu_waltz", [] { return art::SoundSynth::MenuMusic(1); },
+                                         art::SoundSynth::kSampleRate)};
     return tracks;
 }
 
-// The plane pictures by plane id. The first menu paints them (about 15 ms each) on worker threads,
-// next to the music; later calls find everything cached.
-std::vector<platform::SpritePtr> PlanePictures(const PlaneCatalogue& planes) {
-    const std::vector<PlaneSpec>& list = planes.Planes();
-    std::vector<platform::SpritePtr> pictures(list.size());
-    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+// Runs the jobs on worker threads and this one, and returns when all are done.
+void RunTogether(const std::vector<std::function<void()>>& jobs) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&jobs, &next] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++) jobs[i]();
+    };
+    const std::size_t helpers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8) - 1;
     std::vector<std::thread> threads;
-    threads.emplace_back([] { MenuTracks(); });
-    for (std::size_t worker = 0; worker < workers; ++worker) {
-        threads.emplace_back([&list, &pictures, worker, workers] {
-            for (std::size_t i = worker; i < list.size(); i += workers) {
-                pictures[i] = art::SpriteLibrary::PlanePicture(list[i]);
-            }
-        });
-    }
+    for (std::size_t i = 0; i < std::min(helpers, jobs.size()); ++i) threads.emplace_back(work);
+    work();
     for (std::thread& thread : threads) thread.join();
-    return pictures;
+}
+
+// Paints, side by side, the pictures the menu shows in its first frames (each takes 3 to 230 ms),
+// so that building the scene finds them ready: the interface pictures, the planes the player owns
+// and the selected one, the changelog's newest planes and the hangars with statistics rows; and
+// synthesises the chosen music track when it will be heard. Pictures nobody sees yet (other
+// planes' cards, hangars never opened) wait until they are shown. Later menus find it all cached.
+void WarmUp(const PlaneCatalogue& planes, const HangarCatalogue& hangars) {
+    using art::SpriteLibrary;
+    std::vector<std::function<void()>> jobs;
+    jobs.emplace_back([] { SpriteLibrary::Background(); });  // the longest first
+    jobs.emplace_back([] { SpriteLibrary::ResultPanel(); });
+    if (platform::AudioDevice::Shared().Open() && platform::AudioDevice::Shared().IsAudible()) {
+        const int track = PlayerPrefsSafe::GetInt(keys::MusicInMenuId) == 1 ? 1 : 0;
+        jobs.emplace_back([track] { MenuTracks()[static_cast<std::size_t>(track)]->Samples(); });
+    }
+    for (int code = 0; code < PlaneCatalogue::kRarityCount; ++code) jobs.emplace_back([code] { SpriteLibrary::PlaneFrame(code); });
+    for (ButtonColor colour : {ButtonColor::Green, ButtonColor::Blue, ButtonColor::Orange, ButtonColor::Red,
+                               ButtonColor::Grey, ButtonColor::Gold}) {
+        jobs.emplace_back([colour] { SpriteLibrary::Button(colour); });
+    }
+    for (int flag = 0; flag < SpriteLibrary::kFlagCount; ++flag) jobs.emplace_back([flag] { SpriteLibrary::Flag(flag); });
+    jobs.emplace_back([] { SpriteLibrary::Coin(); });
+    const std::vector<PlaneSpec>& list = planes.Planes();
+    const int selected = PlayerPrefsSafe::GetInt(keys::IdPlayerPlane);
+    const int newest = std::max(0, planes.Count() - MenuSceneBuilder::kChangelogPlanes);
+    for (int id = 0; id < planes.Count(); ++id) {
+        const bool shown = id == 0 || id == selected || id >= newest ||
+                           PlayerPrefsSafe::GetBool(keys::Indexed(keys::IsPlaneBuyed, id));
+        if (shown) jobs.emplace_back([&list, id] { SpriteLibrary::PlanePicture(list[static_cast<std::size_t>(id)]); });
+    }
+    for (const HangarSpec& hangar : hangars.Hangars()) {
+        if (hangar.id < MenuSceneBuilder::kStatisticsHangarKinds &&
+            PlayerPrefsSafe::GetFloat(keys::Indexed(keys::TotalOpens, hangar.id)) > 0.0f) {
+            jobs.emplace_back([id = hangar.id] { SpriteLibrary::Hangar(id); });
+        }
+    }
+    RunTogether(jobs);
 }
 
 // A full-height modal whose window fills the canvas less an inset; returns the window.
@@ -286,6 +325,7 @@ std::vector<bool> MenuSceneBuilder::InitialOwnership(int planeCount) {
 void MenuSceneBuilder::Build(platform::Scene& scene) { Build(scene, FlightSceneBuilder::Catalogue(), Hangars()); }
 
 void MenuSceneBuilder::Build(platform::Scene& scene, const PlaneCatalogue& planes, const HangarCatalogue& hangars) {
+    WarmUp(planes, hangars);
     Parts parts;
     BuildCamera(scene);
     BuildManager(scene, parts);
@@ -780,7 +820,12 @@ void MenuSceneBuilder::BuildLoadingPanel(GameObject& canvas, Parts& parts) {
 void MenuSceneBuilder::WireContent(const PlaneCatalogue& planes, const HangarCatalogue& hangars, Parts& parts) {
     Menu& menu = *parts.menu;
     ContainerLoot& loot = *parts.containerLoot;
-    parts.planeStatistics->planesImages = PlanePictures(planes);
+    // Plane pictures are painted when first shown (PlaneStatistics::PlaneImage).
+    parts.planeStatistics->planesImages.assign(planes.Planes().size(), nullptr);
+    parts.planeStatistics->_paintPicture = [list = planes.Planes()](int id) -> platform::SpritePtr {
+        if (id < 0 || id >= static_cast<int>(list.size())) return nullptr;
+        return art::SpriteLibrary::PlanePicture(list[static_cast<std::size_t>(id)]);
+    };
     parts.music->_sounds = MenuTracks();
     for (const PlaneSpec& plane : planes.Planes()) {
         auto record = std::make_shared<Plane>();
@@ -814,7 +859,7 @@ void MenuSceneBuilder::WireContent(const PlaneCatalogue& planes, const HangarCat
 
     const int newest = std::max(0, planes.Count() - kChangelogPlanes);
     for (int id = newest; id < planes.Count(); ++id) {
-        parts.changelogPictures->temp.push_back(parts.planeStatistics->planesImages[static_cast<std::size_t>(id)]);
+        parts.changelogPictures->temp.push_back(parts.planeStatistics->PlaneImage(id));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/FormatNumsHelper.h"
 #include "hangars/ContainerLoot.h"
+#include "menu/DeferredPicture.h"
 #include "menu/FittedLabel.h"
 #include "menu/Menu.h"
 #include "platform/GameObject.h"
@@ -41,7 +42,14 @@ void PlaneStatistics::ShowStatistics() {
     }
 }
 
-void PlaneStatistics::FillRow(platform::GameObject& row, int id) const {
+platform::SpritePtr PlaneStatistics::PlaneImage(int id) {
+    if (id < 0 || id >= static_cast<int>(planesImages.size())) return nullptr;
+    platform::SpritePtr& picture = planesImages[static_cast<std::size_t>(id)];
+    if (!picture && _paintPicture) picture = _paintPicture(id);
+    return picture;
+}
+
+void PlaneStatistics::FillRow(platform::GameObject& row, int id) {
     const float games = Stat(keys::TotalGames, id);
     const float score = Stat(keys::TotalScore, id);
     const float distance = Stat(keys::TotalDistance, id);
@@ -70,8 +78,10 @@ void PlaneStatistics::FillRow(platform::GameObject& row, int id) const {
         if (auto* fit = label->GetComponent<FittedLabel>()) fit->Refit();
     }
     const std::vector<platform::Image*> images = row.GetComponentsInChildren<platform::Image>();
-    if (images.size() > 2 && id < static_cast<int>(planesImages.size())) {
-        images[2]->sprite = planesImages[static_cast<std::size_t>(id)];
+    if (images.size() > 2) {
+        DeferredPicture::Assign(*images[2], [self = platform::Ref<PlaneStatistics>(this), id] {
+            return self ? self->PlaneImage(id) : nullptr;
+        });
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/Component.h"
@@ -18,10 +19,15 @@ class Menu;
 
 // The plane tab of the statistics window: one row per plane flown at least once (recorded flights),
 // with its totals, averages and bests. Also holds the plane pictures by plane id that every menu
-// screen shows. Row layout relied upon: labels 0..10 in child order, image 2 the plane's picture.
+// screen shows. Row layout relied upon: labels 0..10 in child order, image 2 the plane's picture
+// (given when the row is first shown).
 class PlaneStatistics : public platform::Component {
 public:
-    std::vector<platform::SpritePtr> planesImages;  // by plane id
+    // By plane id. With a painter set in the scene an entry stays empty until PlaneImage paints it.
+    std::vector<platform::SpritePtr> planesImages;
+
+    // The plane's picture, painted on first use; null for an id outside the catalogue.
+    platform::SpritePtr PlaneImage(int id);
 
     void Awake() override;
     // Rebuilds the rows from the saved plane statistics.
@@ -30,8 +36,9 @@ public:
 private:
     friend class MenuSceneBuilder;
 
-    void FillRow(platform::GameObject& row, int id) const;
+    void FillRow(platform::GameObject& row, int id);
 
+    std::function<platform::SpritePtr(int)> _paintPicture;  // by plane id
     platform::Prefab _rowTemplate;
     platform::Ref<platform::GameObject> _frameParent;
     platform::Ref<Menu> _menu;

@@ -49,10 +49,16 @@ protected:
 TEST_F(AviatecaTest, ByDateAddedEveryPlaneIsListedInIdOrderWithOwnedOnesInColour) {
     Own(2);
     menu.OpenAndSettle();
-    const std::vector<Card> cards = Cards();
+    std::vector<Card> cards = Cards();
     ASSERT_EQ(static_cast<int>(cards.size()), MenuScene::Catalogue().Count());
     for (int id = 0; id < static_cast<int>(cards.size()); ++id) {
         EXPECT_EQ(cards[static_cast<std::size_t>(id)].name, PlaneName(id));
+    }
+    // Each card shows its plane's picture once it comes into view; scrolled to the end, all have.
+    menu.Click("OnAviatecaButtonCLick");
+    for (int step = 0; step < MenuScene::Catalogue().Count(); ++step) menu.Click("ScrollDown");
+    cards = Cards();
+    for (int id = 0; id < static_cast<int>(cards.size()); ++id) {
         EXPECT_EQ(cards[static_cast<std::size_t>(id)].picture, "plane_picture_" + std::to_string(id));
     }
     EXPECT_EQ(cards[0].pictureTint, platform::Color::White());
@@ -129,6 +135,31 @@ TEST_F(AviatecaTest, AGrantRebuildsTheCollection) {
     menu.menu().GetPlane(5);
     menu.Frame();
     EXPECT_EQ(Cards()[5].pictureTint, platform::Color::White());
+}
+
+// Painting a plane's picture takes about 15 ms: the collection paints only the cards a player sees.
+TEST_F(AviatecaTest, CardsGetTheirPicturesWhenTheyComeIntoView) {
+    menu.OpenAndSettle();
+    auto painted = [this] {
+        std::vector<bool> has;
+        for (const Card& card : Cards()) has.push_back(!card.picture.empty());
+        return has;
+    };
+    for (bool has : painted()) EXPECT_FALSE(has) << "a card painted before the collection was opened";
+    menu.Click("OnAviatecaButtonCLick");
+    platform::GameObject* grid = menu.At("Canvas/AviatecaPanel/Window/Cards/Grid");
+    std::vector<bool> has = painted();
+    int shown = 0;
+    for (int i = 0; i < grid->childCount(); ++i) {
+        const bool inView = grid->GetChild(i)->activeSelf();
+        shown += inView ? 1 : 0;
+        EXPECT_EQ(has[static_cast<std::size_t>(i)], inView) << "card " << i;
+    }
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, grid->childCount());
+    menu.Click("ScrollDown");
+    has = painted();
+    EXPECT_TRUE(has[static_cast<std::size_t>(shown)]) << "the first card of the next row";
 }
 
 TEST_F(AviatecaTest, TheGridShowsOnlyWholeCardsAndScrollsByRows) {

@@ -15,6 +15,7 @@
 #include "platform/SoundSource.h"
 #include "platform/UrlOpener.h"
 #include "menu/MenuTestSupport.h"
+#include "platform/AudioDevice.h"
 
 namespace propwash::test {
 namespace {
@@ -320,6 +321,23 @@ TEST_F(MenuPanelsTest, TheMusicTrackIsChosenStoredAndPlayedFromTheStart) {
     music.ChangeMusic(7);
     EXPECT_EQ(source.clip()->Name(), "menu_march");
     EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::MusicInMenuId), 0);
+}
+
+// The music takes about 0.2 s per track to synthesise: on a device nobody hears (the tests' dummy
+// driver, headless runs) it plays silently without ever being made.
+TEST_F(MenuPanelsTest, MusicNobodyCanHearIsNeverSynthesised) {
+    menu.OpenAndSettle();
+    ASSERT_TRUE(platform::AudioDevice::Shared().IsOpen());
+    ASSERT_FALSE(platform::AudioDevice::Shared().IsAudible());
+    auto& source = *menu.At("MenuMusic")->GetComponent<platform::SoundSource>();
+    ASSERT_NE(source.clip(), nullptr);
+    EXPECT_TRUE(source.isPlaying());
+    EXPECT_FALSE(source.clip()->IsSynthesised());
+    menu.Click("OnSettingsButtonCLick");
+    menu.Click("ChangeMusic", 1);
+    EXPECT_EQ(source.clip()->Name(), "menu_waltz");
+    EXPECT_TRUE(source.isPlaying());
+    EXPECT_FALSE(source.clip()->IsSynthesised());
 }
 
 TEST_F(MenuPanelsTest, TheNewsButtonOpensTheConfiguredChannel) {

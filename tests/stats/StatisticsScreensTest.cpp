@@ -164,7 +164,11 @@ TEST_F(StatisticsScreensTest, PlaneRowsListOnlyPlanesFlownWithTheirFigures) {
     const std::vector<std::string> expected{PlaneName(4), "4", "20K", "8K м", "4 М", "5K", "2K м",
                                             "400 Км/ч",   "60 С", "9K", "3K м"};
     EXPECT_EQ(rows[1], expected);
+    // The row's picture is painted when the tab is first shown.
     platform::GameObject* row = menu.At(std::string(kWindow) + "PlaneView/Rows/Grid")->GetChild(1);
+    EXPECT_EQ(row->GetComponentsInChildren<platform::Image>()[2]->sprite, nullptr);
+    menu.Click("OnPlaneStatisticsButtonClicked");
+    ASSERT_NE(row->GetComponentsInChildren<platform::Image>()[2]->sprite, nullptr);
     EXPECT_EQ(row->GetComponentsInChildren<platform::Image>()[2]->sprite->name, "plane_picture_4");
 }
 
