@@ -6,8 +6,9 @@
 
 namespace propwash::platform {
 
-Collider2D::WorldShape BoxCollider2D::ComputeWorldShape() const {
-    WorldShape shape;
+void BoxCollider2D::ComputeWorldShape(WorldShape& shape) const {
+    shape.isCircle = false;
+    shape.radius = 0.0f;
     const Vector2 half = size * 0.5f;
     const Vector2 low{offset.x - half.x, offset.y - half.y};
     const Vector2 high{offset.x + half.x, offset.y + half.y};
@@ -27,7 +28,7 @@ Collider2D::WorldShape BoxCollider2D::ComputeWorldShape() const {
         shape.maxX = std::max(x0, x1);
         shape.minY = std::min(y0, y1);
         shape.maxY = std::max(y0, y1);
-        return shape;
+        return;
     }
     shape.corners = {placement.ApplyPoint(low), placement.ApplyPoint({high.x, low.y}), placement.ApplyPoint(high),
                      placement.ApplyPoint({low.x, high.y})};
@@ -39,7 +40,6 @@ Collider2D::WorldShape BoxCollider2D::ComputeWorldShape() const {
         shape.minY = std::min(shape.minY, corner.y);
         shape.maxY = std::max(shape.maxY, corner.y);
     }
-    return shape;
 }
 
 }  // namespace propwash::platform

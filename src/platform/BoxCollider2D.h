@@ -9,7 +9,7 @@ class BoxCollider2D : public Collider2D {
 public:
     Vector2 size{1.0f, 1.0f};
 
-    WorldShape ComputeWorldShape() const override;
+    void ComputeWorldShape(WorldShape& shape) const override;
 };
 
 }  // namespace propwash::platform

@@ -7,9 +7,10 @@
 
 namespace propwash::platform {
 
-Collider2D::WorldShape CircleCollider2D::ComputeWorldShape() const {
-    WorldShape shape;
+void CircleCollider2D::ComputeWorldShape(WorldShape& shape) const {
     shape.isCircle = true;
+    shape.corners = {};
+    shape.cornerCount = 0;
     const Transform& placement = transform();
     Vector2 scale = placement.lossyScale();
     shape.center = placement.TransformPoint(offset).xy();
@@ -18,7 +19,6 @@ Collider2D::WorldShape CircleCollider2D::ComputeWorldShape() const {
     shape.maxX = shape.center.x + shape.radius;
     shape.minY = shape.center.y - shape.radius;
     shape.maxY = shape.center.y + shape.radius;
-    return shape;
 }
 
 }  // namespace propwash::platform

@@ -9,7 +9,7 @@ class CircleCollider2D : public Collider2D {
 public:
     float radius = 0.5f;
 
-    WorldShape ComputeWorldShape() const override;
+    void ComputeWorldShape(WorldShape& shape) const override;
 };
 
 }  // namespace propwash::platform

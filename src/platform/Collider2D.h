@@ -33,7 +33,8 @@ public:
             return {corners.data(), static_cast<std::size_t>(cornerCount)};
         }
     };
-    virtual WorldShape ComputeWorldShape() const = 0;
+    // Fills every field of `shape` (written in place: the physics world keeps one per collider).
+    virtual void ComputeWorldShape(WorldShape& shape) const = 0;
 };
 
 }  // namespace propwash::platform

@@ -161,27 +161,33 @@ const Rigidbody2D* PhysicsWorld::BodyOf(std::size_t colliderIndex) {
 }
 
 void PhysicsWorld::CollectEntries() {
-    _entries.clear();
+    // The entries of the last step are overwritten field by field (a shape fills all of its
+    // fields), so the list is neither cleared nor zeroed each step.
+    std::size_t used = 0;
     for (std::size_t i = 0; i < _colliders.size(); ++i) {
         Collider2D* collider = _colliders[i];
         if (!collider->isActiveAndEnabled()) continue;
-        _entries.emplace_back(collider, BodyOf(i), collider->ComputeWorldShape());
+        if (used == _entries.size()) _entries.emplace_back();
+        Entry& entry = _entries[used++];
+        entry.collider = collider;
+        entry.body = BodyOf(i);
+        collider->ComputeWorldShape(entry.shape);
     }
+    _entries.resize(used);
 }
 
 void PhysicsWorld::SweepForTouches() {
     // Sweep along x: only shapes whose x ranges meet are tested. The sort moves small keys, not
     // whole shapes.
-    _sweepOrder.clear();
-    for (std::size_t i = 0; i < _entries.size(); ++i) {
-        _sweepOrder.emplace_back(_entries[i].shape.minX, static_cast<std::uint32_t>(i));
-    }
+    const std::size_t count = _entries.size();  // taken once: the pushes below could change any list
+    _sweepOrder.resize(count);
+    for (std::size_t i = 0; i < count; ++i) _sweepOrder[i] = {_entries[i].shape.minX, static_cast<std::uint32_t>(i)};
     std::sort(_sweepOrder.begin(), _sweepOrder.end(),
               [](const auto& x, const auto& y) { return x.first < y.first; });
     _touchesNow.clear();
-    for (std::size_t i = 0; i < _sweepOrder.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const Entry& a = _entries[_sweepOrder[i].second];
-        for (std::size_t j = i + 1; j < _sweepOrder.size() && _sweepOrder[j].first < a.shape.maxX; ++j) {
+        for (std::size_t j = i + 1; j < count && _sweepOrder[j].first < a.shape.maxX; ++j) {
             const Entry& b = _entries[_sweepOrder[j].second];
             if (a.body == b.body) continue;  // one body's own colliders, or two without a body
             if (!Overlap(a.shape, b.shape)) continue;

@@ -13,32 +13,15 @@ constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 
 using Placement = Transform::Placement;
 
-// The local linear part: flip * rotation * scale, as two columns.
-struct LocalAxes {
-    Vector2 x;
-    Vector2 y;
-};
-
-LocalAxes AxesOf(const Transform& local) {
-    const Vector2 turn = local.LocalTurn();  // (cos, sin)
-    LocalAxes axes{{turn.x * local.localScale.x, turn.y * local.localScale.x},
-                   {-turn.y * local.localScale.y, turn.x * local.localScale.y}};
-    if (local.flipX) {
-        axes.x.x = -axes.x.x;
-        axes.y.x = -axes.y.x;
-    }
-    return axes;
-}
-
 // pose: the parent's world pose on entry, the child's on return.
-void ComposeInto(Placement& pose, const Transform& local, const LocalAxes& axes) {
+void ComposeInto(Placement& pose, const Transform& local, const Placement& linear) {
     const Vector3 origin = pose.Apply(local.localPosition);
-    const Vector2 axisX = pose.ApplyLinear(axes.x);
-    const Vector2 axisY = pose.ApplyLinear(axes.y);
+    const Vector2 axisX = pose.ApplyLinear(linear.axisX);
+    const Vector2 axisY = pose.ApplyLinear(linear.axisY);
     pose.axisX = axisX;
     pose.axisY = axisY;
     pose.origin = origin;
-    pose.zSign = pose.zSign * (local.flipX ? -1.0f : 1.0f);
+    pose.zSign = pose.zSign * linear.zSign;
 }
 
 // Deeper chains than this are walked in pieces (no scene comes close).
@@ -61,11 +44,11 @@ Placement PoseOf(const Transform* transform) {
         if (level.IsPlainShift()) {
             pose.origin = identityLinear ? pose.origin + level.localPosition : pose.Apply(level.localPosition);
         } else if (identityLinear) {
-            const LocalAxes axes = AxesOf(level);
-            pose = {axes.x, axes.y, pose.origin + level.localPosition, level.flipX ? -1.0f : 1.0f};
+            const Placement linear = level.LocalLinear();
+            pose = {linear.axisX, linear.axisY, pose.origin + level.localPosition, linear.zSign};
             identityLinear = false;
         } else {
-            ComposeInto(pose, level, AxesOf(level));
+            ComposeInto(pose, level, level.LocalLinear());
         }
     }
     return pose;
@@ -160,16 +143,7 @@ float Transform::localEulerZ() const {
 
 Vector3 Transform::TransformPoint(Vector3 localPoint) const { return WorldPlacement().Apply(localPoint); }
 
-Transform::Placement Transform::WorldPlacement() const {
-    // A root, or right under a root that only shifts: the linear part is this object's own.
-    if (!_parent || (!_parent->_parent && _parent->IsPlainShift())) {
-        const Vector3 origin = _parent ? _parent->localPosition + localPosition : localPosition;
-        if (IsPlainShift()) return {{1.0f, 0.0f}, {0.0f, 1.0f}, origin, 1.0f};
-        const LocalAxes axes = AxesOf(*this);
-        return {axes.x, axes.y, origin, flipX ? -1.0f : 1.0f};
-    }
-    return PoseOf(this);
-}
+Transform::Placement Transform::PlacementThroughChain() const { return PoseOf(this); }
 
 Vector3 Transform::InverseTransformPoint(Vector3 worldPoint) const { return WorldPlacement().Invert(worldPoint); }
 

@@ -76,8 +76,25 @@ public:
         return _turn;
     }
 
-    // The map TransformPoint applies: worth taking once to place several points.
-    Placement WorldPlacement() const;
+    // The map TransformPoint applies: worth taking once to place several points. A root, or an
+    // object right under a root that only shifts, has its own linear part (worked out here, in
+    // registers); deeper objects go up the chain.
+    Placement WorldPlacement() const {
+        if (_parent && (_parent->_parent || !_parent->IsPlainShift())) return PlacementThroughChain();
+        const Vector3 origin = _parent ? _parent->localPosition + localPosition : localPosition;
+        if (IsPlainShift()) return {{1.0f, 0.0f}, {0.0f, 1.0f}, origin, 1.0f};
+        const Placement local = LocalLinear();
+        return {local.axisX, local.axisY, origin, local.zSign};
+    }
+    // The local linear part (flip, rotation and scale) as a placement at the origin.
+    Placement LocalLinear() const {
+        const Vector2 turn = LocalTurn();  // (cos, sin)
+        const float mirror = flipX ? -1.0f : 1.0f;  // a flip negates x (a product, not a lane write)
+        return {{mirror * (turn.x * localScale.x), turn.y * localScale.x},
+                {mirror * (-turn.y * localScale.y), turn.x * localScale.y},
+                {},
+                mirror};
+    }
     Vector3 TransformPoint(Vector3 localPoint) const;
     Vector3 InverseTransformPoint(Vector3 worldPoint) const;
     Vector2 TransformDirection(Vector2 localDirection) const;  // rotation and flip, no scale
@@ -96,6 +113,7 @@ private:
     explicit Transform(GameObject& owner) : _owner(&owner) {}
 
     void RefreshTurn() const;
+    Placement PlacementThroughChain() const;
     Vector3 PositionThroughChain() const;
     void SetPositionThroughChain(Vector3 worldPosition);
 
