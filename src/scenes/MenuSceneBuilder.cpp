@@ -292,7 +292,7 @@ GameObject& TabView(std::string name, GameObject& window) {
 
 // What the build creates, for the wiring.
 struct MenuSceneBuilder::Parts {
-    AspectLayout* layout = nullptr;
+    ScreenShapeLayout* layout = nullptr;
     Menu* menu = nullptr;
     Aviateca* aviateca = nullptr;
     ContainerLoot* containerLoot = nullptr;
@@ -332,7 +332,7 @@ void MenuSceneBuilder::Build(platform::Scene& scene, const PlaneCatalogue& plane
     BuildSound(scene, parts);
     GameObject& canvas = *scene.CreateObject("Canvas");
     canvas.AddComponent<platform::Canvas>();
-    parts.layout = canvas.AddComponent<AspectLayout>();
+    parts.layout = canvas.AddComponent<ScreenShapeLayout>();
     BuildMainScreen(canvas, parts);
     BuildShopPanel(canvas, parts);
     BuildTasksAndTrials(canvas, parts);
@@ -439,7 +439,7 @@ void MenuSceneBuilder::BuildPlaneList(GameObject& canvas, Parts& parts) {
 
 void MenuSceneBuilder::BuildPlaneView(GameObject& canvas, Parts& parts) {
     Menu& menu = *parts.menu;
-    AspectLayout& layout = *parts.layout;
+    ScreenShapeLayout& layout = *parts.layout;
     GameObject& view = W::Spanning("PlaneView", canvas, {0.0f, 0.0f}, {1.0f, 1.0f}, kListWidth + 2.0f * kMargin,
                                    kMargin, kButtonsWidth + 2.0f * kMargin, kTopBarHeight + 12.0f);
     layout.AddPlacement(*view.GetComponent<platform::RectTransform>(),

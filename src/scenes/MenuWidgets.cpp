@@ -32,7 +32,7 @@ GameObject& MenuWidgets::Filling(std::string name, GameObject& parent, float ins
     return object;
 }
 
-AspectLayout::Placement MenuWidgets::Span(Vector2 anchorMin, Vector2 anchorMax, float left, float bottom, float right,
+ScreenShapeLayout::Placement MenuWidgets::Span(Vector2 anchorMin, Vector2 anchorMax, float left, float bottom, float right,
                                           float top) {
     return {anchorMin, anchorMax, {0.5f, 0.5f}, {(left - right) * 0.5f, (bottom - top) * 0.5f},
             {-(left + right), -(bottom + top)}};
@@ -42,7 +42,7 @@ GameObject& MenuWidgets::Spanning(std::string name, GameObject& parent, Vector2 
                                   float left, float bottom, float right, float top) {
     GameObject& object = NewObject(std::move(name), parent);
     auto* rect = object.AddComponent<platform::RectTransform>();
-    const AspectLayout::Placement placement = Span(anchorMin, anchorMax, left, bottom, right, top);
+    const ScreenShapeLayout::Placement placement = Span(anchorMin, anchorMax, left, bottom, right, top);
     rect->anchorMin = placement.anchorMin;
     rect->anchorMax = placement.anchorMax;
     rect->pivot = placement.pivot;

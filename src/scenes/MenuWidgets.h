@@ -4,7 +4,7 @@
 #include <string>
 
 #include "art/SpriteLibrary.h"
-#include "menu/AspectLayout.h"
+#include "menu/ScreenShapeLayout.h"
 #include "platform/Color.h"
 #include "platform/RenderBackend.h"
 #include "platform/Sprite.h"
@@ -61,8 +61,8 @@ public:
                                           platform::Vector2 anchorMax, float left, float bottom, float right,
                                           float top);
 
-    // The placement Spanning gives, for a second layout (AspectLayout).
-    static AspectLayout::Placement Span(platform::Vector2 anchorMin, platform::Vector2 anchorMax, float left,
+    // The placement Spanning gives, for a second layout (ScreenShapeLayout).
+    static ScreenShapeLayout::Placement Span(platform::Vector2 anchorMin, platform::Vector2 anchorMax, float left,
                                         float bottom, float right, float top);
     // Makes a widget span its parent's width less `inset` on each side, its top `top` below the
     // parent's top, `height` tall.

@@ -1,4 +1,4 @@
-#include "menu/AspectLayout.h"
+#include "menu/ScreenShapeLayout.h"
 
 #include "platform/Canvas.h"
 #include "platform/GameObject.h"
@@ -7,22 +7,22 @@
 
 namespace propwash {
 
-void AspectLayout::AddPlacement(platform::RectTransform& rect, const Placement& narrow) {
+void ScreenShapeLayout::AddPlacement(platform::RectTransform& rect, const Placement& narrow) {
     _placements.push_back({&rect, Read(rect), narrow});
     _applied = false;
 }
 
-void AspectLayout::AddFontSize(platform::Label& label, float narrowSize) {
+void ScreenShapeLayout::AddFontSize(platform::Label& label, float narrowSize) {
     _fonts.push_back({&label, label.fontSize, narrowSize});
     _applied = false;
 }
 
-void AspectLayout::AddWideOnly(platform::GameObject& object) {
+void ScreenShapeLayout::AddWideOnly(platform::GameObject& object) {
     _wideOnly.emplace_back(&object);
     _applied = false;
 }
 
-void AspectLayout::Apply() {
+void ScreenShapeLayout::Apply() {
     const bool narrow = platform::Canvas::ReferenceSize().x < narrowBelow;
     if (_applied && narrow == _narrow) return;
     _narrow = narrow;
@@ -38,11 +38,11 @@ void AspectLayout::Apply() {
     }
 }
 
-AspectLayout::Placement AspectLayout::Read(const platform::RectTransform& rect) {
+ScreenShapeLayout::Placement ScreenShapeLayout::Read(const platform::RectTransform& rect) {
     return {rect.anchorMin, rect.anchorMax, rect.pivot, rect.anchoredPosition, rect.sizeDelta};
 }
 
-void AspectLayout::Write(platform::RectTransform& rect, const Placement& placement) {
+void ScreenShapeLayout::Write(platform::RectTransform& rect, const Placement& placement) {
     rect.anchorMin = placement.anchorMin;
     rect.anchorMax = placement.anchorMax;
     rect.pivot = placement.pivot;

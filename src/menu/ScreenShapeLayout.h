@@ -18,7 +18,7 @@ class RectTransform;
 // pixels) and loses width on a narrower window (1440 at 4:3), so some widgets get a second placement,
 // font size or visibility for a canvas narrower than `narrowBelow`. Switches whenever the window
 // crosses that width; the placements set in the scene are the wide ones.
-class AspectLayout : public platform::Component {
+class ScreenShapeLayout : public platform::Component {
 public:
     struct Placement {
         platform::Vector2 anchorMin;
