@@ -2,9 +2,9 @@
 // on a backend that draws nothing. Goal: under 50 µs a frame.
 #include <benchmark/benchmark.h>
 
-#include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/SceneDrawer.h"
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "host/SceneDrawer.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <memory>
 #include <string>
 
-#include "flight/GameManager.h"
-#include "platform/Autopilot.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/OffscreenRenderer.h"
-#include "platform/PlayerPrefs.h"
-#include "platform/Random.h"
-#include "platform/SceneDrawer.h"
-#include "platform/SceneManager.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "game/flight/GameManager.h"
+#include "host/Autopilot.h"
+#include "host/SceneDrawer.h"
+#include "prefs/PlayerPrefs.h"
+#include "render/OffscreenRenderer.h"
 #include "scenes/FlightLaunch.h"
 #include "scenes/FlightSceneBuilder.h"
 

@@ -8,22 +8,22 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include "common/DateTime.h"
-#include "common/HangarCatalogue.h"
-#include "common/PlaneCatalogue.h"
-#include "menu/Menu.h"
-#include "platform/Clock.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
-#include "platform/Scene.h"
-#include "platform/SceneDrawer.h"
-#include "platform/NullRenderer.h"
+#include "base/Clock.h"
+#include "base/DateTime.h"
+#include "base/Log.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "game/content/HangarCatalogue.h"
+#include "game/content/PlaneCatalogue.h"
+#include "game/menu/Menu.h"
+#include "game/save/PlayerPrefsSafe.h"
+#include "game/save/SavedKeys.h"
+#include "game/stats/StatisticsPanel.h"
+#include "host/SceneDrawer.h"
+#include "prefs/PlayerPrefs.h"
+#include "render/NullRenderer.h"
 #include "scenes/MenuSceneBuilder.h"
-#include "stats/StatisticsPanel.h"
-#include "storage/PlayerPrefsSafe.h"
-#include "storage/SavedKeys.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/MemoryPreferenceStore.h"
-#include "platform/PlayerPrefs.h"
-#include "platform/SqlitePreferenceStore.h"
-#include "storage/PlayerPrefsSafe.h"
-#include "storage/SavedKeys.h"
+#include "game/save/PlayerPrefsSafe.h"
+#include "game/save/SavedKeys.h"
+#include "prefs/MemoryPreferenceStore.h"
+#include "prefs/PlayerPrefs.h"
+#include "prefs/SqlitePreferenceStore.h"
 
 namespace {
 

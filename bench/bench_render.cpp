@@ -9,9 +9,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/OffscreenRenderer.h"
-#include "platform/SdlCanvas.h"
+#include "base/Log.h"
+#include "render/OffscreenRenderer.h"
+#include "render/SdlCanvas.h"
 
 #include <SDL.h>
 

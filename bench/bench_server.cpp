@@ -11,9 +11,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/BackendService.h"
-#include "http/HttpApi.h"
-#include "storage/SqliteStorage.h"
+#include "server/core/BackendService.h"
+#include "server/http/HttpApi.h"
+#include "server/storage/SqliteStorage.h"
 
 namespace {
 

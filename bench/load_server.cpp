@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/PasswordHasher.h"
+#include "server/core/PasswordHasher.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/EmailAddress.h"
-#include "core/Utf8.h"
-#include "http/JsonBody.h"
-#include "http/RequestDecoder.h"
+#include "server/core/EmailAddress.h"
+#include "server/core/Utf8.h"
+#include "server/http/JsonBody.h"
+#include "server/http/RequestDecoder.h"
 
 namespace {
 

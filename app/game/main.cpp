@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "common/PlaneCatalogue.h"
-#include "platform/Clock.h"
-#include "platform/DataDirectory.h"
-#include "platform/Engine.h"
-#include "platform/GameOptions.h"
-#include "platform/HeadlessDriver.h"
-#include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
-#include "platform/PrefsCommand.h"
-#include "platform/Random.h"
-#include "platform/SqlitePreferenceStore.h"
-#include "platform/WindowLoop.h"
-#include "platform/WindowRenderer.h"
+#include "base/Clock.h"
+#include "base/DataDirectory.h"
+#include "base/Log.h"
+#include "engine/Engine.h"
+#include "engine/Random.h"
+#include "game/content/PlaneCatalogue.h"
+#include "game/save/PrefsCommand.h"
+#include "host/HeadlessDriver.h"
+#include "host/WindowLoop.h"
+#include "prefs/PlayerPrefs.h"
+#include "prefs/SqlitePreferenceStore.h"
+#include "render/WindowRenderer.h"
 #include "scenes/FlightLaunch.h"
 #include "scenes/FlightSceneBuilder.h"
+#include "scenes/GameOptions.h"
 #include "scenes/SceneRegistry.h"
 
 namespace {
@@ -84,6 +84,7 @@ int RunHeadless(const GameOptions& options, Engine& engine) {
     }
     // The driver fixes the device clock before the first scene is built.
     HeadlessDriver driver(engine, options.frameDelta, std::cout, std::cerr);
+    driver.SetPrefsReader(PrefsValueJson);
     if (!OpenStartScene(engine, options.StartScene())) return kStartupFailedStatus;
     return driver.Run(options.ReadsScriptFromStandardInput() ? std::cin : file);
 }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandLine.h"
-#include "cli/ServerCommands.h"
+#include "server/cli/CommandLine.h"
+#include "server/cli/ServerCommands.h"
 
 int main(int argc, char** argv) {
     using propwash::server::CommandLine;

@@ -1,4 +1,4 @@
-#include "cli/ArgumentCursor.h"
+#include "server/cli/ArgumentCursor.h"
 
 namespace propwash::server {
 

@@ -1,10 +1,10 @@
-#include "cli/CommandLine.h"
+#include "server/cli/CommandLine.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
-#include "cli/ArgumentCursor.h"
+#include "server/cli/ArgumentCursor.h"
 
 namespace propwash::server {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/PasswordHashCost.h"
-#include "http/HttpApiOptions.h"
+#include "server/core/PasswordHashCost.h"
+#include "server/http/HttpApiOptions.h"
 
 namespace propwash::server {
 

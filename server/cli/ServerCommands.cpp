@@ -1,4 +1,4 @@
-#include "cli/ServerCommands.h"
+#include "server/cli/ServerCommands.h"
 
 #include <signal.h>
 
@@ -9,12 +9,12 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "core/BackendService.h"
-#include "core/IsoTime.h"
-#include "core/ServerLog.h"
-#include "core/Utf8.h"
-#include "http/HttpApi.h"
-#include "storage/SqliteStorage.h"
+#include "server/core/BackendService.h"
+#include "server/core/IsoTime.h"
+#include "server/core/ServerLog.h"
+#include "server/core/Utf8.h"
+#include "server/http/HttpApi.h"
+#include "server/storage/SqliteStorage.h"
 
 namespace propwash::server {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "cli/CommandLine.h"
+#include "server/cli/CommandLine.h"
 
 namespace propwash::server {
 

@@ -1,13 +1,13 @@
-#include "core/BackendService.h"
+#include "server/core/BackendService.h"
 
 #include <algorithm>
 
-#include "core/EmailAddress.h"
-#include "core/IsoTime.h"
-#include "core/RandomToken.h"
-#include "core/ServerLog.h"
-#include "core/TokenHash.h"
-#include "core/Utf8.h"
+#include "server/core/EmailAddress.h"
+#include "server/core/IsoTime.h"
+#include "server/core/RandomToken.h"
+#include "server/core/ServerLog.h"
+#include "server/core/TokenHash.h"
+#include "server/core/Utf8.h"
 
 namespace propwash::server {
 namespace {

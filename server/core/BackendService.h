@@ -6,14 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Outcome.h"
-#include "core/PasswordHasher.h"
-#include "core/PlayerDataValue.h"
-#include "core/RateLimiter.h"
-#include "core/RequestContext.h"
-#include "core/ServiceConfig.h"
-#include "core/SessionInfo.h"
-#include "storage/Storage.h"
+#include "server/core/Outcome.h"
+#include "server/core/PasswordHasher.h"
+#include "server/core/PlayerDataValue.h"
+#include "server/core/RateLimiter.h"
+#include "server/core/RequestContext.h"
+#include "server/core/ServiceConfig.h"
+#include "server/core/SessionInfo.h"
+#include "server/storage/Storage.h"
 
 namespace propwash::server {
 

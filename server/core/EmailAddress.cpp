@@ -1,8 +1,8 @@
-#include "core/EmailAddress.h"
+#include "server/core/EmailAddress.h"
 
 #include <algorithm>
 
-#include "core/Utf8.h"
+#include "server/core/Utf8.h"
 
 namespace propwash::server {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/IsoTime.h"
+#include "server/core/IsoTime.h"
 
 #include <cstdio>
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/ServiceError.h"
-#include "core/Unit.h"
+#include "server/core/ServiceError.h"
+#include "server/core/Unit.h"
 
 namespace propwash::server {
 

@@ -1,4 +1,4 @@
-#include "core/PasswordHashCost.h"
+#include "server/core/PasswordHashCost.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "core/PasswordHasher.h"
+#include "server/core/PasswordHasher.h"
 
 #include <sched.h>
 #include <sodium.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "core/RandomToken.h"
+#include "server/core/RandomToken.h"
 
 namespace propwash::server {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/PasswordHashCost.h"
+#include "server/core/PasswordHashCost.h"
 
 namespace propwash::server {
 

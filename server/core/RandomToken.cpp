@@ -1,4 +1,4 @@
-#include "core/RandomToken.h"
+#include "server/core/RandomToken.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "core/RateLimiter.h"
+#include "server/core/RateLimiter.h"
 
 #include <algorithm>
 

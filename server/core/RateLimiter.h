@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/RateLimitPolicy.h"
+#include "server/core/RateLimitPolicy.h"
 
 namespace propwash::server {
 

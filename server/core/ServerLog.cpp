@@ -1,4 +1,4 @@
-#include "core/ServerLog.h"
+#include "server/core/ServerLog.h"
 
 #include <cstdio>
 #include <mutex>

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "core/PasswordHashCost.h"
-#include "core/ServiceLimits.h"
+#include "server/core/PasswordHashCost.h"
+#include "server/core/ServiceLimits.h"
 
 namespace propwash::server {
 

@@ -1,4 +1,4 @@
-#include "core/ServiceError.h"
+#include "server/core/ServiceError.h"
 
 namespace propwash::server {
 

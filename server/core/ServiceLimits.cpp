@@ -1,4 +1,4 @@
-#include "core/ServiceLimits.h"
+#include "server/core/ServiceLimits.h"
 
 namespace propwash::server {
 

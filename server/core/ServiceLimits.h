@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstddef>
 
-#include "core/RateLimitPolicy.h"
+#include "server/core/RateLimitPolicy.h"
 
 namespace propwash::server {
 

@@ -1,4 +1,4 @@
-#include "core/TokenHash.h"
+#include "server/core/TokenHash.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "core/Utf8.h"
+#include "server/core/Utf8.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "http/HttpApi.h"
+#include "server/http/HttpApi.h"
 
 #include <httplib.h>
 #include <sys/socket.h>
@@ -6,10 +6,10 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
-#include "core/BackendService.h"
-#include "core/ServerLog.h"
-#include "http/RecoveryPage.h"
-#include "http/RequestDecoder.h"
+#include "server/core/BackendService.h"
+#include "server/core/ServerLog.h"
+#include "server/http/RecoveryPage.h"
+#include "server/http/RequestDecoder.h"
 
 namespace propwash::server {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "http/HttpApiOptions.h"
+#include "server/http/HttpApiOptions.h"
 
 namespace httplib {
 class Server;

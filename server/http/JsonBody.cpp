@@ -1,10 +1,10 @@
-#include "http/JsonBody.h"
+#include "server/http/JsonBody.h"
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "core/Utf8.h"
+#include "server/core/Utf8.h"
 
 namespace propwash::server {
 namespace {

@@ -1,4 +1,4 @@
-#include "http/RecoveryPage.h"
+#include "server/http/RecoveryPage.h"
 
 namespace propwash::server {
 

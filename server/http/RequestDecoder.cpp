@@ -1,8 +1,8 @@
-#include "http/RequestDecoder.h"
+#include "server/http/RequestDecoder.h"
 
 #include <optional>
 
-#include "http/JsonBody.h"
+#include "server/http/JsonBody.h"
 
 namespace propwash::server {
 namespace {

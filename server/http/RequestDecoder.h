@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Outcome.h"
+#include "server/core/Outcome.h"
 
 namespace propwash::server {
 

@@ -1,8 +1,8 @@
-#include "storage/SqliteConnection.h"
+#include "server/storage/SqliteConnection.h"
 
 #include <sqlite3.h>
 
-#include "core/ServerLog.h"
+#include "server/core/ServerLog.h"
 
 namespace propwash::server {
 

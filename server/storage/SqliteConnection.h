@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "storage/SqliteStatement.h"
+#include "server/storage/SqliteStatement.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

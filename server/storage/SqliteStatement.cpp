@@ -1,10 +1,10 @@
-#include "storage/SqliteStatement.h"
+#include "server/storage/SqliteStatement.h"
 
 #include <sqlite3.h>
 
 #include <string>
 
-#include "core/ServerLog.h"
+#include "server/core/ServerLog.h"
 
 namespace propwash::server {
 

@@ -1,6 +1,6 @@
-#include "storage/SqliteStorage.h"
+#include "server/storage/SqliteStorage.h"
 
-#include "core/ServerLog.h"
+#include "server/core/ServerLog.h"
 
 namespace propwash::server {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/SqliteConnection.h"
-#include "storage/Storage.h"
+#include "server/storage/SqliteConnection.h"
+#include "server/storage/Storage.h"
 
 namespace propwash::server {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "storage/AccountRecord.h"
-#include "storage/OutboxMessage.h"
-#include "storage/RecoveryTicket.h"
-#include "storage/StorageResult.h"
-#include "storage/StoredDataEntry.h"
+#include "server/storage/AccountRecord.h"
+#include "server/storage/OutboxMessage.h"
+#include "server/storage/RecoveryTicket.h"
+#include "server/storage/StorageResult.h"
+#include "server/storage/StoredDataEntry.h"
 
 namespace propwash::server {
 

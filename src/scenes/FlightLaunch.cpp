@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string_view>
 
-#include "common/PlaneCatalogue.h"
-#include "menu/Plane.h"
+#include "game/content/PlaneCatalogue.h"
+#include "game/menu/Plane.h"
+#include "game/save/PlayerPrefsSafe.h"
+#include "game/save/SavedKeys.h"
 #include "scenes/FlightSceneBuilder.h"
 #include "scenes/MenuTemplates.h"
-#include "storage/PlayerPrefsSafe.h"
-#include "storage/SavedKeys.h"
 
 namespace propwash {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "art/SoundSynth.h"
+#include "game/art/SoundSynth.h"
 
 namespace propwash {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AudioClip.h"
+#include "audio/AudioClip.h"
 
 namespace propwash {
 

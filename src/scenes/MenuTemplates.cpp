@@ -2,19 +2,19 @@
 
 #include <string>
 
-#include "art/SpriteLibrary.h"
-#include "common/HangarCatalogue.h"
-#include "common/PlaneCatalogue.h"
-#include "menu/FittedLabel.h"
-#include "menu/Plane.h"
-#include "menu/PlaneFrame.h"
-#include "platform/Button.h"
-#include "platform/GameObject.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/RectTransform.h"
-#include "platform/Ref.h"
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
+#include "game/art/SpriteLibrary.h"
+#include "game/content/HangarCatalogue.h"
+#include "game/content/PlaneCatalogue.h"
+#include "game/menu/Plane.h"
+#include "game/menu/PlaneFrame.h"
+#include "game/widgets/FittedLabel.h"
 #include "scenes/MenuWidgets.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/RectTransform.h"
 
 namespace propwash {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/Prefab.h"
-#include "platform/Vector.h"
+#include "base/Vector.h"
+#include "engine/Prefab.h"
 
 namespace propwash {
 

@@ -3,12 +3,12 @@
 #include <functional>
 #include <string>
 
-#include "art/SpriteLibrary.h"
-#include "menu/ScreenShapeLayout.h"
-#include "platform/Color.h"
-#include "platform/RenderBackend.h"
-#include "platform/Sprite.h"
-#include "platform/Vector.h"
+#include "base/Color.h"
+#include "base/Vector.h"
+#include "game/art/SpriteLibrary.h"
+#include "game/menu/ScreenShapeLayout.h"
+#include "render/RenderBackend.h"
+#include "render/Sprite.h"
 
 namespace propwash {
 

@@ -1,10 +1,10 @@
 #include "scenes/StartSceneBuilder.h"
 
-#include "flight/Loading.h"
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
-#include "platform/SceneManager.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "game/flight/Loading.h"
 
 namespace propwash {
 

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "common/FormatNumsHelper.h"
-#include "render/TemporaryDirectory.h"
+#include "game/rules/FormatNumsHelper.h"
+#include "tests/support/TemporaryDirectory.h"
+
+using propwash::testing::TemporaryDirectory;
 
 namespace propwash::test {
 namespace {

@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "common/FormatNumsHelper.h"
-#include "common/PlaneCatalogue.h"
-#include "render/TemporaryDirectory.h"
+#include "game/content/PlaneCatalogue.h"
+#include "game/rules/FormatNumsHelper.h"
+#include "tests/support/TemporaryDirectory.h"
+
+using propwash::testing::TemporaryDirectory;
 
 extern char** environ;
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/OffscreenRenderer.h"
-#include "platform/SdlCanvas.h"
+#include "render/OffscreenRenderer.h"
+#include "render/SdlCanvas.h"
 
 // One way of drawing a frame into memory and reading its pixels back, so that the same pixel
 // checks run on both canvases: the offscreen renderer (software canvas) and the SDL canvas that

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <memory>
 
-#include "CanvasHarness.h"
-#include "LogCapture.h"
-#include "PixelChecks.h"
+#include "tests/render/CanvasHarness.h"
+#include "tests/render/PixelChecks.h"
+#include "tests/support/LogCapture.h"
 
 using namespace propwash::platform;
 using namespace pixel;

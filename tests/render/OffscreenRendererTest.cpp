@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "LogCapture.h"
-#include "PixelChecks.h"
-#include "TemporaryDirectory.h"
-#include "platform/NullRenderer.h"
-#include "platform/OffscreenRenderer.h"
+#include "render/NullRenderer.h"
+#include "render/OffscreenRenderer.h"
+#include "tests/render/PixelChecks.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryDirectory.h"
+
+using propwash::testing::TemporaryDirectory;
 
 using namespace propwash::platform;
 using namespace pixel;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "CanvasHarness.h"
+#include "tests/render/CanvasHarness.h"
 
 namespace pixel {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/RichTextParser.h"
+#include "render/RichTextParser.h"
 
 using namespace propwash::platform;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/RichTextParser.h"
-#include "platform/TextLayouter.h"
+#include "render/RichTextParser.h"
+#include "render/TextLayouter.h"
 
 using namespace propwash::platform;
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "LogCapture.h"
-#include "platform/WindowRenderer.h"
+#include "render/WindowRenderer.h"
+#include "tests/support/LogCapture.h"
 
 using namespace propwash::platform;
 

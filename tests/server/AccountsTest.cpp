@@ -4,10 +4,10 @@
 #include <functional>
 #include <iterator>
 
-#include "core/IsoTime.h"
-#include "core/ServiceError.h"
-#include "storage/SqliteStorage.h"
-#include "server/ServiceTestBed.h"
+#include "server/core/IsoTime.h"
+#include "server/core/ServiceError.h"
+#include "server/storage/SqliteStorage.h"
+#include "tests/server/ServiceTestBed.h"
 
 namespace propwash::server {
 namespace {

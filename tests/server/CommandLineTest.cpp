@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cli/CommandLine.h"
+#include "server/cli/CommandLine.h"
 
 namespace propwash::server {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "http/HttpApi.h"
+#include "server/http/HttpApi.h"
 
 namespace propwash::server {
 namespace {

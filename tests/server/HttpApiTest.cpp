@@ -7,14 +7,14 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "core/BackendService.h"
-#include "core/ServerLog.h"
-#include "http/HttpApi.h"
-#include "server/ManualClock.h"
-#include "server/ServiceTestBed.h"
-#include "server/TemporaryDirectory.h"
-#include "server/UnavailableStorage.h"
-#include "storage/SqliteStorage.h"
+#include "server/core/BackendService.h"
+#include "server/core/ServerLog.h"
+#include "server/http/HttpApi.h"
+#include "server/storage/SqliteStorage.h"
+#include "tests/server/ManualClock.h"
+#include "tests/server/ServiceTestBed.h"
+#include "tests/server/UnavailableStorage.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace propwash::server {
 namespace {
@@ -22,7 +22,7 @@ namespace {
 using nlohmann::json;
 using testing::ManualClock;
 using testing::ServiceTestBed;
-using testing::TemporaryDirectory;
+using propwash::testing::TemporaryDirectory;
 
 // A service over a fresh database behind the HTTP API on 127.0.0.1 and an OS-chosen port.
 class HttpApiTest : public ::testing::Test {

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "core/PasswordHasher.h"
+#include "server/core/PasswordHasher.h"
 
 namespace propwash::server {
 namespace {

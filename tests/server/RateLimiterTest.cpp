@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/RateLimiter.h"
-#include "server/ManualClock.h"
-#include "server/ServiceTestBed.h"
+#include "server/core/RateLimiter.h"
+#include "tests/server/ManualClock.h"
+#include "tests/server/ServiceTestBed.h"
 
 namespace propwash::server {
 namespace {

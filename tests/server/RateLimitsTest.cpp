@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/ServiceError.h"
-#include "server/ServiceTestBed.h"
+#include "server/core/ServiceError.h"
+#include "tests/server/ServiceTestBed.h"
 
 namespace propwash::server {
 namespace {

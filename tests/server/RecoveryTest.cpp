@@ -4,11 +4,11 @@
 
 #include <regex>
 
-#include "core/ServerLog.h"
-#include "core/TokenHash.h"
-#include "core/ServiceError.h"
-#include "server/ServiceTestBed.h"
-#include "storage/SqliteStorage.h"
+#include "server/core/ServerLog.h"
+#include "server/core/ServiceError.h"
+#include "server/core/TokenHash.h"
+#include "server/storage/SqliteStorage.h"
+#include "tests/server/ServiceTestBed.h"
 
 namespace propwash::server {
 namespace {

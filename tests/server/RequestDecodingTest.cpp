@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "http/JsonBody.h"
-#include "http/RequestDecoder.h"
+#include "server/http/JsonBody.h"
+#include "server/http/RequestDecoder.h"
 
 namespace propwash::server {
 namespace {

@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <regex>
 
-#include "server/ServerProcess.h"
-#include "server/TemporaryDirectory.h"
+#include "tests/server/ServerProcess.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace propwash::server {
 namespace {
 
 using testing::ServerProcess;
-using testing::TemporaryDirectory;
+using propwash::testing::TemporaryDirectory;
 
 TEST(ServerBinaryTest, ServesOnTheAddressItPrintsAndStopsCleanlyOnSigterm) {
     TemporaryDirectory directory;

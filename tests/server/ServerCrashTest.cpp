@@ -6,15 +6,15 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "server/ServerProcess.h"
-#include "server/TemporaryDirectory.h"
+#include "tests/server/ServerProcess.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace propwash::server {
 namespace {
 
 using nlohmann::json;
 using testing::ServerProcess;
-using testing::TemporaryDirectory;
+using propwash::testing::TemporaryDirectory;
 using namespace std::chrono_literals;
 
 // A 10 KB save of one player whose every byte depends on the player and the save's number, so a

@@ -1,8 +1,8 @@
-#include "server/ServiceTestBed.h"
+#include "tests/server/ServiceTestBed.h"
 
 #include <gtest/gtest.h>
 
-#include "storage/SqliteStorage.h"
+#include "server/storage/SqliteStorage.h"
 
 namespace propwash::server::testing {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "core/BackendService.h"
-#include "server/ManualClock.h"
-#include "server/TemporaryDirectory.h"
+#include "server/core/BackendService.h"
+#include "tests/server/ManualClock.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace propwash::server::testing {
 
@@ -31,7 +31,7 @@ public:
     static std::chrono::system_clock::time_point Start();
 
 private:
-    TemporaryDirectory _directory;
+    propwash::testing::TemporaryDirectory _directory;
     ManualClock _clock;
     ServiceConfig _config;
     std::unique_ptr<BackendService> _service;

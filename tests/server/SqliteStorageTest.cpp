@@ -5,13 +5,13 @@
 
 #include <thread>
 
-#include "server/TemporaryDirectory.h"
-#include "storage/SqliteStorage.h"
+#include "server/storage/SqliteStorage.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace propwash::server {
 namespace {
 
-using testing::TemporaryDirectory;
+using propwash::testing::TemporaryDirectory;
 
 std::unique_ptr<SqliteStorage> OpenOrFail(const std::string& path) {
     std::string error;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/Storage.h"
+#include "server/storage/Storage.h"
 
 namespace propwash::server::testing {
 

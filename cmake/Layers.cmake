@@ -1,0 +1,29 @@
+# The game's libraries, one per folder under src/, lowest first. Each entry names the folders it may
+# use; the build links exactly those, and the layer check (cmake/CheckLayers.cmake, run by ./test)
+# fails on any include outside them. "server" is the backend core under server/.
+set(PW_LAYERS
+  "base:"
+  "engine:base"
+  "render:engine base"
+  "ui:render engine base"
+  "audio:engine base"
+  "prefs:base"
+  "online:base server"
+  "host:ui render audio prefs online engine base"
+  "game/content:online base"
+  "game/rules:game/content base"
+  "game/save:game/rules game/content prefs base"
+  "game/widgets:ui render engine base"
+  "game/art:game/content audio render base"
+  "game/hangars:game/save game/rules game/content engine base"
+  "game/stats:game/hangars game/widgets game/save game/rules game/content ui render engine base"
+  "game/flight:game/art game/save game/rules game/content ui audio prefs render engine base"
+  "game/menu:game/stats game/hangars game/widgets game/art game/save game/rules game/content online ui audio prefs render engine base"
+  "scenes:game/menu game/flight game/stats game/hangars game/widgets game/art game/save game/rules game/content host online ui audio prefs render engine base"
+)
+
+# "game/flight" -> propwash_game_flight
+function(pw_layer_target layer out)
+  string(REPLACE "/" "_" name "${layer}")
+  set(${out} "propwash_${name}" PARENT_SCOPE)
+endfunction()

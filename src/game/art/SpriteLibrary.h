@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string_view>
+
+#include "game/content/PlaneCatalogue.h"
+#include "render/Sprite.h"
+
+namespace propwash::art {
+
+enum class ButtonColor { Green, Blue, Orange, Red, Grey, Gold };
+
+// Every picture of the game, painted on first request and shared afterwards: the same call returns
+// the same sprite. Safe to call from any thread. Sprite names are stable (the headless dump shows them).
+class SpriteLibrary {
+public:
+    // World scale of flight sprites: a fighter is 1.6 units (160 px) long, a bomber 2.1, a jet 1.7.
+    static constexpr float kPixelsPerUnit = 100.0f;
+    // Menu pictures of planes carry more pixels for the same world size.
+    static constexpr float kPicturePixelsPerUnit = 200.0f;
+    // The background tile is exactly this wide in world units; its left and right edges join.
+    static constexpr float kBackgroundWidth = 19.0f;
+    static constexpr float kBackgroundHeight = 11.0f;
+    static constexpr int kCloudVariants = 3;
+
+    // The player's plane, nose to the right ("plane_<id>").
+    static platform::SpritePtr Plane(const PlaneSpec& plane);
+    // The same plane mirrored, nose to the left, for an opponent drawn without a horizontal flip
+    // ("opponent_<id>"). An object that is itself flipped should use Plane() instead.
+    static platform::SpritePtr OpponentPlane(const PlaneSpec& plane);
+    // The plane for menu cards, result panel and hangar reveal ("plane_picture_<id>").
+    static platform::SpritePtr PlanePicture(const PlaneSpec& plane);
+
+    static platform::SpritePtr Background();
+    static platform::SpritePtr Cloud(int variant);  // 0 .. kCloudVariants - 1
+    static platform::SpritePtr RainStreak();
+    static platform::SpritePtr FireParticle();
+    static platform::SpritePtr SmokeParticle();
+    static platform::SpritePtr Coin();
+    static platform::SpritePtr Coupon();
+    // Flags by the menu's nation table: 0 GER, 1 USA, 2 RUS, 3 BRI, 4 JAP, 5 CHE, 6 ITA.
+    static platform::SpritePtr Flag(int flagIndex);
+    // Null for a code outside the table.
+    static platform::SpritePtr Flag(std::string_view nation);
+    static platform::SpritePtr Hangar(int hangarId);
+    static platform::SpritePtr ResultPanel();
+    static platform::SpritePtr Button(ButtonColor color);
+    // A card of the plane list with a border in the colour of rarity code 0..4.
+    static platform::SpritePtr PlaneFrame(int rarityCode);
+
+    static int FlagIndex(std::string_view nation);  // -1 for an unknown code
+    static constexpr int kFlagCount = 7;
+};
+
+}  // namespace propwash::art

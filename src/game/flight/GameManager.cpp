@@ -1,0 +1,236 @@
+#include "game/flight/GameManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/SoundSource.h"
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "game/flight/FiniteNumber.h"
+#include "game/flight/NumberText.h"
+#include "game/flight/ScoreWatchdog.h"
+#include "game/flight/StatisticsRecorder.h"
+#include "game/rules/FormatNumsHelper.h"
+#include "game/save/PlayerPrefsSafe.h"
+#include "game/save/SavedKeys.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+
+namespace propwash {
+namespace {
+
+constexpr int kFlightScene = 2;
+constexpr int kMenuScene = 1;
+constexpr float kRainFactor = 0.95f;  // rain costs 5 % of top speed, handling and boost
+constexpr float kScoreGrowth = 60000.0f;  // the score at which a tick is worth twice as much
+
+// A saved plane value; one that is not a finite number flies as 0.
+float ReadFlightValue(std::string_view key) {
+    const float value = PlayerPrefsSafe::GetFloat(key);
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+bool IsAmong(int id, const std::array<int, 6>& ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+platform::Color LevelColour(int level, platform::Color sceneColour) {
+    if (level >= 40) return {1.0f, 0.92156863f, 0.015686275f, 1.0f};
+    if (level >= 30) return {0.8f, 0.2f, 0.8f, 1.0f};
+    if (level >= 15) return {0.0f, 1.0f, 0.0f, 1.0f};
+    return sceneColour;
+}
+
+}  // namespace
+
+void GameManager::Awake() {
+    Load();
+    DecideRain();
+    _statisticsRecorder = GetComponent<StatisticsRecorder>();
+    _scoreWatchdog = GetComponent<ScoreWatchdog>();
+}
+
+void GameManager::Load() {
+    _startSpeed = ReadFlightValue(keys::StartSpeed);
+    _maxSpeed = ReadFlightValue(keys::MaxSpeed);
+    controllAbility = ReadFlightValue(keys::ControllAbility);
+    _multiplier = ReadFlightValue(keys::Multiplier);
+    weight = ReadFlightValue(keys::Weight);
+    power = ReadFlightValue(keys::Power);
+    _record = ReadFlightValue(keys::Record);
+    _money = ReadFlightValue(keys::Money);
+    idPlayerPlane = PlayerPrefsSafe::GetInt(keys::IdPlayerPlane);
+    _experience = ReadFlightValue(keys::Indexed(keys::Experience, idPlayerPlane));
+
+    currentSpeed = _startSpeed;
+    _currentMinSpeed = _startSpeed + _startSpeed / -20.0f;
+    if (recordText) recordText->text = FormatNumsHelper::FormatNum(_record);
+}
+
+void GameManager::DecideRain() {
+    if (platform::Random::Range(0, 10) != 9) return;
+    _isRainy = true;
+    if (!_badWeatherObjects.empty()) {
+        const int chosen = platform::Random::Range(0, static_cast<int>(_badWeatherObjects.size()));
+        if (auto& weather = _badWeatherObjects[chosen]) weather->SetActive(true);
+    }
+    _maxSpeed *= kRainFactor;
+    controllAbility *= kRainFactor;
+}
+
+void GameManager::Start() {
+    _isReactive = IsAmong(idPlayerPlane, kJetIds);
+    StartEngineSound();
+    _boostRoutine = StartRoutine(kTickSeconds, [this](platform::Routine& routine) {
+        BoostTick();
+        routine.Again(kTickSeconds);
+    });
+    _scoreRoutine = StartRoutine(kTickSeconds, [this](platform::Routine& routine) {
+        ScoreTick();
+        routine.Again(kTickSeconds);
+    });
+}
+
+void GameManager::StartEngineSound() {
+    if (!HasSound()) return;
+    if (_isReactive && idPlayerPlane != kRocketPlaneId && _sounds.size() > 1) {
+        _audio->SetClip(_sounds[1]);
+    } else if (idPlayerPlane == kRocketPlaneId && _sounds.size() > 2) {
+        _audio->SetClip(_sounds[2]);
+    }
+    _audio->Play();
+}
+
+void GameManager::Update() { _boost = ComputeBoost(); }
+
+float GameManager::ComputeBoost() const {
+    float boost = 0.0f;
+    if (_isReactive) {
+        if (weight != 0.0f) boost = power * 1700.0f / weight;
+    } else {
+        // Horsepower to kilowatts (0.7355); a propeller pulls less the faster it flies.
+        const float divisor = currentSpeed * weight;
+        if (divisor != 0.0f) boost = power * 0.7355f * 3000.0f / divisor;
+    }
+    if (_isRainy) boost *= kRainFactor;
+    return FiniteNumber::Clamp(boost);
+}
+
+void GameManager::BoostTick() {
+    if (currentSpeed < _maxSpeed) {
+        currentSpeed = FiniteNumber::Sum(currentSpeed, _boost / 10.0f);
+        if (!_isCompletedMaxSpeed) _currentMinSpeed = FiniteNumber::Sum(_currentMinSpeed, _boost / 80.0f);
+    } else {
+        _isCompletedMaxSpeed = true;
+    }
+}
+
+void GameManager::ChangeSpeed(bool isUp) {
+    if (isUp) {
+        if (currentSpeed > _startSpeed && currentSpeed > _currentMinSpeed) currentSpeed -= _boost / 9.5f;
+    } else if (currentSpeed < _maxSpeed) {
+        currentSpeed = FiniteNumber::Sum(currentSpeed, _boost / 9.5f);
+    }
+}
+
+float GameManager::ScoresToTasksRecorder() const {
+    return (1.0f + score / kScoreGrowth) * FormatNumsHelper::FormatToSceneSpeed(currentSpeed) * _multiplier;
+}
+
+void GameManager::ScoreTick() {
+    score = FiniteNumber::Sum(score, ScoresToTasksRecorder());
+    if (scoresText) {
+        scoresText->text = FormatNumsHelper::FormatNum(score) + " | " + NumberText::Fixed(currentSpeed, 1) + "Км/ч";
+    }
+    if (score > _record) {
+        _record = score;
+        if (recordText) recordText->text = FormatNumsHelper::FormatNum(_record);
+    }
+    if (_scoreWatchdog) _scoreWatchdog->Accept(score);
+}
+
+bool GameManager::HasSound() const { return _audio && !_audio->gameObject().IsPendingDestroy(); }
+
+void GameManager::ChangeSoundStatus(bool change) {
+    if (!HasSound()) return;
+    if (change) {
+        _audio->UnPause();
+    } else {
+        _audio->Pause();
+    }
+}
+
+void GameManager::CreateFireInPlane(platform::GameObject& parent, bool isPlayer) {
+    const platform::Vector3 plane = parent.transform().position();
+    // The player's wreck burns behind its nose; an opponent's burns at its middle.
+    const platform::Vector3 at = isPlayer ? platform::Vector3{plane.x + 0.8f, plane.y, -1.0f}
+                                          : platform::Vector3{plane.x, plane.y, -1.0f};
+    Instantiate(_fireTemplate, at, isPlayer ? 140.0f : -140.0f, &parent);
+}
+
+void GameManager::TheEndGame() {
+    if (_isTheEnd) return;
+    _isTheEnd = true;
+    if (HasSound()) _audio->SetMute(true);
+    if (_pauseButton) _pauseButton->SetActive(false);
+    if (scoresText) scoresText->text.clear();
+    if (recordText) recordText->text.clear();
+    if (_scoreTable) _scoreTable->SetActive(true);
+
+    const float distance = _statisticsRecorder ? _statisticsRecorder->GetDistance() : 0.0f;
+    _experience = FiniteNumber::Sum(_experience, distance);
+    const int level = FormatNumsHelper::CheckLvl(_experience, _startSpeed, _multiplier, _boost);
+    const float earned = FiniteNumber::Clamp(score / 50.0f * static_cast<float>(level + 100) / 100.0f);
+    _money = FiniteNumber::Sum(_money, earned);
+
+    ShowPlaneValues(level);
+    ShowResults(distance, earned);
+
+    PlayerPrefsSafe::SetFloat(keys::Money, _money);
+    PlayerPrefsSafe::SetFloat(keys::Record, _record);
+    PlayerPrefsSafe::SetFloat(keys::Indexed(keys::Experience, idPlayerPlane), _experience);
+
+    if (_statisticsRecorder) {
+        _statisticsRecorder->StopStatisticsCollector();
+        _statisticsRecorder->FinishGame(score, currentSpeed, idPlayerPlane, earned, _bypassedPlanes);
+    }
+    StopRoutine(_boostRoutine);
+    StopRoutine(_scoreRoutine);
+}
+
+void GameManager::ShowResults(float distance, float earned) {
+    if (!resultsText) return;
+    resultsText->text = "Очки: " + FormatNumsHelper::FormatNum(score) + "\n\nРасстояние: " +
+                        FormatNumsHelper::FormatNum(distance) + " м\n\nСкорость: " +
+                        NumberText::Fixed(currentSpeed, 1) + " км/ч\n\nПолучено: " +
+                        FormatNumsHelper::FormatNum(earned) + " монет\n\nИтого: " +
+                        FormatNumsHelper::FormatNum(_money) + " монет";
+}
+
+void GameManager::ShowPlaneValues(int level) {
+    const bool known = idPlayerPlane >= 0;
+    const auto index = static_cast<std::size_t>(idPlayerPlane);
+    if (_planeNameText) _planeNameText->text = known && index < _planesNames.size() ? _planesNames[index] : "";
+    if (_planeImage) {
+        const bool drawn = known && index < _planesSprites.size() && _planesSprites[index];
+        _planeImage->sprite = drawn ? _planesSprites[index]() : nullptr;
+    }
+
+    const std::array<std::string, 6> values{
+        std::to_string(level),
+        NumberText::Plain(_startSpeed),
+        NumberText::Plain(_maxSpeed),
+        NumberText::Fixed(controllAbility, 1),
+        NumberText::Fixed(_boost, 2),
+        NumberText::Fixed(_multiplier, 2),
+    };
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (_planeStatsTexts[i]) _planeStatsTexts[i]->text = values[i];
+    }
+    if (auto& levelText = _planeStatsTexts[0]) levelText->color = LevelColour(level, levelText->color);
+}
+
+void GameManager::Restart() { platform::SceneManager::LoadScene(kFlightScene); }
+
+void GameManager::ToMenu() { platform::SceneManager::LoadScene(kMenuScene); }
+
+}  // namespace propwash

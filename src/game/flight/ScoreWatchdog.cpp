@@ -1,0 +1,52 @@
+#include "game/flight/ScoreWatchdog.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "game/flight/GameManager.h"
+#include "game/save/PlayerPrefsSafe.h"
+#include "game/save/SavedKeys.h"
+
+namespace propwash {
+namespace {
+
+std::uint32_t CheckOf(std::uint32_t bits) { return ~std::rotl(bits, 13); }
+
+}  // namespace
+
+void ScoreWatchdog::Awake() {
+    _gameManager = GetComponent<GameManager>();
+    // Any per-flight value will do; the game's random generator is left alone so that the traffic
+    // drawn for a seed does not depend on the watchdog.
+    const auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this) >> 4);
+    _mask = (address * 2654435761u) ^ static_cast<std::uint32_t>(GetInstanceID() * 40503u) ^ 0x5bd1e995u;
+    Guard(_gameManager ? _gameManager->score : 0.0f);
+}
+
+void ScoreWatchdog::Accept(float score) { Guard(score); }
+
+void ScoreWatchdog::Guard(float score) {
+    const auto bits = std::bit_cast<std::uint32_t>(score);
+    _maskedBits = bits ^ _mask;
+    _check = CheckOf(bits);
+}
+
+bool ScoreWatchdog::GuardedCopy(float& score) const {
+    const std::uint32_t bits = _maskedBits ^ _mask;
+    if (CheckOf(bits) != _check) return false;
+    score = std::bit_cast<float>(bits);
+    return true;
+}
+
+void ScoreWatchdog::Update() {
+    if (!_gameManager) return;
+    const float live = _gameManager->score;
+    float guarded = 0.0f;
+    const bool intact = GuardedCopy(guarded);
+    if (intact && std::bit_cast<std::uint32_t>(guarded) == std::bit_cast<std::uint32_t>(live)) return;
+    ++_alarms;
+    PlayerPrefsSafe::SetInt(keys::AntiCheatTriggers, PlayerPrefsSafe::GetInt(keys::AntiCheatTriggers) + 1);
+    Guard(live);
+}
+
+}  // namespace propwash

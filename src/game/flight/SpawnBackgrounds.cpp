@@ -1,0 +1,24 @@
+#include "game/flight/SpawnBackgrounds.h"
+
+#include "engine/GameObject.h"
+#include "game/flight/GameManager.h"
+#include "render/SpriteRenderer.h"
+
+namespace propwash {
+namespace {
+
+constexpr platform::Color kRainyTint{0.9f, 0.9f, 0.9f, 1.0f};
+
+}  // namespace
+
+void SpawnBackgrounds::Start() {
+    _gameManager = GetComponent<GameManager>();
+    const bool rainy = _gameManager && _gameManager->GetIsRainy();
+    for (const float x : {-kTileWidth, 0.0f, kTileWidth}) {
+        platform::GameObject* tile = Instantiate(_background, platform::Vector3{x, 0.0f, 0.0f});
+        if (!rainy) continue;
+        if (auto* picture = tile->GetComponent<platform::SpriteRenderer>()) picture->color = kRainyTint;
+    }
+}
+
+}  // namespace propwash

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Prefab.h"
+#include "engine/Ref.h"
+
+namespace propwash {
+
+class GameManager;
+
+// Lays out the three scrolling background tiles, 19 units apart, once the weather is known; a rainy
+// flight darkens them a little.
+class SpawnBackgrounds : public platform::Component {
+public:
+    static constexpr float kTileWidth = 19.0f;  // engine units
+
+    void Start() override;
+
+private:
+    friend class FlightSceneBuilder;
+
+    platform::Prefab _background;
+    platform::Ref<GameManager> _gameManager;
+};
+
+}  // namespace propwash

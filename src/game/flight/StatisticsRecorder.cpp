@@ -1,0 +1,67 @@
+#include "game/flight/StatisticsRecorder.h"
+
+#include "game/flight/FiniteNumber.h"
+#include "game/flight/GameManager.h"
+#include "game/flight/TasksRecorder.h"
+#include "game/flight/TrialsRecorder.h"
+#include "game/save/PlayerPrefsSafe.h"
+#include "game/save/SavedKeys.h"
+
+namespace propwash {
+namespace {
+
+void Add(std::string_view key, float amount) {
+    PlayerPrefsSafe::SetFloat(key, FiniteNumber::Sum(PlayerPrefsSafe::GetFloat(key), amount));
+}
+
+void AddForPlane(std::string_view planeKey, int id, std::string_view playerKey, float amount) {
+    Add(keys::Indexed(planeKey, id), amount);
+    Add(playerKey, amount);
+}
+
+// A best value is replaced only by a strictly greater one.
+void KeepBest(const std::string& key, float value) {
+    if (value > PlayerPrefsSafe::GetFloat(key)) PlayerPrefsSafe::SetFloat(key, value);
+}
+
+}  // namespace
+
+void StatisticsRecorder::Start() {
+    _gameManager = GetComponent<GameManager>();
+    _tasksRecorder = GetComponent<TasksRecorder>();
+    _trialsRecorder = GetComponent<TrialsRecorder>();
+    _collector = StartRoutine(kTickSeconds, [this](platform::Routine& routine) {
+        StatisticsCollector();
+        routine.Again(kTickSeconds);
+    });
+}
+
+void StatisticsRecorder::StatisticsCollector() {
+    const float speed = _gameManager ? _gameManager->currentSpeed : 0.0f;
+    _distance = FiniteNumber::Sum(_distance, speed / kKmhToMetresPerTick);
+    _time += kTickSeconds;
+}
+
+void StatisticsRecorder::StopStatisticsCollector() { StopRoutine(_collector); }
+
+void StatisticsRecorder::FinishGame(float score, float speed, int id, float money, float bypassedPlanes) {
+    if (PlayerPrefsSafe::GetBool(keys::IsRecordingStatistics)) RecordStatistics(score, speed, id, money, bypassedPlanes);
+    if (_tasksRecorder) _tasksRecorder->FinishGame(_distance, score, _time, money);
+    if (_trialsRecorder) _trialsRecorder->FinishGame(_distance, score, _time);
+}
+
+void StatisticsRecorder::RecordStatistics(float score, float speed, int id, float money, float bypassedPlanes) {
+    if (_gameManager && _gameManager->GetIsRainy()) AddForPlane(keys::RainyGames, id, keys::TotalRainyGames, 1.0f);
+    AddForPlane(keys::TotalTime, id, keys::TotalTimePlayer, _time);
+    AddForPlane(keys::TotalScore, id, keys::TotalScorePlayer, score);
+    KeepBest(keys::Indexed(keys::TopScore, id), score);
+    AddForPlane(keys::TotalSpeed, id, keys::TotalSpeedPlayer, speed);
+    AddForPlane(keys::TotalGames, id, keys::TotalGamesPlayer, 1.0f);
+    AddForPlane(keys::TotalDistance, id, keys::TotalDistancePlayer, _distance);
+    KeepBest(keys::Indexed(keys::TopDistance, id), _distance);
+    KeepBest(std::string(keys::TopDistancePlayer), _distance);
+    AddForPlane(keys::TotalMoney, id, keys::TotalMoneyPlayer, money);
+    AddForPlane(keys::BypassedPlanes, id, keys::TotalBypassedPlanes, bypassedPlanes);
+}
+
+}  // namespace propwash

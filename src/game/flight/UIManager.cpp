@@ -1,0 +1,44 @@
+#include "game/flight/UIManager.h"
+
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "game/flight/GameManager.h"
+
+namespace propwash {
+namespace {
+
+constexpr int kMenuScene = 1;
+
+}  // namespace
+
+void UIManager::Update() {
+    if (!platform::Input::GetKeyDown(platform::KeyCode::Escape)) return;
+    if (isPaused) {
+        ClosePausePanel();
+    } else if (_gameManager && !_gameManager->IsTheEnd()) {
+        OnPauseButtonClick();
+    }
+}
+
+void UIManager::OnPauseButtonClick() {
+    platform::Time::SetTimeScale(0.0f);
+    if (_gameManager) _gameManager->ChangeSoundStatus(false);
+    isPaused = true;
+    if (_pausePanel) _pausePanel->SetActive(true);
+}
+
+void UIManager::ClosePausePanel() {
+    platform::Time::SetTimeScale(1.0f);
+    if (_gameManager) _gameManager->ChangeSoundStatus(true);
+    if (_pausePanel) _pausePanel->SetActive(false);
+    isPaused = false;
+}
+
+void UIManager::OnToMenuButtonClick() {
+    platform::Time::SetTimeScale(1.0f);
+    platform::SceneManager::LoadScene(kMenuScene);
+}
+
+}  // namespace propwash

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+
+namespace propwash {
+
+namespace platform {
+class Label;
+class Slider;
+class SoundSource;
+}  // namespace platform
+
+// One volume control of the settings: a slider 0..1 whose value is kept as a plain float under its
+// key (the flight's sound objects read the same key) and shown as a percentage. Put it on an object
+// that stays active, so the sound it governs gets its volume before the settings are first opened.
+class ChangeVolume : public platform::Component {
+public:
+    float volume = 1.0f;
+
+    void Awake() override;
+    // After each frame's updates: takes a moved slider's value, then shows it.
+    void LateUpdate() override;
+
+    // The label's number: the volume in percent rounded to the nearest whole number, halves to even.
+    static int Percent(float volume);
+
+private:
+    friend class MenuSceneBuilder;
+
+    void Apply();
+
+    platform::Ref<platform::SoundSource> _audioSrc;
+    platform::Ref<platform::Slider> _slider;
+    platform::Ref<platform::Label> _volumeText;
+    std::string _textValue;     // the label's prefix
+    std::string _saveVolumeKey; // plain float key
+};
+
+}  // namespace propwash

@@ -1,0 +1,756 @@
+#include "game/menu/Menu.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "base/Clock.h"
+#include "base/Log.h"
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/SceneManager.h"
+#include "game/hangars/ContainerLoot.h"
+#include "game/menu/Advices.h"
+#include "game/menu/Aviateca.h"
+#include "game/menu/MenuBackend.h"
+#include "game/menu/PlaneFrame.h"
+#include "game/menu/PlaneLvlPanel.h"
+#include "game/rules/FormatNumsHelper.h"
+#include "game/save/PlayerPrefsSafe.h"
+#include "game/save/SavedKeys.h"
+#include "game/stats/HangarsStatistics.h"
+#include "game/stats/PlaneStatistics.h"
+#include "game/stats/StatisticsPanel.h"
+#include "game/widgets/DeferredPicture.h"
+#include "prefs/PlayerPrefs.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+
+namespace propwash {
+
+using platform::Color;
+using platform::GameObject;
+
+namespace {
+
+constexpr Color kSelectedName{1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f};
+constexpr Color kRecordingOn{0.0f, 1.0f, 0.0f, 1.0f};
+constexpr Color kRecordingOff{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr std::string_view kRecordingOnText = "Запись статистики: вкл.";
+constexpr std::string_view kRecordingOffText = "Запись статистики: выкл.";
+constexpr std::string_view kFrameRateSuffix = " кадров/с";
+constexpr std::string_view kConnectText = "Подключиться";
+constexpr std::string_view kChangeAccountText = "Сменить аккаунт";
+constexpr std::string_view kTipPrefix = "Совет:\n";
+constexpr std::string_view kLiveEntry = "Data";
+constexpr std::array<std::string_view, Menu::kFlagCount> kNations{"GER", "USA", "RUS", "BRI", "JAP", "CHE", "ITA"};
+
+// The platform's default float text: the shortest form that reads back the same value ("4.2", "1100").
+std::string FloatText(float value) {
+    char text[32];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    if (error != std::errc()) return "0";
+    return std::string(text, end);
+}
+
+// The fixed-point number formats "0.0" and "0.00".
+std::string Fixed(float value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
+    return text;
+}
+
+bool Shown(const platform::Ref<GameObject>& panel) { return panel && panel->activeSelf(); }
+
+void Show(const platform::Ref<GameObject>& panel, bool shown) {
+    if (panel) panel->SetActive(shown);
+}
+
+// The colour of the plane's name by its rarity word; false for a word outside the five.
+bool RarityColor(std::string_view rarity, Color& colour) {
+    if (rarity == "common") {
+        colour = {0.5f, 0.5f, 0.5f, 1.0f};
+    } else if (rarity == "rare") {
+        colour = {0.0f, 1.0f, 0.0f, 1.0f};
+    } else if (rarity == "veryRare") {
+        colour = {0.8f, 0.2f, 0.8f, 1.0f};
+    } else if (rarity == "legendary") {
+        colour = kSelectedName;
+    } else if (rarity == "winter") {
+        colour = Color::White();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Creation ---------------------------------------------------------------------------------------
+
+void Menu::Awake() {
+    ApplyFrameRate();
+    FindLinks();
+    _isPlaneDisplayed = true;
+    LoadGame();
+}
+
+void Menu::Start() {
+    if (_planeLvlPanel) _planeLvlPanelScript = _planeLvlPanel->GetComponent<PlaneLvlPanel>();
+    ShowChangelogOnce();
+    GrantMaintenanceCompensation();
+    SaveOnlineData();
+}
+
+void Menu::ApplyFrameRate() {
+    int rate = kDefaultFrameRate;
+    // A stored rate that is not a positive number would stall the window's pacing.
+    if (PlayerPrefsSafe::HasKey(keys::TargetFrameRate)) rate = PlayerPrefsSafe::GetInt(keys::TargetFrameRate);
+    if (rate <= 0) rate = kDefaultFrameRate;
+    platform::Application::SetTargetFrameRate(rate);
+    if (_frameRateText) {
+        _frameRateText->text = std::to_string(platform::Application::targetFrameRate()) + std::string(kFrameRateSuffix);
+    }
+}
+
+void Menu::FindLinks() {
+    if (GameObject* manager = GameObject::FindWithTag(MenuBackend::kTag)) {
+        if (auto* backend = manager->GetComponent<MenuBackend>()) _backendManager = dynamic_cast<Component*>(backend);
+    }
+    _aviateca = GetComponent<Aviateca>();
+    _containerLoot = GetComponent<ContainerLoot>();
+    _planeStatistics = GetComponent<PlaneStatistics>();
+    _statisticsPanel = GetComponent<StatisticsPanel>();
+    _hangarsStatistics = GetComponent<HangarsStatistics>();
+}
+
+void Menu::ShowChangelogOnce() {
+    if (PlayerPrefsSafe::GetInt(keys::Changelog) == kChangelogVersion) return;
+    OnChangelogButtonCLick();
+    PlayerPrefsSafe::SetInt(keys::Changelog, kChangelogVersion);
+}
+
+void Menu::GrantMaintenanceCompensation() {
+    // Without a logged-in player the flag waits for the next start that has one.
+    if (!PlayerPrefsSafe::GetBool(keys::TechnicalWorks) || !IsLogged()) return;
+    const std::string key = keys::Indexed(keys::RecievedReward, kMaintenanceHangar);
+    PlayerPrefsSafe::SetInt(key, PlayerPrefsSafe::GetInt(key) + kMaintenanceOpenings);
+    PlayerPrefsSafe::SetBool(keys::TechnicalWorks, false);
+    SaveGame();
+}
+
+// Frames -----------------------------------------------------------------------------------------
+
+void Menu::Update() {
+    WatchConnection();
+    HandleEscape();
+    DisplayPlane();
+}
+
+void Menu::WatchConnection() {
+    const double minutes = platform::Clock::Now().SecondsSince(_lastServerAnswer) / 60.0;
+    if (minutes < 1.0 || !IsLogged()) return;
+    Backend()->SetLogged(false);
+    ChangeAccount();
+}
+
+void Menu::HandleEscape() {
+    if (!platform::Input::GetKey(platform::KeyCode::Escape) || Shown(_onlineLoadingPanel)) return;
+    const bool shopOnly = Shown(_shopBg) && !Shown(_resultsPanel) && !Shown(_acceptBuyingWindow) &&
+                          !Shown(_acceptCaseBuyingWindow) && !Shown(_chancesPanel);
+    if (Shown(_statisticsBg)) {
+        OnStatisticsEscapeButtonClick();
+    } else if (Shown(_tasksBg)) {
+        OnTasksEscapeButtonClick();
+    } else if (Shown(_playerStatisticsBg)) {
+        OnPlayerStatisticsEscapeButtonClick();
+    } else if (Shown(_aviatecaBg)) {
+        OnAviatecaEscapeButtonClick();
+    } else if (Shown(_changelogPanel)) {
+        OnChangelogEscapeButtonClick();
+    } else if (Shown(_settingsBg)) {
+        OnSettingsEscapeButtonClick();
+    } else if (Shown(_planeLvlPanel)) {
+        OnPlaneLvlEscapeButtonClick();
+    } else if (shopOnly) {
+        OnShopEscapeButtonClick();
+    } else if (Shown(_shopBg) && Shown(_chancesPanel)) {
+        Show(_chancesPanel, false);
+    } else if (Shown(_acceptCaseBuyingWindow)) {
+        Show(_acceptCaseBuyingWindow, false);
+    } else if (Shown(_acceptBuyingWindow)) {
+        Show(_acceptBuyingWindow, false);
+    }
+}
+
+void Menu::DisplayPlane() {
+    GameObject* model = PlaneInMenu();
+    if (_isPlaneDisplayed) {
+        if (AnyBlockingPanelShown()) return;
+        if (model == nullptr) {
+            CreatePlane(_idPlayerPlane);
+        } else if (!model->activeInHierarchy()) {
+            StartSeekRoutine(0);
+        }
+    } else if (model != nullptr) {
+        DestroyPlane();
+        StartHideRoutine(0);
+    }
+}
+
+bool Menu::AnyBlockingPanelShown() const {
+    for (const auto* panel : {&_acceptBuyingWindow, &_shopBg, &_statisticsBg, &_tasksBg, &_playerStatisticsBg,
+                              &_aviatecaBg, &_loadingBg, &_settingsBg, &_warningPanel, &_changelogPanel,
+                              &_newYearGiftWindow, &_trialsBg, &_planeLvlPanel}) {
+        if (Shown(*panel)) return true;
+    }
+    return false;
+}
+
+// Loading and saving ----------------------------------------------------------------------------
+
+void Menu::LoadGame() {
+    PlayerPrefsSafe::GetBoolArray(keys::IsPlaneBuyed, _isPlaneBuyed);
+    _idPlayerPlane = PlayerPrefsSafe::GetInt(keys::IdPlayerPlane);
+    if (_idPlayerPlane < 0 || _idPlayerPlane >= PlanesNumber()) {
+        // A plane this build does not have (an older or newer catalogue): fall back on the first one.
+        _idPlayerPlane = 0;
+    }
+    _money = PlayerPrefsSafe::GetFloat(keys::Money);
+    _record = PlayerPrefsSafe::GetFloat(keys::Record);
+    _experience = PlayerPrefsSafe::GetFloat(keys::Indexed(keys::Experience, _idPlayerPlane));
+    ShowMoney();
+    if (MenuBackend* backend = Backend()) backend->SaveBackups();
+    SpawnPlaneFrames();
+    HidePlanes();
+    GiveFramesPictures();
+    _isPlaneDisplayed = true;
+    if (PlayerPrefsSafe::GetFloat(keys::TotalGamesPlayer) <= 0.0f) Show(_statsButtons, false);
+}
+
+void Menu::SaveGame() {
+    SaveOwnership();
+    PlayerPrefsSafe::SetInt(keys::IdPlayerPlane, _idPlayerPlane);
+    PlayerPrefsSafe::SetFloat(keys::Money, _money);
+    PlayerPrefsSafe::SetFloat(keys::Record, _record);
+    PlayerPrefsSafe::SetFloat(keys::StartSpeed, _startSpeed);
+    PlayerPrefsSafe::SetFloat(keys::MaxSpeed, _maxSpeed);
+    PlayerPrefsSafe::SetFloat(keys::ControllAbility, _controllAbility);
+    PlayerPrefsSafe::SetFloat(keys::Multiplier, _multiplier);
+    PlayerPrefsSafe::SetFloat(keys::Weight, _weight);
+    PlayerPrefsSafe::SetFloat(keys::Power, _power);
+    PlayerPrefsSafe::SetInt(keys::Indexed(keys::PlaneLvl, _idPlayerPlane), _planeLvl);
+    PlayerPrefsSafe::SetFloat(keys::Indexed(keys::Experience, _idPlayerPlane), _experience);
+    const int count = std::min(static_cast<int>(_isPlaneBuyed.size()), PlanesNumber());
+    for (int i = 0; i < count; ++i) {
+        Plane& plane = *_planesTemplates[static_cast<std::size_t>(i)].plane;
+        const float experience = PlayerPrefsSafe::GetFloat(keys::Indexed(keys::Experience, i));
+        PlayerPrefsSafe::SetInt(keys::Indexed(keys::PlaneLvl, i),
+                                FormatNumsHelper::CheckLvl(experience, plane.startSpeed, plane.GetMultiplier(),
+                                                           plane.GetBoost()));
+    }
+    platform::PlayerPrefs::SetString(keys::LastOfflineSave, platform::Clock::Now().ToText());
+    ShowMoney();
+}
+
+void Menu::SaveOwnership() { PlayerPrefsSafe::SetBoolArray(keys::IsPlaneBuyed, _isPlaneBuyed); }
+
+void Menu::SaveOnlineData() {
+    if (!IsLogged()) {
+        Show(_offlineGameImg, true);
+        if (_logoutButtonText) _logoutButtonText->text = kConnectText;
+        return;
+    }
+    Show(_offlineGameImg, false);
+    if (_logoutButtonText) _logoutButtonText->text = kChangeAccountText;
+    Backend()->SaveData(kLiveEntry);
+    _lastServerAnswer = platform::Clock::Now();
+}
+
+void Menu::ShowMoney() {
+    if (_moneyText) _moneyText->text = FormatNumsHelper::FormatNum(_money);
+}
+
+// Plane cards and the model ----------------------------------------------------------------------
+
+void Menu::SpawnPlaneFrames() {
+    if (static_cast<int>(_planeFrames.size()) == PlanesNumber()) {
+        for (const auto& frame : _planeFrames) {
+            if (frame) Destroy(frame.get());
+        }
+    }
+    _planeFrames.assign(static_cast<std::size_t>(PlanesNumber()), nullptr);
+    for (int j = 0; j < PlanesNumber(); ++j) {
+        GameObject* frame = Instantiate(_planeFrame, _parent.get());
+        _planeFrames[static_cast<std::size_t>(j)] = frame;
+        if (auto* card = frame->GetComponent<PlaneFrame>()) card->SetId(j);
+        const std::vector<platform::Image*> images = frame->GetComponentsInChildren<platform::Image>();
+        if (images.size() > 2) {
+            images[1]->sprite = CheckNation(ReturnNation(j));
+            images[1]->SetEnabled(images[1]->sprite != nullptr);  // no flag rather than a blank box
+        }
+        platform::Label* name = FrameNameLabel(j);
+        if (name && _containerLoot && j < static_cast<int>(_containerLoot->planesNames.size())) {
+            name->text = _containerLoot->planesNames[static_cast<std::size_t>(j)];
+        }
+    }
+}
+
+void Menu::HidePlanes() {
+    for (int id = 1; id < PlanesNumber(); ++id) {
+        if (CheckPlane(id) == 0 && _planeFrames[static_cast<std::size_t>(id)]) {
+            _planeFrames[static_cast<std::size_t>(id)]->SetActive(false);
+        }
+    }
+}
+
+void Menu::GiveFramesPictures() {
+    for (int id = 0; id < static_cast<int>(_planeFrames.size()); ++id) {
+        GameObject* frame = _planeFrames[static_cast<std::size_t>(id)].get();
+        if (frame == nullptr) continue;
+        const std::vector<platform::Image*> images = frame->GetComponentsInChildren<platform::Image>();
+        if (images.size() <= 2) continue;
+        // The hidden cards (planes not owned) get theirs if they are ever shown.
+        DeferredPicture::Assign(*images[2], [pictures = _planeStatistics, id] {
+            return pictures ? pictures->PlaneImage(id) : nullptr;
+        });
+    }
+}
+
+void Menu::ShowFrame(int id) {
+    if (GameObject* frame = PlaneFrameObject(id)) frame->SetActive(true);
+}
+
+void Menu::OnPlaneButtonClick(int id) {
+    if (CheckPlane(id) == 0) return;
+    DestroyPlane();
+    _idPlayerPlane = id;
+    CreatePlane(id);
+}
+
+void Menu::CreatePlane(int id) {
+    DestroyPlane();
+    ChangePropertyes(id);
+    if (PlaneInMenu()) DestroyPlane();
+    const PlaneTemplate* plane = GetPlaneTemplate(id);
+    if (plane == nullptr || !_spawnPoint) return;
+    _planeInMenu = Instantiate(plane->model, _spawnPoint->transform().position(), 0.0f, _spawnPoint.get());
+    if (platform::Label* name = FrameNameLabel(id)) name->color = kSelectedName;
+    SaveGame();
+}
+
+void Menu::DestroyPlane() {
+    GameObject* model = PlaneInMenu();
+    if (model == nullptr) return;
+    if (platform::Label* name = FrameNameLabel(_idPlayerPlane)) name->color = Color::Black();
+    Destroy(model);
+}
+
+void Menu::StartHideRoutine(int counter) {
+    StartRoutine(kModelRoutineSeconds, [this, counter](platform::Routine&) {
+        if (PlaneInMenu() == nullptr || counter > 1) return;
+        DestroyPlane();
+        StartHideRoutine(counter + 1);
+    });
+}
+
+void Menu::StartSeekRoutine(int counter) {
+    StartRoutine(kModelRoutineSeconds, [this, counter](platform::Routine&) {
+        if (counter >= 2) return;
+        CreatePlane(_idPlayerPlane);
+        StartSeekRoutine(counter + 1);
+    });
+}
+
+GameObject* Menu::PlaneInMenu() const {
+    GameObject* model = _planeInMenu.get();
+    return model != nullptr && !model->IsPendingDestroy() ? model : nullptr;
+}
+
+GameObject* Menu::PlaneFrameObject(int id) const {
+    if (id < 0 || id >= static_cast<int>(_planeFrames.size())) return nullptr;
+    return _planeFrames[static_cast<std::size_t>(id)].get();
+}
+
+platform::Label* Menu::FrameNameLabel(int id) const {
+    GameObject* frame = PlaneFrameObject(id);
+    return frame ? frame->GetComponentInChildren<platform::Label>() : nullptr;
+}
+
+void Menu::ChangePropertyes(int id) {
+    const PlaneTemplate* plane = GetPlaneTemplate(id);
+    if (plane == nullptr) return;
+    Plane& record = *plane->plane;
+    _startSpeed = record.startSpeed;
+    _maxSpeed = record.maxSpeed;
+    _controllAbility = record.controllAbility;
+    _boost = record.GetBoost();
+    _multiplier = record.GetMultiplier();
+    _weight = record.weight;
+    _power = record.power;
+    _propertiesLoaded = true;
+
+    _experience = PlayerPrefsSafe::GetFloat(keys::Indexed(keys::Experience, id));
+    const float distance = PlayerPrefsSafe::GetFloat(keys::Indexed(keys::TotalDistance, id));
+    if (_experience < distance) {
+        // A plane's experience is never shown below the distance it has flown.
+        _experience = distance;
+        _planeLvl = FormatNumsHelper::CheckLvl(_experience, _startSpeed, _multiplier, _boost);
+        SaveGame();
+        SaveOnlineData();
+    } else {
+        _planeLvl = FormatNumsHelper::CheckLvl(_experience, _startSpeed, _multiplier, _boost);
+    }
+
+    Color colour;
+    if (_planeNameText && RarityColor(record.rarity, colour)) _planeNameText->color = colour;
+    if (_planeLvlText) _planeLvlText->text = std::to_string(_planeLvl) + " lvl";
+    if (_planeNameText) {
+        const platform::Label* name = FrameNameLabel(id);
+        _planeNameText->text = name ? name->text : std::string();
+    }
+    if (_leftPropertyesText) {
+        _leftPropertyesText->text = "Нач. скорость: " + FloatText(_startSpeed) + " км/ч\n\nМакс. скорость: " +
+                                    FloatText(_maxSpeed) + " км/ч\n\nМощность двигателя: " + FloatText(_power) +
+                                    (record.isReactive ? " кН" : " л. с.");
+    }
+    if (_rightPropertiesText) {
+        _rightPropertiesText->text = "Управляемость: " + Fixed(_controllAbility, 1) + "\n\nУскорение: " +
+                                     Fixed(_boost, 2) + "\n\nМножитель: " + Fixed(_multiplier, 2) +
+                                     "\n\nМасса: " + FloatText(_weight) + " кг";
+    }
+}
+
+// Ownership and money ----------------------------------------------------------------------------
+
+int Menu::CheckPlane(int id) const {
+    if (id < 0 || id >= static_cast<int>(_isPlaneBuyed.size())) return 0;
+    return _isPlaneBuyed[static_cast<std::size_t>(id)] ? 1 : 0;
+}
+
+const PlaneTemplate* Menu::GetPlaneTemplate(int id) const {
+    if (id < 0 || id >= PlanesNumber()) return nullptr;
+    return &_planesTemplates[static_cast<std::size_t>(id)];
+}
+
+std::string Menu::ReturnNation(int id) const {
+    const PlaneTemplate* plane = GetPlaneTemplate(id);
+    return plane ? plane->plane->nation : std::string();
+}
+
+platform::SpritePtr Menu::CheckNation(std::string_view nation) const {
+    for (std::size_t i = 0; i < kNations.size(); ++i) {
+        if (nation == kNations[i]) return _flagsSprites[i];
+    }
+    return nullptr;
+}
+
+int Menu::GetPlane(int id) {
+    if (id < 0 || id >= static_cast<int>(_isPlaneBuyed.size())) {
+        platform::Log::Warning("Menu: no plane " + std::to_string(id) + " to grant");
+        return kAlreadyOwned;
+    }
+    if (CheckPlane(id) == 1) return kAlreadyOwned;
+    _isPlaneBuyed[static_cast<std::size_t>(id)] = true;
+    SaveOwnership();
+    ShowFrame(id);
+    SaveOnlineData();
+    RefreshCollection();
+    return kBought;
+}
+
+int Menu::Buyplane(float cost, int id) {
+    _money = PlayerPrefsSafe::GetFloat(keys::Money);
+    if (_money < cost) return kNotEnoughMoney;
+    if (CheckPlane(id) == 1) return kAlreadyOwned;
+    if (id < 0 || id >= static_cast<int>(_isPlaneBuyed.size())) {
+        platform::Log::Warning("Menu: no plane " + std::to_string(id) + " to buy");
+        return kAlreadyOwned;
+    }
+    _money -= cost;
+    _isPlaneBuyed[static_cast<std::size_t>(id)] = true;
+    SaveOwnership();
+    ShowFrame(id);
+    _idPlayerPlane = id;
+    ChangePropertyes(id);
+    SaveGame();
+    SaveOnlineData();
+    RefreshCollection();
+    ShowMoney();
+    return kBought;
+}
+
+void Menu::GetRewardForTasks(float reward) {
+    _money += reward;
+    PlayerPrefsSafe::SetFloat(keys::TasksTotalMoney, PlayerPrefsSafe::GetFloat(keys::TasksTotalMoney) + reward);
+    PlayerPrefsSafe::SetFloat(keys::Money, _money);
+    ShowMoney();
+}
+
+int Menu::SendMoneyToReloadTasks(float price) {
+    SaveOnlineData();
+    if (price > _money) return 0;
+    _money -= price;
+    SaveGame();
+    return 1;
+}
+
+void Menu::RefreshCollection() {
+    if (_aviateca) _aviateca->Refresh();
+}
+
+// The backend connection -------------------------------------------------------------------------
+
+MenuBackend* Menu::Backend() const { return dynamic_cast<MenuBackend*>(_backendManager.get()); }
+
+bool Menu::IsLogged() const {
+    const MenuBackend* backend = Backend();
+    return backend != nullptr && backend->IsLogged();
+}
+
+void Menu::ServerAnswer() { _lastServerAnswer = platform::Clock::Now(); }
+
+void Menu::ChangeAccount() {
+    SaveGame();
+    SaveOnlineData();
+    // The next login must not offer this local save as newer than the cloud's.
+    platform::PlayerPrefs::SetString(keys::LastOfflineSave, SavedKeys::LongPastText);
+    if (MenuBackend* backend = Backend()) backend->Logout();
+    platform::SceneManager::LoadScene(kLoginScene);
+}
+
+void Menu::StartOnlineLoading() {
+    if (IsLogged() || Shown(_onlineLoadingPanel)) return;
+    Show(_onlineLoadingPanel, true);
+    PlaneOff();
+    ReconnectPass();
+}
+
+void Menu::ReconnectPass() {
+    StartHideRoutine(0);
+    if (!IsLogged() && Shown(_onlineLoadingPanel)) {
+        StartRoutine(kReconnectSeconds, [this](platform::Routine&) {
+            PlaneOff();
+            if (MenuBackend* backend = Backend()) backend->SaveData(kLiveEntry);
+            ReconnectPass();
+        });
+    } else if (IsLogged()) {
+        Show(_onlineLoadingPanel, false);
+        PlaneOn();
+    }
+}
+
+void Menu::OpenNewYearGift() {
+    Show(_newYearGiftWindow, false);
+    OnShopButtonCLick();
+}
+
+void Menu::CreateNewYearGiftWindow() {
+    PlaneOff();
+    Show(_newYearGiftWindow, true);
+}
+
+// Panels -----------------------------------------------------------------------------------------
+
+void Menu::OnPlayButtonClick() {
+    PlaneOff();
+    Show(_loadingBg, true);
+    if (_advicesText) _advicesText->text = std::string(kTipPrefix) + std::string(Advices::GetAdvice());
+    // Play pressed before the first model was shown: the flight still needs the plane's values.
+    if (!_propertiesLoaded) ChangePropertyes(_idPlayerPlane);
+    SaveGame();
+    SaveOnlineData();
+    platform::SceneManager::LoadScene(kFlightScene);
+}
+
+void Menu::OnShopButtonCLick() {
+    if (!IsLogged()) {
+        CreateWarningPanel();
+        return;
+    }
+    SaveGame();
+    SaveOnlineData();
+    Show(_shopBg, true);
+    PlaneOff();
+}
+
+void Menu::OnShopEscapeButtonClick() {
+    Show(_shopBg, false);
+    LoadGame();
+    SaveOnlineData();
+    PlaneOn();
+}
+
+void Menu::OnTasksButtonCLick() {
+    if (!IsLogged()) {
+        CreateWarningPanel();
+        return;
+    }
+    SaveGame();
+    SaveOnlineData();
+    Show(_tasksBg, true);
+    PlaneOff();
+}
+
+void Menu::OnTasksEscapeButtonClick() {
+    Show(_tasksBg, false);
+    LoadGame();
+    SaveOnlineData();
+    PlaneOn();
+}
+
+void Menu::OnTrialsButtonCLick() {
+    if (!IsLogged()) {
+        CreateWarningPanel();
+        return;
+    }
+    SaveGame();
+    SaveOnlineData();
+    Show(_trialsBg, true);
+    PlaneOff();
+}
+
+void Menu::OnTrialsEscapeButtonClick() {
+    Show(_trialsBg, false);
+    LoadGame();
+    SaveOnlineData();
+    PlaneOn();
+}
+
+void Menu::OnStatisticsButtonCLick() {
+    SaveGame();
+    Show(_statisticsBg, true);
+    if (_statisticsPanel) _statisticsPanel->OnPlayerStatisticsButtonClicked();
+    PlaneOff();
+}
+
+void Menu::OnStatisticsEscapeButtonClick() {
+    Show(_statisticsBg, false);
+    LoadGame();
+    PlaneOn();
+}
+
+void Menu::OnPlayerStatisticsButtonCLick() {
+    SaveGame();
+    Show(_playerStatisticsBg, true);
+    PlaneOff();
+}
+
+void Menu::OnPlayerStatisticsEscapeButtonClick() {
+    Show(_playerStatisticsBg, false);
+    LoadGame();
+    PlaneOn();
+}
+
+void Menu::OnAviatecaButtonCLick() {
+    SaveGame();
+    Show(_aviatecaBg, true);
+    PlaneOff();
+}
+
+void Menu::OnAviatecaEscapeButtonClick() {
+    Show(_aviatecaBg, false);
+    LoadGame();
+    PlaneOn();
+}
+
+void Menu::OnSettingsButtonCLick() {
+    SaveGame();
+    Show(_settingsBg, true);
+    CheckRecordStatistics();
+    PlaneOff();
+}
+
+void Menu::OnSettingsEscapeButtonClick() {
+    Show(_settingsBg, false);
+    LoadGame();
+    PlaneOn();
+}
+
+void Menu::OnChangelogButtonCLick() {
+    SaveGame();
+    Show(_changelogPanel, true);
+    PlaneOff();
+}
+
+void Menu::OnChangelogEscapeButtonClick() {
+    Show(_settingsBg, false);
+    Show(_changelogPanel, false);
+    LoadGame();
+    PlaneOn();
+}
+
+void Menu::OnPlaneLvlButtonClick() {
+    PlaneOff();
+    Show(_planeLvlPanel, true);
+    if (!_planeLvlPanelScript && _planeLvlPanel) _planeLvlPanelScript = _planeLvlPanel->GetComponent<PlaneLvlPanel>();
+    if (_planeLvlPanelScript) _planeLvlPanelScript->OpenLvlPanel(_experience, _startSpeed, _multiplier, _boost);
+}
+
+void Menu::OnPlaneLvlEscapeButtonClick() {
+    Show(_planeLvlPanel, false);
+    LoadGame();
+    PlaneOn();
+}
+
+void Menu::CreateWarningPanel() {
+    Show(_warningPanel, true);
+    SaveGame();
+    PlaneOff();
+}
+
+void Menu::OnEscapeWarningPanel() {
+    Show(_warningPanel, false);
+    LoadGame();
+    PlaneOn();
+}
+
+// Settings ---------------------------------------------------------------------------------------
+
+int Menu::NextFrameRate(int current) {
+    for (std::size_t i = 0; i < kFrameRates.size(); ++i) {
+        if (kFrameRates[i] == current) return kFrameRates[(i + 1) % kFrameRates.size()];
+    }
+    return current;
+}
+
+void Menu::ChangeFrameRate() {
+    platform::Application::SetTargetFrameRate(NextFrameRate(platform::Application::targetFrameRate()));
+    const int rate = platform::Application::targetFrameRate();
+    if (_frameRateText) _frameRateText->text = std::to_string(rate) + std::string(kFrameRateSuffix);
+    PlayerPrefsSafe::SetInt(keys::TargetFrameRate, rate);
+}
+
+void Menu::ShowRecording(bool isRecording) {
+    if (!_changeRecordingStatisticsText) return;
+    _changeRecordingStatisticsText->text = isRecording ? kRecordingOnText : kRecordingOffText;
+    if (GameObject* holder = _changeRecordingStatisticsText->gameObject().parent()) {
+        if (auto* image = holder->GetComponent<platform::Image>()) image->color = isRecording ? kRecordingOn : kRecordingOff;
+    }
+}
+
+void Menu::CheckRecordStatistics() { ShowRecording(PlayerPrefsSafe::GetBool(keys::IsRecordingStatistics)); }
+
+void Menu::ChangeRecordStatistics() {
+    if (!PlayerPrefsSafe::GetBool(keys::IsRecordingStatistics)) {
+        PlayerPrefsSafe::SetBool(keys::IsRecordingStatistics, true);
+        ShowRecording(true);
+    } else if (PlayerPrefsSafe::GetFloat(keys::TotalGamesPlayer) > 0.0f) {
+        PlayerPrefsSafe::SetBool(keys::IsRecordingStatistics, false);
+        ShowRecording(false);
+    }
+    // Before the first recorded flight recording cannot be switched off; the state is saved either way.
+    SaveGame();
+    SaveOnlineData();
+}
+
+void Menu::TransitionInTelegramChannel() {
+    if (_newsChannelUrl.empty()) {
+        platform::Log::Warning("Menu: no news channel address is configured");
+        return;
+    }
+    _urlOpener.Open(_newsChannelUrl);
+}
+
+}  // namespace propwash

@@ -1,0 +1,243 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/DateTime.h"
+#include "engine/Component.h"
+#include "engine/Prefab.h"
+#include "engine/Ref.h"
+#include "game/menu/PlaneTemplate.h"
+#include "online/UrlOpener.h"
+#include "render/Sprite.h"
+
+namespace propwash {
+
+namespace platform {
+class GameObject;
+class Label;
+}  // namespace platform
+
+class Aviateca;
+class ContainerLoot;
+class HangarsStatistics;
+class MenuBackend;
+class PlaneLvlPanel;
+class PlaneStatistics;
+class StatisticsPanel;
+
+// The controller of the menu scene, on the object named "MenuManager": the player's money, the
+// owned planes and the selected plane with its values, loaded from and saved to the protected store;
+// the list of plane cards, the model of the selected plane, the panels and settings, and the watch
+// over the backend connection. Opening a panel saves, closing one reloads. It never sends anything
+// while the player is not logged in.
+class Menu : public platform::Component {
+public:
+    static constexpr int kLoginScene = 0;
+    static constexpr int kFlightScene = 2;
+    // The version whose changes the changelog panel describes; it opens once per installation of it.
+    static constexpr int kChangelogVersion = 14;
+    // The hangar offer whose free openings make up for backend maintenance, and how many.
+    static constexpr int kMaintenanceHangar = 3;
+    static constexpr int kMaintenanceOpenings = 3;
+    static constexpr int kDefaultFrameRate = 60;
+    static constexpr std::array<int, 5> kFrameRates{30, 60, 90, 120, 999};
+    static constexpr int kFlagCount = 7;
+    // Seconds between the steps of the hide and seek routines, and between reconnect attempts.
+    static constexpr float kModelRoutineSeconds = 0.05f;
+    static constexpr float kReconnectSeconds = 2.0f;
+
+    // Result codes of Buyplane.
+    static constexpr int kBought = 1;
+    static constexpr int kAlreadyOwned = 0;
+    static constexpr int kNotEnoughMoney = 3;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // What other components of the menu scene call.
+    int PlanesNumber() const { return static_cast<int>(_planesTemplates.size()); }
+    // 1 if plane id is owned, else 0 (also for an id the menu does not know).
+    int CheckPlane(int id) const;
+    // Null for an id the menu does not know.
+    const PlaneTemplate* GetPlaneTemplate(int id) const;
+    std::string ReturnNation(int id) const;
+    // The flag picture of a nation code, or null for a code outside the nation table.
+    platform::SpritePtr CheckNation(std::string_view nation) const;
+    // Grants a plane without payment: 1 if newly granted, 0 if already owned. Leaves the money and the
+    // selection alone.
+    int GetPlane(int id);
+    // Buys a plane for money and selects it: kBought, kAlreadyOwned or kNotEnoughMoney (tested first).
+    int Buyplane(float cost, int id);
+    void GetRewardForTasks(float reward);
+    // Charges a task re-draw: 1 when charged, 0 when the money does not cover it.
+    int SendMoneyToReloadTasks(float price);
+    // The backend answered (or took a save): the connection watch counts from now.
+    void ServerAnswer();
+    // The backend refused a save for its request rate: show the reconnect panel and retry every 2 s.
+    void StartOnlineLoading();
+    // A plane card was pressed: selects the plane if it is owned.
+    void OnPlaneButtonClick(int id);
+    // Saves, logs out and opens the login scene.
+    void ChangeAccount();
+    void OpenNewYearGift();
+
+    void LoadGame();
+    void SaveGame();
+    // Sends the whole saved state when logged in, else shows the offline marker.
+    void SaveOnlineData();
+    // Loads plane id's values, experience and level and fills the property panel.
+    void ChangePropertyes(int id);
+
+    // Button handlers.
+    void OnPlayButtonClick();
+    void OnShopButtonCLick();
+    void OnShopEscapeButtonClick();
+    void OnTasksButtonCLick();
+    void OnTasksEscapeButtonClick();
+    void OnTrialsButtonCLick();
+    void OnTrialsEscapeButtonClick();
+    void OnStatisticsButtonCLick();
+    void OnStatisticsEscapeButtonClick();
+    void OnPlayerStatisticsButtonCLick();
+    void OnPlayerStatisticsEscapeButtonClick();
+    void OnAviatecaButtonCLick();
+    void OnAviatecaEscapeButtonClick();
+    void OnSettingsButtonCLick();
+    void OnSettingsEscapeButtonClick();
+    void OnChangelogButtonCLick();
+    void OnChangelogEscapeButtonClick();
+    void OnPlaneLvlButtonClick();
+    void OnPlaneLvlEscapeButtonClick();
+    void CreateWarningPanel();
+    void OnEscapeWarningPanel();
+    void ChangeFrameRate();
+    void CheckRecordStatistics();
+    void ChangeRecordStatistics();
+    void TransitionInTelegramChannel();
+
+    // Read-outs for the screens and tests.
+    float Money() const { return _money; }
+    float Record() const { return _record; }
+    int IdPlayerPlane() const { return _idPlayerPlane; }
+    int PlaneLvl() const { return _planeLvl; }
+    float Experience() const { return _experience; }
+    float StartSpeed() const { return _startSpeed; }
+    float MaxSpeed() const { return _maxSpeed; }
+    float Boost() const { return _boost; }
+    float PlaneMultiplier() const { return _multiplier; }
+    bool IsPlaneDisplayed() const { return _isPlaneDisplayed; }
+    // The plane model on show, or null (a model already asked to go counts as gone).
+    platform::GameObject* PlaneInMenu() const;
+    platform::GameObject* PlaneFrameObject(int id) const;
+    bool IsLogged() const;
+
+    // Where the news channel button opens its address (tests and embedders replace the desktop's).
+    void SetUrlOpener(platform::UrlOpener opener) { _urlOpener = std::move(opener); }
+
+    // The next frame rate of the settings' cycle; a rate outside the cycle stays as it is.
+    static int NextFrameRate(int current);
+
+private:
+    friend class MenuSceneBuilder;
+
+    MenuBackend* Backend() const;
+    void ApplyFrameRate();
+    void FindLinks();
+    void ShowChangelogOnce();
+    void GrantMaintenanceCompensation();
+    void WatchConnection();
+    void HandleEscape();
+    void DisplayPlane();
+    bool AnyBlockingPanelShown() const;
+    void SpawnPlaneFrames();
+    void HidePlanes();
+    // Each card's plane picture, painted for the cards shown and kept for the hidden ones.
+    void GiveFramesPictures();
+    void ShowFrame(int id);
+    void CreatePlane(int id);
+    void DestroyPlane();
+    void StartHideRoutine(int counter);
+    void StartSeekRoutine(int counter);
+    void ReconnectPass();
+    void CreateNewYearGiftWindow();
+    void RefreshCollection();
+    void SaveOwnership();
+    void ShowMoney();
+    void ShowRecording(bool isRecording);
+    void PlaneOff() { _isPlaneDisplayed = false; }
+    void PlaneOn() { _isPlaneDisplayed = true; }
+    // The name label of plane card id (its first label), or null.
+    platform::Label* FrameNameLabel(int id) const;
+
+    // State.
+    std::vector<bool> _isPlaneBuyed;  // built-in ownership from the scene, then what the store says
+    float _money = 0.0f;
+    float _record = 0.0f;
+    float _startSpeed = 0.0f;
+    float _maxSpeed = 0.0f;
+    float _controllAbility = 0.0f;
+    float _boost = 0.0f;
+    float _multiplier = 0.0f;
+    float _weight = 0.0f;
+    float _power = 0.0f;
+    int _idPlayerPlane = 0;
+    int _planeLvl = 0;
+    float _experience = 0.0f;
+    bool _propertiesLoaded = false;  // ChangePropertyes has run for the selected plane
+    DateTime _lastServerAnswer;
+    std::vector<platform::Ref<platform::GameObject>> _planeFrames;
+    bool _isPlaneDisplayed = false;
+    platform::Ref<platform::GameObject> _planeInMenu;
+
+    // Scene data.
+    std::vector<PlaneTemplate> _planesTemplates;
+    platform::Prefab _planeFrame;
+    platform::Ref<platform::GameObject> _parent;
+    platform::Ref<platform::GameObject> _spawnPoint;
+    std::array<platform::SpritePtr, kFlagCount> _flagsSprites;
+    platform::Ref<platform::GameObject> _acceptBuyingWindow;
+    platform::Ref<platform::GameObject> _shopBg;
+    platform::Ref<platform::GameObject> _statisticsBg;
+    platform::Ref<platform::GameObject> _tasksBg;
+    platform::Ref<platform::GameObject> _trialsBg;
+    platform::Ref<platform::GameObject> _playerStatisticsBg;
+    platform::Ref<platform::GameObject> _aviatecaBg;
+    platform::Ref<platform::GameObject> _settingsBg;
+    platform::Ref<platform::GameObject> _loadingBg;
+    platform::Ref<platform::GameObject> _warningPanel;
+    platform::Ref<platform::GameObject> _offlineGameImg;
+    platform::Ref<platform::GameObject> _statsButtons;
+    platform::Ref<platform::GameObject> _onlineLoadingPanel;
+    platform::Ref<platform::GameObject> _changelogPanel;
+    platform::Ref<platform::GameObject> _planeLvlPanel;
+    platform::Ref<platform::GameObject> _newYearGiftWindow;
+    platform::Ref<platform::GameObject> _resultsPanel;
+    platform::Ref<platform::GameObject> _acceptCaseBuyingWindow;
+    platform::Ref<platform::GameObject> _chancesPanel;
+    platform::Ref<platform::Label> _moneyText;
+    platform::Ref<platform::Label> _leftPropertyesText;
+    platform::Ref<platform::Label> _rightPropertiesText;
+    platform::Ref<platform::Label> _logoutButtonText;
+    platform::Ref<platform::Label> _planeNameText;
+    platform::Ref<platform::Label> _changeRecordingStatisticsText;
+    platform::Ref<platform::Label> _planeLvlText;
+    platform::Ref<platform::Label> _frameRateText;
+    platform::Ref<platform::Label> _advicesText;  // rich text
+    std::string _newsChannelUrl;
+    platform::UrlOpener _urlOpener;
+
+    // Links made at creation.
+    platform::Ref<platform::Component> _backendManager;
+    platform::Ref<Aviateca> _aviateca;
+    platform::Ref<ContainerLoot> _containerLoot;
+    platform::Ref<PlaneStatistics> _planeStatistics;
+    platform::Ref<StatisticsPanel> _statisticsPanel;
+    platform::Ref<HangarsStatistics> _hangarsStatistics;
+    platform::Ref<PlaneLvlPanel> _planeLvlPanelScript;
+};
+
+}  // namespace propwash

@@ -1,0 +1,61 @@
+#include "game/menu/PlaneLvlPanel.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "base/Log.h"
+#include "game/rules/FormatNumsHelper.h"
+#include "ui/Label.h"
+#include "ui/Slider.h"
+
+namespace propwash {
+namespace {
+
+// The "0.0%" number format: the fraction times 100 with one decimal, then the percent sign.
+std::string Percent(float fraction) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.1f%%", static_cast<double>(fraction) * 100.0);
+    return text;
+}
+
+}  // namespace
+
+void PlaneLvlPanel::OpenLvlPanel(float experience, float minSpeed, float multiplier, float boost) {
+    const int lvl = FormatNumsHelper::CheckLvl(experience, minSpeed, multiplier, boost);
+    const float full = FullExperienceToNextLvl(minSpeed, multiplier, lvl, boost);
+    if (_lvlText) _lvlText->text = std::to_string(lvl) + " уровень";
+    if (lvl == FormatNumsHelper::MaxLevel) {
+        if (_percentText) _percentText->text = "max";
+        if (_experienceText) _experienceText->text = FormatNumsHelper::FormatNum(experience) + " exp";
+        if (_experienceSlider) _experienceSlider->SetValue(1.0f);
+    } else {
+        const float before = FullExperienceToNextLvl(minSpeed, multiplier, lvl - 1, boost);
+        const float step = FormatNumsHelper::ExperienceToNextLvl(minSpeed, multiplier, lvl, boost);
+        float fraction = (experience - before) / step;
+        if (!std::isfinite(fraction)) fraction = 0.0f;  // a plane with no level base, or no experience read
+        if (_percentText) _percentText->text = Percent(fraction);
+        if (_experienceText) {
+            _experienceText->text =
+                FormatNumsHelper::FormatNum(experience) + " /" + FormatNumsHelper::FormatNum(full) + " exp";
+        }
+        if (_experienceSlider) _experienceSlider->SetValue(fraction);
+    }
+    LogLevelTable(minSpeed, multiplier, boost);
+}
+
+float PlaneLvlPanel::FullExperienceToNextLvl(float minSpeed, float multiplier, int lvl, float boost) {
+    float total = 0.0f;
+    for (int k = 1; k <= lvl; ++k) total += FormatNumsHelper::ExperienceToNextLvl(minSpeed, multiplier, k, boost);
+    return total;
+}
+
+void PlaneLvlPanel::LogLevelTable(float minSpeed, float multiplier, float boost) const {
+    for (int i = 2; i <= FormatNumsHelper::MaxLevel; ++i) {
+        platform::Log::Info(std::to_string(i) + " lvl - " +
+                            FormatNumsHelper::FormatNum(FullExperienceToNextLvl(minSpeed, multiplier, i - 1, boost)) +
+                            " м");
+    }
+}
+
+}  // namespace propwash

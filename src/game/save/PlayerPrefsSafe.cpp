@@ -1,0 +1,223 @@
+#include "game/save/PlayerPrefsSafe.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+#include <bit>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "base/Log.h"
+#include "base/TransparentStringHash.h"
+#include "game/save/SavedKeys.h"
+#include "prefs/PlayerPrefs.h"
+
+namespace propwash {
+namespace {
+
+using platform::PlayerPrefs;
+
+// Fixed for good: every protected value already saved on a device depends on these three constants.
+constexpr std::uint32_t kSalt = 0x5A3C96E5u;
+constexpr std::uint32_t kIntHashSeed = 0x2F6B3D19u;  // makes IntHash(0) non-zero, so a lone 0 never verifies
+constexpr std::uint32_t kIntHashMulA = 0x7FEB352Du;
+constexpr std::uint32_t kIntHashMulB = 0x846CA68Bu;
+
+constexpr std::string_view kTrueText = "T";
+constexpr std::string_view kFalseText = "F";
+
+// A bijective mix of the 32-bit pattern (shift-xor-multiply, as the well-known low-bias 32-bit hash).
+std::uint32_t IntHash(std::uint32_t pattern) {
+    std::uint32_t x = pattern ^ kIntHashSeed;
+    x ^= x >> 16;
+    x *= kIntHashMulA;
+    x ^= x >> 15;
+    x *= kIntHashMulB;
+    x ^= x >> 16;
+    return x;
+}
+
+std::int32_t AsStored(std::uint32_t bits) { return std::bit_cast<std::int32_t>(bits); }
+std::uint32_t AsBits(std::int32_t stored) { return std::bit_cast<std::uint32_t>(stored); }
+
+const EVP_MD* Sha256() {
+    // Fetched once: a fetch per digest costs about three times the digest itself. Never freed, since
+    // OpenSSL may already have cleaned up when static objects are destroyed.
+    static const EVP_MD* const algorithm = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        if (fetched == nullptr) {
+            platform::Log::Error("OpenSSL has no SHA256 provider; using the built-in digest table");
+            fetched = EVP_sha256();
+        }
+        return fetched;
+    }();
+    return algorithm;
+}
+
+struct DigestContextDeleter {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+EVP_MD_CTX* DigestContext() {
+    thread_local std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
+    return context.get();
+}
+
+// The two store keys of a protected value.
+struct ProtectedKeys {
+    std::string value;  // StringHash(key)
+    std::string check;  // StringHash("_" + key)
+    std::uint64_t valueHash = platform::PreferenceKeyHash(value);
+    std::uint64_t checkHash = platform::PreferenceKeyHash(check);
+};
+
+// StringHash is a pure function of the key name, and the game reads the same few hundred names over
+// and over, so each name's pair of digests is computed once and remembered. Values are never
+// cached. A small direct-mapped table in front of the map answers a repeated name with one hash and one
+// comparison, without the map's bucket division.
+class DigestMemo {
+public:
+    const ProtectedKeys& KeysOf(std::string_view key) {
+        const std::size_t hash = TransparentStringHash{}(key);
+        FrontSlot& slot = _front[hash & (kFrontSlots - 1)];
+        if (slot.name != nullptr && *slot.name == key) return *slot.keys;
+
+        auto found = _remembered.find(key);
+        if (found == _remembered.end()) {
+            if (_remembered.size() >= kMaxRemembered) Forget();
+            std::string checkName;
+            checkName.reserve(key.size() + 1);
+            checkName += '_';
+            checkName += key;
+            found = _remembered
+                        .emplace(std::string(key),
+                                 ProtectedKeys{PlayerPrefsSafe::StringHash(key), PlayerPrefsSafe::StringHash(checkName)})
+                        .first;
+        }
+        slot = FrontSlot{&found->first, &found->second};  // map nodes never move
+        return found->second;
+    }
+
+private:
+    static constexpr std::size_t kFrontSlots = 512;
+    // Far above the number of names the game uses; a runaway caller only costs recomputation.
+    static constexpr std::size_t kMaxRemembered = 16384;
+
+    struct FrontSlot {
+        const std::string* name = nullptr;
+        const ProtectedKeys* keys = nullptr;
+    };
+
+    void Forget() {
+        _front.fill(FrontSlot{});
+        _remembered.clear();
+    }
+
+    std::array<FrontSlot, kFrontSlots> _front{};
+    std::unordered_map<std::string, ProtectedKeys, TransparentStringHash, std::equal_to<>> _remembered;
+};
+
+// The store itself is main-thread only, and so is this memo.
+const ProtectedKeys& KeysOf(std::string_view key) {
+    static DigestMemo memo;
+    return memo.KeysOf(key);
+}
+
+// Writes a protected value: the masked pattern, then its check. These are two store writes, yet they
+// cannot be stored one without the other: the store keeps a frame's writes in memory and commits them
+// in one transaction at the end of the frame (platform::SqlitePreferenceStore).
+void WritePattern(std::string_view key, std::uint32_t pattern) {
+    const ProtectedKeys& keys = KeysOf(key);
+    platform::PreferenceStore& store = PlayerPrefs::Store();
+    store.SetInt(keys.value, AsStored(pattern ^ kSalt));
+    store.SetInt(keys.check, AsStored(IntHash(pattern)));
+}
+
+// The verified 32-bit pattern of a protected value, or nullopt when it is absent or fails its check.
+std::optional<std::uint32_t> ReadPattern(std::string_view key) {
+    const ProtectedKeys& keys = KeysOf(key);
+    const auto [masked, storedCheck] =
+        PlayerPrefs::Store().GetIntPair({keys.value, keys.valueHash}, {keys.check, keys.checkHash});
+    if (!masked) return std::nullopt;
+    const std::uint32_t pattern = AsBits(*masked) ^ kSalt;
+    const std::uint32_t check = AsBits(storedCheck.value_or(0));
+    if (check != IntHash(pattern)) return std::nullopt;
+    return pattern;
+}
+
+}  // namespace
+
+void PlayerPrefsSafe::SetInt(std::string_view key, std::int32_t value) { WritePattern(key, AsBits(value)); }
+
+std::int32_t PlayerPrefsSafe::GetInt(std::string_view key, std::int32_t defaultValue) {
+    const auto pattern = ReadPattern(key);
+    return pattern ? AsStored(*pattern) : defaultValue;
+}
+
+void PlayerPrefsSafe::SetFloat(std::string_view key, float value) {
+    WritePattern(key, std::bit_cast<std::uint32_t>(value));
+}
+
+float PlayerPrefsSafe::GetFloat(std::string_view key, float defaultValue) {
+    const auto pattern = ReadPattern(key);
+    return pattern ? std::bit_cast<float>(*pattern) : defaultValue;
+}
+
+bool PlayerPrefsSafe::HasKey(std::string_view key) { return ReadPattern(key).has_value(); }
+
+void PlayerPrefsSafe::DeleteKey(std::string_view key) {
+    const ProtectedKeys& keys = KeysOf(key);
+    platform::PreferenceStore& store = PlayerPrefs::Store();
+    store.Delete(keys.value);
+    store.Delete(keys.check);
+}
+
+void PlayerPrefsSafe::SetBool(std::string_view key, bool value) {
+    PlayerPrefs::SetString(key, value ? kTrueText : kFalseText);
+}
+
+bool PlayerPrefsSafe::GetBool(std::string_view key) { return PlayerPrefs::Store().GetString(key) == kTrueText; }
+
+void PlayerPrefsSafe::SetBoolArray(std::string_view key, const std::vector<bool>& array) {
+    for (std::size_t i = 0; i < array.size(); ++i) SetBool(keys::Indexed(key, static_cast<int>(i)), array[i]);
+}
+
+std::vector<bool>& PlayerPrefsSafe::GetBoolArray(std::string_view key, std::vector<bool>& array) {
+    for (std::size_t i = 0; i < array.size(); ++i) {
+        const std::optional<std::string> text = PlayerPrefs::Store().GetString(keys::Indexed(key, static_cast<int>(i)));
+        if (text == kTrueText) {
+            array[i] = true;
+        } else if (text == kFalseText) {
+            array[i] = false;
+        }
+    }
+    return array;
+}
+
+std::span<float> PlayerPrefsSafe::GetFloatArray(std::string_view key, std::span<float> array) {
+    for (std::size_t i = 0; i < array.size(); ++i) array[i] = GetFloat(keys::Indexed(key, static_cast<int>(i)), 0.0f);
+    return array;
+}
+
+std::string PlayerPrefsSafe::StringHash(std::string_view text) {
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    EVP_MD_CTX* context = DigestContext();
+    const bool ok = context != nullptr && EVP_DigestInit_ex2(context, Sha256(), nullptr) == 1 &&
+                    EVP_DigestUpdate(context, text.data(), text.size()) == 1 &&
+                    EVP_DigestFinal_ex(context, digest.data(), &length) == 1;
+    if (!ok) {
+        // Cannot happen with a working OpenSSL; the one-shot call is slower but independent of the context.
+        EVP_Digest(text.data(), text.size(), digest.data(), &length, Sha256(), nullptr);
+    }
+    std::string hex(static_cast<std::size_t>(length) * 2, '0');
+    for (unsigned int i = 0; i < length; ++i) {
+        hex[2 * i] = kHexDigits[digest[i] >> 4];
+        hex[2 * i + 1] = kHexDigits[digest[i] & 0x0F];
+    }
+    return hex;
+}
+
+}  // namespace propwash

@@ -1,0 +1,43 @@
+#include "game/stats/HangarsStatistics.h"
+
+#include <array>
+
+#include "engine/GameObject.h"
+#include "game/rules/FormatNumsHelper.h"
+#include "game/save/PlayerPrefsSafe.h"
+#include "game/save/SavedKeys.h"
+#include "ui/Label.h"
+
+namespace propwash {
+namespace {
+
+float Stat(std::string_view key, int kind) { return PlayerPrefsSafe::GetFloat(keys::Indexed(key, kind)); }
+std::string Num(float value) { return FormatNumsHelper::FormatNum(value); }
+
+}  // namespace
+
+void HangarsStatistics::Awake() { UpdateHangarsStatistics(); }
+
+void HangarsStatistics::UpdateHangarsStatistics() {
+    if (!_parent) return;
+    for (int i = 0; i < _parent->childCount(); ++i) Destroy(_parent->GetChild(i));
+    for (int kind = 0; kind < HangarKinds() && kind < static_cast<int>(_rowTemplates.size()); ++kind) {
+        if (Stat(keys::TotalOpens, kind) <= 0.0f) continue;
+        FillRow(*Instantiate(_rowTemplates[static_cast<std::size_t>(kind)], _parent.get()), kind);
+    }
+}
+
+void HangarsStatistics::FillRow(platform::GameObject& row, int kind) const {
+    const std::array<std::string, 6> texts{
+        "Открыто: " + Num(Stat(keys::TotalOpens, kind)),
+        "Куплено: " + Num(Stat(keys::PurcharedHangars, kind)),
+        "Бесплатно: " + Num(Stat(keys::ReciewedHangars, kind)),
+        "Получено: " + Num(Stat(keys::MoneyFromHangar, kind)) + " монет",
+        "Получено самолётов: " + Num(Stat(keys::PlanesFromHangar, kind)),
+        "Получено с компенсаций: " + Num(Stat(keys::CompensationsFromHangar, kind)) + " монет",
+    };
+    const std::vector<platform::Label*> labels = row.GetComponentsInChildren<platform::Label>();
+    for (std::size_t i = 0; i < texts.size() && i < labels.size(); ++i) labels[i]->text = texts[i];
+}
+
+}  // namespace propwash

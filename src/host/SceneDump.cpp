@@ -1,0 +1,84 @@
+#include "host/SceneDump.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+#include "engine/ObjectPath.h"
+#include "engine/Scene.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/Slider.h"
+#include "ui/TextInput.h"
+
+namespace propwash::platform {
+namespace {
+
+// Floats print in their shortest round-trip form ("0.8", not 0.800000011920929); keys keep their order.
+using JsonValue = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
+
+JsonValue ColorJson(const Color& color) { return JsonValue::array({color.r, color.g, color.b, color.a}); }
+
+JsonValue Element(const Component& component) {
+    JsonValue element = JsonValue::object();
+    element["path"] = ObjectPath::Of(component.gameObject());
+    return element;
+}
+
+struct Widgets {
+    JsonValue labels = JsonValue::array();
+    JsonValue images = JsonValue::array();
+    JsonValue buttons = JsonValue::array();
+    JsonValue sliders = JsonValue::array();
+    JsonValue inputs = JsonValue::array();
+
+    void Add(const Component& component) {
+        if (const auto* label = dynamic_cast<const Label*>(&component)) {
+            JsonValue element = Element(*label);
+            element["text"] = label->text;
+            element["color"] = ColorJson(label->color);
+            labels.push_back(std::move(element));
+        } else if (const auto* image = dynamic_cast<const Image*>(&component)) {
+            JsonValue element = Element(*image);
+            element["sprite"] = image->sprite ? JsonValue(image->sprite->name) : JsonValue(nullptr);
+            element["color"] = ColorJson(image->color);
+            images.push_back(std::move(element));
+        } else if (const auto* button = dynamic_cast<const Button*>(&component)) {
+            JsonValue element = Element(*button);
+            element["handler"] = button->handlerName;
+            element["blocked"] = button->IsBlocked();
+            element["interactable"] = button->interactable;
+            buttons.push_back(std::move(element));
+        } else if (const auto* slider = dynamic_cast<const Slider*>(&component)) {
+            JsonValue element = Element(*slider);
+            element["value"] = slider->value();
+            sliders.push_back(std::move(element));
+        } else if (const auto* input = dynamic_cast<const TextInput*>(&component)) {
+            JsonValue element = Element(*input);
+            element["text"] = input->DisplayText();  // dots in password mode
+            inputs.push_back(std::move(element));
+        }
+    }
+};
+
+}  // namespace
+
+std::string SceneDump::Json(const Scene& scene, double timeSeconds) {
+    Widgets widgets;
+    scene.VisitActiveComponents([&widgets](Component& component) {
+        if (component.isActiveAndEnabled()) widgets.Add(component);
+        return true;
+    });
+    JsonValue line = JsonValue::object();
+    line["scene"] = scene.index();
+    line["time"] = static_cast<float>(timeSeconds);
+    line["labels"] = std::move(widgets.labels);
+    line["images"] = std::move(widgets.images);
+    line["buttons"] = std::move(widgets.buttons);
+    line["sliders"] = std::move(widgets.sliders);
+    line["inputs"] = std::move(widgets.inputs);
+    // Text that is not valid UTF-8 is shown with replacement characters rather than stopping the run.
+    return line.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
+}
+
+}  // namespace propwash::platform

@@ -1,0 +1,83 @@
+#include "host/WindowLoop.h"
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "base/Clock.h"
+#include "engine/Engine.h"
+#include "host/Autopilot.h"
+#include "render/WindowRenderer.h"
+#include "ui/Canvas.h"
+
+namespace propwash::platform {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::optional<KeyCode> HeldKeyFor(WindowKey key) {
+    switch (key) {
+        case WindowKey::Space: return KeyCode::Space;
+        case WindowKey::Backspace: return KeyCode::Backspace;
+        case WindowKey::Return: return KeyCode::Return;
+        case WindowKey::Escape: return std::nullopt;  // the back key is a one-frame pulse
+    }
+    return std::nullopt;
+}
+
+void FeedKey(const WindowKeyEvent& event, InputState& input) {
+    if (event.key == WindowKey::Escape) {
+        if (event.down) input.PressBack();
+        return;
+    }
+    if (std::optional<KeyCode> key = HeldKeyFor(event.key)) input.SetKeyHeld(*key, event.down);
+}
+
+}  // namespace
+
+WindowLoop::WindowLoop(Engine& engine, WindowRenderer& window) : _engine(engine), _window(window) {}
+
+void WindowLoop::FeedInput(const WindowEvents& events, Engine& engine, int outputWidth, int outputHeight) {
+    InputState& input = engine.input();
+    for (const WindowKeyEvent& key : events.keys) FeedKey(key, input);
+    for (const WindowMouseEvent& mouse : events.mouse) {
+        if (mouse.action == MouseAction::Down) {
+            input.SetTouching(true);
+            input.QueueClick(Canvas::ScreenToReference({mouse.x, mouse.y}, outputWidth, outputHeight));
+        } else if (mouse.action == MouseAction::Up) {
+            input.SetTouching(false);
+        }
+    }
+    if (!events.typedText.empty()) input.QueueText(events.typedText);
+}
+
+double WindowLoop::FramePeriod(int targetFrameRate) {
+    if (targetFrameRate <= 0 || targetFrameRate >= kUnpacedFrameRate) return 0.0;
+    return 1.0 / targetFrameRate;
+}
+
+void WindowLoop::Run() {
+    _engine.SetScreenSize(_window.Width(), _window.Height());
+    SteadyClock::time_point previous = SteadyClock::now();
+    while (!_engine.quitRequested()) {
+        const SteadyClock::time_point frameStart = SteadyClock::now();
+        _window.PumpEvents(_events);
+        if (_events.quit) break;
+        if (_events.resized) _engine.SetScreenSize(_window.Width(), _window.Height());
+        FeedInput(_events, _engine, _window.Width(), _window.Height());
+
+        const double realDelta = std::chrono::duration<double>(frameStart - previous).count();
+        previous = frameStart;
+        if (Clock::IsSet()) Clock::Advance(realDelta);
+        Autopilot::SteerBeforeFrame(_engine);
+        _engine.Frame(realDelta);
+        _drawer.Draw(_engine.scene(), _window);
+
+        if (double period = FramePeriod(_engine.targetFrameRate()); period > 0.0) {
+            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<SteadyClock::duration>(
+                                                           std::chrono::duration<double>(period)));
+        }
+    }
+}
+
+}  // namespace propwash::platform

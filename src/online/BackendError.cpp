@@ -1,0 +1,28 @@
+#include "online/BackendError.h"
+
+namespace propwash::platform {
+
+BackendError BackendError::NotLoggedIn() {
+    return {std::string(NotLoggedInCode), std::string(NotLoggedInMessage)};
+}
+
+BackendError BackendError::CannotResolveHost() {
+    return {"CannotResolveHost", std::string(CannotResolveHostMessage)};
+}
+
+BackendError BackendError::FailedToReceiveData() {
+    return {"FailedToReceiveData", std::string(FailedToReceiveDataMessage)};
+}
+
+BackendError BackendError::RequestTimeout() {
+    return {"RequestTimeout", std::string(RequestTimeoutMessage)};
+}
+
+bool BackendError::IsNotLoggedIn() const { return message == NotLoggedInMessage; }
+
+bool BackendError::IsTransportFailure() const {
+    return message == CannotResolveHostMessage || message == FailedToReceiveDataMessage ||
+           message == RequestTimeoutMessage;
+}
+
+}  // namespace propwash::platform

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "base/TransparentStringHash.h"
+#include "prefs/MemoryPreferenceStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace propwash::platform {
+
+// The game's preference store: one SQLite file (WAL, synchronous FULL) in the data directory.
+// Reads are served from a copy in memory loaded at opening; writes go to that copy at once and are
+// buffered until Commit, which stores all of them in one transaction. The engine commits at the end of
+// every frame and at exit, so the two entries of a protected value are stored together or not at all,
+// and a crash loses at most the current frame's writes.
+//
+// A store file that cannot be read (not a database, corrupt, a table of another shape, no permission)
+// is renamed aside as "<file>.broken-<time>" and kept, the event is logged, and the store starts
+// empty; the game never stops over it. Floats are stored as their 32-bit pattern so that -0, the
+// infinities and NaN payloads come back bit for bit. Main thread only.
+class SqlitePreferenceStore final : public PreferenceStore {
+public:
+    // Never fails: when not even a fresh file can be made, the store works in memory only (logged).
+    static std::unique_ptr<SqlitePreferenceStore> Open(const std::filesystem::path& file);
+    // Commits what is still pending.
+    ~SqlitePreferenceStore() override;
+
+    SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
+    SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
+
+    bool Has(std::string_view key) const override;
+    std::optional<PreferenceType> TypeOf(std::string_view key) const override;
+    std::optional<std::int32_t> GetInt(std::string_view key) const override;
+    std::optional<float> GetFloat(std::string_view key) const override;
+    std::optional<std::string> GetString(std::string_view key) const override;
+    std::pair<std::optional<std::int32_t>, std::optional<std::int32_t>> GetIntPair(
+        const PreferenceKey& first, const PreferenceKey& second) const override;
+
+    void SetInt(std::string_view key, std::int32_t value) override;
+    void SetFloat(std::string_view key, float value) override;
+    void SetString(std::string_view key, std::string_view value) override;
+    void Delete(std::string_view key) override;
+
+    std::vector<PreferenceEntry> Entries() const override;
+    bool Commit() override;
+
+    // False when the store could not open any file and keeps its values in memory only.
+    bool IsPersistent() const { return _database != nullptr; }
+    const std::filesystem::path& File() const { return _file; }
+    // Where a damaged file found at opening was moved; empty when none was.
+    const std::filesystem::path& MovedAsideTo() const { return _movedAsideTo; }
+    std::size_t PendingWrites() const { return _pending.size(); }
+
+private:
+    enum class OpenOutcome { Opened, Damaged, Unavailable };
+
+    explicit SqlitePreferenceStore(std::filesystem::path file);
+
+    OpenOutcome TryOpen(std::string& error);
+    OpenOutcome CheckTableShape(std::string& error);
+    OpenOutcome LoadEntries(std::string& error);
+    OpenOutcome Fail(int code, std::string& error, std::string_view step);
+    bool MoveAside(std::string& error);
+    void CloseDatabase();
+    bool WritePending(std::string& error);
+    bool Execute(const char* sql, std::string& error);
+    void Remember(std::string_view key, std::optional<PreferenceValue> value);
+
+    std::filesystem::path _file;
+    std::filesystem::path _movedAsideTo;
+    sqlite3* _database = nullptr;
+    sqlite3_stmt* _upsert = nullptr;
+    sqlite3_stmt* _delete = nullptr;
+    MemoryPreferenceStore _entries;
+    // Writes since the last successful Commit, by key: the value to store, or nullopt to delete.
+    std::unordered_map<std::string, std::optional<PreferenceValue>, TransparentStringHash, std::equal_to<>> _pending;
+    bool _commitFailureLogged = false;
+};
+
+}  // namespace propwash::platform

@@ -1,0 +1,232 @@
+#include "render/WindowRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "base/Log.h"
+#include "render/SdlCanvas.h"
+#include "render/SoftwareCanvas.h"
+
+namespace propwash::platform {
+
+namespace {
+
+bool IsXrgbSurface(const SDL_Surface* surface) {
+    return surface && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                       surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+}
+
+// A window larger than the screen would open partly off it (centred, its top-left corner at negative
+// coordinates); such a window is shrunk to 95 % of the usable area, the rest left for its frame.
+constexpr double kShareOfSmallScreen = 0.95;
+
+void FitToDisplay(int& width, int& height) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    if (width <= usable.w && height <= usable.h) return;
+    const double scale = std::min(kShareOfSmallScreen * usable.w / width, kShareOfSmallScreen * usable.h / height);
+    width = std::max(1, static_cast<int>(width * scale));
+    height = std::max(1, static_cast<int>(height * scale));
+}
+
+}  // namespace
+
+std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error(std::string("cannot start SDL video: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    int width = options.width, height = options.height;
+    FitToDisplay(width, height);
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        Log::Error(std::string("cannot open the game window: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Renderer* renderer = nullptr;
+    if (!options.software) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer) Log::Warning(std::string("no GPU renderer, drawing in software: ") + SDL_GetError());
+    }
+    if (!renderer && !IsXrgbSurface(SDL_GetWindowSurface(window))) {
+        // An unusual window format: let SDL's own software renderer convert for us.
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) {
+            Log::Error(std::string("cannot draw into the game window: ") + SDL_GetError());
+            SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return nullptr;
+        }
+    }
+    SDL_StartTextInput();
+    return std::unique_ptr<WindowRenderer>(new WindowRenderer(window, renderer, options.fonts));
+}
+
+WindowRenderer::WindowRenderer(SDL_Window* window, SDL_Renderer* renderer, FontFiles fonts)
+    : _window(window), _renderer(renderer) {
+    if (renderer) {
+        auto canvas = std::make_unique<SdlCanvas>(renderer, std::move(fonts));
+        _sdlCanvas = canvas.get();
+        _canvas = std::move(canvas);
+    } else {
+        auto canvas = std::make_unique<SoftwareCanvas>(std::move(fonts));
+        _softwareCanvas = canvas.get();
+        _canvas = std::move(canvas);
+    }
+    RefreshOutputSize();
+}
+
+WindowRenderer::~WindowRenderer() {
+    if (_surfaceLocked) SDL_UnlockSurface(SDL_GetWindowSurface(_window));
+    _canvas.reset();
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    SDL_DestroyWindow(_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::string WindowRenderer::RendererName() const {
+    if (!_renderer) return "software";
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(_renderer, &info) != 0 || !info.name) return {};
+    return info.name;
+}
+
+void WindowRenderer::SetFontFiles(FontFiles fonts) { _canvas->SetFontFiles(std::move(fonts)); }
+
+void WindowRenderer::RefreshOutputSize() {
+    int width = 0;
+    int height = 0;
+    if (_renderer) {
+        if (SDL_GetRendererOutputSize(_renderer, &width, &height) != 0) return;
+    } else {
+        SDL_Surface* surface = SDL_GetWindowSurface(_window);  // made again by SDL after a resize
+        if (!surface) return;
+        width = surface->w;
+        height = surface->h;
+    }
+    if (width <= 0 || height <= 0) return;
+    _outputWidth = width;
+    _outputHeight = height;
+    if (_sdlCanvas) _sdlCanvas->SetOutputSize(width, height);
+}
+
+bool WindowRenderer::AttachWindowSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(_window);
+    if (!IsXrgbSurface(surface)) return false;
+    if (SDL_MUSTLOCK(surface)) {
+        if (SDL_LockSurface(surface) != 0) return false;
+        _surfaceLocked = true;
+    }
+    _softwareCanvas->SetTarget(
+        PixelBuffer{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4});
+    _outputWidth = surface->w;
+    _outputHeight = surface->h;
+    return true;
+}
+
+void WindowRenderer::BeginFrame(Color clear) {
+    if (_softwareCanvas) {
+        _frameReady = AttachWindowSurface();
+        if (!_frameReady) _softwareCanvas->SetTarget(PixelBuffer{});  // draws nothing this frame
+    } else {
+        RefreshOutputSize();
+    }
+    _canvas->Clear(clear);
+}
+
+void WindowRenderer::DrawSprite(const Sprite& sprite, PixelRect dst, float rotationDegrees, bool flipX, Color tint) {
+    _canvas->DrawSprite(sprite, dst, rotationDegrees, flipX, tint);
+}
+
+void WindowRenderer::FillRect(PixelRect dst, Color color) { _canvas->FillRect(dst, color); }
+
+void WindowRenderer::DrawText(std::string_view utf8, PixelRect box, const TextStyle& style) {
+    _canvas->DrawText(utf8, box, style);
+}
+
+TextExtent WindowRenderer::MeasureText(std::string_view utf8, float maxWidth, const TextStyle& style) {
+    return _canvas->MeasureText(utf8, maxWidth, style);
+}
+
+void WindowRenderer::EndFrame() {
+    _canvas->EndFrame();
+    if (_renderer) {
+        SDL_RenderPresent(_renderer);
+        return;
+    }
+    if (_surfaceLocked) {
+        SDL_UnlockSurface(SDL_GetWindowSurface(_window));
+        _surfaceLocked = false;
+    }
+    // The surface is not touched between frames: it may be made again when the window is resized.
+    _softwareCanvas->SetTarget(PixelBuffer{});
+    if (_frameReady) SDL_UpdateWindowSurface(_window);
+    _frameReady = false;
+}
+
+bool WindowRenderer::SavePng(const std::string& path) {
+    Log::Warning("cannot save '" + path + "': the window presents its frames and keeps none");
+    return false;
+}
+
+void WindowRenderer::AddMouse(WindowEvents& events, MouseAction action, int windowX, int windowY) const {
+    // With high-DPI windows the renderer's output has more pixels than the window has points.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+    float scaleX = windowWidth > 0 ? static_cast<float>(_outputWidth) / windowWidth : 1.0f;
+    float scaleY = windowHeight > 0 ? static_cast<float>(_outputHeight) / windowHeight : 1.0f;
+    events.mouse.push_back(WindowMouseEvent{action, windowX * scaleX, windowY * scaleY});
+}
+
+void WindowRenderer::PumpEvents(WindowEvents& events) {
+    events.Clear();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT: events.quit = true; break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    RefreshOutputSize();
+                    events.resized = true;
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (event.key.repeat) break;
+                bool down = event.type == SDL_KEYDOWN;
+                switch (event.key.keysym.sym) {
+                    case SDLK_SPACE: events.keys.push_back({WindowKey::Space, down}); break;
+                    case SDLK_ESCAPE:
+                    case SDLK_AC_BACK: events.keys.push_back({WindowKey::Escape, down}); break;
+                    case SDLK_BACKSPACE: events.keys.push_back({WindowKey::Backspace, down}); break;
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER: events.keys.push_back({WindowKey::Return, down}); break;
+                    default: break;
+                }
+                break;
+            }
+            case SDL_TEXTINPUT: events.typedText += event.text.text; break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button != SDL_BUTTON_LEFT) break;
+                _mouseHeld = true;
+                AddMouse(events, MouseAction::Down, event.button.x, event.button.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button != SDL_BUTTON_LEFT) break;
+                _mouseHeld = false;
+                AddMouse(events, MouseAction::Up, event.button.x, event.button.y);
+                break;
+            case SDL_MOUSEMOTION:
+                if (_mouseHeld) AddMouse(events, MouseAction::Move, event.motion.x, event.motion.y);
+                break;
+            default: break;
+        }
+    }
+}
+
+}  // namespace propwash::platform

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "render/FontFiles.h"
+#include "render/FrameCanvas.h"
+#include "render/RenderBackend.h"
+#include "render/WindowEvents.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace propwash::platform {
+
+class SoftwareCanvas;
+class SdlCanvas;
+
+struct WindowOptions {
+    std::string title = "Propwash";
+    int width = 1280;       // window size in screen points; shrunk, keeping its shape, to fit a smaller screen
+    int height = 720;
+    bool software = false;  // draw on the CPU into the window's surface instead of through the GPU
+    FontFiles fonts = FontFiles::Default();
+};
+
+// A resizable SDL window that presents each frame. With a GPU it draws through an accelerated SDL
+// renderer; without one (or when asked) it draws with the software canvas into the window's
+// surface, the same pixels as the offscreen renderer. Vsync is off: the game loop paces itself to
+// its target frame rate. It holds SDL's video subsystem for as long as it lives.
+class WindowRenderer : public RenderBackend {
+public:
+    // nullptr (with a log line) when there is no display or the window cannot be made.
+    static std::unique_ptr<WindowRenderer> Create(const WindowOptions& options);
+    ~WindowRenderer() override;
+    WindowRenderer(const WindowRenderer&) = delete;
+    WindowRenderer& operator=(const WindowRenderer&) = delete;
+
+    int Width() const override { return _outputWidth; }
+    int Height() const override { return _outputHeight; }
+
+    void BeginFrame(Color clear) override;
+    void DrawSprite(const Sprite& sprite, PixelRect dst, float rotationDegrees, bool flipX, Color tint) override;
+    void FillRect(PixelRect dst, Color color) override;
+    void DrawText(std::string_view utf8, PixelRect box, const TextStyle& style) override;
+    TextExtent MeasureText(std::string_view utf8, float maxWidth, const TextStyle& style) override;
+    void EndFrame() override;
+    // A window's frames are presented, not kept: always false with a log line (screenshots come
+    // from the offscreen renderer).
+    bool SavePng(const std::string& path) override;
+
+    // Reads every pending SDL event into events (cleared first). Call once per frame on the main thread.
+    void PumpEvents(WindowEvents& events);
+    void SetFontFiles(FontFiles fonts);
+    // "software" for the window-surface canvas, else the SDL renderer's name ("opengl", ...).
+    std::string RendererName() const;
+
+private:
+    WindowRenderer(SDL_Window* window, SDL_Renderer* renderer, FontFiles fonts);
+    void RefreshOutputSize();
+    bool AttachWindowSurface();
+    void AddMouse(WindowEvents& events, MouseAction action, int windowX, int windowY) const;
+
+    SDL_Window* _window;
+    SDL_Renderer* _renderer;                 // null when drawing into the window surface
+    std::unique_ptr<FrameCanvas> _canvas;    // destroyed before the renderer it draws with
+    SoftwareCanvas* _softwareCanvas = nullptr;
+    SdlCanvas* _sdlCanvas = nullptr;
+    bool _surfaceLocked = false;
+    bool _frameReady = false;                // the window surface was attached for this frame
+    int _outputWidth = 0;
+    int _outputHeight = 0;
+    bool _mouseHeld = false;
+};
+
+}  // namespace propwash::platform

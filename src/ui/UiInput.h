@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/InputDispatcher.h"
+
+namespace propwash::platform {
+
+class Engine;
+
+// The UI's side of a frame's input: queued presses go to their buttons, clicks to the topmost
+// target under them, wheel turns to the list under the pointer, typed text to the focused field.
+// Canvases and buttons install it on their engine when they wake, so a scene without UI needs none.
+class UiInput : public InputDispatcher {
+public:
+    static void InstallOn(Engine& engine);
+    void Dispatch(Scene& scene, InputState& input) override;
+};
+
+}  // namespace propwash::platform

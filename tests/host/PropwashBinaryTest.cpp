@@ -1,0 +1,93 @@
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/host/DriverTestScene.h"
+
+namespace propwash::platform::testing {
+namespace {
+
+// Runs the built game with a script and a fresh data directory, keeping what it printed.
+class PropwashBinary : public ::testing::Test {
+protected:
+    struct Outcome {
+        int status = -1;
+        std::string out;
+        std::string err;
+    };
+
+    Outcome Run(const std::string& arguments, const std::string& script = "") {
+        const std::filesystem::path scriptFile = directory.Path() / "script.txt";
+        std::ofstream(scriptFile) << script;
+        const std::filesystem::path outFile = directory.Path() / "out.txt";
+        const std::filesystem::path errFile = directory.Path() / "err.txt";
+        const std::string command = "'" + std::string(PROPWASH_BINARY_DIR) + "/propwash' " + arguments +
+                                    " < '" + scriptFile.string() + "' > '" + outFile.string() + "' 2> '" +
+                                    errFile.string() + "'";
+        Outcome outcome;
+        int raw = std::system(command.c_str());
+        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        outcome.out = Read(outFile);
+        outcome.err = Read(errFile);
+        return outcome;
+    }
+    std::string Data() const { return "--data '" + (directory.Path() / "data").string() + "'"; }
+
+    static std::string Read(const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    TemporaryDirectory directory;
+};
+
+TEST_F(PropwashBinary, ABadScriptLineEndsTheRunWithStatusTwoNamingTheLine) {
+    Outcome outcome = Run("--headless --scene 2 --plane 0 " + Data(), "frames 2\nfly away\ndump\n");
+    EXPECT_EQ(outcome.status, 2) << outcome.err;
+    EXPECT_NE(outcome.err.find("script line 2 (fly away): unknown command \"fly\""), std::string::npos) << outcome.err;
+    EXPECT_TRUE(outcome.out.empty()) << "stdout carries only JSON lines: " << outcome.out;
+}
+
+TEST_F(PropwashBinary, BadOptionsEndWithStatusTwoBeforeAnythingRuns) {
+    for (const std::string& arguments : {std::string("--headless --frame-dt 0.5"), std::string("--headless --scene 2 --plane 999"),
+                                         std::string("--warp"), std::string("--headless --script '/nonexistent/demo.txt'")}) {
+        Outcome outcome = Run(arguments + " " + Data(), "dump\n");
+        EXPECT_EQ(outcome.status, 2) << arguments << ": " << outcome.err;
+        EXPECT_TRUE(outcome.out.empty()) << arguments;
+        EXPECT_NE(outcome.err.find("propwash: "), std::string::npos) << arguments << ": " << outcome.err;
+    }
+}
+
+TEST_F(PropwashBinary, MissingContentStopsTheStartWithStatusOne) {
+    setenv("PROPWASH_DATA_DIR", "/nonexistent/content", 1);
+    for (const std::string& arguments : {std::string("--headless"), std::string("--headless --scene 2 --plane 0")}) {
+        Outcome outcome = Run(arguments + " " + Data(), "dump\n");
+        EXPECT_EQ(outcome.status, 1) << arguments << ": " << outcome.err;
+        EXPECT_TRUE(outcome.out.empty()) << arguments;
+        EXPECT_NE(outcome.err.find("content cannot be read"), std::string::npos) << arguments << ": " << outcome.err;
+    }
+    unsetenv("PROPWASH_DATA_DIR");
+}
+
+TEST_F(PropwashBinary, AFlightStartsFromTheCommandLineAndItsSaveOutlivesTheRun) {
+    Outcome flight = Run("--headless --scene 2 --plane 0 --seed 7 --clock '01.06.2024 08:00:00' " + Data(),
+                         "# a short look\nframes 3\ndump\n");
+    ASSERT_EQ(flight.status, 0) << flight.err;
+    nlohmann::json dump = nlohmann::json::parse(flight.out);
+    EXPECT_EQ(dump["scene"], 2);
+    EXPECT_EQ(flight.out.find('\n'), flight.out.size() - 1) << "one JSON line";
+
+    Outcome saved = Run("prefs " + Data() + " get idPlayerPlane int");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    nlohmann::json line = nlohmann::json::parse(saved.out);
+    EXPECT_EQ(line["present"], true) << saved.out;
+    EXPECT_EQ(line["value"], 0);
+}
+
+}  // namespace
+}  // namespace propwash::platform::testing

@@ -1,0 +1,236 @@
+#include "prefs/SqlitePreferenceStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include "game/save/PlayerPrefsSafe.h"
+#include "tests/support/StorageTestSupport.h"
+
+namespace propwash {
+namespace {
+
+using platform::PreferenceType;
+using platform::SqlitePreferenceStore;
+using testing::LogCapture;
+using testing::ScopedStore;
+using testing::TemporaryDirectory;
+
+std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string QueryText(const std::filesystem::path& file, const char* sql) {
+    sqlite3* database = nullptr;
+    sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    std::string text;
+    if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+        const auto* value = sqlite3_column_text(statement, 0);
+        if (value != nullptr) text = reinterpret_cast<const char*>(value);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(database);
+    return text;
+}
+
+void ExecuteSql(const std::filesystem::path& file, const char* sql) {
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &database), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(database, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(database);
+    sqlite3_close(database);
+}
+
+class SqlitePreferenceStoreTest : public ::testing::Test {
+protected:
+    std::filesystem::path File() const { return _dir.Path() / "prefs.sqlite"; }
+
+    TemporaryDirectory _dir;
+};
+
+TEST_F(SqlitePreferenceStoreTest, CommittedEntriesSurviveAReopenWithTheirTypes) {
+    const float nanWithPayload = std::bit_cast<float>(0x7FC01234u);
+    {
+        auto store = SqlitePreferenceStore::Open(File());
+        ASSERT_TRUE(store->IsPersistent());
+        store->SetInt("coupons", std::numeric_limits<std::int32_t>::min());
+        store->SetFloat("negativeZero", -0.0f);
+        store->SetFloat("nan", nanWithPayload);
+        store->SetFloat("infinity", std::numeric_limits<float>::infinity());
+        store->SetString("playerEmail", "пилот@example.com");
+        store->SetString("gone", "x");
+        store->Delete("gone");
+        store->SetString("retyped", "text");
+        store->SetInt("retyped", 5);
+        ASSERT_TRUE(store->Commit());
+        EXPECT_EQ(store->PendingWrites(), 0u);
+    }
+    auto reopened = SqlitePreferenceStore::Open(File());
+    EXPECT_EQ(reopened->GetInt("coupons"), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*reopened->GetFloat("negativeZero")), 0x80000000u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*reopened->GetFloat("nan")), 0x7FC01234u);
+    EXPECT_EQ(reopened->GetFloat("infinity"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(reopened->GetString("playerEmail"), std::optional<std::string>("пилот@example.com"));
+    EXPECT_FALSE(reopened->Has("gone"));
+    EXPECT_EQ(reopened->TypeOf("retyped"), PreferenceType::Int);
+    EXPECT_FALSE(reopened->GetString("retyped"));
+    EXPECT_EQ(reopened->Entries().size(), 6u);
+    EXPECT_TRUE(reopened->MovedAsideTo().empty());
+}
+
+TEST_F(SqlitePreferenceStoreTest, ReadsSeeWritesBeforeTheCommit) {
+    auto store = SqlitePreferenceStore::Open(File());
+    store->SetFloat("money", 3.5f);
+    EXPECT_EQ(store->GetFloat("money"), 3.5f);
+    EXPECT_FALSE(store->GetInt("money")) << "an entry keeps its type";
+    EXPECT_EQ(store->PendingWrites(), 1u);
+    store->Delete("money");
+    EXPECT_FALSE(store->Has("money"));
+}
+
+TEST_F(SqlitePreferenceStoreTest, FileIsInWalModeAndReadableByThePlayerOnly) {
+    {
+        auto store = SqlitePreferenceStore::Open(File());
+        store->SetInt("changelog", 14);
+        ASSERT_TRUE(store->Commit());
+        const auto walPermissions = std::filesystem::status(File().string() + "-wal").permissions();
+        EXPECT_EQ(walPermissions & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    EXPECT_EQ(QueryText(File(), "PRAGMA journal_mode"), "wal");
+    const auto permissions = std::filesystem::status(File()).permissions();
+    EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(SqlitePreferenceStoreTest, CrashLosesUncommittedWritesButNeverSplitsAProtectedPair) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        platform::PlayerPrefs::Install(SqlitePreferenceStore::Open(File()));
+        PlayerPrefsSafe::SetFloat("money", 250.0f);
+        PlayerPrefsSafe::SetInt("trialCoupons", 4);
+        platform::PlayerPrefs::Commit();  // end of one frame
+        PlayerPrefsSafe::SetFloat("money", 999.0f);
+        PlayerPrefsSafe::SetInt("idPlayerPlane", 6);
+        std::_Exit(0);  // the process dies inside the next frame: no destructor, no commit
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+
+    ScopedStore store(SqlitePreferenceStore::Open(File()));
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat("money", -1.0f), 250.0f);
+    EXPECT_TRUE(PlayerPrefsSafe::HasKey("money"));
+    EXPECT_EQ(PlayerPrefsSafe::GetInt("trialCoupons", -1), 4);
+    EXPECT_FALSE(PlayerPrefsSafe::HasKey("idPlayerPlane"));
+    EXPECT_EQ(store.Store().Entries().size(), 4u);
+}
+
+TEST_F(SqlitePreferenceStoreTest, DestroyingTheStoreCommitsWhatIsPending) {
+    { auto store = SqlitePreferenceStore::Open(File()); store->SetInt("changelog", 14); }
+    EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetInt("changelog"), 14);
+}
+
+TEST_F(SqlitePreferenceStoreTest, RowsOfAnUnknownFormAreIgnored) {
+    {
+        auto store = SqlitePreferenceStore::Open(File());
+        store->SetInt("kept", 1);
+    }
+    ExecuteSql(File(),
+               "INSERT INTO prefs VALUES ('blob', 'int', x'00'), ('wide', 'int', 4294967296),"
+               " ('odd', 'double', 1), ('floatText', 'float', 'abc')");
+    LogCapture log;
+    auto store = SqlitePreferenceStore::Open(File());
+    EXPECT_EQ(store->GetInt("kept"), 1);
+    EXPECT_EQ(store->Entries().size(), 1u);
+    EXPECT_TRUE(store->MovedAsideTo().empty());
+    EXPECT_TRUE(log.Contains("4 entries"));
+}
+
+struct DamagedFileCase {
+    const char* name;
+    void (*damage)(const std::filesystem::path& file);
+};
+
+void WriteGarbage(const std::filesystem::path& file) { WriteBytes(file, "this is not a preference store at all\n"); }
+
+void OverwritePages(const std::filesystem::path& file) {
+    {
+        auto store = SqlitePreferenceStore::Open(file);
+        for (int i = 0; i < 400; ++i) store->SetString("key" + std::to_string(i), std::string(64, 'v'));
+    }
+    std::string bytes = ReadBytes(file);
+    ASSERT_GT(bytes.size(), 4096u * 4);
+    for (std::size_t i = 4096; i < 4096 * 3; ++i) bytes[i] = static_cast<char>(0xA5);
+    WriteBytes(file, bytes);
+}
+
+void ForeignTable(const std::filesystem::path& file) {
+    ExecuteSql(file, "CREATE TABLE prefs (name TEXT, data BLOB); INSERT INTO prefs VALUES ('a', x'01')");
+}
+
+class DamagedStoreFileTest : public SqlitePreferenceStoreTest, public ::testing::WithParamInterface<DamagedFileCase> {};
+
+TEST_P(DamagedStoreFileTest, IsMovedAsideKeptAndTheStoreStartsEmpty) {
+    GetParam().damage(File());
+    const std::string damagedBytes = ReadBytes(File());
+    LogCapture log;
+
+    auto store = SqlitePreferenceStore::Open(File());
+
+    EXPECT_TRUE(store->IsPersistent());
+    EXPECT_TRUE(store->Entries().empty());
+    ASSERT_FALSE(store->MovedAsideTo().empty());
+    EXPECT_EQ(store->MovedAsideTo().parent_path(), File().parent_path());
+    EXPECT_NE(store->MovedAsideTo().filename().string().find("prefs.sqlite.broken-"), std::string::npos);
+    EXPECT_TRUE(ReadBytes(store->MovedAsideTo()) == damagedBytes) << "the damaged file is kept as it was";
+    EXPECT_TRUE(log.Contains(store->MovedAsideTo().string()));
+
+    store->SetInt("fresh", 1);
+    ASSERT_TRUE(store->Commit());
+    store.reset();
+    EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetInt("fresh"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedStoreFileTest,
+                         ::testing::Values(DamagedFileCase{"Garbage", WriteGarbage},
+                                           DamagedFileCase{"OverwrittenPages", OverwritePages},
+                                           DamagedFileCase{"ForeignTable", ForeignTable}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqlitePreferenceStoreTest, ASecondDamagedFileDoesNotReplaceTheFirstOneMovedAside) {
+    WriteGarbage(File());
+    const auto first = SqlitePreferenceStore::Open(File())->MovedAsideTo();
+    std::filesystem::remove(File());
+    WriteBytes(File(), "second broken file");
+    LogCapture log;
+    const auto second = SqlitePreferenceStore::Open(File())->MovedAsideTo();
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(ReadBytes(first), "this is not a preference store at all\n");
+    EXPECT_EQ(ReadBytes(second), "second broken file");
+}
+
+TEST_F(SqlitePreferenceStoreTest, WithoutAUsableDirectoryTheStoreWorksInMemory) {
+    LogCapture log;
+    auto store = SqlitePreferenceStore::Open(_dir.Path() / "missing" / "prefs.sqlite");
+    EXPECT_FALSE(store->IsPersistent());
+    store->SetInt("money", 5);
+    EXPECT_EQ(store->GetInt("money"), 5);
+    EXPECT_FALSE(store->Commit());
+    EXPECT_FALSE(log.Lines().empty());
+}
+
+}  // namespace
+}  // namespace propwash

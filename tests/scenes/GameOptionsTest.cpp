@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scenes/GameOptions.h"
+
+namespace propwash::platform {
+namespace {
+
+GameOptions ParseGood(const std::vector<std::string>& args) {
+    GameOptions::ParseResult result = GameOptions::Parse(args);
+    EXPECT_TRUE(result.options.has_value()) << result.error;
+    return result.options.value_or(GameOptions{});
+}
+
+TEST(GameOptions, DefaultsStartTheLoginSceneInAWindowAtSixtyFramesASecond) {
+    GameOptions options = ParseGood({});
+    EXPECT_FALSE(options.headless);
+    EXPECT_EQ(options.StartScene(), 0);
+    EXPECT_DOUBLE_EQ(options.frameDelta, 1.0 / 60.0);
+    EXPECT_TRUE(options.ReadsScriptFromStandardInput());
+    EXPECT_FALSE(options.seed.has_value());
+    EXPECT_FALSE(options.clock.has_value());
+    EXPECT_TRUE(options.BackendOptions("/data").UsesEmbedded());
+}
+
+TEST(GameOptions, ReadsEveryOptionOfTheHeadlessDriver) {
+    GameOptions options = ParseGood({"--headless", "--script", "play.txt", "--data", "/tmp/pw", "--seed", "4294967295",
+                                     "--clock", "31.12.2024 23:59:58", "--frame-dt", "0.25", "--scene", "2",
+                                     "--plane", "7", "--server", "http://127.0.0.1:8080"});
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.scriptPath, "play.txt");
+    EXPECT_FALSE(options.ReadsScriptFromStandardInput());
+    EXPECT_EQ(options.dataDir, "/tmp/pw");
+    EXPECT_EQ(options.seed, 4294967295u);
+    ASSERT_TRUE(options.clock.has_value());
+    EXPECT_EQ(options.clock->ToText(), "31.12.2024 23:59:58");
+    EXPECT_DOUBLE_EQ(options.frameDelta, 0.25);
+    EXPECT_EQ(options.StartScene(), 2);
+    EXPECT_EQ(options.plane, 7);
+    BackendClientOptions backend = options.BackendOptions("/tmp/pw");
+    EXPECT_EQ(backend.serverUrl, "http://127.0.0.1:8080");
+    EXPECT_FALSE(backend.UsesEmbedded());
+    EXPECT_EQ(backend.dataDirectory, "/tmp/pw");
+}
+
+TEST(GameOptions, AcceptsValuesAfterAnEqualsSignAndAStandardInputScript) {
+    GameOptions options = ParseGood({"--headless", "--script=-", "--frame-dt=0.02", "--embedded", "--seed=0"});
+    EXPECT_TRUE(options.ReadsScriptFromStandardInput());
+    EXPECT_DOUBLE_EQ(options.frameDelta, 0.02);
+    EXPECT_TRUE(options.embedded);
+    EXPECT_EQ(options.seed, 0u);
+}
+
+TEST(GameOptions, HelpNeedsNothingElse) {
+    EXPECT_TRUE(ParseGood({"--help"}).help);
+    EXPECT_TRUE(ParseGood({"-h", "--script", "x"}).help);
+}
+
+TEST(GameOptions, RefusesABadCommandLineNamingTheOption) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;  // the message must contain this
+    };
+    const std::vector<Case> cases = {
+        {{"--frame-dt", "0.1"}, "--frame-dt needs --headless"},
+        {{"--script", "x.txt"}, "--script needs --headless"},
+        {{"--headless", "--frame-dt", "0.5"}, "--frame-dt"},
+        {{"--headless", "--frame-dt", "0.2500001"}, "--frame-dt"},
+        {{"--headless", "--frame-dt", "0"}, "--frame-dt"},
+        {{"--headless", "--frame-dt", "-0.01"}, "--frame-dt"},
+        {{"--headless", "--frame-dt", "1e-9"}, "--frame-dt"},
+        {{"--headless", "--frame-dt", "nan"}, "--frame-dt"},
+        {{"--headless", "--frame-dt", "inf"}, "--frame-dt"},
+        {{"--headless", "--frame-dt", "1/60"}, "--frame-dt"},
+        {{"--headless", "--frame-dt"}, "--frame-dt needs a value"},
+        {{"--headless", "--script", "--seed", "1"}, "--script needs a value"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "4294967296"}, "--seed"},
+        {{"--seed", "12abc"}, "--seed"},
+        {{"--clock", "2024-01-01 10:00:00"}, "--clock"},
+        {{"--clock", "30.02.2024 10:00:00"}, "--clock"},
+        {{"--scene", "3"}, "--scene"},
+        {{"--scene", "-1"}, "--scene"},
+        {{"--scene", "one"}, "--scene"},
+        {{"--plane", "3"}, "--plane needs --scene 2"},
+        {{"--scene", "1", "--plane", "3"}, "--plane needs --scene 2"},
+        {{"--scene", "2", "--plane", "-4"}, "--plane"},
+        {{"--server", "http://example.com"}, "--server"},
+        {{"--server", "ftp://127.0.0.1"}, "--server"},
+        {{"--server", "https://example.com", "--embedded"}, "exclude each other"},
+        {{"--seed", "1", "--seed", "2"}, "--seed given twice"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--fullscreen"}, "unknown option \"--fullscreen\""},
+        {{"play.txt"}, "unexpected argument \"play.txt\""},
+        {{"--data", ""}, "--data needs a value"},
+    };
+    for (const Case& c : cases) {
+        GameOptions::ParseResult result = GameOptions::Parse(c.args);
+        std::string line;
+        for (const std::string& arg : c.args) line += arg + " ";
+        EXPECT_FALSE(result.options.has_value()) << line;
+        EXPECT_NE(result.error.find(c.named), std::string::npos) << line << "-> " << result.error;
+    }
+    EXPECT_EQ(GameOptions::ParseResult::kBadArgumentsStatus, 2);
+}
+
+}  // namespace
+}  // namespace propwash::platform
