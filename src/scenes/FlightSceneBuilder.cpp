@@ -37,6 +37,7 @@
 #include "host/Autopilot.h"
 #include "render/SpriteRenderer.h"
 #include "scenes/FlightSounds.h"
+#include "scenes/WidgetKit.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/Image.h"
@@ -50,6 +51,8 @@ using platform::GameObject;
 using platform::Prefab;
 using platform::Scene;
 using platform::Vector2;
+using W = WidgetKit;
+using Clicks = WidgetKit::Clicks;
 
 namespace {
 
@@ -66,10 +69,8 @@ constexpr Color kPanelText{0.93f, 0.95f, 1.0f, 1.0f};
 constexpr Color kPanelTitle{1.0f, 0.85f, 0.4f, 1.0f};
 constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
 
-// The panel picture (SpriteLibrary::ResultPanel) has a lighter header band over its top 17 % (a rim
-// of 3 % of its height, then 14 %); a window's title sits inside the band, everything else below it.
-constexpr float kPanelHeaderShare = 0.17f;
-constexpr float kPanelRimShare = 0.03f;
+// The flight's button captions sit in the middle of the button picture.
+constexpr W::CaptionPlace kMiddleCaption{8.0f, 0.0f};
 
 // The plane's body for contacts: most of its length and the height of the fuselage and wings.
 constexpr float kColliderLength = 0.85f;
@@ -78,50 +79,9 @@ constexpr float kColliderHeight = 0.26f;
 const std::array<const char*, 6> kStatCaptions{"Уровень",       "Нач. скорость", "Макс. скорость",
                                                "Управляемость", "Ускорение",     "Множитель"};
 
-GameObject* Widget(Scene& scene, std::string name, GameObject& parent, Vector2 anchor, Vector2 position,
-                   Vector2 size) {
-    GameObject* object = scene.CreateObject(std::move(name), &parent);
-    object->AddComponent<platform::RectTransform>()->Place(anchor, position, size);
-    return object;
-}
-
-GameObject* Centered(Scene& scene, std::string name, GameObject& parent, Vector2 position, Vector2 size) {
-    return Widget(scene, std::move(name), parent, {0.5f, 0.5f}, position, size);
-}
-
-// The centre of a window's header band, in reference pixels above the window's centre.
-float HeaderCentre(float windowHeight) {
-    return windowHeight * (0.5f - (kPanelRimShare + kPanelHeaderShare) * 0.5f);
-}
-
-platform::Label* AddLabel(GameObject& object, std::string text, float fontSize, Color colour,
-                          platform::TextAlign align = platform::TextAlign::Center) {
-    auto* label = object.AddComponent<platform::Label>();
-    label->text = std::move(text);
-    label->fontSize = fontSize;
-    label->color = colour;
-    label->alignment = align;
-    return label;
-}
-
-platform::Image* AddImage(GameObject& object, platform::SpritePtr sprite, Color colour = Color::White(),
-                          bool raycastTarget = true) {
-    auto* image = object.AddComponent<platform::Image>();
-    image->sprite = std::move(sprite);
-    image->color = colour;
-    image->raycastTarget = raycastTarget;
-    return image;
-}
-
-platform::Button* AddButton(Scene& scene, std::string name, GameObject& parent, Vector2 position, Vector2 size,
-                            art::ButtonColor colour, std::string caption, float fontSize) {
-    GameObject* object = Centered(scene, std::move(name), parent, position, size);
-    AddImage(*object, art::SpriteLibrary::Button(colour));
-    auto* button = object->AddComponent<platform::Button>();
-    GameObject* text = scene.CreateObject("Text", object);
-    text->AddComponent<platform::RectTransform>()->Stretch(8.0f);
-    AddLabel(*text, std::move(caption), fontSize, Color::White());
-    return button;
+// A widget at the centre of its parent, offset by `position`.
+GameObject& Centered(std::string name, GameObject& parent, Vector2 position, Vector2 size) {
+    return W::Widget(std::move(name), parent, {0.5f, 0.5f}, position, size);
 }
 
 void AddPlaneBody(GameObject& root, const PlaneSpec& plane) {
@@ -297,107 +257,110 @@ void FlightSceneBuilder::BuildInterface(Scene& scene, Parts& parts) {
     canvas->AddComponent<platform::Canvas>();
     GameObject* manager = scene.CreateObject("UIManager");
     parts.uiManager = manager->AddComponent<UIManager>();
-    BuildHud(scene, *canvas, parts);
-    BuildPausePanel(scene, *canvas, parts);
-    BuildResultPanel(scene, *canvas, parts);
+    BuildHud(*canvas, parts);
+    BuildPausePanel(*canvas, parts);
+    BuildResultPanel(*canvas, parts);
 }
 
-void FlightSceneBuilder::BuildHud(Scene& scene, GameObject& canvas, Parts& parts) {
-    GameObject* strip = Widget(scene, "Hud", canvas, {0.0f, 1.0f}, {24.0f, -24.0f}, {820.0f, 150.0f});
-    GameObject* backing = scene.CreateObject("Backing", strip);
-    backing->AddComponent<platform::RectTransform>()->Stretch();
-    AddImage(*backing, nullptr, {0.05f, 0.1f, 0.2f, 0.35f}, false);
-    GameObject* score = Widget(scene, "ScoreText", *strip, {0.0f, 1.0f}, {24.0f, -8.0f}, {780.0f, 80.0f});
-    parts.scoresText = AddLabel(*score, "", 56.0f, kHudText, platform::TextAlign::Left);
-    GameObject* caption = Widget(scene, "RecordCaption", *strip, {0.0f, 0.0f}, {24.0f, 10.0f}, {170.0f, 56.0f});
-    AddLabel(*caption, "Рекорд:", 38.0f, {1.0f, 0.9f, 0.55f, 1.0f}, platform::TextAlign::Left);
-    GameObject* record = Widget(scene, "RecordText", *strip, {0.0f, 0.0f}, {196.0f, 10.0f}, {600.0f, 56.0f});
-    parts.recordText = AddLabel(*record, "", 38.0f, {1.0f, 0.9f, 0.55f, 1.0f}, platform::TextAlign::Left);
+void FlightSceneBuilder::BuildHud(GameObject& canvas, Parts& parts) {
+    GameObject& strip = W::Widget("Hud", canvas, {0.0f, 1.0f}, {24.0f, -24.0f}, {820.0f, 150.0f});
+    GameObject& backing = W::Filling("Backing", strip);
+    W::AddImage(backing, nullptr, {0.05f, 0.1f, 0.2f, 0.35f}, Clicks::PassThrough);
+    GameObject& score = W::Widget("ScoreText", strip, {0.0f, 1.0f}, {24.0f, -8.0f}, {780.0f, 80.0f});
+    parts.scoresText = &W::AddLabel(score, "", 56.0f, kHudText, platform::TextAlign::Left);
+    GameObject& caption = W::Widget("RecordCaption", strip, {0.0f, 0.0f}, {24.0f, 10.0f}, {170.0f, 56.0f});
+    W::AddLabel(caption, "Рекорд:", 38.0f, {1.0f, 0.9f, 0.55f, 1.0f}, platform::TextAlign::Left);
+    GameObject& record = W::Widget("RecordText", strip, {0.0f, 0.0f}, {196.0f, 10.0f}, {600.0f, 56.0f});
+    parts.recordText = &W::AddLabel(record, "", 38.0f, {1.0f, 0.9f, 0.55f, 1.0f}, platform::TextAlign::Left);
     // The end of the flight empties the record label: its caption and the strip's backing go with it.
-    strip->AddComponent<LabelCaption>()->Configure(*caption, *parts.recordText);
-    strip->AddComponent<LabelCaption>()->Configure(*backing, *parts.recordText);
+    strip.AddComponent<LabelCaption>()->Configure(caption, *parts.recordText);
+    strip.AddComponent<LabelCaption>()->Configure(backing, *parts.recordText);
 
-    GameObject* pause = Widget(scene, "PauseButton", canvas, {1.0f, 1.0f}, {-24.0f, -24.0f}, {130.0f, 130.0f});
-    AddImage(*pause, art::SpriteLibrary::Button(art::ButtonColor::Blue));
-    auto* pauseButton = pause->AddComponent<platform::Button>();
-    GameObject* bars = scene.CreateObject("Text", pause);
-    bars->AddComponent<platform::RectTransform>()->Stretch();
-    AddLabel(*bars, "II", 64.0f, Color::White());
-    pauseButton->SetHandler("OnPauseButtonClick", [ui = platform::Ref<UIManager>(parts.uiManager)] {
-        if (ui) ui->OnPauseButtonClick();
-    });
-    parts.pauseButton = pause;
+    platform::Button& pause = W::AddButton(
+        "PauseButton", canvas, {1.0f, 1.0f}, {-24.0f, -24.0f}, {130.0f, 130.0f}, art::ButtonColor::Blue, "II", 64.0f,
+        "OnPauseButtonClick",
+        [ui = platform::Ref<UIManager>(parts.uiManager)] {
+            if (ui) ui->OnPauseButtonClick();
+        },
+        {0.0f, 0.0f});
+    parts.pauseButton = &pause.gameObject();
 }
 
-void FlightSceneBuilder::BuildPausePanel(Scene& scene, GameObject& canvas, Parts& parts) {
-    GameObject* panel = scene.CreateObject("PausePanel", &canvas);
-    panel->AddComponent<platform::RectTransform>()->Stretch();
-    AddImage(*panel, nullptr, kDim);
+void FlightSceneBuilder::BuildPausePanel(GameObject& canvas, Parts& parts) {
+    GameObject& panel = W::Filling("PausePanel", canvas);
+    W::AddImage(panel, nullptr, kDim, Clicks::Catch);
     constexpr Vector2 kWindow{820.0f, 600.0f};
-    GameObject* window = Centered(scene, "Window", *panel, {0.0f, 0.0f}, kWindow);
-    AddImage(*window, art::SpriteLibrary::ResultPanel());
-    GameObject* title = Centered(scene, "Title", *window, {0.0f, HeaderCentre(kWindow.y)}, {700.0f, 84.0f});
-    AddLabel(*title, "Пауза", 64.0f, kPanelTitle);
+    GameObject& window = Centered("Window", panel, {0.0f, 0.0f}, kWindow);
+    W::AddImage(window, art::SpriteLibrary::ResultPanel(), Color::White(), Clicks::Catch);
+    GameObject& title = Centered("Title", window, {0.0f, W::HeaderCentre(kWindow.y)}, {700.0f, 84.0f});
+    W::AddLabel(title, "Пауза", 64.0f, kPanelTitle);
 
     platform::Ref<UIManager> ui(parts.uiManager);
-    AddButton(scene, "ResumeButton", *window, {0.0f, 50.0f}, {460.0f, 120.0f}, art::ButtonColor::Green, "Продолжить",
-              48.0f)
-        ->SetHandler("ClosePausePanel", [ui] {
+    W::AddButton(
+        "ResumeButton", window, {0.5f, 0.5f}, {0.0f, 50.0f}, {460.0f, 120.0f}, art::ButtonColor::Green, "Продолжить",
+        48.0f, "ClosePausePanel",
+        [ui] {
             if (ui) ui->ClosePausePanel();
-        });
-    AddButton(scene, "MenuButton", *window, {0.0f, -120.0f}, {460.0f, 120.0f}, art::ButtonColor::Orange, "В меню",
-              48.0f)
-        ->SetHandler("OnToMenuButtonClick", [ui] {
+        },
+        kMiddleCaption);
+    W::AddButton(
+        "MenuButton", window, {0.5f, 0.5f}, {0.0f, -120.0f}, {460.0f, 120.0f}, art::ButtonColor::Orange, "В меню",
+        48.0f, "OnToMenuButtonClick",
+        [ui] {
             if (ui) ui->OnToMenuButtonClick();
-        });
-    panel->SetActive(false);
-    parts.pausePanel = panel;
+        },
+        kMiddleCaption);
+    panel.SetActive(false);
+    parts.pausePanel = &panel;
 }
 
-void FlightSceneBuilder::BuildResultPanel(Scene& scene, GameObject& canvas, Parts& parts) {
-    GameObject* table = scene.CreateObject("ScoreTable", &canvas);
-    table->AddComponent<platform::RectTransform>()->Stretch();
-    AddImage(*table, nullptr, kDim);
+void FlightSceneBuilder::BuildResultPanel(GameObject& canvas, Parts& parts) {
+    GameObject& table = W::Filling("ScoreTable", canvas);
+    W::AddImage(table, nullptr, kDim, Clicks::Catch);
     // 1400 wide so that the whole window shows on a 4:3 screen (a canvas 1440 wide).
     constexpr Vector2 kWindow{1400.0f, 940.0f};
-    GameObject* window = Centered(scene, "Window", *table, {0.0f, 0.0f}, kWindow);
-    AddImage(*window, art::SpriteLibrary::ResultPanel());
+    GameObject& window = Centered("Window", table, {0.0f, 0.0f}, kWindow);
+    W::AddImage(window, art::SpriteLibrary::ResultPanel(), Color::White(), Clicks::Catch);
 
-    GameObject* title = Centered(scene, "Title", *window, {0.0f, HeaderCentre(kWindow.y)}, {1200.0f, 100.0f});
-    AddLabel(*title, "Полёт окончен", 72.0f, kPanelTitle);
+    GameObject& title = Centered("Title", window, {0.0f, W::HeaderCentre(kWindow.y)}, {1200.0f, 100.0f});
+    W::AddLabel(title, "Полёт окончен", 72.0f, kPanelTitle);
 
-    GameObject* results = Centered(scene, "ResultsText", *window, {-340.0f, 20.0f}, {600.0f, 560.0f});
-    parts.resultsText = AddLabel(*results, "", 42.0f, kPanelText, platform::TextAlign::Left);
+    GameObject& results = Centered("ResultsText", window, {-340.0f, 20.0f}, {600.0f, 560.0f});
+    parts.resultsText = &W::AddLabel(results, "", 42.0f, kPanelText, platform::TextAlign::Left);
 
     // Two lines for the longest names ("Мессершмитт Bf 109 G «Полярный»").
-    GameObject* name = Centered(scene, "PlaneName", *window, {340.0f, 256.0f}, {620.0f, 100.0f});
-    parts.planeNameText = AddLabel(*name, "", 40.0f, kPanelText);
-    GameObject* picture = Centered(scene, "PlaneImage", *window, {340.0f, 130.0f}, {440.0f, 150.0f});
-    parts.planeImage = AddImage(*picture, nullptr, Color::White(), false);
+    GameObject& name = Centered("PlaneName", window, {340.0f, 256.0f}, {620.0f, 100.0f});
+    parts.planeNameText = &W::AddLabel(name, "", 40.0f, kPanelText);
+    GameObject& picture = Centered("PlaneImage", window, {340.0f, 130.0f}, {440.0f, 150.0f});
+    parts.planeImage = &W::AddImage(picture, nullptr, Color::White(), Clicks::PassThrough);
     parts.planeImage->preserveAspect = true;
 
     for (std::size_t i = 0; i < kStatCaptions.size(); ++i) {
         const float y = 20.0f - 54.0f * static_cast<float>(i);
-        GameObject* row = Centered(scene, "Stat", *window, {340.0f, y}, {600.0f, 54.0f});
-        GameObject* caption = Widget(scene, "Caption", *row, {0.0f, 0.5f}, {0.0f, 0.0f}, {380.0f, 54.0f});
-        AddLabel(*caption, kStatCaptions[i], 36.0f, kPanelText, platform::TextAlign::Left);
-        GameObject* value = Widget(scene, "Value", *row, {1.0f, 0.5f}, {0.0f, 0.0f}, {240.0f, 54.0f});
-        parts.planeStatsTexts[i] = AddLabel(*value, "", 36.0f, kPanelText, platform::TextAlign::Right);
+        GameObject& row = Centered("Stat", window, {340.0f, y}, {600.0f, 54.0f});
+        GameObject& caption = W::Widget("Caption", row, {0.0f, 0.5f}, {0.0f, 0.0f}, {380.0f, 54.0f});
+        W::AddLabel(caption, kStatCaptions[i], 36.0f, kPanelText, platform::TextAlign::Left);
+        GameObject& value = W::Widget("Value", row, {1.0f, 0.5f}, {0.0f, 0.0f}, {240.0f, 54.0f});
+        parts.planeStatsTexts[i] = &W::AddLabel(value, "", 36.0f, kPanelText, platform::TextAlign::Right);
     }
 
     platform::Ref<GameManager> manager(parts.gameManager);
-    AddButton(scene, "RestartButton", *window, {-250.0f, -360.0f}, {420.0f, 110.0f}, art::ButtonColor::Green, "Заново",
-              50.0f)
-        ->SetHandler("Restart", [manager] {
+    W::AddButton(
+        "RestartButton", window, {0.5f, 0.5f}, {-250.0f, -360.0f}, {420.0f, 110.0f}, art::ButtonColor::Green, "Заново",
+        50.0f, "Restart",
+        [manager] {
             if (manager) manager->Restart();
-        });
-    AddButton(scene, "ToMenuButton", *window, {250.0f, -360.0f}, {420.0f, 110.0f}, art::ButtonColor::Orange, "В меню",
-              50.0f)
-        ->SetHandler("ToMenu", [manager] {
+        },
+        kMiddleCaption);
+    W::AddButton(
+        "ToMenuButton", window, {0.5f, 0.5f}, {250.0f, -360.0f}, {420.0f, 110.0f}, art::ButtonColor::Orange, "В меню",
+        50.0f, "ToMenu",
+        [manager] {
             if (manager) manager->ToMenu();
-        });
-    table->SetActive(false);
-    parts.scoreTable = table;
+        },
+        kMiddleCaption);
+    table.SetActive(false);
+    parts.scoreTable = &table;
 }
 
 Prefab FlightSceneBuilder::BackgroundTemplate() {

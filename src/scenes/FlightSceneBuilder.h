@@ -38,9 +38,9 @@ private:
     static void BuildWorld(platform::Scene& scene, Parts& parts);
     static void BuildWeather(platform::Scene& scene, Parts& parts);
     static void BuildInterface(platform::Scene& scene, Parts& parts);
-    static void BuildHud(platform::Scene& scene, platform::GameObject& canvas, Parts& parts);
-    static void BuildPausePanel(platform::Scene& scene, platform::GameObject& canvas, Parts& parts);
-    static void BuildResultPanel(platform::Scene& scene, platform::GameObject& canvas, Parts& parts);
+    static void BuildHud(platform::GameObject& canvas, Parts& parts);
+    static void BuildPausePanel(platform::GameObject& canvas, Parts& parts);
+    static void BuildResultPanel(platform::GameObject& canvas, Parts& parts);
     static void Wire(const PlaneCatalogue& catalogue, Parts& parts);
     static platform::Prefab BackgroundTemplate();
 };

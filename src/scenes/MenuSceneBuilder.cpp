@@ -37,7 +37,7 @@
 #include "game/widgets/GridLayout.h"
 #include "scenes/FlightSceneBuilder.h"
 #include "scenes/MenuTemplates.h"
-#include "scenes/MenuWidgets.h"
+#include "scenes/WidgetKit.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/Image.h"
@@ -54,7 +54,8 @@ using platform::Color;
 using platform::GameObject;
 using platform::Ref;
 using platform::Vector2;
-using W = MenuWidgets;
+using W = WidgetKit;
+using Clicks = WidgetKit::Clicks;
 
 namespace {
 
@@ -257,7 +258,7 @@ GameObject& ScrollingGrid(std::string name, GameObject& parent, float left, floa
     list->padding = 0.0f;
     list->spacing = 0.0f;
     // Clicks and the wheel over the empty parts of the view reach the list.
-    W::AddImage(view, nullptr, Color::Clear(), true);
+    W::AddImage(view, nullptr, Color::Clear(), Clicks::Catch);
     GameObject& grid = *view.scene().CreateObject("Grid", &view);
     auto* rect = grid.AddComponent<platform::RectTransform>();
     rect->anchorMin = {0.0f, 0.5f};
@@ -383,7 +384,8 @@ void MenuSceneBuilder::BuildSound(platform::Scene& scene, Parts& parts) {
 }
 
 void MenuSceneBuilder::BuildMainScreen(GameObject& canvas, Parts& parts) {
-    W::AddImage(W::Filling("Background", canvas), art::SpriteLibrary::Background(), {0.62f, 0.68f, 0.8f, 1.0f});
+    W::AddImage(W::Filling("Background", canvas), art::SpriteLibrary::Background(), {0.62f, 0.68f, 0.8f, 1.0f},
+                Clicks::PassThrough);
     // Drawing order: the list, the plane, the buttons, then the bar, which covers list rows
     // scrolled out at the top.
     BuildPlaneList(canvas, parts);
@@ -395,8 +397,9 @@ void MenuSceneBuilder::BuildMainScreen(GameObject& canvas, Parts& parts) {
 void MenuSceneBuilder::BuildTopBar(GameObject& canvas, Parts& parts) {
     Menu& menu = *parts.menu;
     GameObject& bar = W::Spanning("TopBar", canvas, {0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -kTopBarHeight, 0.0f, 0.0f);
-    W::AddImage(bar, nullptr, kBar, true);
-    W::AddImage(W::Widget("Coin", bar, {0.0f, 0.5f}, {26.0f, 0.0f}, {76.0f, 76.0f}), art::SpriteLibrary::Coin());
+    W::AddImage(bar, nullptr, kBar, Clicks::Catch);
+    W::AddImage(W::Widget("Coin", bar, {0.0f, 0.5f}, {26.0f, 0.0f}, {76.0f, 76.0f}), art::SpriteLibrary::Coin(),
+                Color::White(), Clicks::PassThrough);
     GameObject& money = W::Widget("MoneyText", bar, {0.0f, 0.5f}, {118.0f, 0.0f}, {460.0f, 90.0f});
     menu._moneyText = &W::AddLabel(money, "0", 58.0f, kMoney, platform::TextAlign::Left);
     GameObject& title = W::Widget("Title", bar, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, 90.0f});
@@ -404,7 +407,7 @@ void MenuSceneBuilder::BuildTopBar(GameObject& canvas, Parts& parts) {
     parts.layout->AddWideOnly(title);  // on a narrow bar it would run into the offline marker
 
     GameObject& offline = W::Widget("OfflineMarker", bar, {1.0f, 0.5f}, {-420.0f, 0.0f}, {190.0f, 66.0f});
-    W::AddImage(offline, nullptr, kOffline);
+    W::AddImage(offline, nullptr, kOffline, Clicks::PassThrough);
     W::AddLabel(W::Filling("Text", offline, 4.0f), "Офлайн", 34.0f, Color::White());
     menu._offlineGameImg = &offline;
 
@@ -420,15 +423,15 @@ void MenuSceneBuilder::BuildPlaneList(GameObject& canvas, Parts& parts) {
     parts.layout->AddPlacement(*column.GetComponent<platform::RectTransform>(),
                                W::Span({0.0f, 0.0f}, {0.0f, 1.0f}, kMargin, 0.0f, -(kMargin + kNarrowListWidth),
                                        kTopBarHeight + 12.0f));
-    W::AddImage(column, nullptr, kListBack);
+    W::AddImage(column, nullptr, kListBack, Clicks::PassThrough);
     GameObject& list = W::Spanning("PlaneList", column, {0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 0.0f, 0.0f, 76.0f);
     auto* scroll = list.AddComponent<platform::ScrollList>();
     scroll->spacing = 10.0f;
     scroll->padding = 10.0f;
-    W::AddImage(list, nullptr, Color::Clear(), true);  // the wheel scrolls between the cards too
+    W::AddImage(list, nullptr, Color::Clear(), Clicks::Catch);  // the wheel scrolls between the cards too
     // Drawn after the list: covers cards scrolled out at the top.
     GameObject& header = W::Spanning("ListHeader", column, {0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -76.0f, 0.0f, 0.0f);
-    W::AddImage(header, nullptr, kBar);
+    W::AddImage(header, nullptr, kBar, Clicks::PassThrough);
     auto& caption = W::AddLabel(W::Spanning("Text", header, {0.0f, 0.0f}, {1.0f, 1.0f}, 10.0f, 4.0f, 180.0f, 4.0f),
                                 "Ваши самолёты", 38.0f, W::kTitle);
     parts.layout->AddFontSize(caption, 30.0f);
@@ -446,7 +449,7 @@ void MenuSceneBuilder::BuildPlaneView(GameObject& canvas, Parts& parts) {
                         W::Span({0.0f, 0.0f}, {1.0f, 1.0f}, kNarrowListWidth + 2.0f * kMargin, kMargin,
                                 kNarrowButtonsWidth + 2.0f * kMargin, kTopBarHeight + 12.0f));
     GameObject& plate = W::Spanning("NamePlate", view, {0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -84.0f, 0.0f, 0.0f);
-    W::AddImage(plate, nullptr, kListBack);
+    W::AddImage(plate, nullptr, kListBack, Clicks::PassThrough);
     // Sized for the longest names ("Мессершмитт Bf 109 G «Полярный»") on one line.
     menu._planeNameText = &W::AddLabel(W::Filling("PlaneName", plate, 4.0f), "", 42.0f, Color::White());
     layout.AddFontSize(*menu._planeNameText, 29.0f);
@@ -465,7 +468,7 @@ void MenuSceneBuilder::BuildPlaneView(GameObject& canvas, Parts& parts) {
     GameObject& properties = W::Spanning("Properties", view, {0.0f, 0.0f}, {1.0f, 0.42f}, 0.0f, 0.0f, 0.0f, 0.0f);
     layout.AddPlacement(*properties.GetComponent<platform::RectTransform>(),
                         W::Span({0.0f, 0.0f}, {1.0f, 0.5f}, 0.0f, 0.0f, 0.0f, 0.0f));
-    W::AddImage(properties, nullptr, kListBack);
+    W::AddImage(properties, nullptr, kListBack, Clicks::PassThrough);
     // The left texts are the longer ones.
     GameObject& left = W::Spanning("LeftProperties", properties, {0.0f, 0.0f}, {0.63f, 1.0f}, 26.0f, 24.0f, 4.0f, 30.0f);
     menu._leftPropertyesText = &W::AddLabel(left, "", 29.0f, W::kText, platform::TextAlign::Left);
@@ -635,7 +638,7 @@ void MenuSceneBuilder::BuildStatisticsPanel(GameObject& canvas, Parts& parts) {
 
 void MenuSceneBuilder::BuildPlayerTab(GameObject& window, Parts& parts) {
     GameObject& view = TabView("PlayerView", window);
-    W::AddImage(view, nullptr, {0.1f, 0.15f, 0.27f, 0.6f});
+    W::AddImage(view, nullptr, {0.1f, 0.15f, 0.27f, 0.6f}, Clicks::PassThrough);
     constexpr int kPerColumn = PlayerStatistics::kLabelCount / 2;
     for (int column = 0; column < 2; ++column) {
         GameObject& labels = W::Spanning("Column", view, {0.5f * static_cast<float>(column), 0.0f},
@@ -657,7 +660,7 @@ void MenuSceneBuilder::BuildPlaneTab(GameObject& window, Parts& parts) {
     const char* captions[] = {"Самолёт", "Полётов", "Очки", "Пробег", "Время", "Очков ср.", "Дист. ср.",
                               "Скор. ср.", "Время ср.", "Лучший счёт", "Лучшая дист."};
     GameObject& header = W::Spanning("Header", view, {0.0f, 1.0f}, {1.0f, 1.0f}, 8.0f, -64.0f, 8.0f, 0.0f);
-    W::AddImage(header, nullptr, kBar);
+    W::AddImage(header, nullptr, kBar, Clicks::PassThrough);
     for (std::size_t column = 1; column + 1 < MenuTemplates::kPlaneRowColumns.size(); ++column) {
         GameObject& cell = W::Spanning("Caption", header, {MenuTemplates::kPlaneRowColumns[column], 0.0f},
                                        {MenuTemplates::kPlaneRowColumns[column + 1], 1.0f}, 2.0f, 2.0f, 2.0f, 2.0f);
@@ -806,7 +809,7 @@ void MenuSceneBuilder::BuildSmallPanels(GameObject& canvas, Parts& parts) {
 
 void MenuSceneBuilder::BuildLoadingPanel(GameObject& canvas, Parts& parts) {
     GameObject& panel = W::Filling("LoadingPanel", canvas);
-    W::AddImage(panel, nullptr, kBar, true);
+    W::AddImage(panel, nullptr, kBar, Clicks::Catch);
     W::AddLabel(W::Widget("Title", panel, {0.5f, 0.5f}, {0.0f, 160.0f}, {1200.0f, 120.0f}), "Загрузка…", 80.0f,
                 W::kTitle);
     GameObject& tip = W::Widget("AdvicesText", panel, {0.5f, 0.5f}, {0.0f, -90.0f}, {1300.0f, 300.0f});

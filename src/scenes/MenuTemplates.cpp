@@ -10,7 +10,7 @@
 #include "game/menu/Plane.h"
 #include "game/menu/PlaneFrame.h"
 #include "game/widgets/FittedLabel.h"
-#include "scenes/MenuWidgets.h"
+#include "scenes/WidgetKit.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -21,7 +21,8 @@ namespace propwash {
 using platform::Color;
 using platform::GameObject;
 using platform::Prefab;
-using W = MenuWidgets;
+using W = WidgetKit;
+using Clicks = WidgetKit::Clicks;
 
 namespace {
 
@@ -63,7 +64,8 @@ void MenuTemplates::FillPlane(Plane& record, const PlaneSpec& plane) {
 Prefab MenuTemplates::PlaneModel(const PlaneSpec& plane) {
     return Prefab("PlaneModel", [plane](GameObject& root) {
         root.AddComponent<platform::RectTransform>()->Stretch();
-        W::AddImage(root, art::SpriteLibrary::PlanePicture(plane)).preserveAspect = true;
+        W::AddImage(root, art::SpriteLibrary::PlanePicture(plane), Color::White(),
+                    Clicks::PassThrough).preserveAspect = true;
         FillPlane(*root.AddComponent<Plane>(), plane);
     });
 }
@@ -71,18 +73,20 @@ Prefab MenuTemplates::PlaneModel(const PlaneSpec& plane) {
 Prefab MenuTemplates::PlaneCard() {
     return Prefab("PlaneFrame", [](GameObject& root) {
         AsListRow(root, 132.0f, 8.0f);
-        W::AddImage(root, art::SpriteLibrary::PlaneFrame(0), Color::White(), true);
+        W::AddImage(root, art::SpriteLibrary::PlaneFrame(0), Color::White(), Clicks::Catch);
         auto* card = root.AddComponent<PlaneFrame>();
         root.AddComponent<platform::Button>()->SetHandler(
             "OnPlaneFrameButtonClick", [card = platform::Ref<PlaneFrame>(card)] {
                 if (card) card->OnPlaneFrameButtonClick();
             });
         // Proportions of the card's width, so that a narrow list keeps whole words on the plate.
-        W::AddImage(W::Widget("Flag", root, {1.0f, 1.0f}, {-14.0f, -8.0f}, {54.0f, 36.0f}), nullptr);
-        W::AddImage(W::Spanning("Picture", root, {0.0f, 0.0f}, {0.36f, 1.0f}, 12.0f, 12.0f, 0.0f, 12.0f), nullptr)
+        W::AddImage(W::Widget("Flag", root, {1.0f, 1.0f}, {-14.0f, -8.0f}, {54.0f, 36.0f}), nullptr, Color::White(),
+                    Clicks::PassThrough);
+        W::AddImage(W::Spanning("Picture", root, {0.0f, 0.0f}, {0.36f, 1.0f}, 12.0f, 12.0f, 0.0f, 12.0f), nullptr,
+                    Color::White(), Clicks::PassThrough)
             .preserveAspect = true;
         GameObject& plate = W::Spanning("NamePlate", root, {0.38f, 0.0f}, {1.0f, 0.0f}, 0.0f, 12.0f, 14.0f, -84.0f);
-        W::AddImage(plate, nullptr, kNamePlate);
+        W::AddImage(plate, nullptr, kNamePlate, Clicks::PassThrough);
         W::AddLabel(W::Filling("Name", plate, 3.0f), "", 24.0f, Color::Black());
     });
 }
@@ -92,15 +96,17 @@ Prefab MenuTemplates::CollectionCard() {
         root.AddComponent<platform::RectTransform>()->Place({0.0f, 1.0f}, {0.0f, 0.0f}, kCollectionCard);
         // Top to bottom inside the card's border (about 14 px wide with its rounded corners): the
         // flag, the picture, the name on up to two lines, the rarity.
-        W::AddImage(root, art::SpriteLibrary::PlaneFrame(0));
-        W::AddImage(W::Widget("Flag", root, {0.0f, 1.0f}, {22.0f, -22.0f}, {51.0f, 34.0f}), nullptr);
-        W::AddImage(W::Widget("Picture", root, {0.5f, 1.0f}, {0.0f, -54.0f}, {228.0f, 76.0f}), nullptr).preserveAspect =
+        W::AddImage(root, art::SpriteLibrary::PlaneFrame(0), Color::White(), Clicks::PassThrough);
+        W::AddImage(W::Widget("Flag", root, {0.0f, 1.0f}, {22.0f, -22.0f}, {51.0f, 34.0f}), nullptr, Color::White(),
+                    Clicks::PassThrough);
+        W::AddImage(W::Widget("Picture", root, {0.5f, 1.0f}, {0.0f, -54.0f}, {228.0f, 76.0f}), nullptr,
+                    Color::White(), Clicks::PassThrough).preserveAspect =
             true;
         GameObject& name = W::Widget("Name", root, {0.5f, 0.0f}, {0.0f, 60.0f}, kCollectionName);
         W::AddLabel(name, "", kCollectionNameSize, W::kText);
         FitToBox(name, kCollectionNameSize, kCollectionNameSmallest);
         GameObject& backing = W::Widget("Backing", root, {0.5f, 0.0f}, {0.0f, 18.0f}, {214.0f, 38.0f});
-        W::AddImage(backing, nullptr, {0.5f, 0.52f, 0.58f, 1.0f});
+        W::AddImage(backing, nullptr, {0.5f, 0.52f, 0.58f, 1.0f}, Clicks::PassThrough);
         W::AddLabel(W::Filling("Rarity", backing, 2.0f), "", 23.0f, Color::Black());
     });
 }
@@ -108,11 +114,12 @@ Prefab MenuTemplates::CollectionCard() {
 Prefab MenuTemplates::PlaneStatisticsRow() {
     return Prefab("PlaneRow", [](GameObject& root) {
         root.AddComponent<platform::RectTransform>()->Place({0.0f, 1.0f}, {0.0f, 0.0f}, {1600.0f, 104.0f});
-        W::AddImage(root, nullptr, kRowColor);
+        W::AddImage(root, nullptr, kRowColor, Clicks::PassThrough);
         const float pictureRight = kPlaneRowColumns[1];
         GameObject& backing = W::Spanning("PictureBack", root, {0.0f, 0.0f}, {pictureRight, 1.0f}, 6.0f, 6.0f, 6.0f, 6.0f);
-        W::AddImage(backing, nullptr, kPictureBacking);
-        W::AddImage(W::Filling("Picture", backing, 2.0f), nullptr).preserveAspect = true;
+        W::AddImage(backing, nullptr, kPictureBacking, Clicks::PassThrough);
+        W::AddImage(W::Filling("Picture", backing, 2.0f), nullptr, Color::White(),
+                    Clicks::PassThrough).preserveAspect = true;
         for (std::size_t column = 1; column + 1 < kPlaneRowColumns.size(); ++column) {
             GameObject& cell = W::Spanning("Cell", root, {kPlaneRowColumns[column], 0.0f},
                                            {kPlaneRowColumns[column + 1], 1.0f}, 4.0f, 4.0f, 4.0f, 4.0f);
@@ -126,7 +133,7 @@ Prefab MenuTemplates::PlaneStatisticsRow() {
 Prefab MenuTemplates::HangarStatisticsRow(const HangarSpec& hangar) {
     return Prefab("HangarRow", [hangar](GameObject& root) {
         root.AddComponent<platform::RectTransform>()->Place({0.0f, 1.0f}, {0.0f, 0.0f}, {1600.0f, 220.0f});
-        W::AddImage(root, nullptr, kRowColor);
+        W::AddImage(root, nullptr, kRowColor, Clicks::PassThrough);
         // The six figures first: two columns of three.
         for (int i = 0; i < 6; ++i) {
             const float left = i < 3 ? 0.24f : 0.6f;
@@ -137,7 +144,8 @@ Prefab MenuTemplates::HangarStatisticsRow(const HangarSpec& hangar) {
             label.richText = true;
         }
         GameObject& picture = W::Spanning("Picture", root, {0.0f, 0.22f}, {0.22f, 1.0f}, 10.0f, 0.0f, 10.0f, 10.0f);
-        W::AddImage(picture, art::SpriteLibrary::Hangar(hangar.id)).preserveAspect = true;
+        W::AddImage(picture, art::SpriteLibrary::Hangar(hangar.id), Color::White(),
+                    Clicks::PassThrough).preserveAspect = true;
         GameObject& name = W::Spanning("Name", root, {0.0f, 0.0f}, {0.22f, 0.22f}, 6.0f, 4.0f, 6.0f, 0.0f);
         W::AddLabel(name, hangar.name, 26.0f, W::kTitle);
     });
@@ -146,7 +154,7 @@ Prefab MenuTemplates::HangarStatisticsRow(const HangarSpec& hangar) {
 Prefab MenuTemplates::Picture() {
     return Prefab("Picture", [](GameObject& root) {
         root.AddComponent<platform::RectTransform>()->Place({0.0f, 1.0f}, {0.0f, 0.0f}, {240.0f, 120.0f});
-        W::AddImage(root, nullptr).preserveAspect = true;
+        W::AddImage(root, nullptr, Color::White(), Clicks::PassThrough).preserveAspect = true;
         root.SetActive(false);  // shown once it has its picture
     });
 }

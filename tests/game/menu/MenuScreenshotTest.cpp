@@ -22,7 +22,7 @@
 #include "host/SceneDrawer.h"
 #include "render/OffscreenRenderer.h"
 #include "scenes/MenuTemplates.h"
-#include "scenes/MenuWidgets.h"
+#include "scenes/WidgetKit.h"
 #include "tests/game/menu/MenuTestSupport.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "ui/Canvas.h"
@@ -201,7 +201,7 @@ protected:
         Draw();
     }
 
-    using W = MenuWidgets;
+    using W = WidgetKit;
     LabelFit fit;
     MenuScene menu;
     std::unique_ptr<platform::OffscreenRenderer> renderer;
@@ -474,7 +474,7 @@ TEST_P(MenuScreenshotTest, HelpAndChangelogTextKeepsItsDistanceFromTheHeader) {
         int top = Height();
         for (auto [x, y] : drawn) top = std::min(top, y);
         const platform::Rect w = OutputRect(c.window);
-        const float divider = w.y + MenuWidgets::kHeaderDivider * w.height;
+        const float divider = w.y + WidgetKit::kHeaderDivider * w.height;
         EXPECT_GE(static_cast<float>(top), divider + 16.0f * Scale()) << "the text starts against the divider";
         ExpectFits(c.window + "/Text");
         menu.Escape();
@@ -514,16 +514,16 @@ TEST(MenuPanelPicture, HasItsInnerRimAndDividerWhereTheLayoutPlacesWidgets) {
     const int fromTop = innerLine(panel.height, [&](int i) { return brightness(panel.width / 2, i); });
     ASSERT_GT(fromLeft, 0);
     ASSERT_GT(fromTop, 0);
-    EXPECT_GE(MenuWidgets::kInnerRimX * panel.width, static_cast<float>(fromLeft));
-    EXPECT_LE(MenuWidgets::kInnerRimX * panel.width, static_cast<float>(fromLeft) + 4.0f);
-    EXPECT_GE(MenuWidgets::kInnerRimY * panel.height, static_cast<float>(fromTop));
-    EXPECT_LE(MenuWidgets::kInnerRimY * panel.height, static_cast<float>(fromTop) + 4.0f);
+    EXPECT_GE(WidgetKit::kInnerRimX * panel.width, static_cast<float>(fromLeft));
+    EXPECT_LE(WidgetKit::kInnerRimX * panel.width, static_cast<float>(fromLeft) + 4.0f);
+    EXPECT_GE(WidgetKit::kInnerRimY * panel.height, static_cast<float>(fromTop));
+    EXPECT_LE(WidgetKit::kInnerRimY * panel.height, static_cast<float>(fromTop) + 4.0f);
     // The divider: the brightest line between 10 % and 25 % down the middle.
     int divider = panel.height / 10;
     for (int y = divider; y < panel.height / 4; ++y) {
         if (brightness(panel.width / 2, y) > brightness(panel.width / 2, divider)) divider = y;
     }
-    EXPECT_NEAR(MenuWidgets::kHeaderDivider * panel.height, static_cast<float>(divider), 2.0f);
+    EXPECT_NEAR(WidgetKit::kHeaderDivider * panel.height, static_cast<float>(divider), 2.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MenuScreenshotTest,

@@ -1,4 +1,4 @@
-#include "scenes/MenuWidgets.h"
+#include "scenes/WidgetKit.h"
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -20,26 +20,26 @@ GameObject& NewObject(std::string name, GameObject& parent) {
 
 }  // namespace
 
-GameObject& MenuWidgets::Widget(std::string name, GameObject& parent, Vector2 anchor, Vector2 position, Vector2 size) {
+GameObject& WidgetKit::Widget(std::string name, GameObject& parent, Vector2 anchor, Vector2 position, Vector2 size) {
     GameObject& object = NewObject(std::move(name), parent);
     object.AddComponent<platform::RectTransform>()->Place(anchor, position, size);
     return object;
 }
 
-GameObject& MenuWidgets::Filling(std::string name, GameObject& parent, float inset) {
+GameObject& WidgetKit::Filling(std::string name, GameObject& parent, float inset) {
     GameObject& object = NewObject(std::move(name), parent);
     object.AddComponent<platform::RectTransform>()->Stretch(inset);
     return object;
 }
 
-ScreenShapeLayout::Placement MenuWidgets::Span(Vector2 anchorMin, Vector2 anchorMax, float left, float bottom, float right,
-                                          float top) {
+ScreenShapeLayout::Placement WidgetKit::Span(Vector2 anchorMin, Vector2 anchorMax, float left, float bottom,
+                                             float right, float top) {
     return {anchorMin, anchorMax, {0.5f, 0.5f}, {(left - right) * 0.5f, (bottom - top) * 0.5f},
             {-(left + right), -(bottom + top)}};
 }
 
-GameObject& MenuWidgets::Spanning(std::string name, GameObject& parent, Vector2 anchorMin, Vector2 anchorMax,
-                                  float left, float bottom, float right, float top) {
+GameObject& WidgetKit::Spanning(std::string name, GameObject& parent, Vector2 anchorMin, Vector2 anchorMax,
+                                float left, float bottom, float right, float top) {
     GameObject& object = NewObject(std::move(name), parent);
     auto* rect = object.AddComponent<platform::RectTransform>();
     const ScreenShapeLayout::Placement placement = Span(anchorMin, anchorMax, left, bottom, right, top);
@@ -51,11 +51,11 @@ GameObject& MenuWidgets::Spanning(std::string name, GameObject& parent, Vector2 
     return object;
 }
 
-Vector2 MenuWidgets::InnerRimCorner(Vector2 corner) {
+Vector2 WidgetKit::InnerRimCorner(Vector2 corner) {
     return {corner.x > 0.5f ? 1.0f - kInnerRimX : kInnerRimX, corner.y > 0.5f ? 1.0f - kInnerRimY : kInnerRimY};
 }
 
-void MenuWidgets::Pin(GameObject& object, Vector2 anchor, Vector2 pivot, Vector2 position) {
+void WidgetKit::Pin(GameObject& object, Vector2 anchor, Vector2 pivot, Vector2 position) {
     auto* rect = object.GetComponent<platform::RectTransform>();
     rect->anchorMin = anchor;
     rect->anchorMax = anchor;
@@ -63,7 +63,7 @@ void MenuWidgets::Pin(GameObject& object, Vector2 anchor, Vector2 pivot, Vector2
     rect->anchoredPosition = position;
 }
 
-void MenuWidgets::AcrossTop(GameObject& object, float top, float height, float inset) {
+void WidgetKit::AcrossTop(GameObject& object, float top, float height, float inset) {
     auto* rect = object.GetComponent<platform::RectTransform>();
     rect->anchorMin = {0.0f, 1.0f};
     rect->anchorMax = {1.0f, 1.0f};
@@ -72,8 +72,8 @@ void MenuWidgets::AcrossTop(GameObject& object, float top, float height, float i
     rect->sizeDelta = {-2.0f * inset, height};
 }
 
-platform::Label& MenuWidgets::AddLabel(GameObject& object, std::string text, float fontSize, platform::Color colour,
-                                       platform::TextAlign align) {
+platform::Label& WidgetKit::AddLabel(GameObject& object, std::string text, float fontSize, platform::Color colour,
+                                     platform::TextAlign align) {
     auto* label = object.AddComponent<platform::Label>();
     label->text = std::move(text);
     label->fontSize = fontSize;
@@ -82,37 +82,38 @@ platform::Label& MenuWidgets::AddLabel(GameObject& object, std::string text, flo
     return *label;
 }
 
-platform::Image& MenuWidgets::AddImage(GameObject& object, platform::SpritePtr sprite, platform::Color colour,
-                                       bool raycastTarget) {
+platform::Image& WidgetKit::AddImage(GameObject& object, platform::SpritePtr sprite, platform::Color colour,
+                                     Clicks clicks) {
     auto* image = object.AddComponent<platform::Image>();
     image->sprite = std::move(sprite);
     image->color = colour;
-    image->raycastTarget = raycastTarget;
+    image->raycastTarget = clicks == Clicks::Catch;
     return *image;
 }
 
-platform::Button& MenuWidgets::AddButton(std::string name, GameObject& parent, Vector2 anchor, Vector2 position,
-                                         Vector2 size, art::ButtonColor colour, std::string caption, float fontSize,
-                                         std::string handlerName, std::function<void()> handler) {
+platform::Button& WidgetKit::AddButton(std::string name, GameObject& parent, Vector2 anchor, Vector2 position,
+                                       Vector2 size, art::ButtonColor colour, std::string caption, float fontSize,
+                                       std::string handlerName, std::function<void()> handler,
+                                       CaptionPlace captionPlace) {
     GameObject& object = Widget(std::move(name), parent, anchor, position, size);
-    AddImage(object, art::SpriteLibrary::Button(colour), platform::Color::White(), true);
+    AddImage(object, art::SpriteLibrary::Button(colour), platform::Color::White(), Clicks::Catch);
     auto* button = object.AddComponent<platform::Button>();
     button->SetHandler(std::move(handlerName), std::move(handler));
-    GameObject& text = Filling("Text", object, 10.0f);
-    text.GetComponent<platform::RectTransform>()->anchoredPosition = {0.0f, size.y * 0.03f};  // above the lip
+    GameObject& text = Filling("Text", object, captionPlace.inset);
+    text.GetComponent<platform::RectTransform>()->anchoredPosition = {0.0f, size.y * captionPlace.lift};
     AddLabel(text, std::move(caption), fontSize, platform::Color::White());
     return *button;
 }
 
-platform::Label& MenuWidgets::CaptionOf(platform::Button& button) {
+platform::Label& WidgetKit::CaptionOf(platform::Button& button) {
     return *button.gameObject().GetComponentInChildren<platform::Label>();
 }
 
-GameObject& MenuWidgets::Modal(std::string name, GameObject& canvas, Vector2 windowSize, std::string title) {
+GameObject& WidgetKit::Modal(std::string name, GameObject& canvas, Vector2 windowSize, std::string title) {
     GameObject& panel = Filling(std::move(name), canvas);
-    AddImage(panel, nullptr, kDim, true);
+    AddImage(panel, nullptr, kDim, Clicks::Catch);
     GameObject& window = Widget("Window", panel, {0.5f, 0.5f}, {0.0f, 0.0f}, windowSize);
-    AddImage(window, art::SpriteLibrary::ResultPanel(), platform::Color::White(), true);
+    AddImage(window, art::SpriteLibrary::ResultPanel(), platform::Color::White(), Clicks::Catch);
     // The picture's header band: from the rim (3 % of the height) down to the divider (17 %).
     const float band = windowSize.y * 0.14f;
     GameObject& heading = Widget("Title", window, {0.5f, 1.0f}, {0.0f, -windowSize.y * 0.03f}, {windowSize.x - 80.0f, band});

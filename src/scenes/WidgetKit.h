@@ -19,15 +19,30 @@ class Image;
 class Label;
 }  // namespace platform
 
-// Building blocks of the menu's interface, in reference pixels (1920×1080, y up from the anchor).
-// Captions are white on the game's buttons; text on panels is light on the dark panel picture.
-class MenuWidgets {
+// Building blocks of the menu's and the flight's interfaces, in reference pixels (1920×1080, y up
+// from the anchor). Captions are white on the game's buttons; text on panels is light on the dark
+// panel picture.
+class WidgetKit {
 public:
     static constexpr platform::Color kText{0.93f, 0.95f, 1.0f, 1.0f};
     static constexpr platform::Color kTitle{1.0f, 0.85f, 0.4f, 1.0f};
     static constexpr platform::Color kMuted{0.7f, 0.76f, 0.86f, 1.0f};
     static constexpr platform::Color kDim{0.0f, 0.0f, 0.0f, 0.62f};
     static constexpr platform::Color kStrip{0.06f, 0.1f, 0.2f, 0.82f};
+
+    // Whether an image takes the clicks that land on it. A button's picture, and a panel or screen
+    // that must keep clicks from the buttons behind it, catch them; a decoration lets them pass to
+    // whatever lies under it. Every image states which it is.
+    enum class Clicks { Catch, PassThrough };
+
+    // Where a button's caption (its child "Text") sits: its edges `inset` pixels inside the
+    // button's, raised by `lift` times the button's height.
+    struct CaptionPlace {
+        float inset;
+        float lift;
+    };
+    // The menu's captions sit above the lip at the foot of the button picture.
+    static constexpr CaptionPlace kAboveLip{10.0f, 0.03f};
 
     // Where the parts of the panel picture (art::UiPainter::Panel, painted at 1000 × 760 and
     // stretched over a modal window) fall, as fractions of the window's width or height: the faint
@@ -38,6 +53,8 @@ public:
     static constexpr float kInnerCornerX = 0.0342f;
     static constexpr float kInnerCornerY = 0.045f;
     static constexpr float kHeaderDivider = 0.17f;
+    // The bright rim over the header band, as a fraction of the window's height.
+    static constexpr float kHeaderRim = 0.03f;
     // Room between the divider and the text under it, reference pixels.
     static constexpr float kBelowDivider = 30.0f;
 
@@ -46,6 +63,11 @@ public:
     static platform::Vector2 InnerRimCorner(platform::Vector2 corner);
     // The window's header band ends this far below its top (reference pixels).
     static float HeaderBottom(float windowHeight) { return kHeaderDivider * windowHeight; }
+    // The centre of the window's header band (between the rim and the divider), in reference pixels
+    // above the window's centre.
+    static float HeaderCentre(float windowHeight) {
+        return windowHeight * (0.5f - (kHeaderRim + kHeaderDivider) * 0.5f);
+    }
     // Moves a widget to one anchor point with the given pivot and offset; its size stays.
     static void Pin(platform::GameObject& object, platform::Vector2 anchor, platform::Vector2 pivot,
                     platform::Vector2 position);
@@ -71,15 +93,15 @@ public:
     static platform::Label& AddLabel(platform::GameObject& object, std::string text, float fontSize,
                                      platform::Color colour = kText,
                                      platform::TextAlign align = platform::TextAlign::Center);
-    // raycastTarget false: a decoration that never takes a click.
-    static platform::Image& AddImage(platform::GameObject& object, platform::SpritePtr sprite,
-                                     platform::Color colour = platform::Color::White(), bool raycastTarget = false);
+    static platform::Image& AddImage(platform::GameObject& object, platform::SpritePtr sprite, platform::Color colour,
+                                     Clicks clicks);
 
-    // A button with the game's button picture and a white caption (its child "Text").
+    // A button with the game's button picture (which catches clicks) and a white caption (its
+    // child "Text").
     static platform::Button& AddButton(std::string name, platform::GameObject& parent, platform::Vector2 anchor,
                                        platform::Vector2 position, platform::Vector2 size, art::ButtonColor colour,
                                        std::string caption, float fontSize, std::string handlerName,
-                                       std::function<void()> handler);
+                                       std::function<void()> handler, CaptionPlace captionPlace = kAboveLip);
     // The caption label of a button made by AddButton.
     static platform::Label& CaptionOf(platform::Button& button);
 
