@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "game/content/PlaneCatalogue.h"
+#include "game/rules/SceneId.h"
 #include "game/save/PrefsCommand.h"
 #include "host/HeadlessDriver.h"
 #include "host/WindowLoop.h"
@@ -57,7 +58,7 @@ bool ContentIsReadable() {
 
 // --scene 2 flies the plane of --plane, or the plane values already saved by the menu's Play.
 bool PrepareStartScene(const GameOptions& options, std::string& error) {
-    if (options.StartScene() != GameOptions::kFlightScene) return true;
+    if (options.StartScene() != SceneIndex(SceneId::Flight)) return true;
     if (options.plane) return FlightLaunch::PreparePlane(*options.plane, error);
     std::string why;
     if (FlightLaunch::HasUsablePlane(&why)) return true;

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "game/rules/SceneId.h"
+
 namespace propwash {
 
 namespace platform {
@@ -18,7 +20,7 @@ class PlaneCatalogue;
 // button handler names are the headless driver's interface: keep them stable.
 class FlightSceneBuilder {
 public:
-    static constexpr int kSceneIndex = 2;
+    static constexpr int kSceneIndex = SceneIndex(SceneId::Flight);
     // The plain preference key of the sound effects' volume (the menu's sound slider writes it).
     static constexpr std::string_view kSoundVolumeKey = "soundVolume";
     // The background scrolls at 1/16 unit per 0.02 s step, so every tile lands exactly on its

@@ -78,7 +78,7 @@ std::string SetFrameDelta(GameOptions& options, std::string_view value) {
 
 std::string SetScene(GameOptions& options, std::string_view value) {
     auto scene = ParseWhole<int>(value);
-    if (!scene || *scene < 0 || *scene >= GameOptions::kSceneCount) {
+    if (!scene || *scene < 0 || *scene >= kSceneCount) {
         return "--scene needs 0 (login), 1 (menu) or 2 (flight), not \"" + std::string(value) + "\"";
     }
     options.scene = *scene;
@@ -139,7 +139,7 @@ std::string CheckCombinations(const GameOptions& options, const std::set<std::st
         if (seen.contains("--script")) return "--script needs --headless";
         if (seen.contains("--frame-dt")) return "--frame-dt needs --headless";
     }
-    if (options.plane && options.scene != GameOptions::kFlightScene) return "--plane needs --scene 2";
+    if (options.plane && options.scene != SceneIndex(SceneId::Flight)) return "--plane needs --scene 2";
     return {};
 }
 

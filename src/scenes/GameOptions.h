@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "game/rules/SceneId.h"
 #include "online/BackendClientOptions.h"
 
 namespace propwash::platform {
@@ -20,8 +21,6 @@ struct GameOptions {
     static constexpr double kDefaultFrameDelta = 1.0 / 60.0;  // seconds of unscaled time per driver frame
     static constexpr double kMaxFrameDelta = 0.25;            // the engine clamps longer frames anyway
     static constexpr double kMinFrameDelta = 0.001;           // shorter frames would make a wait run for hours
-    static constexpr int kSceneCount = 3;                     // login 0, menu 1, flight 2
-    static constexpr int kFlightScene = 2;
 
     bool help = false;
     bool headless = false;

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/rules/SceneId.h"
+
 namespace propwash {
 
 namespace platform {
@@ -20,7 +22,7 @@ class PlaneCatalogue;
 // keep them stable.
 class MenuSceneBuilder {
 public:
-    static constexpr int kSceneIndex = 1;
+    static constexpr int kSceneIndex = SceneIndex(SceneId::Menu);
     // The plain preference key of the menu music's volume.
     static constexpr std::string_view kMusicVolumeKey = "musicVolume";
     // The hangar kinds the statistics screens count: the three money hangars 0, 1 and 2.

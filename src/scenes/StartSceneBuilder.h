@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/rules/SceneId.h"
+
 namespace propwash {
 
 namespace platform {
@@ -10,7 +12,7 @@ class Scene;
 // opens the menu at once, offline: one object carrying `Loading`.
 class StartSceneBuilder {
 public:
-    static constexpr int kSceneIndex = 0;
+    static constexpr int kSceneIndex = SceneIndex(SceneId::Login);
 
     static void Build(platform::Scene& scene);
 };

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#ifndef PROPWASH_INSTALLED_DATA_DIR
+#define PROPWASH_INSTALLED_DATA_DIR "/usr/local/share/propwash/data"
+#endif
 #ifndef PROPWASH_SOURCE_DIR
 #define PROPWASH_SOURCE_DIR "."
 #endif
@@ -237,6 +241,10 @@ std::vector<std::string> PlaneCatalogue::Names() const {
 std::string PlaneCatalogue::ContentDirectory() {
     const char* fromEnvironment = std::getenv("PROPWASH_DATA_DIR");
     if (fromEnvironment != nullptr && *fromEnvironment != '\0') return fromEnvironment;
+    // An installed game finds its content under its prefix; a build tree reads the sources' data/.
+    const std::filesystem::path installed = PROPWASH_INSTALLED_DATA_DIR;
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(installed / "planes.json", ignored)) return installed.string();
     return std::string(PROPWASH_SOURCE_DIR) + "/data";
 }
 

@@ -53,7 +53,8 @@ public:
     std::vector<int> RarityList(int rarityCode) const;
     std::vector<std::string> Names() const;
 
-    // The folder of the content files: $PROPWASH_DATA_DIR when set, else the source tree's data/.
+    // The folder of the content files: $PROPWASH_DATA_DIR when set, else <prefix>/share/propwash/data
+    // of an installed game, else the source tree's data/.
     static std::string ContentDirectory();
     static bool IsJetId(int id);
     // 0 "common" .. 4 "winter"; -1 for any other word.

@@ -12,6 +12,7 @@
 #include "game/flight/ScoreWatchdog.h"
 #include "game/flight/StatisticsRecorder.h"
 #include "game/rules/FormatNumsHelper.h"
+#include "game/rules/SceneId.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "ui/Image.h"
@@ -20,8 +21,6 @@
 namespace propwash {
 namespace {
 
-constexpr int kFlightScene = 2;
-constexpr int kMenuScene = 1;
 constexpr float kRainFactor = 0.95f;  // rain costs 5 % of top speed, handling and boost
 constexpr float kScoreGrowth = 60000.0f;  // the score at which a tick is worth twice as much
 
@@ -229,8 +228,8 @@ void GameManager::ShowPlaneValues(int level) {
     if (auto& levelText = _planeStatsTexts[0]) levelText->color = LevelColour(level, levelText->color);
 }
 
-void GameManager::Restart() { platform::SceneManager::LoadScene(kFlightScene); }
+void GameManager::Restart() { platform::SceneManager::LoadScene(SceneIndex(SceneId::Flight)); }
 
-void GameManager::ToMenu() { platform::SceneManager::LoadScene(kMenuScene); }
+void GameManager::ToMenu() { platform::SceneManager::LoadScene(SceneIndex(SceneId::Menu)); }
 
 }  // namespace propwash

@@ -1,9 +1,10 @@
 #include "game/flight/Loading.h"
 
 #include "engine/SceneManager.h"
+#include "game/rules/SceneId.h"
 
 namespace propwash {
 
-void Loading::Start() { platform::SceneManager::LoadScene(1); }
+void Loading::Start() { platform::SceneManager::LoadScene(SceneIndex(SceneId::Menu)); }
 
 }  // namespace propwash

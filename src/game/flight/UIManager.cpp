@@ -5,11 +5,11 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "game/flight/GameManager.h"
+#include "game/rules/SceneId.h"
 
 namespace propwash {
 namespace {
 
-constexpr int kMenuScene = 1;
 
 }  // namespace
 
@@ -38,7 +38,7 @@ void UIManager::ClosePausePanel() {
 
 void UIManager::OnToMenuButtonClick() {
     platform::Time::SetTimeScale(1.0f);
-    platform::SceneManager::LoadScene(kMenuScene);
+    platform::SceneManager::LoadScene(SceneIndex(SceneId::Menu));
 }
 
 }  // namespace propwash

@@ -517,7 +517,7 @@ void Menu::ChangeAccount() {
     // The next login must not offer this local save as newer than the cloud's.
     platform::PlayerPrefs::SetString(keys::LastOfflineSave, SavedKeys::LongPastText);
     if (MenuBackend* backend = Backend()) backend->Logout();
-    platform::SceneManager::LoadScene(kLoginScene);
+    platform::SceneManager::LoadScene(SceneIndex(SceneId::Login));
 }
 
 void Menu::StartOnlineLoading() {
@@ -561,7 +561,7 @@ void Menu::OnPlayButtonClick() {
     if (!_propertiesLoaded) ChangePropertyes(_idPlayerPlane);
     SaveGame();
     SaveOnlineData();
-    platform::SceneManager::LoadScene(kFlightScene);
+    platform::SceneManager::LoadScene(SceneIndex(SceneId::Flight));
 }
 
 void Menu::OnShopButtonCLick() {

@@ -10,6 +10,7 @@
 #include "engine/Prefab.h"
 #include "engine/Ref.h"
 #include "game/menu/PlaneTemplate.h"
+#include "game/rules/SceneId.h"
 #include "online/UrlOpener.h"
 #include "render/Sprite.h"
 
@@ -35,8 +36,6 @@ class StatisticsPanel;
 // while the player is not logged in.
 class Menu : public platform::Component {
 public:
-    static constexpr int kLoginScene = 0;
-    static constexpr int kFlightScene = 2;
     // The version whose changes the changelog panel describes; it opens once per installation of it.
     static constexpr int kChangelogVersion = 14;
     // The hangar offer whose free openings make up for backend maintenance, and how many.
