@@ -17,6 +17,7 @@
 #include "game/menu/PlaneFrame.h"
 #include "game/menu/PlaneLvlPanel.h"
 #include "game/rules/FormatNumsHelper.h"
+#include "game/save/CloudRecord.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "game/stats/HangarsStatistics.h"
@@ -266,6 +267,11 @@ void Menu::SaveOnlineData() {
     if (_logoutButtonText) _logoutButtonText->text = kChangeAccountText;
     Backend()->SaveData(kLiveEntry);
     _lastServerAnswer = platform::Clock::Now();
+}
+
+Data Menu::ReturnClass() {
+    const int hangarKinds = _hangarsStatistics ? _hangarsStatistics->HangarKinds() : 0;
+    return CloudRecord::Build(_isPlaneBuyed, hangarKinds, platform::Clock::Now());
 }
 
 void Menu::ShowMoney() {

@@ -11,6 +11,7 @@
 #include "engine/Ref.h"
 #include "game/menu/PlaneTemplate.h"
 #include "game/rules/SceneId.h"
+#include "game/save/Data.h"
 #include "online/UrlOpener.h"
 #include "render/Sprite.h"
 
@@ -88,6 +89,8 @@ public:
     void SaveGame();
     // Sends the whole saved state when logged in, else shows the offline marker.
     void SaveOnlineData();
+    // The cloud record of the saved state now (the ownership array is refreshed from the store).
+    Data ReturnClass();
     // Loads plane id's values, experience and level and fills the property panel.
     void ChangePropertyes(int id);
 
