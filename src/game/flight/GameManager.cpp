@@ -12,6 +12,7 @@
 #include "game/flight/ScoreWatchdog.h"
 #include "game/flight/StatisticsRecorder.h"
 #include "game/rules/FormatNumsHelper.h"
+#include "game/rules/PlaneFormulas.h"
 #include "game/rules/SceneId.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
@@ -102,14 +103,7 @@ void GameManager::StartEngineSound() {
 void GameManager::Update() { _boost = ComputeBoost(); }
 
 float GameManager::ComputeBoost() const {
-    float boost = 0.0f;
-    if (_isReactive) {
-        if (weight != 0.0f) boost = power * 1700.0f / weight;
-    } else {
-        // Horsepower to kilowatts (0.7355); a propeller pulls less the faster it flies.
-        const float divisor = currentSpeed * weight;
-        if (divisor != 0.0f) boost = power * 0.7355f * 3000.0f / divisor;
-    }
+    float boost = PlaneFormulas::Boost(_isReactive, power, weight, currentSpeed);
     if (_isRainy) boost *= kRainFactor;
     return FiniteNumber::Clamp(boost);
 }
