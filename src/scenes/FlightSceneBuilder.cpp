@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/SoundSource.h"
@@ -371,7 +372,7 @@ Prefab FlightSceneBuilder::BackgroundTemplate() {
         auto* picture = root.AddComponent<platform::SpriteRenderer>();
         picture->sprite = art::SpriteLibrary::Background();
         picture->sortingOrder = kBackgroundOrder;
-        root.AddComponent<BackgroundMove>()->_speed = kBackgroundSpeed;
+        root.AddComponent<BackgroundMove>(kBackgroundSpeed);
         const int tile = (*tileCount)++;
         const Vector2 spots[] = {{-6.5f, 3.2f}, {-0.5f, 2.3f}, {5.8f, 3.7f}};
         for (int i = 0; i < 3; ++i) {
@@ -386,38 +387,44 @@ Prefab FlightSceneBuilder::BackgroundTemplate() {
 }
 
 void FlightSceneBuilder::Wire(const PlaneCatalogue& catalogue, Parts& parts) {
-    GameManager& manager = *parts.gameManager;
-    manager._scoreTable = parts.scoreTable;
-    manager._pauseButton = parts.pauseButton;
-    for (GameObject* effect : parts.weather) manager._badWeatherObjects.emplace_back(effect);
-    manager._audio = parts.engineSound;
-    manager._sounds = {FlightSounds::Propeller(), FlightSounds::Jet(), FlightSounds::Rocket()};
-    manager._fireTemplate = FireTemplate();
-    for (std::size_t i = 0; i < parts.planeStatsTexts.size(); ++i) manager._planeStatsTexts[i] = parts.planeStatsTexts[i];
-    manager._planeNameText = parts.planeNameText;
-    manager._planeImage = parts.planeImage;
+    GameManager::Links manager;
+    manager.scoreTable = parts.scoreTable;
+    manager.pauseButton = parts.pauseButton;
+    for (GameObject* effect : parts.weather) manager.badWeatherObjects.emplace_back(effect);
+    manager.audio = parts.engineSound;
+    manager.sounds = {FlightSounds::Propeller(), FlightSounds::Jet(), FlightSounds::Rocket()};
+    manager.fireTemplate = FireTemplate();
+    for (std::size_t i = 0; i < parts.planeStatsTexts.size(); ++i)
+        manager.planeStatsTexts[i] = parts.planeStatsTexts[i];
+    manager.planeNameText = parts.planeNameText;
+    manager.planeImage = parts.planeImage;
     manager.scoresText = parts.scoresText;
     manager.recordText = parts.recordText;
     manager.resultsText = parts.resultsText;
 
+    PlayerSpawner::Links player;
+    player.playerParent = parts.playerHolder;
+    OpponentsSpawner::Links opponents;
+    opponents.parent = parts.opponents;
+    std::vector<int> excluded = parts.opponentsSpawner->Exceptions();
     for (const PlaneSpec& plane : catalogue.Planes()) {
-        manager._planesNames.push_back(plane.name);
-        manager._planesSprites.push_back([plane] { return art::SpriteLibrary::PlanePicture(plane); });
-        parts.playerSpawner->_playerTemplates.push_back(PlayerTemplate(plane));
-        parts.opponentsSpawner->_opponentTemplates.push_back(OpponentTemplate(plane));
+        manager.planesNames.push_back(plane.name);
+        manager.planesSprites.push_back([plane] { return art::SpriteLibrary::PlanePicture(plane); });
+        player.playerTemplates.push_back(PlayerTemplate(plane));
+        opponents.opponentTemplates.push_back(OpponentTemplate(plane));
         // Winter planes belong to the season's hangar, not to everyday traffic.
-        if (plane.rarity == "winter") parts.opponentsSpawner->_exceptions.push_back(plane.id);
+        if (plane.rarity == "winter") excluded.push_back(plane.id);
     }
-    parts.playerSpawner->_playerParent = parts.playerHolder;
-    parts.opponentsSpawner->_parent = parts.opponents;
-    parts.spawnBackgrounds->_background = BackgroundTemplate();
-    parts.tasksRecorder->_gameManager = parts.gameManager;
-    parts.trialsRecorder->_gameManager = parts.gameManager;
-    parts.playerMoving->_gameManager = parts.gameManager;
-    parts.playerMoving->_uIManager = parts.uiManager;
-    parts.opponentsContainer->gameManager = parts.gameManager;
-    parts.uiManager->_gameManager = parts.gameManager;
-    parts.uiManager->_pausePanel = parts.pausePanel;
+    parts.gameManager->SetLinks(std::move(manager));
+    parts.playerSpawner->SetLinks(std::move(player));
+    parts.opponentsSpawner->SetLinks(std::move(opponents));
+    parts.opponentsSpawner->SetExceptions(std::move(excluded));
+    parts.spawnBackgrounds->SetLinks({.background = BackgroundTemplate()});
+    parts.tasksRecorder->SetLinks({.gameManager = parts.gameManager});
+    parts.trialsRecorder->SetLinks({.gameManager = parts.gameManager});
+    parts.playerMoving->SetLinks({.gameManager = parts.gameManager, .uIManager = parts.uiManager});
+    parts.opponentsContainer->SetLinks({.gameManager = parts.gameManager});
+    parts.uiManager->SetLinks({.gameManager = parts.gameManager, .pausePanel = parts.pausePanel});
 
     parts.engineSound->GetComponent<CheckVolume>()->Configure(std::string(kSoundVolumeKey), false);
 }

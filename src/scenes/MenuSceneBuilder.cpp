@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "audio/AudioClip.h"
 #include "audio/AudioDevice.h"
@@ -306,6 +307,17 @@ struct MenuSceneBuilder::Parts {
     ChangeVolume* soundVolume = nullptr;
     CreateObj* changelogPictures = nullptr;
     platform::SoundSource* musicSource = nullptr;
+
+    // Collected while building, handed over once the scene has everything (HandOverLinks).
+    Menu::Links menuLinks;
+    Aviateca::Links aviatecaLinks;
+    PlaneStatistics::Links planeStatisticsLinks;
+    PlayerStatistics::Links playerStatisticsLinks;
+    HangarsStatistics::Links hangarsStatisticsLinks;
+    StatisticsPanel::Links statisticsPanelLinks;
+    ChangeMusicInMenu::Links musicLinks;
+    ChangeVolume::Links musicVolumeLinks;
+    ChangeVolume::Links soundVolumeLinks;
 };
 
 const HangarCatalogue& MenuSceneBuilder::Hangars() {
@@ -370,17 +382,17 @@ void MenuSceneBuilder::BuildSound(platform::Scene& scene, Parts& parts) {
     parts.musicSource = music.AddComponent<platform::SoundSource>();
     parts.musicSource->SetLoop(true);
     parts.music = music.AddComponent<ChangeMusicInMenu>();
-    parts.music->_audio = parts.musicSource;
+    parts.musicLinks.audio = parts.musicSource;
 
     // The volume controls live outside the settings panel, so the music has its volume from the start.
     GameObject& controls = *scene.CreateObject("VolumeControls");
     parts.musicVolume = controls.AddComponent<ChangeVolume>();
-    parts.musicVolume->_audioSrc = parts.musicSource;
-    parts.musicVolume->_saveVolumeKey = std::string(kMusicVolumeKey);
-    parts.musicVolume->_textValue = "Музыка: ";
+    parts.musicVolumeLinks.audioSrc = parts.musicSource;
+    parts.musicVolumeLinks.saveVolumeKey = std::string(kMusicVolumeKey);
+    parts.musicVolumeLinks.textValue = "Музыка: ";
     parts.soundVolume = controls.AddComponent<ChangeVolume>();
-    parts.soundVolume->_saveVolumeKey = std::string(FlightSceneBuilder::kSoundVolumeKey);
-    parts.soundVolume->_textValue = "Звуки: ";
+    parts.soundVolumeLinks.saveVolumeKey = std::string(FlightSceneBuilder::kSoundVolumeKey);
+    parts.soundVolumeLinks.textValue = "Звуки: ";
 }
 
 void MenuSceneBuilder::BuildMainScreen(GameObject& canvas, Parts& parts) {
@@ -395,13 +407,13 @@ void MenuSceneBuilder::BuildMainScreen(GameObject& canvas, Parts& parts) {
 }
 
 void MenuSceneBuilder::BuildTopBar(GameObject& canvas, Parts& parts) {
-    Menu& menu = *parts.menu;
+    Menu::Links& menu = parts.menuLinks;
     GameObject& bar = W::Spanning("TopBar", canvas, {0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -kTopBarHeight, 0.0f, 0.0f);
     W::AddImage(bar, nullptr, kBar, Clicks::Catch);
     W::AddImage(W::Widget("Coin", bar, {0.0f, 0.5f}, {26.0f, 0.0f}, {76.0f, 76.0f}), art::SpriteLibrary::Coin(),
                 Color::White(), Clicks::PassThrough);
     GameObject& money = W::Widget("MoneyText", bar, {0.0f, 0.5f}, {118.0f, 0.0f}, {460.0f, 90.0f});
-    menu._moneyText = &W::AddLabel(money, "0", 58.0f, kMoney, platform::TextAlign::Left);
+    menu.moneyText = &W::AddLabel(money, "0", 58.0f, kMoney, platform::TextAlign::Left);
     GameObject& title = W::Widget("Title", bar, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, 90.0f});
     W::AddLabel(title, "PROPWASH", 60.0f, W::kTitle);
     parts.layout->AddWideOnly(title);  // on a narrow bar it would run into the offline marker
@@ -409,12 +421,12 @@ void MenuSceneBuilder::BuildTopBar(GameObject& canvas, Parts& parts) {
     GameObject& offline = W::Widget("OfflineMarker", bar, {1.0f, 0.5f}, {-420.0f, 0.0f}, {190.0f, 66.0f});
     W::AddImage(offline, nullptr, kOffline, Clicks::PassThrough);
     W::AddLabel(W::Filling("Text", offline, 4.0f), "Офлайн", 34.0f, Color::White());
-    menu._offlineGameImg = &offline;
+    menu.offlineGameImg = &offline;
 
     platform::Button& account = W::AddButton("AccountButton", bar, {1.0f, 0.5f}, {-22.0f, 0.0f}, {380.0f, 90.0f},
                                              ButtonColor::Blue, "Подключиться", 38.0f, "ChangeAccount",
                                              Call(parts.menu, &Menu::ChangeAccount));
-    menu._logoutButtonText = &W::CaptionOf(account);
+    menu.logoutButtonText = &W::CaptionOf(account);
 }
 
 void MenuSceneBuilder::BuildPlaneList(GameObject& canvas, Parts& parts) {
@@ -436,12 +448,12 @@ void MenuSceneBuilder::BuildPlaneList(GameObject& canvas, Parts& parts) {
                                 "Ваши самолёты", 38.0f, W::kTitle);
     parts.layout->AddFontSize(caption, 30.0f);
     ScrollButtons(header, list, {1.0f, 0.5f}, {-94.0f, 0.0f}, 142.0f);
-    parts.menu->_parent = &list;
-    parts.menu->_planeFrame = MenuTemplates::PlaneCard();
+    parts.menuLinks.parent = &list;
+    parts.menuLinks.planeFrame = MenuTemplates::PlaneCard();
 }
 
 void MenuSceneBuilder::BuildPlaneView(GameObject& canvas, Parts& parts) {
-    Menu& menu = *parts.menu;
+    Menu::Links& menu = parts.menuLinks;
     ScreenShapeLayout& layout = *parts.layout;
     GameObject& view = W::Spanning("PlaneView", canvas, {0.0f, 0.0f}, {1.0f, 1.0f}, kListWidth + 2.0f * kMargin,
                                    kMargin, kButtonsWidth + 2.0f * kMargin, kTopBarHeight + 12.0f);
@@ -451,16 +463,16 @@ void MenuSceneBuilder::BuildPlaneView(GameObject& canvas, Parts& parts) {
     GameObject& plate = W::Spanning("NamePlate", view, {0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -84.0f, 0.0f, 0.0f);
     W::AddImage(plate, nullptr, kListBack, Clicks::PassThrough);
     // Sized for the longest names ("Мессершмитт Bf 109 G «Полярный»") on one line.
-    menu._planeNameText = &W::AddLabel(W::Filling("PlaneName", plate, 4.0f), "", 42.0f, Color::White());
-    layout.AddFontSize(*menu._planeNameText, 29.0f);
+    menu.planeNameText = &W::AddLabel(W::Filling("PlaneName", plate, 4.0f), "", 42.0f, Color::White());
+    layout.AddFontSize(*menu.planeNameText, 29.0f);
 
     platform::Button& level = W::AddButton("LevelButton", view, {0.5f, 1.0f}, {0.0f, -92.0f}, {260.0f, 80.0f},
                                            ButtonColor::Gold, "1 lvl", 40.0f, "OnPlaneLvlButtonClick",
                                            Call(parts.menu, &Menu::OnPlaneLvlButtonClick));
-    menu._planeLvlText = &W::CaptionOf(level);
+    menu.planeLvlText = &W::CaptionOf(level);
 
     GameObject& spawn = W::Spanning("SpawnPoint", view, {0.0f, 0.42f}, {1.0f, 1.0f}, 30.0f, 10.0f, 30.0f, 186.0f);
-    menu._spawnPoint = &spawn;
+    menu.spawnPoint = &spawn;
     // Narrow: a smaller plane, and the properties in one column under it.
     layout.AddPlacement(*spawn.GetComponent<platform::RectTransform>(),
                         W::Span({0.0f, 0.5f}, {1.0f, 1.0f}, 30.0f, 10.0f, 30.0f, 186.0f));
@@ -471,18 +483,18 @@ void MenuSceneBuilder::BuildPlaneView(GameObject& canvas, Parts& parts) {
     W::AddImage(properties, nullptr, kListBack, Clicks::PassThrough);
     // The left texts are the longer ones.
     GameObject& left = W::Spanning("LeftProperties", properties, {0.0f, 0.0f}, {0.63f, 1.0f}, 26.0f, 24.0f, 4.0f, 30.0f);
-    menu._leftPropertyesText = &W::AddLabel(left, "", 29.0f, W::kText, platform::TextAlign::Left);
+    menu.leftPropertyesText = &W::AddLabel(left, "", 29.0f, W::kText, platform::TextAlign::Left);
     GameObject& right = W::Spanning("RightProperties", properties, {0.63f, 0.0f}, {1.0f, 1.0f}, 4.0f, 24.0f, 16.0f, 30.0f);
-    menu._rightPropertiesText = &W::AddLabel(right, "", 29.0f, W::kText, platform::TextAlign::Left);
+    menu.rightPropertiesText = &W::AddLabel(right, "", 29.0f, W::kText, platform::TextAlign::Left);
     // Top-aligned, so that the two columns' lines stay side by side.
-    menu._leftPropertyesText->verticalAlignment = platform::TextVerticalAlign::Top;
-    menu._rightPropertiesText->verticalAlignment = platform::TextVerticalAlign::Top;
+    menu.leftPropertyesText->verticalAlignment = platform::TextVerticalAlign::Top;
+    menu.rightPropertiesText->verticalAlignment = platform::TextVerticalAlign::Top;
     layout.AddPlacement(*left.GetComponent<platform::RectTransform>(),
                         W::Span({0.0f, 0.56f}, {1.0f, 1.0f}, 30.0f, 0.0f, 24.0f, 24.0f));
     layout.AddPlacement(*right.GetComponent<platform::RectTransform>(),
                         W::Span({0.0f, 0.0f}, {1.0f, 0.56f}, 30.0f, 16.0f, 24.0f, 4.0f));
-    layout.AddFontSize(*menu._leftPropertyesText, 27.0f);
-    layout.AddFontSize(*menu._rightPropertiesText, 27.0f);
+    layout.AddFontSize(*menu.leftPropertyesText, 27.0f);
+    layout.AddFontSize(*menu.rightPropertiesText, 27.0f);
 }
 
 void MenuSceneBuilder::BuildMenuButtons(GameObject& canvas, Parts& parts) {
@@ -527,7 +539,7 @@ void MenuSceneBuilder::BuildMenuButtons(GameObject& canvas, Parts& parts) {
                        "OnStatisticsButtonCLick", Call(menu, &Menu::OnStatisticsButtonCLick)));
     place(W::AddButton("PlayerStatisticsButton", stats, {0.5f, 1.0f}, {}, size, ButtonColor::Blue, "Справка", 40.0f,
                        "OnPlayerStatisticsButtonCLick", Call(menu, &Menu::OnPlayerStatisticsButtonCLick)));
-    parts.menu->_statsButtons = &stats;
+    parts.menuLinks.statsButtons = &stats;
     platform::Button& play = W::AddButton("PlayButton", column, {0.5f, 0.0f}, {}, {kButtonsWidth, 160.0f},
                                           ButtonColor::Green, "Играть", 72.0f, "OnPlayButtonClick",
                                           Call(menu, &Menu::OnPlayButtonClick));
@@ -539,33 +551,33 @@ void MenuSceneBuilder::BuildMenuButtons(GameObject& canvas, Parts& parts) {
 }
 
 void MenuSceneBuilder::BuildShopPanel(GameObject& canvas, Parts& parts) {
-    Menu& menu = *parts.menu;
+    Menu::Links& menu = parts.menuLinks;
     GameObject& window = WideModal("ShopPanel", canvas, "Магазин");
     Body(window, "Загружаем предложения дня…", 40.0f);
     CloseButton(window, "OnShopEscapeButtonClick", Call(parts.menu, &Menu::OnShopEscapeButtonClick));
     GameObject& shop = *window.parent();
     // The shop's windows open over it.
-    menu._acceptBuyingWindow = W::Modal("AcceptBuyingWindow", shop, {900.0f, 560.0f}, "Покупка").parent();
-    menu._acceptCaseBuyingWindow = W::Modal("AcceptCaseBuyingWindow", shop, {900.0f, 560.0f}, "Открыть ангар?").parent();
-    menu._chancesPanel = W::Modal("ChancesPanel", shop, {1100.0f, 760.0f}, "Шансы").parent();
-    menu._resultsPanel = W::Modal("ResultsPanel", shop, {1400.0f, 860.0f}, "Содержимое ангара").parent();
-    menu._shopBg = &shop;
+    menu.acceptBuyingWindow = W::Modal("AcceptBuyingWindow", shop, {900.0f, 560.0f}, "Покупка").parent();
+    menu.acceptCaseBuyingWindow = W::Modal("AcceptCaseBuyingWindow", shop, {900.0f, 560.0f}, "Открыть ангар?").parent();
+    menu.chancesPanel = W::Modal("ChancesPanel", shop, {1100.0f, 760.0f}, "Шансы").parent();
+    menu.resultsPanel = W::Modal("ResultsPanel", shop, {1400.0f, 860.0f}, "Содержимое ангара").parent();
+    menu.shopBg = &shop;
 }
 
 void MenuSceneBuilder::BuildTasksAndTrials(GameObject& canvas, Parts& parts) {
     GameObject& tasks = WideModal("TasksPanel", canvas, "Задания");
     Body(tasks, "Загружаем задания…", 40.0f);
     CloseButton(tasks, "OnTasksEscapeButtonClick", Call(parts.menu, &Menu::OnTasksEscapeButtonClick));
-    parts.menu->_tasksBg = tasks.parent();
+    parts.menuLinks.tasksBg = tasks.parent();
 
     GameObject& trials = WideModal("TrialsPanel", canvas, "Испытания");
     Body(trials, "Загружаем испытания…", 40.0f);
     CloseButton(trials, "OnTrialsEscapeButtonClick", Call(parts.menu, &Menu::OnTrialsEscapeButtonClick));
-    parts.menu->_trialsBg = trials.parent();
+    parts.menuLinks.trialsBg = trials.parent();
 }
 
 void MenuSceneBuilder::BuildAviatecaPanel(GameObject& canvas, Parts& parts) {
-    Aviateca& aviateca = *parts.aviateca;
+    Aviateca::Links& aviateca = parts.aviatecaLinks;
     GameObject& window = WideModal("AviatecaPanel", canvas, "Авиатека");
     Ref<Aviateca> collection = parts.aviateca;
     platform::Button& sort = W::AddButton("SortButton", window, {0.0f, 1.0f}, {}, {520.0f, kHeaderButton.y},
@@ -575,7 +587,7 @@ void MenuSceneBuilder::BuildAviatecaPanel(GameObject& canvas, Parts& parts) {
                                               if (collection) collection->ChangeSort(1);
                                           });
     W::Pin(sort.gameObject(), W::InnerRimCorner({0.0f, 1.0f}), {0.0f, 1.0f}, {kHeaderButtonInset, -kHeaderButtonDrop});
-    aviateca._sortTypeText = &W::CaptionOf(sort);
+    aviateca.sortTypeText = &W::CaptionOf(sort);
     HeaderCloseButton(window, "OnAviatecaEscapeButtonClick", Call(parts.menu, &Menu::OnAviatecaEscapeButtonClick));
     // Three rows of cards under the divider at full height; the columns are centred, so the cards
     // keep clear of the rim at the sides.
@@ -593,13 +605,13 @@ void MenuSceneBuilder::BuildAviatecaPanel(GameObject& canvas, Parts& parts) {
            {arrowsRight - kScrollButton.x - kScrollButtonGap, arrowsDrop});
     W::Pin(*window.FindChild("ScrollDownButton"), W::InnerRimCorner({1.0f, 1.0f}), {1.0f, 1.0f},
            {arrowsRight, arrowsDrop});
-    aviateca._parent = &grid;
-    aviateca._planeFrame = MenuTemplates::CollectionCard();
-    parts.menu->_aviatecaBg = window.parent();
+    aviateca.parent = &grid;
+    aviateca.planeFrame = MenuTemplates::CollectionCard();
+    parts.menuLinks.aviatecaBg = window.parent();
 }
 
 void MenuSceneBuilder::BuildStatisticsPanel(GameObject& canvas, Parts& parts) {
-    StatisticsPanel& panel = *parts.statisticsPanel;
+    StatisticsPanel::Links& panel = parts.statisticsPanelLinks;
     GameObject& window = WideModal("StatisticsPanel", canvas, "Статистика");
     Ref<StatisticsPanel> tabs = parts.statisticsPanel;
     struct Tab {
@@ -611,11 +623,11 @@ void MenuSceneBuilder::BuildStatisticsPanel(GameObject& canvas, Parts& parts) {
     };
     const Tab entries[] = {
         {"PlayerTab", "Игрок", "OnPlayerStatisticsButtonClicked", &StatisticsPanel::OnPlayerStatisticsButtonClicked,
-         &panel._playerStatisticsButton},
+         &panel.playerStatisticsButton},
         {"PlaneTab", "Самолёты", "OnPlaneStatisticsButtonClicked", &StatisticsPanel::OnPlaneStatisticsButtonClicked,
-         &panel._planeStatisticsButton},
+         &panel.planeStatisticsButton},
         {"HangarTab", "Ангары", "OnHangarStatisticsButtonClicked", &StatisticsPanel::OnHangarStatisticsButtonClicked,
-         &panel._hangarStatisticButton},
+         &panel.hangarStatisticButton},
     };
     // The tabs stand in a row under the header divider, from the inner rim on the left.
     const Vector2 tabAnchor{W::InnerRimCorner({0.0f, 1.0f}).x, 1.0f};
@@ -633,7 +645,7 @@ void MenuSceneBuilder::BuildStatisticsPanel(GameObject& canvas, Parts& parts) {
     BuildPlayerTab(window, parts);
     BuildPlaneTab(window, parts);
     BuildHangarTab(window, parts);
-    parts.menu->_statisticsBg = window.parent();
+    parts.menuLinks.statisticsBg = window.parent();
 }
 
 void MenuSceneBuilder::BuildPlayerTab(GameObject& window, Parts& parts) {
@@ -651,8 +663,8 @@ void MenuSceneBuilder::BuildPlayerTab(GameObject& window, Parts& parts) {
             parts.layout->AddFontSize(W::AddLabel(line, "", 32.0f, W::kText, platform::TextAlign::Left), 28.0f);
         }
     }
-    parts.playerStatistics->_parent = &view;
-    parts.statisticsPanel->_playerStatisticsPanel = &view;
+    parts.playerStatisticsLinks.parent = &view;
+    parts.statisticsPanelLinks.playerStatisticsPanel = &view;
 }
 
 void MenuSceneBuilder::BuildPlaneTab(GameObject& window, Parts& parts) {
@@ -673,9 +685,9 @@ void MenuSceneBuilder::BuildPlaneTab(GameObject& window, Parts& parts) {
     ScrollButtons(view, *rows.parent(), {1.0f, 1.0f}, {-(kScrollButton.x + kScrollButtonGap), tabsMiddle + kScrollButton.y * 0.5f},
                   112.0f);
     EmptyNotice(view, rows, kNoPlaneRowsText, 72.0f);
-    parts.planeStatistics->_frameParent = &rows;
-    parts.planeStatistics->_rowTemplate = MenuTemplates::PlaneStatisticsRow();
-    parts.statisticsPanel->_planeStatisticsPanel = &view;
+    parts.planeStatisticsLinks.frameParent = &rows;
+    parts.planeStatisticsLinks.rowTemplate = MenuTemplates::PlaneStatisticsRow();
+    parts.statisticsPanelLinks.planeStatisticsPanel = &view;
 }
 
 void MenuSceneBuilder::BuildHangarTab(GameObject& window, Parts& parts) {
@@ -687,8 +699,8 @@ void MenuSceneBuilder::BuildHangarTab(GameObject& window, Parts& parts) {
     layout->cellSize = {1600.0f, 220.0f};
     layout->spacing = {0.0f, 14.0f};
     EmptyNotice(view, rows, kNoHangarRowsText, 0.0f);
-    parts.hangarsStatistics->_parent = &rows;
-    parts.statisticsPanel->_hangarsStatisticsPanel = &view;
+    parts.hangarsStatisticsLinks.parent = &rows;
+    parts.statisticsPanelLinks.hangarsStatisticsPanel = &view;
 }
 
 void MenuSceneBuilder::BuildHelpPanel(GameObject& canvas, Parts& parts) {
@@ -696,11 +708,11 @@ void MenuSceneBuilder::BuildHelpPanel(GameObject& canvas, Parts& parts) {
     Body(window, kHelpText, 36.0f);
     CloseButton(window, "OnPlayerStatisticsEscapeButtonClick",
                 Call(parts.menu, &Menu::OnPlayerStatisticsEscapeButtonClick));
-    parts.menu->_playerStatisticsBg = window.parent();
+    parts.menuLinks.playerStatisticsBg = window.parent();
 }
 
 void MenuSceneBuilder::BuildSettingsPanel(GameObject& canvas, Parts& parts) {
-    Menu& menu = *parts.menu;
+    Menu::Links& menu = parts.menuLinks;
     Ref<Menu> menuRef = parts.menu;
     GameObject& window = W::Modal("SettingsPanel", canvas, {1300.0f, 960.0f}, "Настройки");
     auto caption = [&window](const char* name, const char* text, float y) {
@@ -711,27 +723,27 @@ void MenuSceneBuilder::BuildSettingsPanel(GameObject& canvas, Parts& parts) {
     platform::Button& frameRate = W::AddButton("FrameRateButton", window, {1.0f, 1.0f}, {-80.0f, -180.0f},
                                                {560.0f, 84.0f}, ButtonColor::Blue, "60 кадров/с", 36.0f,
                                                "ChangeFrameRate", Call(menuRef, &Menu::ChangeFrameRate));
-    menu._frameRateText = &W::CaptionOf(frameRate);
+    menu.frameRateText = &W::CaptionOf(frameRate);
 
     caption("RecordingCaption", "Статистика", -282.0f);
     platform::Button& recording = W::AddButton("RecordingButton", window, {1.0f, 1.0f}, {-80.0f, -282.0f},
                                                {560.0f, 84.0f}, ButtonColor::Grey, "Запись статистики: выкл.", 32.0f,
                                                "ChangeRecordStatistics", Call(menuRef, &Menu::ChangeRecordStatistics));
     // The recording state colours the button's picture: the image of the caption's parent.
-    menu._changeRecordingStatisticsText = &W::CaptionOf(recording);
+    menu.changeRecordingStatisticsText = &W::CaptionOf(recording);
 
     struct Volume {
         const char* name;
-        ChangeVolume* control;
+        ChangeVolume::Links* control;
         float y;
     };
-    for (const Volume& volume : {Volume{"MusicVolume", parts.musicVolume, -390.0f},
-                                 Volume{"SoundVolume", parts.soundVolume, -490.0f}}) {
+    for (const Volume& volume : {Volume{"MusicVolume", &parts.musicVolumeLinks, -390.0f},
+                                 Volume{"SoundVolume", &parts.soundVolumeLinks, -490.0f}}) {
         GameObject& text = W::Widget(std::string(volume.name) + "Text", window, {0.0f, 1.0f}, {80.0f, volume.y},
                                      {480.0f, 80.0f});
-        volume.control->_volumeText = &W::AddLabel(text, "", 36.0f, W::kText, platform::TextAlign::Left);
+        volume.control->volumeText = &W::AddLabel(text, "", 36.0f, W::kText, platform::TextAlign::Left);
         GameObject& slider = W::Widget(volume.name, window, {1.0f, 1.0f}, {-80.0f, volume.y - 18.0f}, {560.0f, 44.0f});
-        volume.control->_slider = slider.AddComponent<platform::Slider>();
+        volume.control->slider = slider.AddComponent<platform::Slider>();
     }
 
     caption("MusicCaption", "Музыка в меню", -590.0f);
@@ -743,7 +755,7 @@ void MenuSceneBuilder::BuildSettingsPanel(GameObject& canvas, Parts& parts) {
             {270.0f, 84.0f}, ButtonColor::Green, tracks[track], 36.0f, "ChangeMusic", [music, track] {
                 if (music) music->ChangeMusic(track);
             });
-        parts.music->_trackButtons.emplace_back(button.GetComponent<platform::Image>());
+        parts.musicLinks.trackButtons.emplace_back(button.GetComponent<platform::Image>());
     }
 
     W::AddButton("ChangelogButton", window, {0.5f, 0.0f}, {-300.0f, 180.0f}, {560.0f, 90.0f}, ButtonColor::Blue,
@@ -752,7 +764,7 @@ void MenuSceneBuilder::BuildSettingsPanel(GameObject& canvas, Parts& parts) {
                  "Новости игры", 38.0f, "TransitionInTelegramChannel",
                  Call(menuRef, &Menu::TransitionInTelegramChannel));
     CloseButton(window, "OnSettingsEscapeButtonClick", Call(menuRef, &Menu::OnSettingsEscapeButtonClick));
-    menu._settingsBg = window.parent();
+    menu.settingsBg = window.parent();
 }
 
 void MenuSceneBuilder::BuildChangelogPanel(GameObject& canvas, Parts& parts) {
@@ -767,44 +779,46 @@ void MenuSceneBuilder::BuildChangelogPanel(GameObject& canvas, Parts& parts) {
     parts.changelogPictures->parent = &pictures;
     parts.changelogPictures->PP = MenuTemplates::Picture();
     CloseButton(window, "OnChangelogEscapeButtonClick", Call(parts.menu, &Menu::OnChangelogEscapeButtonClick));
-    parts.menu->_changelogPanel = window.parent();
+    parts.menuLinks.changelogPanel = window.parent();
 }
 
 void MenuSceneBuilder::BuildLevelPanel(GameObject& canvas, Parts& parts) {
     GameObject& window = W::Modal("PlaneLvlPanel", canvas, {1200.0f, 780.0f}, "Уровень самолёта");
     auto* panel = window.parent()->AddComponent<PlaneLvlPanel>();
-    panel->_lvlText = &W::AddLabel(W::Widget("LvlText", window, {0.5f, 1.0f}, {0.0f, -150.0f}, {1000.0f, 100.0f}), "",
-                                   72.0f, Color::White());
+    PlaneLvlPanel::Links links;
+    links.lvlText = &W::AddLabel(W::Widget("LvlText", window, {0.5f, 1.0f}, {0.0f, -150.0f}, {1000.0f, 100.0f}), "",
+                                 72.0f, Color::White());
     GameObject& bar = W::Widget("ExperienceSlider", window, {0.5f, 1.0f}, {0.0f, -290.0f}, {980.0f, 56.0f});
     auto* slider = bar.AddComponent<platform::Slider>();
     slider->interactable = false;
     slider->fillColor = {1.0f, 0.8f, 0.2f, 1.0f};
-    panel->_experienceSlider = slider;
-    panel->_percentText = &W::AddLabel(W::Widget("PercentText", window, {0.5f, 1.0f}, {0.0f, -360.0f}, {600.0f, 70.0f}),
-                                       "", 44.0f, W::kTitle);
-    panel->_experienceText = &W::AddLabel(
+    links.experienceSlider = slider;
+    links.percentText = &W::AddLabel(W::Widget("PercentText", window, {0.5f, 1.0f}, {0.0f, -360.0f}, {600.0f, 70.0f}),
+                                     "", 44.0f, W::kTitle);
+    links.experienceText = &W::AddLabel(
         W::Widget("ExperienceText", window, {0.5f, 1.0f}, {0.0f, -440.0f}, {1000.0f, 70.0f}), "", 40.0f, W::kText);
     W::AddLabel(W::Widget("Hint", window, {0.5f, 0.0f}, {0.0f, 170.0f}, {1000.0f, 110.0f}), kLevelHint, 28.0f, W::kMuted);
+    panel->SetLinks(std::move(links));
     CloseButton(window, "OnPlaneLvlEscapeButtonClick", Call(parts.menu, &Menu::OnPlaneLvlEscapeButtonClick));
-    parts.menu->_planeLvlPanel = window.parent();
+    parts.menuLinks.planeLvlPanel = window.parent();
 }
 
 void MenuSceneBuilder::BuildSmallPanels(GameObject& canvas, Parts& parts) {
-    Menu& menu = *parts.menu;
+    Menu::Links& menu = parts.menuLinks;
     GameObject& gift = W::Modal("NewYearGiftWindow", canvas, {1000.0f, 640.0f}, "Новогодний подарок");
     Body(gift, "Зимний ангар ждёт вас в магазине: одно открытие бесплатно!", 38.0f);
     W::AddButton("OpenButton", gift, {0.5f, 0.0f}, {0.0f, 40.0f}, {420.0f, 104.0f}, ButtonColor::Green, "Открыть", 42.0f,
                  "OpenNewYearGift", Call(parts.menu, &Menu::OpenNewYearGift));
-    menu._newYearGiftWindow = gift.parent();
+    menu.newYearGiftWindow = gift.parent();
 
     GameObject& warning = W::Modal("WarningPanel", canvas, {1100.0f, 660.0f}, "Только в сети");
     Body(warning, kWarningText, 36.0f);
     CloseButton(warning, "OnEscapeWarningPanel", Call(parts.menu, &Menu::OnEscapeWarningPanel), "Понятно");
-    menu._warningPanel = warning.parent();
+    menu.warningPanel = warning.parent();
 
     GameObject& online = W::Modal("OnlineLoadingPanel", canvas, {1000.0f, 520.0f}, "Подключение…");
     Body(online, "Сервер просит подождать. Повторяем сохранение каждые 2 секунды…", 36.0f, 60.0f);
-    menu._onlineLoadingPanel = online.parent();
+    menu.onlineLoadingPanel = online.parent();
 }
 
 void MenuSceneBuilder::BuildLoadingPanel(GameObject& canvas, Parts& parts) {
@@ -815,36 +829,37 @@ void MenuSceneBuilder::BuildLoadingPanel(GameObject& canvas, Parts& parts) {
     GameObject& tip = W::Widget("AdvicesText", panel, {0.5f, 0.5f}, {0.0f, -90.0f}, {1300.0f, 300.0f});
     auto& label = W::AddLabel(tip, "", 40.0f, W::kText);
     label.richText = true;
-    parts.menu->_advicesText = &label;
-    parts.menu->_loadingBg = &panel;
+    parts.menuLinks.advicesText = &label;
+    parts.menuLinks.loadingBg = &panel;
     panel.SetActive(false);
 }
 
 void MenuSceneBuilder::WireContent(const PlaneCatalogue& planes, const HangarCatalogue& hangars, Parts& parts) {
-    Menu& menu = *parts.menu;
+    Menu::Links& menu = parts.menuLinks;
     ContainerLoot& loot = *parts.containerLoot;
     // Plane pictures are painted when first shown (PlaneStatistics::PlaneImage).
     parts.planeStatistics->planesImages.assign(planes.Planes().size(), nullptr);
-    parts.planeStatistics->_planesNumber = planes.Count();
-    parts.playerStatistics->_planesNumber = planes.Count();
-    parts.planeStatistics->_paintPicture = [list = planes.Planes()](int id) -> platform::SpritePtr {
+    parts.planeStatisticsLinks.planesNumber = planes.Count();
+    parts.playerStatisticsLinks.planesNumber = planes.Count();
+    parts.planeStatisticsLinks.paintPicture = [list = planes.Planes()](int id) -> platform::SpritePtr {
         if (id < 0 || id >= static_cast<int>(list.size())) return nullptr;
         return art::SpriteLibrary::PlanePicture(list[static_cast<std::size_t>(id)]);
     };
-    parts.music->_sounds = MenuTracks();
+    parts.musicLinks.sounds = MenuTracks();
     for (const PlaneSpec& plane : planes.Planes()) {
         auto record = std::make_shared<Plane>();
         MenuTemplates::FillPlane(*record, plane);
-        menu._planesTemplates.push_back({MenuTemplates::PlaneModel(plane), std::move(record)});
+        menu.planesTemplates.push_back({MenuTemplates::PlaneModel(plane), std::move(record)});
         loot.planesNames.push_back(plane.name);
     }
-    menu._isPlaneBuyed = InitialOwnership(planes.Count());
-    for (int i = 0; i < Menu::kFlagCount; ++i) menu._flagsSprites[static_cast<std::size_t>(i)] = art::SpriteLibrary::Flag(i);
-    menu._newsChannelUrl = ConfiguredLinks::Shipped().NewsChannelUrl();
+    menu.builtInOwnership = InitialOwnership(planes.Count());
+    for (int i = 0; i < Menu::kFlagCount; ++i)
+        menu.flagsSprites[static_cast<std::size_t>(i)] = art::SpriteLibrary::Flag(i);
+    menu.newsChannelUrl = ConfiguredLinks::Shipped().NewsChannelUrl();
 
     for (int code = 0; code < ContainerLoot::kRarityCount; ++code) {
         loot.rarityOfFrame[static_cast<std::size_t>(code)] = kRarityLabels[static_cast<std::size_t>(code)];
-        parts.aviateca->_rarityCards[static_cast<std::size_t>(code)] = art::SpriteLibrary::PlaneFrame(code);
+        parts.aviatecaLinks.rarityCards[static_cast<std::size_t>(code)] = art::SpriteLibrary::PlaneFrame(code);
     }
     loot.commonPlanes = planes.RarityList(ContainerLoot::kCommon);
     loot.rarePlanes = planes.RarityList(ContainerLoot::kRare);
@@ -852,20 +867,34 @@ void MenuSceneBuilder::WireContent(const PlaneCatalogue& planes, const HangarCat
     loot.legendaryPlanes = planes.RarityList(ContainerLoot::kLegendary);
     loot.winterPlanes = planes.RarityList(ContainerLoot::kWinter);
     // Backings on which each rarity label colour reads: light behind black, dark behind the bright ones.
-    parts.aviateca->_rarityBackings = {Color{0.72f, 0.74f, 0.78f, 1.0f}, Color{0.12f, 0.2f, 0.14f, 1.0f},
-                                       Color{0.2f, 0.1f, 0.22f, 1.0f}, Color{0.24f, 0.2f, 0.06f, 1.0f},
-                                       Color{0.2f, 0.28f, 0.42f, 1.0f}};
+    parts.aviatecaLinks.rarityBackings = {Color{0.72f, 0.74f, 0.78f, 1.0f}, Color{0.12f, 0.2f, 0.14f, 1.0f},
+                                          Color{0.2f, 0.1f, 0.22f, 1.0f}, Color{0.24f, 0.2f, 0.06f, 1.0f},
+                                          Color{0.2f, 0.28f, 0.42f, 1.0f}};
 
     for (const HangarSpec& hangar : hangars.Hangars()) {
         if (hangar.id >= kStatisticsHangarKinds) continue;
         parts.hangarsStatistics->hangarsNames.push_back(hangar.name);
-        parts.hangarsStatistics->_rowTemplates.push_back(MenuTemplates::HangarStatisticsRow(hangar));
+        parts.hangarsStatisticsLinks.rowTemplates.push_back(MenuTemplates::HangarStatisticsRow(hangar));
     }
+
+    HandOverLinks(parts);
 
     const int newest = std::max(0, planes.Count() - kChangelogPlanes);
     for (int id = newest; id < planes.Count(); ++id) {
         parts.changelogPictures->temp.push_back(parts.planeStatistics->PlaneImage(id));
     }
+}
+
+void MenuSceneBuilder::HandOverLinks(Parts& parts) {
+    parts.menu->SetLinks(std::move(parts.menuLinks));
+    parts.aviateca->SetLinks(std::move(parts.aviatecaLinks));
+    parts.planeStatistics->SetLinks(std::move(parts.planeStatisticsLinks));
+    parts.playerStatistics->SetLinks(std::move(parts.playerStatisticsLinks));
+    parts.hangarsStatistics->SetLinks(std::move(parts.hangarsStatisticsLinks));
+    parts.statisticsPanel->SetLinks(std::move(parts.statisticsPanelLinks));
+    parts.music->SetLinks(std::move(parts.musicLinks));
+    parts.musicVolume->SetLinks(std::move(parts.musicVolumeLinks));
+    parts.soundVolume->SetLinks(std::move(parts.soundVolumeLinks));
 }
 
 void RegisterMenuScene() {

@@ -64,6 +64,7 @@ private:
     static void BuildSmallPanels(platform::GameObject& canvas, Parts& parts);
     static void BuildLoadingPanel(platform::GameObject& canvas, Parts& parts);
     static void WireContent(const PlaneCatalogue& planes, const HangarCatalogue& hangars, Parts& parts);
+    static void HandOverLinks(Parts& parts);
 };
 
 // Registers the menu scene's builder with the current engine.

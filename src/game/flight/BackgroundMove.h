@@ -9,16 +9,17 @@ namespace propwash {
 // at 28.5, three tile widths further right, so three tiles make an endless strip.
 class BackgroundMove : public platform::Component {
 public:
+    // speed in engine units per second.
+    explicit BackgroundMove(float speed) : _speed(speed) {}
+
     void FixedUpdate() override;
 
     float Speed() const { return _speed; }
 
 private:
-    friend class FlightSceneBuilder;
-
     platform::Vector2 _startPos{28.5f, 0.0f};
     platform::Vector2 _finishPos{-28.5f, 0.0f};
-    float _speed = 0.0f;  // engine units per second, scene data
+    float _speed = 0.0f;
 };
 
 }  // namespace propwash

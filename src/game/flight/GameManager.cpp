@@ -63,15 +63,15 @@ void GameManager::Load() {
 
     currentSpeed = _startSpeed;
     _currentMinSpeed = _startSpeed + _startSpeed / -20.0f;
-    if (recordText) recordText->text = FormatNumsHelper::FormatNum(_record);
+    if (_links.recordText) _links.recordText->text = FormatNumsHelper::FormatNum(_record);
 }
 
 void GameManager::DecideRain() {
     if (platform::Random::Range(0, 10) != 9) return;
     _isRainy = true;
-    if (!_badWeatherObjects.empty()) {
-        const int chosen = platform::Random::Range(0, static_cast<int>(_badWeatherObjects.size()));
-        if (auto& weather = _badWeatherObjects[chosen]) weather->SetActive(true);
+    if (!_links.badWeatherObjects.empty()) {
+        const int chosen = platform::Random::Range(0, static_cast<int>(_links.badWeatherObjects.size()));
+        if (auto& weather = _links.badWeatherObjects[chosen]) weather->SetActive(true);
     }
     _maxSpeed *= kRainFactor;
     controllAbility *= kRainFactor;
@@ -92,12 +92,12 @@ void GameManager::Start() {
 
 void GameManager::StartEngineSound() {
     if (!HasSound()) return;
-    if (_isReactive && idPlayerPlane != kRocketPlaneId && _sounds.size() > 1) {
-        _audio->SetClip(_sounds[1]);
-    } else if (idPlayerPlane == kRocketPlaneId && _sounds.size() > 2) {
-        _audio->SetClip(_sounds[2]);
+    if (_isReactive && idPlayerPlane != kRocketPlaneId && _links.sounds.size() > 1) {
+        _links.audio->SetClip(_links.sounds[1]);
+    } else if (idPlayerPlane == kRocketPlaneId && _links.sounds.size() > 2) {
+        _links.audio->SetClip(_links.sounds[2]);
     }
-    _audio->Play();
+    _links.audio->Play();
 }
 
 void GameManager::Update() { _boost = ComputeBoost(); }
@@ -131,24 +131,25 @@ float GameManager::ScoresToTasksRecorder() const {
 
 void GameManager::ScoreTick() {
     score = FiniteNumber::Sum(score, ScoresToTasksRecorder());
-    if (scoresText) {
-        scoresText->text = FormatNumsHelper::FormatNum(score) + " | " + NumberText::Fixed(currentSpeed, 1) + "Км/ч";
+    if (_links.scoresText) {
+        _links.scoresText->text =
+            FormatNumsHelper::FormatNum(score) + " | " + NumberText::Fixed(currentSpeed, 1) + "Км/ч";
     }
     if (score > _record) {
         _record = score;
-        if (recordText) recordText->text = FormatNumsHelper::FormatNum(_record);
+        if (_links.recordText) _links.recordText->text = FormatNumsHelper::FormatNum(_record);
     }
     if (_scoreWatchdog) _scoreWatchdog->Accept(score);
 }
 
-bool GameManager::HasSound() const { return _audio && !_audio->gameObject().IsPendingDestroy(); }
+bool GameManager::HasSound() const { return _links.audio && !_links.audio->gameObject().IsPendingDestroy(); }
 
 void GameManager::ChangeSoundStatus(bool change) {
     if (!HasSound()) return;
     if (change) {
-        _audio->UnPause();
+        _links.audio->UnPause();
     } else {
-        _audio->Pause();
+        _links.audio->Pause();
     }
 }
 
@@ -157,17 +158,17 @@ void GameManager::CreateFireInPlane(platform::GameObject& parent, bool isPlayer)
     // The player's wreck burns behind its nose; an opponent's burns at its middle.
     const platform::Vector3 at = isPlayer ? platform::Vector3{plane.x + 0.8f, plane.y, -1.0f}
                                           : platform::Vector3{plane.x, plane.y, -1.0f};
-    Instantiate(_fireTemplate, at, isPlayer ? 140.0f : -140.0f, &parent);
+    Instantiate(_links.fireTemplate, at, isPlayer ? 140.0f : -140.0f, &parent);
 }
 
 void GameManager::TheEndGame() {
     if (_isTheEnd) return;
     _isTheEnd = true;
-    if (HasSound()) _audio->SetMute(true);
-    if (_pauseButton) _pauseButton->SetActive(false);
-    if (scoresText) scoresText->text.clear();
-    if (recordText) recordText->text.clear();
-    if (_scoreTable) _scoreTable->SetActive(true);
+    if (HasSound()) _links.audio->SetMute(true);
+    if (_links.pauseButton) _links.pauseButton->SetActive(false);
+    if (_links.scoresText) _links.scoresText->text.clear();
+    if (_links.recordText) _links.recordText->text.clear();
+    if (_links.scoreTable) _links.scoreTable->SetActive(true);
 
     const float distance = _statisticsRecorder ? _statisticsRecorder->GetDistance() : 0.0f;
     _experience = FiniteNumber::Sum(_experience, distance);
@@ -191,21 +192,22 @@ void GameManager::TheEndGame() {
 }
 
 void GameManager::ShowResults(float distance, float earned) {
-    if (!resultsText) return;
-    resultsText->text = "Очки: " + FormatNumsHelper::FormatNum(score) + "\n\nРасстояние: " +
-                        FormatNumsHelper::FormatNum(distance) + " м\n\nСкорость: " +
-                        NumberText::Fixed(currentSpeed, 1) + " км/ч\n\nПолучено: " +
-                        FormatNumsHelper::FormatNum(earned) + " монет\n\nИтого: " +
-                        FormatNumsHelper::FormatNum(_money) + " монет";
+    if (!_links.resultsText) return;
+    _links.resultsText->text = "Очки: " + FormatNumsHelper::FormatNum(score) +
+                               "\n\nРасстояние: " + FormatNumsHelper::FormatNum(distance) +
+                               " м\n\nСкорость: " + NumberText::Fixed(currentSpeed, 1) +
+                               " км/ч\n\nПолучено: " + FormatNumsHelper::FormatNum(earned) +
+                               " монет\n\nИтого: " + FormatNumsHelper::FormatNum(_money) + " монет";
 }
 
 void GameManager::ShowPlaneValues(int level) {
     const bool known = idPlayerPlane >= 0;
     const auto index = static_cast<std::size_t>(idPlayerPlane);
-    if (_planeNameText) _planeNameText->text = known && index < _planesNames.size() ? _planesNames[index] : "";
-    if (_planeImage) {
-        const bool drawn = known && index < _planesSprites.size() && _planesSprites[index];
-        _planeImage->sprite = drawn ? _planesSprites[index]() : nullptr;
+    if (_links.planeNameText)
+        _links.planeNameText->text = known && index < _links.planesNames.size() ? _links.planesNames[index] : "";
+    if (_links.planeImage) {
+        const bool drawn = known && index < _links.planesSprites.size() && _links.planesSprites[index];
+        _links.planeImage->sprite = drawn ? _links.planesSprites[index]() : nullptr;
     }
 
     const std::array<std::string, 6> values{
@@ -217,9 +219,9 @@ void GameManager::ShowPlaneValues(int level) {
         NumberText::Fixed(_multiplier, 2),
     };
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (_planeStatsTexts[i]) _planeStatsTexts[i]->text = values[i];
+        if (_links.planeStatsTexts[i]) _links.planeStatsTexts[i]->text = values[i];
     }
-    if (auto& levelText = _planeStatsTexts[0]) levelText->color = LevelColour(level, levelText->color);
+    if (auto& levelText = _links.planeStatsTexts[0]) levelText->color = LevelColour(level, levelText->color);
 }
 
 void GameManager::Restart() { platform::SceneManager::LoadScene(SceneIndex(SceneId::Flight)); }

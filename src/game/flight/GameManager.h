@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/AudioClip.h"
@@ -75,9 +76,27 @@ public:
     static constexpr int kRocketPlaneId = 21;  // plays its own engine clip
     static constexpr float kTickSeconds = 0.1f;
 
-private:
-    friend class FlightSceneBuilder;
+    // The scene's objects, sounds and templates the flight shows itself with.
+    struct Links {
+        platform::Ref<platform::GameObject> scoreTable;  // the result panel
+        platform::Ref<platform::GameObject> pauseButton;
+        std::vector<platform::Ref<platform::GameObject>> badWeatherObjects;
+        platform::Ref<platform::SoundSource> audio;  // the engine sound
+        std::vector<platform::AudioClipPtr> sounds;  // 1: jet, 2: plane 21
+        std::vector<std::string> planesNames;        // by plane id
+        // Plane pictures by plane id, each painted the first time it is shown.
+        std::vector<std::function<platform::SpritePtr()>> planesSprites;
+        platform::Prefab fireTemplate;
+        std::array<platform::Ref<platform::Label>, 6> planeStatsTexts;
+        platform::Ref<platform::Label> planeNameText;
+        platform::Ref<platform::Image> planeImage;
+        platform::Ref<platform::Label> scoresText;
+        platform::Ref<platform::Label> recordText;
+        platform::Ref<platform::Label> resultsText;
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
+private:
     void Load();
     void DecideRain();
     void StartEngineSound();
@@ -88,23 +107,7 @@ private:
     void ShowPlaneValues(int level);
     bool HasSound() const;
 
-    // Scene data.
-    platform::Ref<platform::GameObject> _scoreTable;
-    platform::Ref<platform::GameObject> _pauseButton;
-    std::vector<platform::Ref<platform::GameObject>> _badWeatherObjects;
-    platform::Ref<platform::SoundSource> _audio;
-    std::vector<platform::AudioClipPtr> _sounds;  // 1: jet, 2: plane 21
-    std::vector<std::string> _planesNames;
-    // Plane pictures by plane id, each painted the first time it is shown.
-    std::vector<std::function<platform::SpritePtr()>> _planesSprites;
-    platform::Prefab _fireTemplate;
-    std::array<platform::Ref<platform::Label>, 6> _planeStatsTexts;
-    platform::Ref<platform::Label> _planeNameText;
-    platform::Ref<platform::Image> _planeImage;
-    platform::Ref<platform::Label> scoresText;
-    platform::Ref<platform::Label> recordText;
-    platform::Ref<platform::Label> resultsText;
-
+    Links _links;
     float _record = 0.0f;
     float _boost = 0.0f;
     float _multiplier = 0.0f;

@@ -7,7 +7,7 @@
 namespace propwash {
 
 void Opponents::Update() {
-    if (gameManager) speed = SpeedFor(gameManager->currentSpeed);
+    if (_links.gameManager) speed = SpeedFor(_links.gameManager->currentSpeed);
 }
 
 float Opponents::SpeedFor(float flightSpeedKmh) {
@@ -15,7 +15,7 @@ float Opponents::SpeedFor(float flightSpeedKmh) {
 }
 
 void Opponents::BypassPlane() {
-    if (gameManager) gameManager->BypassedPlane();
+    if (_links.gameManager) _links.gameManager->BypassedPlane();
 }
 
 void Opponents::DestroyOpponents() { Destroy(&gameObject()); }

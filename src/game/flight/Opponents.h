@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
@@ -22,10 +24,13 @@ public:
 
     static float SpeedFor(float flightSpeedKmh);
 
-private:
-    friend class FlightSceneBuilder;
+    struct Links {
+        platform::Ref<GameManager> gameManager;
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
-    platform::Ref<GameManager> gameManager;
+private:
+    Links _links;
 };
 
 }  // namespace propwash

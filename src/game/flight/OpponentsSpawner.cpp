@@ -52,7 +52,7 @@ void OpponentsSpawner::RandomId(int number) {
         platform::Log::Warning("OpponentsSpawner: every opponent template is excluded; no opponent this pass");
         return;
     }
-    const int count = static_cast<int>(_opponentTemplates.size());
+    const int count = static_cast<int>(_links.opponentTemplates.size());
     int created = 0;
     while (created < number) {
         const int id = platform::Random::Range(0, count);
@@ -67,18 +67,18 @@ bool OpponentsSpawner::IsException(int id) const {
 }
 
 bool OpponentsSpawner::AnyIdAllowed() const {
-    for (int id = 0; id < static_cast<int>(_opponentTemplates.size()); ++id) {
+    for (int id = 0; id < static_cast<int>(_links.opponentTemplates.size()); ++id) {
         if (!IsException(id)) return true;
     }
     return false;
 }
 
 platform::GameObject* OpponentsSpawner::SpawnOpponents(int id) {
-    if (id < 0 || id >= static_cast<int>(_opponentTemplates.size())) return nullptr;
+    if (id < 0 || id >= static_cast<int>(_links.opponentTemplates.size())) return nullptr;
     const float x = platform::Random::Range(kSpawnMinX, kSpawnMaxX);
     const float y = platform::Random::Range(-kBandTop, kBandTop);
-    platform::GameObject* opponent =
-        Instantiate(_opponentTemplates[static_cast<std::size_t>(id)], platform::Vector3{x, y, 0.0f}, _parent.get());
+    platform::GameObject* opponent = Instantiate(_links.opponentTemplates[static_cast<std::size_t>(id)],
+                                                 platform::Vector3{x, y, 0.0f}, _links.parent.get());
     // Turned 180° about the vertical axis: it flies nose first to the left.
     opponent->transform().flipX = true;
     return opponent;

@@ -48,15 +48,18 @@ public:
     static constexpr float kSpawnMaxX = 22.0f;
     static constexpr float kBandTop = 4.3f;
 
-private:
-    friend class FlightSceneBuilder;
+    struct Links {
+        platform::Ref<platform::GameObject> parent;       // the opponents' container
+        std::vector<platform::Prefab> opponentTemplates;  // one per plane id
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
+private:
     bool AnyIdAllowed() const;
     bool IsException(int id) const;
     void SpawnPass();
 
-    platform::Ref<platform::GameObject> _parent;
-    std::vector<platform::Prefab> _opponentTemplates;  // one per plane id
+    Links _links;
     std::vector<int> _exceptions{0};                   // element 0 becomes the player's plane id
     platform::Ref<GameManager> gameManager;
     float _speed = 0.0f;

@@ -11,14 +11,14 @@
 namespace propwash {
 
 void PlayerMoving::Start() {
-    _maxSpeed = _gameManager ? _gameManager->controllAbility : 0.0f;
+    _maxSpeed = _links.gameManager ? _links.gameManager->controllAbility : 0.0f;
     _speed = 0.0f;
 }
 
 void PlayerMoving::FixedUpdate() {
-    if (_uIManager && _uIManager->GetPausedStatus()) return;
+    if (_links.uIManager && _links.uIManager->GetPausedStatus()) return;
     const float y = transform().localPosition.y;
-    if (_gameManager && _gameManager->IsTheEnd()) {
+    if (_links.gameManager && _links.gameManager->IsTheEnd()) {
         // The wreck falls out of the band: no border check any more.
         if (_speed > -_maxSpeed) _speed -= 0.1f * _maxSpeed;
         Move(y);
@@ -38,7 +38,7 @@ void PlayerMoving::Steer(bool climbing, float y) {
             _speed = step;
         } else {
             if (_speed < _maxSpeed) _speed += step;
-            if (_gameManager) _gameManager->ChangeSpeed(true);
+            if (_links.gameManager) _links.gameManager->ChangeSpeed(true);
         }
     } else {
         if (y == kBottom) {
@@ -47,7 +47,7 @@ void PlayerMoving::Steer(bool climbing, float y) {
             _speed = -step;
         } else {
             if (_speed > -_maxSpeed) _speed -= step;
-            if (_gameManager) _gameManager->ChangeSpeed(false);
+            if (_links.gameManager) _links.gameManager->ChangeSpeed(false);
         }
     }
 }

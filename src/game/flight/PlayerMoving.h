@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
@@ -24,17 +26,20 @@ public:
     float VerticalSpeed() const { return _speed; }  // engine units per second, positive upwards
     float MaxVerticalSpeed() const { return _maxSpeed; }
 
-private:
-    friend class FlightSceneBuilder;
+    struct Links {
+        platform::Ref<GameManager> gameManager;
+        platform::Ref<UIManager> uIManager;  // its pause stops the plane
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
+private:
     void Steer(bool climbing, float y);
     void Move(float y);
     void KeepInBand();
 
     float _maxSpeed = 0.0f;
     float _speed = 0.0f;
-    platform::Ref<GameManager> _gameManager;
-    platform::Ref<UIManager> _uIManager;
+    Links _links;
 };
 
 }  // namespace propwash

@@ -10,11 +10,11 @@ namespace propwash {
 
 void PlayerSpawner::Awake() {
     _gameManager = GetComponent<GameManager>();
-    if (!_gameManager || !_playerParent) {
+    if (!_gameManager || !_links.playerParent) {
         platform::Log::Error("PlayerSpawner: no flight controller or no player holder in the scene");
         return;
     }
-    SpawnPlayer(_playerTemplates, _gameManager->idPlayerPlane, *_playerParent);
+    SpawnPlayer(_links.playerTemplates, _gameManager->idPlayerPlane, *_links.playerParent);
 }
 
 platform::GameObject* PlayerSpawner::SpawnPlayer(const std::vector<platform::Prefab>& templates, int id,

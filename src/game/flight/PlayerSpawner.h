@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -25,11 +26,14 @@ public:
     platform::GameObject* SpawnPlayer(const std::vector<platform::Prefab>& templates, int id,
                                       platform::GameObject& parent);
 
-private:
-    friend class FlightSceneBuilder;
+    struct Links {
+        platform::Ref<platform::GameObject> playerParent;
+        std::vector<platform::Prefab> playerTemplates;  // one per plane id
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
-    platform::Ref<platform::GameObject> _playerParent;
-    std::vector<platform::Prefab> _playerTemplates;  // one per plane id
+private:
+    Links _links;
     platform::Ref<GameManager> _gameManager;
 };
 

@@ -15,7 +15,7 @@ void SpawnBackgrounds::Start() {
     _gameManager = GetComponent<GameManager>();
     const bool rainy = _gameManager && _gameManager->GetIsRainy();
     for (const float x : {-kTileWidth, 0.0f, kTileWidth}) {
-        platform::GameObject* tile = Instantiate(_background, platform::Vector3{x, 0.0f, 0.0f});
+        platform::GameObject* tile = Instantiate(_links.background, platform::Vector3{x, 0.0f, 0.0f});
         if (!rainy) continue;
         if (auto* picture = tile->GetComponent<platform::SpriteRenderer>()) picture->color = kRainyTint;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "engine/Component.h"
 #include "engine/Prefab.h"
 #include "engine/Ref.h"
@@ -16,10 +18,13 @@ public:
 
     void Start() override;
 
-private:
-    friend class FlightSceneBuilder;
+    struct Links {
+        platform::Prefab background;  // one tile
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
-    platform::Prefab _background;
+private:
+    Links _links;
     platform::Ref<GameManager> _gameManager;
 };
 

@@ -43,14 +43,14 @@ void TasksRecorder::Start() {
 }
 
 void TasksRecorder::SpeedTick() {
-    if (!_gameManager) return;
-    const float speed = _gameManager->currentSpeed;
+    if (!_links.gameManager) return;
+    const float speed = _links.gameManager->currentSpeed;
     if (speed < kFastSpeed) {
         _minSpeedDistance = FiniteNumber::Sum(_minSpeedDistance, speed / 36.0f);
-        _minSpeedScores = FiniteNumber::Sum(_minSpeedScores, _gameManager->ScoresToTasksRecorder());
+        _minSpeedScores = FiniteNumber::Sum(_minSpeedScores, _links.gameManager->ScoresToTasksRecorder());
     } else if (speed > kFastSpeed) {
         _maxSpeedDistance = FiniteNumber::Sum(_maxSpeedDistance, speed / 36.0f);
-        _maxSpeedScores = FiniteNumber::Sum(_maxSpeedScores, _gameManager->ScoresToTasksRecorder());
+        _maxSpeedScores = FiniteNumber::Sum(_maxSpeedScores, _links.gameManager->ScoresToTasksRecorder());
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
@@ -27,9 +28,12 @@ public:
     float SlowScores() const { return _minSpeedScores; }
     float FastScores() const { return _maxSpeedScores; }
 
-private:
-    friend class FlightSceneBuilder;
+    struct Links {
+        platform::Ref<GameManager> gameManager;
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
+private:
     struct Flight {
         float distance, scores, time, money;
     };
@@ -39,7 +43,7 @@ private:
     float WeekAmount(int kind, const Flight& flight) const;
     float SpeedBandAmount(int kind) const;
 
-    platform::Ref<GameManager> _gameManager;
+    Links _links;
     std::array<int, kSlots> _dayTasks{};
     std::array<int, kSlots> _weekTasks{};
     float _minSpeedDistance = 0.0f;

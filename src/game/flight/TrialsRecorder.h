@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
@@ -22,9 +23,12 @@ public:
     // distance in metres, scores the flight's score, time in seconds.
     void FinishGame(float distance, float scores, float time);
 
-private:
-    friend class FlightSceneBuilder;
+    struct Links {
+        platform::Ref<GameManager> gameManager;
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
+private:
     struct Flight {
         float distance, scores, time;
     };
@@ -33,7 +37,7 @@ private:
     void AddToSlots(std::string_view progressKey, std::span<const int> kinds, std::span<const int> planes,
                     const Flight& flight) const;
 
-    platform::Ref<GameManager> _gameManager;
+    Links _links;
     std::array<int, kDaySlots> _dayTrials{};
     std::array<int, kGeneralSlots> _generalTrials{};
     std::array<int, kDaySlots> _dayPlanesId{};

@@ -17,22 +17,22 @@ void UIManager::Update() {
     if (!platform::Input::GetKeyDown(platform::KeyCode::Escape)) return;
     if (isPaused) {
         ClosePausePanel();
-    } else if (_gameManager && !_gameManager->IsTheEnd()) {
+    } else if (_links.gameManager && !_links.gameManager->IsTheEnd()) {
         OnPauseButtonClick();
     }
 }
 
 void UIManager::OnPauseButtonClick() {
     platform::Time::SetTimeScale(0.0f);
-    if (_gameManager) _gameManager->ChangeSoundStatus(false);
+    if (_links.gameManager) _links.gameManager->ChangeSoundStatus(false);
     isPaused = true;
-    if (_pausePanel) _pausePanel->SetActive(true);
+    if (_links.pausePanel) _links.pausePanel->SetActive(true);
 }
 
 void UIManager::ClosePausePanel() {
     platform::Time::SetTimeScale(1.0f);
-    if (_gameManager) _gameManager->ChangeSoundStatus(true);
-    if (_pausePanel) _pausePanel->SetActive(false);
+    if (_links.gameManager) _links.gameManager->ChangeSoundStatus(true);
+    if (_links.pausePanel) _links.pausePanel->SetActive(false);
     isPaused = false;
 }
 

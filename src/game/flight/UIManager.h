@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
@@ -25,11 +27,14 @@ public:
     void OnToMenuButtonClick();
     bool GetPausedStatus() const { return isPaused; }
 
-private:
-    friend class FlightSceneBuilder;
+    struct Links {
+        platform::Ref<GameManager> gameManager;
+        platform::Ref<platform::GameObject> pausePanel;
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
-    platform::Ref<GameManager> _gameManager;
-    platform::Ref<platform::GameObject> _pausePanel;
+private:
+    Links _links;
 };
 
 }  // namespace propwash

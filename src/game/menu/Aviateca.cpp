@@ -45,17 +45,17 @@ void Aviateca::ChangeSort(int add) {
     sortId = sortId + add < 2 ? sortId + add : 0;
     ClearAviateca();
     if (sortId == kByRarity) {
-        if (_sortTypeText) _sortTypeText->text = kByRarityText;
+        if (_links.sortTypeText) _links.sortTypeText->text = kByRarityText;
         SortByRarity();
     } else if (sortId == kByDateAdded) {
-        if (_sortTypeText) _sortTypeText->text = kByDateAddedText;
+        if (_links.sortTypeText) _links.sortTypeText->text = kByDateAddedText;
         UpdateAviateca();
     }
 }
 
 void Aviateca::ClearAviateca() {
-    if (_parent) {
-        for (int i = 0; i < _parent->childCount(); ++i) Destroy(_parent->GetChild(i));
+    if (_links.parent) {
+        for (int i = 0; i < _links.parent->childCount(); ++i) Destroy(_links.parent->GetChild(i));
     }
     _planesObj.assign(static_cast<std::size_t>(PlaneCount()), nullptr);
 }
@@ -78,8 +78,8 @@ void Aviateca::SortByRarity() {
 }
 
 void Aviateca::CreateSortedPlaneFrame(int slot, int planeId) {
-    if (!_parent || !_menu) return;
-    platform::GameObject* frame = Instantiate(_planeFrame, _parent.get());
+    if (!_links.parent || !_menu) return;
+    platform::GameObject* frame = Instantiate(_links.planeFrame, _links.parent.get());
     if (slot >= 0 && slot < static_cast<int>(_planesObj.size())) _planesObj[static_cast<std::size_t>(slot)] = frame;
 
     const std::vector<platform::Image*> images = frame->GetComponentsInChildren<platform::Image>();
@@ -95,8 +95,8 @@ void Aviateca::CreateSortedPlaneFrame(int slot, int planeId) {
 
     const int rarity = _containerLoot ? _containerLoot->CheckRarity(planeId) : ContainerLoot::kCommon;
     const auto code = static_cast<std::size_t>(rarity);
-    if (!images.empty() && _rarityCards[code]) images[0]->sprite = _rarityCards[code];
-    if (images.size() > 3 && _rarityBackings[code].a > 0.0f) images[3]->color = _rarityBackings[code];
+    if (!images.empty() && _links.rarityCards[code]) images[0]->sprite = _links.rarityCards[code];
+    if (images.size() > 3 && _links.rarityBackings[code].a > 0.0f) images[3]->color = _links.rarityBackings[code];
 
     const std::vector<platform::Label*> labels = frame->GetComponentsInChildren<platform::Label>();
     if (labels.size() > 1 && _containerLoot) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/Color.h"
@@ -49,9 +50,16 @@ public:
     // The cards of the current fill by slot (display position); null where none was made.
     const std::vector<platform::Ref<platform::GameObject>>& Cards() const { return _planesObj; }
 
-private:
-    friend class MenuSceneBuilder;
+    struct Links {
+        platform::Ref<platform::Label> sortTypeText;
+        std::array<platform::SpritePtr, kRarityCount> rarityCards;
+        std::array<platform::Color, kRarityCount> rarityBackings{};  // alpha 0: leave the template's
+        platform::Prefab planeFrame;                                 // the card
+        platform::Ref<platform::GameObject> parent;                  // the cards' grid
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
+private:
     void TakeLinks();
     void ClearAviateca();
     void SortByRarity();
@@ -59,11 +67,7 @@ private:
     void CreateSortedPlaneFrame(int slot, int planeId);
     int PlaneCount() const;
 
-    platform::Ref<platform::Label> _sortTypeText;
-    std::array<platform::SpritePtr, kRarityCount> _rarityCards;
-    std::array<platform::Color, kRarityCount> _rarityBackings{};  // alpha 0: leave the template's
-    platform::Prefab _planeFrame;
-    platform::Ref<platform::GameObject> _parent;
+    Links _links;
     platform::Ref<ContainerLoot> _containerLoot;
     platform::Ref<PlaneStatistics> _planeStatistics;
     platform::Ref<Menu> _menu;

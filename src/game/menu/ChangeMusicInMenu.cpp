@@ -18,17 +18,17 @@ void ChangeMusicInMenu::Start() { ChangeMusic(PlayerPrefsSafe::GetInt(keys::Musi
 void ChangeMusicInMenu::ChangeMusic(int value) {
     if (value == 0 || value == 1) {
         _selectedTrack = value;
-        if (_audio) _audio->SetClip(_sounds[static_cast<std::size_t>(value)]);
+        if (_links.audio) _links.audio->SetClip(_links.sounds[static_cast<std::size_t>(value)]);
         PlayerPrefsSafe::SetInt(keys::MusicInMenuId, value);
         MarkSelected();
     }
-    if (_audio && _audio->isActiveAndEnabled()) _audio->Play();
+    if (_links.audio && _links.audio->isActiveAndEnabled()) _links.audio->Play();
 }
 
 void ChangeMusicInMenu::MarkSelected() {
-    for (std::size_t i = 0; i < _trackButtons.size(); ++i) {
-        if (_trackButtons[i]) {
-            _trackButtons[i]->color = static_cast<int>(i) == _selectedTrack ? kSelected : kNotSelected;
+    for (std::size_t i = 0; i < _links.trackButtons.size(); ++i) {
+        if (_links.trackButtons[i]) {
+            _links.trackButtons[i]->color = static_cast<int>(i) == _selectedTrack ? kSelected : kNotSelected;
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "audio/AudioClip.h"
@@ -26,15 +27,18 @@ public:
 
     int SelectedTrack() const { return _selectedTrack; }
 
-private:
-    friend class MenuSceneBuilder;
+    struct Links {
+        std::array<platform::AudioClipPtr, kTrackCount> sounds;
+        platform::Ref<platform::SoundSource> audio;
+        // The settings' track buttons, coloured to show which track plays.
+        std::vector<platform::Ref<platform::Image>> trackButtons;
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
+private:
     void MarkSelected();
 
-    std::array<platform::AudioClipPtr, kTrackCount> _sounds;
-    platform::Ref<platform::SoundSource> _audio;
-    // The settings' track buttons, coloured to show which track plays.
-    std::vector<platform::Ref<platform::Image>> _trackButtons;
+    Links _links;
     int _selectedTrack = 0;
 };
 

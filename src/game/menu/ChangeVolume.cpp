@@ -11,30 +11,30 @@
 namespace propwash {
 
 void ChangeVolume::Awake() {
-    if (platform::PlayerPrefs::HasKey(_saveVolumeKey)) {
-        volume = platform::PlayerPrefs::GetFloat(_saveVolumeKey, SavedKeys::VolumeDefault);
+    if (platform::PlayerPrefs::HasKey(_links.saveVolumeKey)) {
+        volume = platform::PlayerPrefs::GetFloat(_links.saveVolumeKey, SavedKeys::VolumeDefault);
     } else {
         volume = SavedKeys::VolumeDefault;
-        platform::PlayerPrefs::SetFloat(_saveVolumeKey, volume);
+        platform::PlayerPrefs::SetFloat(_links.saveVolumeKey, volume);
     }
-    if (_slider) _slider->SetValueWithoutNotify(volume);
-    if (_audioSrc) _audioSrc->SetVolume(volume);
+    if (_links.slider) _links.slider->SetValueWithoutNotify(volume);
+    if (_links.audioSrc) _links.audioSrc->SetVolume(volume);
 }
 
 void ChangeVolume::LateUpdate() {
-    if (_slider && _slider->value() != volume) {
-        volume = _slider->value();
-        platform::PlayerPrefs::SetFloat(_saveVolumeKey, volume);
+    if (_links.slider && _links.slider->value() != volume) {
+        volume = _links.slider->value();
+        platform::PlayerPrefs::SetFloat(_links.saveVolumeKey, volume);
     }
     Apply();
 }
 
 void ChangeVolume::Apply() {
-    if (_volumeText) {
-        std::string text = _textValue + std::to_string(Percent(volume)) + "%";
-        if (_volumeText->text != text) _volumeText->text = std::move(text);
+    if (_links.volumeText) {
+        std::string text = _links.textValue + std::to_string(Percent(volume)) + "%";
+        if (_links.volumeText->text != text) _links.volumeText->text = std::move(text);
     }
-    if (_audioSrc) _audioSrc->SetVolume(volume);
+    if (_links.audioSrc) _links.audioSrc->SetVolume(volume);
 }
 
 int ChangeVolume::Percent(float volume) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
@@ -27,16 +28,19 @@ public:
     // The label's number: the volume in percent rounded to the nearest whole number, halves to even.
     static int Percent(float volume);
 
-private:
-    friend class MenuSceneBuilder;
+    struct Links {
+        platform::Ref<platform::SoundSource> audioSrc;  // none for a volume only the flight applies
+        platform::Ref<platform::Slider> slider;
+        platform::Ref<platform::Label> volumeText;
+        std::string textValue;      // the label's prefix
+        std::string saveVolumeKey;  // plain float key
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
+private:
     void Apply();
 
-    platform::Ref<platform::SoundSource> _audioSrc;
-    platform::Ref<platform::Slider> _slider;
-    platform::Ref<platform::Label> _volumeText;
-    std::string _textValue;     // the label's prefix
-    std::string _saveVolumeKey; // plain float key
+    Links _links;
 };
 
 }  // namespace propwash

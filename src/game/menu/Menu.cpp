@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 #include "base/Clock.h"
 #include "base/Log.h"
@@ -90,6 +91,11 @@ bool RarityColor(std::string_view rarity, Color& colour) {
 
 // Creation ---------------------------------------------------------------------------------------
 
+void Menu::SetLinks(Links links) {
+    _links = std::move(links);
+    _isPlaneBuyed = _links.builtInOwnership;
+}
+
 void Menu::Awake() {
     ApplyFrameRate();
     FindLinks();
@@ -98,7 +104,7 @@ void Menu::Awake() {
 }
 
 void Menu::Start() {
-    if (_planeLvlPanel) _planeLvlPanelScript = _planeLvlPanel->GetComponent<PlaneLvlPanel>();
+    if (_links.planeLvlPanel) _planeLvlPanelScript = _links.planeLvlPanel->GetComponent<PlaneLvlPanel>();
     ShowChangelogOnce();
     GrantMaintenanceCompensation();
     SaveOnlineData();
@@ -110,8 +116,9 @@ void Menu::ApplyFrameRate() {
     if (PlayerPrefsSafe::HasKey(keys::TargetFrameRate)) rate = PlayerPrefsSafe::GetInt(keys::TargetFrameRate);
     if (rate <= 0) rate = kDefaultFrameRate;
     platform::Application::SetTargetFrameRate(rate);
-    if (_frameRateText) {
-        _frameRateText->text = std::to_string(platform::Application::targetFrameRate()) + std::string(kFrameRateSuffix);
+    if (_links.frameRateText) {
+        _links.frameRateText->text =
+            std::to_string(platform::Application::targetFrameRate()) + std::string(kFrameRateSuffix);
     }
 }
 
@@ -157,31 +164,31 @@ void Menu::WatchConnection() {
 }
 
 void Menu::HandleEscape() {
-    if (!platform::Input::GetKey(platform::KeyCode::Escape) || Shown(_onlineLoadingPanel)) return;
-    const bool shopOnly = Shown(_shopBg) && !Shown(_resultsPanel) && !Shown(_acceptBuyingWindow) &&
-                          !Shown(_acceptCaseBuyingWindow) && !Shown(_chancesPanel);
-    if (Shown(_statisticsBg)) {
+    if (!platform::Input::GetKey(platform::KeyCode::Escape) || Shown(_links.onlineLoadingPanel)) return;
+    const bool shopOnly = Shown(_links.shopBg) && !Shown(_links.resultsPanel) && !Shown(_links.acceptBuyingWindow) &&
+                          !Shown(_links.acceptCaseBuyingWindow) && !Shown(_links.chancesPanel);
+    if (Shown(_links.statisticsBg)) {
         OnStatisticsEscapeButtonClick();
-    } else if (Shown(_tasksBg)) {
+    } else if (Shown(_links.tasksBg)) {
         OnTasksEscapeButtonClick();
-    } else if (Shown(_playerStatisticsBg)) {
+    } else if (Shown(_links.playerStatisticsBg)) {
         OnPlayerStatisticsEscapeButtonClick();
-    } else if (Shown(_aviatecaBg)) {
+    } else if (Shown(_links.aviatecaBg)) {
         OnAviatecaEscapeButtonClick();
-    } else if (Shown(_changelogPanel)) {
+    } else if (Shown(_links.changelogPanel)) {
         OnChangelogEscapeButtonClick();
-    } else if (Shown(_settingsBg)) {
+    } else if (Shown(_links.settingsBg)) {
         OnSettingsEscapeButtonClick();
-    } else if (Shown(_planeLvlPanel)) {
+    } else if (Shown(_links.planeLvlPanel)) {
         OnPlaneLvlEscapeButtonClick();
     } else if (shopOnly) {
         OnShopEscapeButtonClick();
-    } else if (Shown(_shopBg) && Shown(_chancesPanel)) {
-        Show(_chancesPanel, false);
-    } else if (Shown(_acceptCaseBuyingWindow)) {
-        Show(_acceptCaseBuyingWindow, false);
-    } else if (Shown(_acceptBuyingWindow)) {
-        Show(_acceptBuyingWindow, false);
+    } else if (Shown(_links.shopBg) && Shown(_links.chancesPanel)) {
+        Show(_links.chancesPanel, false);
+    } else if (Shown(_links.acceptCaseBuyingWindow)) {
+        Show(_links.acceptCaseBuyingWindow, false);
+    } else if (Shown(_links.acceptBuyingWindow)) {
+        Show(_links.acceptBuyingWindow, false);
     }
 }
 
@@ -201,9 +208,10 @@ void Menu::DisplayPlane() {
 }
 
 bool Menu::AnyBlockingPanelShown() const {
-    for (const auto* panel : {&_acceptBuyingWindow, &_shopBg, &_statisticsBg, &_tasksBg, &_playerStatisticsBg,
-                              &_aviatecaBg, &_loadingBg, &_settingsBg, &_warningPanel, &_changelogPanel,
-                              &_newYearGiftWindow, &_trialsBg, &_planeLvlPanel}) {
+    for (const auto* panel :
+         {&_links.acceptBuyingWindow, &_links.shopBg, &_links.statisticsBg, &_links.tasksBg, &_links.playerStatisticsBg,
+          &_links.aviatecaBg, &_links.loadingBg, &_links.settingsBg, &_links.warningPanel, &_links.changelogPanel,
+          &_links.newYearGiftWindow, &_links.trialsBg, &_links.planeLvlPanel}) {
         if (Shown(*panel)) return true;
     }
     return false;
@@ -227,7 +235,7 @@ void Menu::LoadGame() {
     HidePlanes();
     GiveFramesPictures();
     _isPlaneDisplayed = true;
-    if (PlayerPrefsSafe::GetFloat(keys::TotalGamesPlayer) <= 0.0f) Show(_statsButtons, false);
+    if (PlayerPrefsSafe::GetFloat(keys::TotalGamesPlayer) <= 0.0f) Show(_links.statsButtons, false);
 }
 
 void Menu::SaveGame() {
@@ -245,7 +253,7 @@ void Menu::SaveGame() {
     PlayerPrefsSafe::SetFloat(keys::Indexed(keys::Experience, _idPlayerPlane), _experience);
     const int count = std::min(static_cast<int>(_isPlaneBuyed.size()), PlanesNumber());
     for (int i = 0; i < count; ++i) {
-        Plane& plane = *_planesTemplates[static_cast<std::size_t>(i)].plane;
+        Plane& plane = *_links.planesTemplates[static_cast<std::size_t>(i)].plane;
         const float experience = PlayerPrefsSafe::GetFloat(keys::Indexed(keys::Experience, i));
         PlayerPrefsSafe::SetInt(keys::Indexed(keys::PlaneLvl, i),
                                 FormatNumsHelper::CheckLvl(experience, plane.startSpeed, plane.GetMultiplier(),
@@ -259,12 +267,12 @@ void Menu::SaveOwnership() { PlayerPrefsSafe::SetBoolArray(keys::IsPlaneBuyed, _
 
 void Menu::SaveOnlineData() {
     if (!IsLogged()) {
-        Show(_offlineGameImg, true);
-        if (_logoutButtonText) _logoutButtonText->text = kConnectText;
+        Show(_links.offlineGameImg, true);
+        if (_links.logoutButtonText) _links.logoutButtonText->text = kConnectText;
         return;
     }
-    Show(_offlineGameImg, false);
-    if (_logoutButtonText) _logoutButtonText->text = kChangeAccountText;
+    Show(_links.offlineGameImg, false);
+    if (_links.logoutButtonText) _links.logoutButtonText->text = kChangeAccountText;
     Backend()->SaveData(kLiveEntry);
     _lastServerAnswer = platform::Clock::Now();
 }
@@ -275,7 +283,7 @@ Data Menu::ReturnClass() {
 }
 
 void Menu::ShowMoney() {
-    if (_moneyText) _moneyText->text = FormatNumsHelper::FormatNum(_money);
+    if (_links.moneyText) _links.moneyText->text = FormatNumsHelper::FormatNum(_money);
 }
 
 // Plane cards and the model ----------------------------------------------------------------------
@@ -288,7 +296,7 @@ void Menu::SpawnPlaneFrames() {
     }
     _planeFrames.assign(static_cast<std::size_t>(PlanesNumber()), nullptr);
     for (int j = 0; j < PlanesNumber(); ++j) {
-        GameObject* frame = Instantiate(_planeFrame, _parent.get());
+        GameObject* frame = Instantiate(_links.planeFrame, _links.parent.get());
         _planeFrames[static_cast<std::size_t>(j)] = frame;
         if (auto* card = frame->GetComponent<PlaneFrame>()) card->SetId(j);
         const std::vector<platform::Image*> images = frame->GetComponentsInChildren<platform::Image>();
@@ -340,8 +348,8 @@ void Menu::CreatePlane(int id) {
     ChangePropertyes(id);
     if (PlaneInMenu()) DestroyPlane();
     const PlaneTemplate* plane = GetPlaneTemplate(id);
-    if (plane == nullptr || !_spawnPoint) return;
-    _planeInMenu = Instantiate(plane->model, _spawnPoint->transform().position(), 0.0f, _spawnPoint.get());
+    if (plane == nullptr || !_links.spawnPoint) return;
+    _planeInMenu = Instantiate(plane->model, _links.spawnPoint->transform().position(), 0.0f, _links.spawnPoint.get());
     if (platform::Label* name = FrameNameLabel(id)) name->color = kSelectedName;
     SaveGame();
 }
@@ -410,21 +418,21 @@ void Menu::ChangePropertyes(int id) {
     }
 
     Color colour;
-    if (_planeNameText && RarityColor(record.rarity, colour)) _planeNameText->color = colour;
-    if (_planeLvlText) _planeLvlText->text = std::to_string(_planeLvl) + " lvl";
-    if (_planeNameText) {
+    if (_links.planeNameText && RarityColor(record.rarity, colour)) _links.planeNameText->color = colour;
+    if (_links.planeLvlText) _links.planeLvlText->text = std::to_string(_planeLvl) + " lvl";
+    if (_links.planeNameText) {
         const platform::Label* name = FrameNameLabel(id);
-        _planeNameText->text = name ? name->text : std::string();
+        _links.planeNameText->text = name ? name->text : std::string();
     }
-    if (_leftPropertyesText) {
-        _leftPropertyesText->text = "Нач. скорость: " + FloatText(_startSpeed) + " км/ч\n\nМакс. скорость: " +
-                                    FloatText(_maxSpeed) + " км/ч\n\nМощность двигателя: " + FloatText(_power) +
-                                    (record.isReactive ? " кН" : " л. с.");
+    if (_links.leftPropertyesText) {
+        _links.leftPropertyesText->text =
+            "Нач. скорость: " + FloatText(_startSpeed) + " км/ч\n\nМакс. скорость: " + FloatText(_maxSpeed) +
+            " км/ч\n\nМощность двигателя: " + FloatText(_power) + (record.isReactive ? " кН" : " л. с.");
     }
-    if (_rightPropertiesText) {
-        _rightPropertiesText->text = "Управляемость: " + Fixed(_controllAbility, 1) + "\n\nУскорение: " +
-                                     Fixed(_boost, 2) + "\n\nМножитель: " + Fixed(_multiplier, 2) +
-                                     "\n\nМасса: " + FloatText(_weight) + " кг";
+    if (_links.rightPropertiesText) {
+        _links.rightPropertiesText->text =
+            "Управляемость: " + Fixed(_controllAbility, 1) + "\n\nУскорение: " + Fixed(_boost, 2) +
+            "\n\nМножитель: " + Fixed(_multiplier, 2) + "\n\nМасса: " + FloatText(_weight) + " кг";
     }
 }
 
@@ -437,7 +445,7 @@ int Menu::CheckPlane(int id) const {
 
 const PlaneTemplate* Menu::GetPlaneTemplate(int id) const {
     if (id < 0 || id >= PlanesNumber()) return nullptr;
-    return &_planesTemplates[static_cast<std::size_t>(id)];
+    return &_links.planesTemplates[static_cast<std::size_t>(id)];
 }
 
 std::string Menu::ReturnNation(int id) const {
@@ -447,7 +455,7 @@ std::string Menu::ReturnNation(int id) const {
 
 platform::SpritePtr Menu::CheckNation(std::string_view nation) const {
     for (std::size_t i = 0; i < kNations.size(); ++i) {
-        if (nation == kNations[i]) return _flagsSprites[i];
+        if (nation == kNations[i]) return _links.flagsSprites[i];
     }
     return nullptr;
 }
@@ -527,42 +535,42 @@ void Menu::ChangeAccount() {
 }
 
 void Menu::StartOnlineLoading() {
-    if (IsLogged() || Shown(_onlineLoadingPanel)) return;
-    Show(_onlineLoadingPanel, true);
+    if (IsLogged() || Shown(_links.onlineLoadingPanel)) return;
+    Show(_links.onlineLoadingPanel, true);
     PlaneOff();
     ReconnectPass();
 }
 
 void Menu::ReconnectPass() {
     StartHideRoutine(0);
-    if (!IsLogged() && Shown(_onlineLoadingPanel)) {
+    if (!IsLogged() && Shown(_links.onlineLoadingPanel)) {
         StartRoutine(kReconnectSeconds, [this](platform::Routine&) {
             PlaneOff();
             if (MenuBackend* backend = Backend()) backend->SaveData(kLiveEntry);
             ReconnectPass();
         });
     } else if (IsLogged()) {
-        Show(_onlineLoadingPanel, false);
+        Show(_links.onlineLoadingPanel, false);
         PlaneOn();
     }
 }
 
 void Menu::OpenNewYearGift() {
-    Show(_newYearGiftWindow, false);
+    Show(_links.newYearGiftWindow, false);
     OnShopButtonCLick();
 }
 
 void Menu::CreateNewYearGiftWindow() {
     PlaneOff();
-    Show(_newYearGiftWindow, true);
+    Show(_links.newYearGiftWindow, true);
 }
 
 // Panels -----------------------------------------------------------------------------------------
 
 void Menu::OnPlayButtonClick() {
     PlaneOff();
-    Show(_loadingBg, true);
-    if (_advicesText) _advicesText->text = std::string(kTipPrefix) + std::string(Advices::GetAdvice());
+    Show(_links.loadingBg, true);
+    if (_links.advicesText) _links.advicesText->text = std::string(kTipPrefix) + std::string(Advices::GetAdvice());
     // Play pressed before the first model was shown: the flight still needs the plane's values.
     if (!_propertiesLoaded) ChangePropertyes(_idPlayerPlane);
     SaveGame();
@@ -577,12 +585,12 @@ void Menu::OnShopButtonCLick() {
     }
     SaveGame();
     SaveOnlineData();
-    Show(_shopBg, true);
+    Show(_links.shopBg, true);
     PlaneOff();
 }
 
 void Menu::OnShopEscapeButtonClick() {
-    Show(_shopBg, false);
+    Show(_links.shopBg, false);
     LoadGame();
     SaveOnlineData();
     PlaneOn();
@@ -595,12 +603,12 @@ void Menu::OnTasksButtonCLick() {
     }
     SaveGame();
     SaveOnlineData();
-    Show(_tasksBg, true);
+    Show(_links.tasksBg, true);
     PlaneOff();
 }
 
 void Menu::OnTasksEscapeButtonClick() {
-    Show(_tasksBg, false);
+    Show(_links.tasksBg, false);
     LoadGame();
     SaveOnlineData();
     PlaneOn();
@@ -613,12 +621,12 @@ void Menu::OnTrialsButtonCLick() {
     }
     SaveGame();
     SaveOnlineData();
-    Show(_trialsBg, true);
+    Show(_links.trialsBg, true);
     PlaneOff();
 }
 
 void Menu::OnTrialsEscapeButtonClick() {
-    Show(_trialsBg, false);
+    Show(_links.trialsBg, false);
     LoadGame();
     SaveOnlineData();
     PlaneOn();
@@ -626,88 +634,89 @@ void Menu::OnTrialsEscapeButtonClick() {
 
 void Menu::OnStatisticsButtonCLick() {
     SaveGame();
-    Show(_statisticsBg, true);
+    Show(_links.statisticsBg, true);
     if (_statisticsPanel) _statisticsPanel->OnPlayerStatisticsButtonClicked();
     PlaneOff();
 }
 
 void Menu::OnStatisticsEscapeButtonClick() {
-    Show(_statisticsBg, false);
+    Show(_links.statisticsBg, false);
     LoadGame();
     PlaneOn();
 }
 
 void Menu::OnPlayerStatisticsButtonCLick() {
     SaveGame();
-    Show(_playerStatisticsBg, true);
+    Show(_links.playerStatisticsBg, true);
     PlaneOff();
 }
 
 void Menu::OnPlayerStatisticsEscapeButtonClick() {
-    Show(_playerStatisticsBg, false);
+    Show(_links.playerStatisticsBg, false);
     LoadGame();
     PlaneOn();
 }
 
 void Menu::OnAviatecaButtonCLick() {
     SaveGame();
-    Show(_aviatecaBg, true);
+    Show(_links.aviatecaBg, true);
     PlaneOff();
 }
 
 void Menu::OnAviatecaEscapeButtonClick() {
-    Show(_aviatecaBg, false);
+    Show(_links.aviatecaBg, false);
     LoadGame();
     PlaneOn();
 }
 
 void Menu::OnSettingsButtonCLick() {
     SaveGame();
-    Show(_settingsBg, true);
+    Show(_links.settingsBg, true);
     CheckRecordStatistics();
     PlaneOff();
 }
 
 void Menu::OnSettingsEscapeButtonClick() {
-    Show(_settingsBg, false);
+    Show(_links.settingsBg, false);
     LoadGame();
     PlaneOn();
 }
 
 void Menu::OnChangelogButtonCLick() {
     SaveGame();
-    Show(_changelogPanel, true);
+    Show(_links.changelogPanel, true);
     PlaneOff();
 }
 
 void Menu::OnChangelogEscapeButtonClick() {
-    Show(_settingsBg, false);
-    Show(_changelogPanel, false);
+    Show(_links.settingsBg, false);
+    Show(_links.changelogPanel, false);
     LoadGame();
     PlaneOn();
 }
 
 void Menu::OnPlaneLvlButtonClick() {
     PlaneOff();
-    Show(_planeLvlPanel, true);
-    if (!_planeLvlPanelScript && _planeLvlPanel) _planeLvlPanelScript = _planeLvlPanel->GetComponent<PlaneLvlPanel>();
+    Show(_links.planeLvlPanel, true);
+    if (!_planeLvlPanelScript && _links.planeLvlPanel)
+        _planeLvlPanelScript = _links.planeLvlPanel->GetComponent<PlaneLvlPanel>();
     if (_planeLvlPanelScript) _planeLvlPanelScript->OpenLvlPanel(_experience, _startSpeed, _multiplier, _boost);
 }
 
 void Menu::OnPlaneLvlEscapeButtonClick() {
-    Show(_planeLvlPanel, false);
+    Show(_links.planeLvlPanel, false);
     LoadGame();
     PlaneOn();
 }
 
 void Menu::CreateWarningPanel() {
-    Show(_warningPanel, true);
+    Show(_links.warningPanel, true);
     SaveGame();
     PlaneOff();
 }
 
 void Menu::OnEscapeWarningPanel() {
-    Show(_warningPanel, false);
+    Show(_links.warningPanel, false);
     LoadGame();
     PlaneOn();
 }
@@ -724,14 +733,14 @@ int Menu::NextFrameRate(int current) {
 void Menu::ChangeFrameRate() {
     platform::Application::SetTargetFrameRate(NextFrameRate(platform::Application::targetFrameRate()));
     const int rate = platform::Application::targetFrameRate();
-    if (_frameRateText) _frameRateText->text = std::to_string(rate) + std::string(kFrameRateSuffix);
+    if (_links.frameRateText) _links.frameRateText->text = std::to_string(rate) + std::string(kFrameRateSuffix);
     PlayerPrefsSafe::SetInt(keys::TargetFrameRate, rate);
 }
 
 void Menu::ShowRecording(bool isRecording) {
-    if (!_changeRecordingStatisticsText) return;
-    _changeRecordingStatisticsText->text = isRecording ? kRecordingOnText : kRecordingOffText;
-    if (GameObject* holder = _changeRecordingStatisticsText->gameObject().parent()) {
+    if (!_links.changeRecordingStatisticsText) return;
+    _links.changeRecordingStatisticsText->text = isRecording ? kRecordingOnText : kRecordingOffText;
+    if (GameObject* holder = _links.changeRecordingStatisticsText->gameObject().parent()) {
         if (auto* image = holder->GetComponent<platform::Image>()) image->color = isRecording ? kRecordingOn : kRecordingOff;
     }
 }
@@ -752,11 +761,11 @@ void Menu::ChangeRecordStatistics() {
 }
 
 void Menu::TransitionInTelegramChannel() {
-    if (_newsChannelUrl.empty()) {
+    if (_links.newsChannelUrl.empty()) {
         platform::Log::Warning("Menu: no news channel address is configured");
         return;
     }
-    _urlOpener.Open(_newsChannelUrl);
+    _urlOpener.Open(_links.newsChannelUrl);
 }
 
 }  // namespace propwash

@@ -59,7 +59,7 @@ public:
     void Update() override;
 
     // What other components of the menu scene call.
-    int PlanesNumber() const { return static_cast<int>(_planesTemplates.size()); }
+    int PlanesNumber() const { return static_cast<int>(_links.planesTemplates.size()); }
     // 1 if plane id is owned, else 0 (also for an id the menu does not know).
     int CheckPlane(int id) const;
     // Null for an id the menu does not know.
@@ -143,9 +143,50 @@ public:
     // The next frame rate of the settings' cycle; a rate outside the cycle stays as it is.
     static int NextFrameRate(int current);
 
-private:
-    friend class MenuSceneBuilder;
+    // The scene's objects, templates and pictures the menu works with.
+    struct Links {
+        // By plane id; their count is the number of planes.
+        std::vector<PlaneTemplate> planesTemplates;
+        // Ownership before anything is stored.
+        std::vector<bool> builtInOwnership;
+        platform::Prefab planeFrame;                               // a card of the plane list
+        platform::Ref<platform::GameObject> parent;                // the plane list
+        platform::Ref<platform::GameObject> spawnPoint;            // where the selected plane's model stands
+        std::array<platform::SpritePtr, kFlagCount> flagsSprites;  // by nation, in the flag table's order
+        platform::Ref<platform::GameObject> acceptBuyingWindow;
+        platform::Ref<platform::GameObject> shopBg;
+        platform::Ref<platform::GameObject> statisticsBg;
+        platform::Ref<platform::GameObject> tasksBg;
+        platform::Ref<platform::GameObject> trialsBg;
+        platform::Ref<platform::GameObject> playerStatisticsBg;
+        platform::Ref<platform::GameObject> aviatecaBg;
+        platform::Ref<platform::GameObject> settingsBg;
+        platform::Ref<platform::GameObject> loadingBg;
+        platform::Ref<platform::GameObject> warningPanel;
+        platform::Ref<platform::GameObject> offlineGameImg;
+        platform::Ref<platform::GameObject> statsButtons;
+        platform::Ref<platform::GameObject> onlineLoadingPanel;
+        platform::Ref<platform::GameObject> changelogPanel;
+        platform::Ref<platform::GameObject> planeLvlPanel;
+        platform::Ref<platform::GameObject> newYearGiftWindow;
+        platform::Ref<platform::GameObject> resultsPanel;
+        platform::Ref<platform::GameObject> acceptCaseBuyingWindow;
+        platform::Ref<platform::GameObject> chancesPanel;
+        platform::Ref<platform::Label> moneyText;
+        platform::Ref<platform::Label> leftPropertyesText;
+        platform::Ref<platform::Label> rightPropertiesText;
+        platform::Ref<platform::Label> logoutButtonText;
+        platform::Ref<platform::Label> planeNameText;
+        platform::Ref<platform::Label> changeRecordingStatisticsText;
+        platform::Ref<platform::Label> planeLvlText;
+        platform::Ref<platform::Label> frameRateText;
+        platform::Ref<platform::Label> advicesText;  // rich text
+        std::string newsChannelUrl;
+    };
+    // Before the menu wakes.
+    void SetLinks(Links links);
 
+private:
     MenuBackend* Backend() const;
     void ApplyFrameRate();
     void FindLinks();
@@ -176,7 +217,7 @@ private:
     platform::Label* FrameNameLabel(int id) const;
 
     // State.
-    std::vector<bool> _isPlaneBuyed;  // built-in ownership from the scene, then what the store says
+    std::vector<bool> _isPlaneBuyed;  // built-in ownership from the links, then what the store says
     float _money = 0.0f;
     float _record = 0.0f;
     float _startSpeed = 0.0f;
@@ -195,44 +236,10 @@ private:
     bool _isPlaneDisplayed = false;
     platform::Ref<platform::GameObject> _planeInMenu;
 
-    // Scene data.
-    std::vector<PlaneTemplate> _planesTemplates;
-    platform::Prefab _planeFrame;
-    platform::Ref<platform::GameObject> _parent;
-    platform::Ref<platform::GameObject> _spawnPoint;
-    std::array<platform::SpritePtr, kFlagCount> _flagsSprites;
-    platform::Ref<platform::GameObject> _acceptBuyingWindow;
-    platform::Ref<platform::GameObject> _shopBg;
-    platform::Ref<platform::GameObject> _statisticsBg;
-    platform::Ref<platform::GameObject> _tasksBg;
-    platform::Ref<platform::GameObject> _trialsBg;
-    platform::Ref<platform::GameObject> _playerStatisticsBg;
-    platform::Ref<platform::GameObject> _aviatecaBg;
-    platform::Ref<platform::GameObject> _settingsBg;
-    platform::Ref<platform::GameObject> _loadingBg;
-    platform::Ref<platform::GameObject> _warningPanel;
-    platform::Ref<platform::GameObject> _offlineGameImg;
-    platform::Ref<platform::GameObject> _statsButtons;
-    platform::Ref<platform::GameObject> _onlineLoadingPanel;
-    platform::Ref<platform::GameObject> _changelogPanel;
-    platform::Ref<platform::GameObject> _planeLvlPanel;
-    platform::Ref<platform::GameObject> _newYearGiftWindow;
-    platform::Ref<platform::GameObject> _resultsPanel;
-    platform::Ref<platform::GameObject> _acceptCaseBuyingWindow;
-    platform::Ref<platform::GameObject> _chancesPanel;
-    platform::Ref<platform::Label> _moneyText;
-    platform::Ref<platform::Label> _leftPropertyesText;
-    platform::Ref<platform::Label> _rightPropertiesText;
-    platform::Ref<platform::Label> _logoutButtonText;
-    platform::Ref<platform::Label> _planeNameText;
-    platform::Ref<platform::Label> _changeRecordingStatisticsText;
-    platform::Ref<platform::Label> _planeLvlText;
-    platform::Ref<platform::Label> _frameRateText;
-    platform::Ref<platform::Label> _advicesText;  // rich text
-    std::string _newsChannelUrl;
+    Links _links;
     platform::UrlOpener _urlOpener;
 
-    // Links made at creation.
+    // Found when the menu wakes: the backend manager by its tag, the rest on this object.
     platform::Ref<platform::Component> _backendManager;
     platform::Ref<Aviateca> _aviateca;
     platform::Ref<ContainerLoot> _containerLoot;

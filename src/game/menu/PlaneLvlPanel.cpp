@@ -24,22 +24,22 @@ std::string Percent(float fraction) {
 void PlaneLvlPanel::OpenLvlPanel(float experience, float minSpeed, float multiplier, float boost) {
     const int lvl = FormatNumsHelper::CheckLvl(experience, minSpeed, multiplier, boost);
     const float full = FullExperienceToNextLvl(minSpeed, multiplier, lvl, boost);
-    if (_lvlText) _lvlText->text = std::to_string(lvl) + " уровень";
+    if (_links.lvlText) _links.lvlText->text = std::to_string(lvl) + " уровень";
     if (lvl == FormatNumsHelper::MaxLevel) {
-        if (_percentText) _percentText->text = "max";
-        if (_experienceText) _experienceText->text = FormatNumsHelper::FormatNum(experience) + " exp";
-        if (_experienceSlider) _experienceSlider->SetValue(1.0f);
+        if (_links.percentText) _links.percentText->text = "max";
+        if (_links.experienceText) _links.experienceText->text = FormatNumsHelper::FormatNum(experience) + " exp";
+        if (_links.experienceSlider) _links.experienceSlider->SetValue(1.0f);
     } else {
         const float before = FullExperienceToNextLvl(minSpeed, multiplier, lvl - 1, boost);
         const float step = FormatNumsHelper::ExperienceToNextLvl(minSpeed, multiplier, lvl, boost);
         float fraction = (experience - before) / step;
         if (!std::isfinite(fraction)) fraction = 0.0f;  // a plane with no level base, or no experience read
-        if (_percentText) _percentText->text = Percent(fraction);
-        if (_experienceText) {
-            _experienceText->text =
+        if (_links.percentText) _links.percentText->text = Percent(fraction);
+        if (_links.experienceText) {
+            _links.experienceText->text =
                 FormatNumsHelper::FormatNum(experience) + " /" + FormatNumsHelper::FormatNum(full) + " exp";
         }
-        if (_experienceSlider) _experienceSlider->SetValue(fraction);
+        if (_links.experienceSlider) _links.experienceSlider->SetValue(fraction);
     }
     LogLevelTable(minSpeed, multiplier, boost);
 }

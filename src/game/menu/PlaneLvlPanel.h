@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
@@ -19,15 +21,18 @@ public:
     // The experience needed to complete levels 1 to lvl (0 when lvl is below 1).
     static float FullExperienceToNextLvl(float minSpeed, float multiplier, int lvl, float boost);
 
-private:
-    friend class MenuSceneBuilder;
+    struct Links {
+        platform::Ref<platform::Label> lvlText;
+        platform::Ref<platform::Label> experienceText;
+        platform::Ref<platform::Label> percentText;
+        platform::Ref<platform::Slider> experienceSlider;  // 0 .. 1, shows the fraction of the level done
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
+private:
     void LogLevelTable(float minSpeed, float multiplier, float boost) const;
 
-    platform::Ref<platform::Label> _lvlText;
-    platform::Ref<platform::Label> _experienceText;
-    platform::Ref<platform::Label> _percentText;
-    platform::Ref<platform::Slider> _experienceSlider;  // 0 .. 1, shows the fraction of the level done
+    Links _links;
 };
 
 }  // namespace propwash

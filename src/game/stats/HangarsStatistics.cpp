@@ -19,11 +19,11 @@ std::string Num(float value) { return FormatNumsHelper::FormatNum(value); }
 void HangarsStatistics::Awake() { UpdateHangarsStatistics(); }
 
 void HangarsStatistics::UpdateHangarsStatistics() {
-    if (!_parent) return;
-    for (int i = 0; i < _parent->childCount(); ++i) Destroy(_parent->GetChild(i));
-    for (int kind = 0; kind < HangarKinds() && kind < static_cast<int>(_rowTemplates.size()); ++kind) {
+    if (!_links.parent) return;
+    for (int i = 0; i < _links.parent->childCount(); ++i) Destroy(_links.parent->GetChild(i));
+    for (int kind = 0; kind < HangarKinds() && kind < static_cast<int>(_links.rowTemplates.size()); ++kind) {
         if (Stat(keys::TotalOpens, kind) <= 0.0f) continue;
-        FillRow(*Instantiate(_rowTemplates[static_cast<std::size_t>(kind)], _parent.get()), kind);
+        FillRow(*Instantiate(_links.rowTemplates[static_cast<std::size_t>(kind)], _links.parent.get()), kind);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -25,13 +26,16 @@ public:
     void UpdateHangarsStatistics();
     int HangarKinds() const { return static_cast<int>(hangarsNames.size()); }
 
-private:
-    friend class MenuSceneBuilder;
+    struct Links {
+        platform::Ref<platform::GameObject> parent;  // the rows' container
+        std::vector<platform::Prefab> rowTemplates;  // by hangar kind
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
+private:
     void FillRow(platform::GameObject& row, int kind) const;
 
-    platform::Ref<platform::GameObject> _parent;
-    std::vector<platform::Prefab> _rowTemplates;  // by hangar kind
+    Links _links;
 };
 
 }  // namespace propwash

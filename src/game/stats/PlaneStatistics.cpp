@@ -32,18 +32,18 @@ void PlaneStatistics::Awake() {
 }
 
 void PlaneStatistics::ShowStatistics() {
-    if (!_frameParent) return;
-    for (int i = 0; i < _frameParent->childCount(); ++i) Destroy(_frameParent->GetChild(i));
-    for (int id = 0; id < _planesNumber; ++id) {
+    if (!_links.frameParent) return;
+    for (int i = 0; i < _links.frameParent->childCount(); ++i) Destroy(_links.frameParent->GetChild(i));
+    for (int id = 0; id < _links.planesNumber; ++id) {
         if (Stat(keys::TotalGames, id) <= 0.0f) continue;
-        FillRow(*Instantiate(_rowTemplate, _frameParent.get()), id);
+        FillRow(*Instantiate(_links.rowTemplate, _links.frameParent.get()), id);
     }
 }
 
 platform::SpritePtr PlaneStatistics::PlaneImage(int id) {
     if (id < 0 || id >= static_cast<int>(planesImages.size())) return nullptr;
     platform::SpritePtr& picture = planesImages[static_cast<std::size_t>(id)];
-    if (!picture && _paintPicture) picture = _paintPicture(id);
+    if (!picture && _links.paintPicture) picture = _links.paintPicture(id);
     return picture;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -32,15 +33,18 @@ public:
     // Rebuilds the rows from the saved plane statistics.
     void ShowStatistics();
 
-private:
-    friend class MenuSceneBuilder;
+    struct Links {
+        std::function<platform::SpritePtr(int)> paintPicture;  // by plane id
+        platform::Prefab rowTemplate;
+        platform::Ref<platform::GameObject> frameParent;  // the rows' container
+        int planesNumber = 0;                             // planes in the catalogue, by id from 0
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
+private:
     void FillRow(platform::GameObject& row, int id);
 
-    std::function<platform::SpritePtr(int)> _paintPicture;  // by plane id
-    platform::Prefab _rowTemplate;
-    platform::Ref<platform::GameObject> _frameParent;
-    int _planesNumber = 0;  // planes in the catalogue, by id from 0
+    Links _links;
     platform::Ref<ContainerLoot> _containerLoot;
 };
 

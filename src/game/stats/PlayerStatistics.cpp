@@ -32,8 +32,8 @@ void PlayerStatistics::TakeLinks() {
 
 void PlayerStatistics::UpdatePlayerStatistics() {
     if (!_containerLoot) TakeLinks();
-    if (!_parent) return;
-    const std::vector<platform::Label*> labels = _parent->GetComponentsInChildren<platform::Label>();
+    if (!_links.parent) return;
+    const std::vector<platform::Label*> labels = _links.parent->GetComponentsInChildren<platform::Label>();
     if (labels.size() < kLabelCount) {
         platform::Log::Warning("PlayerStatistics: the player tab has " + std::to_string(labels.size()) +
                                " labels, not " + std::to_string(kLabelCount));
@@ -76,7 +76,7 @@ std::array<std::string, PlayerStatistics::kLabelCount> PlayerStatistics::Texts()
 }
 
 int PlayerStatistics::FavouritePlane() const {
-    const int count = _planesNumber;
+    const int count = _links.planesNumber;
     int favourite = 0;
     float most = 0.0f;
     for (int i = 0; i < count; ++i) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
@@ -31,14 +32,17 @@ public:
     // The texts of the eighteen labels, in order.
     std::array<std::string, kLabelCount> Texts() const;
 
-private:
-    friend class MenuSceneBuilder;
+    struct Links {
+        platform::Ref<platform::GameObject> parent;  // holds the eighteen labels
+        int planesNumber = 0;                        // planes in the catalogue, by id from 0
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
+private:
     void TakeLinks();
     float HangarsOpened() const;
 
-    platform::Ref<platform::GameObject> _parent;
-    int _planesNumber = 0;  // planes in the catalogue, by id from 0
+    Links _links;
     platform::Ref<ContainerLoot> _containerLoot;
     platform::Ref<HangarsStatistics> _hangarsStatistics;
 };

@@ -43,20 +43,20 @@ void StatisticsPanel::OnPlayerStatisticsButtonClicked() {
 }
 
 void StatisticsPanel::OnPlaneStatisticsButtonClicked() {
-    if (!Shown(_planeStatisticsPanel)) SetPanels(false, false, true);
+    if (!Shown(_links.planeStatisticsPanel)) SetPanels(false, false, true);
 }
 
 void StatisticsPanel::OnHangarStatisticsButtonClicked() {
-    if (!Shown(_hangarsStatisticsPanel)) SetPanels(false, true, false);
+    if (!Shown(_links.hangarsStatisticsPanel)) SetPanels(false, true, false);
 }
 
 void StatisticsPanel::SetPanels(bool player, bool hangars, bool planes) {
-    Show(_playerStatisticsPanel, player);
-    Show(_hangarsStatisticsPanel, hangars);
-    Show(_planeStatisticsPanel, planes);
-    Mark(_playerStatisticsButton, player);
-    Mark(_hangarStatisticButton, hangars);
-    Mark(_planeStatisticsButton, planes);
+    Show(_links.playerStatisticsPanel, player);
+    Show(_links.hangarsStatisticsPanel, hangars);
+    Show(_links.planeStatisticsPanel, planes);
+    Mark(_links.playerStatisticsButton, player);
+    Mark(_links.hangarStatisticButton, hangars);
+    Mark(_links.planeStatisticsButton, planes);
 }
 
 }  // namespace propwash

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
@@ -24,18 +26,22 @@ public:
     void OnPlaneStatisticsButtonClicked();
     void OnHangarStatisticsButtonClicked();
 
-private:
-    friend class MenuSceneBuilder;
+    // The tabs' views and their buttons.
+    struct Links {
+        platform::Ref<platform::GameObject> planeStatisticsPanel;
+        platform::Ref<platform::GameObject> playerStatisticsPanel;
+        platform::Ref<platform::GameObject> hangarsStatisticsPanel;
+        platform::Ref<platform::GameObject> planeStatisticsButton;
+        platform::Ref<platform::GameObject> playerStatisticsButton;
+        platform::Ref<platform::GameObject> hangarStatisticButton;
+    };
+    void SetLinks(Links links) { _links = std::move(links); }
 
+private:
     void TakeLinks();
     void SetPanels(bool player, bool hangars, bool planes);
 
-    platform::Ref<platform::GameObject> _planeStatisticsPanel;
-    platform::Ref<platform::GameObject> _playerStatisticsPanel;
-    platform::Ref<platform::GameObject> _hangarsStatisticsPanel;
-    platform::Ref<platform::GameObject> _planeStatisticsButton;
-    platform::Ref<platform::GameObject> _playerStatisticsButton;
-    platform::Ref<platform::GameObject> _hangarStatisticButton;
+    Links _links;
     platform::Ref<PlaneStatistics> _planeStatistics;
     platform::Ref<HangarsStatistics> _hangarsStatistic;
     platform::Ref<PlayerStatistics> _playerStatistics;
