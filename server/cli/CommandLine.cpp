@@ -41,6 +41,8 @@ bool ParseListen(const std::string& text, HttpApiOptions& http, std::string& err
     return true;
 }
 
+bool IsHelpWord(const std::string& word) { return word == "--help" || word == "-h"; }
+
 bool IsTitleId(const std::string& text) {
     return text.size() == 5 && std::all_of(text.begin(), text.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -149,10 +151,15 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
         error = "no command given";
         return false;
     }
+    // `--help` answers with the usage wherever it stands, before any value is checked.
+    if (std::any_of(arguments.begin(), arguments.end(), [](const std::string& word) { return IsHelpWord(word); })) {
+        parsed.command = Command::Help;
+        return true;
+    }
     const std::string command = cursor.Next();
     if (command == "serve") return ParseServe(cursor, parsed, error);
     if (command == "title-data" || command == "outbox") return ParseAdmin(command, cursor, parsed, error);
-    if (command == "help" || command == "--help" || command == "-h") {
+    if (command == "help") {
         parsed.command = Command::Help;
         return true;
     }

@@ -21,7 +21,6 @@ int FrameTimer::AdvanceFrame(double realDeltaSeconds) {
     _unscaledDelta = realDeltaSeconds;
     _unscaledTime += realDeltaSeconds;
     _delta = std::min(realDeltaSeconds, kMaxFrameDelta) * static_cast<double>(_timeScale);
-    _time += _delta;
     _accumulator += _delta;
 
     int steps = 0;
@@ -29,9 +28,15 @@ int FrameTimer::AdvanceFrame(double realDeltaSeconds) {
         _accumulator -= kFixedStep;
         ++steps;
     }
-    // Capped: drop the surplus, so one slow frame does not make the next ones slow too.
-    if (_accumulator + kStepTolerance >= kFixedStep) _accumulator = std::fmod(_accumulator, kFixedStep);
+    // Capped: the surplus is dropped, so one slow frame does not make the next ones slow too, and game
+    // time leaves it out as well: the score, the distance and the timed routines keep pace with the
+    // movement the steps made.
+    if (_accumulator + kStepTolerance >= kFixedStep) {
+        _delta -= _accumulator;
+        _accumulator = 0.0;
+    }
     if (_accumulator < 0.0) _accumulator = 0.0;
+    _time += _delta;
     return steps;
 }
 

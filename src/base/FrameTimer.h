@@ -4,7 +4,8 @@ namespace propwash::platform {
 
 // The engine's clocks (Fix Your Timestep): game time advances by the clamped real delta times the
 // time scale, real (unscaled) time by the real delta; whole fixed steps are taken from an
-// accumulator of game time. Read through the Time facade.
+// accumulator of game time. A frame that would need more than the step cap advances game time only
+// by what its steps simulate. Read through the Time facade.
 class FrameTimer {
 public:
     static constexpr double kFixedStep = 0.02;      // seconds of game time per physics step

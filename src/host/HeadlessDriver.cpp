@@ -118,6 +118,19 @@ bool ExpectWords(const std::vector<std::string>& words, std::size_t count, std::
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// A script saved by a Windows editor starts with a UTF-8 byte-order mark; it is not part of the line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// At most kQuoteLength bytes of text for an error message, cut before a whole UTF-8 character, with
+// "…" when something was left out: one pasted megabyte line must not flood the terminal.
+constexpr std::size_t kQuoteLength = 200;
+std::string ShortForMessage(std::string_view text) {
+    if (text.size() <= kQuoteLength) return std::string(text);
+    std::size_t cut = kQuoteLength;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "…";
+}
+
 // The object at path with its component T; null with the reason in error.
 template <class T>
 T* WidgetAt(const Scene& scene, std::string_view path, std::string_view kind, std::string& error) {
@@ -156,10 +169,11 @@ int HeadlessDriver::Run(std::istream& script) {
     int lineNumber = 0;
     while (!_engine.quitRequested() && std::getline(script, line)) {
         ++lineNumber;
+        if (lineNumber == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
         std::string error;
         if (!Execute(line, error)) {
-            _err << "script line " << lineNumber << " (" << TrimLeft(TrimRight(line)) << "): " << error << '\n'
-                 << std::flush;
+            _err << "script line " << lineNumber << " (" << ShortForMessage(TrimLeft(TrimRight(line)))
+                 << "): " << ShortForMessage(error) << '\n' << std::flush;
             return kScriptFailedStatus;
         }
     }

@@ -99,7 +99,7 @@ const char* const kChangelogText =
     "• Уровни самолётов до 50 и панель опыта.\n"
     "• Выбор музыки в меню, громкость музыки и звуков.\n"
     "• Новые самолёты:";
-const char* const kLevelHint = "Опыт — это метры, пролетевшие на этом самолёте. Чем выше уровень, тем больше монет за полёт.";
+const char* const kLevelHint = "Опыт — это метры, которые вы пролетели на этом самолёте. Чем выше уровень, тем больше монет за полёт.";
 
 // A handler that calls a Menu method while the menu exists.
 std::function<void()> Call(Ref<Menu> menu, void (Menu::*method)()) {

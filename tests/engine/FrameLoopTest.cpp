@@ -56,8 +56,10 @@ TEST_F(EngineTest, StepsAndRoutineTicksFollowTimeScaleAndClamp) {
         {"half speed", 1.0 / 60.0, 60, 0.5f, 25, 5, 10},
         {"double speed", 1.0 / 60.0, 60, 2.0f, 100, 20, 10},
         {"paused", 1.0 / 60.0, 60, 0.0f, 0, 0, 10},
-        {"a one-second hitch is clamped to 0.25 s and capped at 8 steps", 1.0, 1, 1.0f, 8, 2, 10},
-        {"quarter-second frames: steps capped, routines not", 0.25, 4, 1.0f, 32, 10, 10},
+        {"a one-second hitch is clamped to 0.25 s and capped at 8 steps", 1.0, 1, 1.0f, 8, 1, 10},
+        // Game time follows the steps: 0.16 s a frame, so the game routines keep pace with movement.
+        {"quarter-second frames: steps and game routines capped alike", 0.25, 4, 1.0f, 32, 6, 10},
+        {"fifth-of-a-second frames", 0.2, 5, 1.0f, 40, 8, 10},
     };
     for (const TimingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,8 +73,10 @@ TEST_F(EngineTest, StepsAndRoutineTicksFollowTimeScaleAndClamp) {
         EXPECT_EQ(game->ticks, c.expectedGameTicks);
         EXPECT_EQ(real->ticks, c.expectedRealTicks);
         ASSERT_EQ(static_cast<int>(game->updateDeltas.size()), c.frames);  // Update runs even when paused
-        double expectedDelta = std::min(c.frameSeconds, 0.25) * c.timeScale;
+        // The game delta a frame counts: clamped real time, scaled, at most the 8 steps' 0.16 s.
+        double expectedDelta = std::min(std::min(c.frameSeconds, 0.25) * c.timeScale, 0.16);
         EXPECT_NEAR(game->updateDeltas.back(), expectedDelta, 1e-6);
+        EXPECT_NEAR(fresh.timer().time(), game->steps * 0.02, 0.02);  // never ahead of the simulation
     }
 }
 

@@ -33,24 +33,25 @@ TEST_F(RoutineTest, RoutineStartedInsideAnotherRunsOnALaterPassEvenWithoutWait) 
 TEST_F(RoutineTest, AFrameRunsEveryDueRunInDueOrderMeasuredFromTheDueTime) {
     Owner* owner = NewOwner("Owner");
     std::vector<std::pair<char, double>> runs;
-    owner->StartRoutine(0.1f, [&](Routine& routine) {
+    owner->StartRoutine(0.05f, [&](Routine& routine) {
         runs.emplace_back('a', routine.dueTime());
-        routine.Again(0.1f);
+        routine.Again(0.05f);
     });
-    owner->StartRoutine(0.15f, [&](Routine& routine) {
+    owner->StartRoutine(0.075f, [&](Routine& routine) {
         runs.emplace_back('b', routine.dueTime());
-        routine.Again(0.15f);
+        routine.Again(0.075f);
     });
-    engine.Frame(0.25);  // one long frame: a at 0.1 and 0.2, b at 0.15
+    // One long frame (within the 8 steps a frame simulates): a at 0.05 and 0.1, b at 0.075.
+    engine.Frame(0.125);
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[0].first, 'a');
     EXPECT_EQ(runs[1].first, 'b');
     EXPECT_EQ(runs[2].first, 'a');
-    EXPECT_NEAR(runs[2].second, 0.2, 1e-6);
-    engine.Frame(0.05);  // 0.30: a (0.3) and b (0.3); a was armed first at that time
+    EXPECT_NEAR(runs[2].second, 0.1, 1e-6);
+    engine.Frame(0.025);  // 0.15: a (0.15) and b (0.15); a was armed first at that time
     ASSERT_EQ(runs.size(), 5u);
-    EXPECT_NEAR(runs[3].second, 0.3, 1e-6);
-    EXPECT_NEAR(runs[4].second, 0.3, 1e-6);
+    EXPECT_NEAR(runs[3].second, 0.15, 1e-6);
+    EXPECT_NEAR(runs[4].second, 0.15, 1e-6);
 }
 
 TEST_F(RoutineTest, StoppingByTheFirstHandleStopsTheWholeChain) {
@@ -120,8 +121,8 @@ TEST_F(RoutineTest, ADestroyedOwnersRoutinesNeverRunAgain) {
         routine.Again(0.05f);
     });
     // One long frame: the survivor (0.05) destroys the owner before the owner's turn (0.1).
-    engine.Frame(0.25);
-    EXPECT_EQ(survivorRuns, 5);
+    engine.Frame(0.15);
+    EXPECT_EQ(survivorRuns, 3);
     EXPECT_EQ(ownerRuns, 0);
     RunFrames(30);
     EXPECT_EQ(ownerRuns, 0);

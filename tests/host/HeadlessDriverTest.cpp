@@ -338,6 +338,27 @@ TEST_F(DriverTest, ABadLineStopsTheRunNamingTheLine) {
     EXPECT_EQ(Lines(out.str()).size(), cases.size()) << "the dump after a failing line never runs";
 }
 
+TEST_F(DriverTest, AByteOrderMarkBeforeTheFirstLineIsNotACommand) {
+    Build([](Scene& scene) { MakeCanvas(scene); });
+    EXPECT_EQ(Run("\xEF\xBB\xBF" "frames 2\ndump\n"), 0) << err.str();
+    EXPECT_EQ(Lines(out.str()).size(), 1u);
+    err.str("");
+    EXPECT_EQ(Run("\xEF\xBB\xBF# a comment first\ndump\n"), 0) << err.str();
+    EXPECT_EQ(Run("frames 1\n\xEF\xBB\xBF" "frames 1\n"), 2) << "only the file's start may carry the mark";
+}
+
+TEST_F(DriverTest, AnErrorQuotesAtMostTwoHundredCharactersOfALongLine) {
+    Build([](Scene& scene) { MakeCanvas(scene); });
+    std::string word;
+    for (int i = 0; i < 10000; ++i) word += "ж";  // two bytes each: the cut must not split one
+    EXPECT_EQ(Run("fly" + word + "\n"), 2);
+    const std::string message = err.str();
+    EXPECT_LT(message.size(), 600u) << "the line and the error each quote a short part";
+    EXPECT_NE(message.find("script line 1 (fly"), std::string::npos) << message;
+    EXPECT_NE(message.find("…"), std::string::npos);
+    EXPECT_NO_THROW(json(message).dump()) << "valid UTF-8 throughout";
+}
+
 TEST_F(DriverTest, TheRunEndsWhenTheGameQuits) {
     Build([](Scene& scene) {
         GameObject* canvas = MakeCanvas(scene);

@@ -108,6 +108,12 @@ float GameManager::ComputeBoost() const {
     return FiniteNumber::Clamp(boost);
 }
 
+// The boost the menu works the plane's level out with (at the start speed, in any weather), so that the
+// result panel, the coins and the menu agree on the level.
+float GameManager::PlaneBoost() const {
+    return FiniteNumber::Clamp(PlaneFormulas::Boost(_isReactive, power, weight, _startSpeed));
+}
+
 void GameManager::BoostTick() {
     if (currentSpeed < _maxSpeed) {
         currentSpeed = FiniteNumber::Sum(currentSpeed, _boost / 10.0f);
@@ -172,7 +178,7 @@ void GameManager::TheEndGame() {
 
     const float distance = _statisticsRecorder ? _statisticsRecorder->GetDistance() : 0.0f;
     _experience = FiniteNumber::Sum(_experience, distance);
-    const int level = FormatNumsHelper::CheckLvl(_experience, _startSpeed, _multiplier, _boost);
+    const int level = FormatNumsHelper::CheckLvl(_experience, _startSpeed, _multiplier, PlaneBoost());
     const float earned = FiniteNumber::Clamp(score / 50.0f * static_cast<float>(level + 100) / 100.0f);
     _money = FiniteNumber::Sum(_money, earned);
 

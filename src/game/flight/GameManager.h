@@ -101,6 +101,7 @@ private:
     void DecideRain();
     void StartEngineSound();
     float ComputeBoost() const;
+    float PlaneBoost() const;
     void BoostTick();
     void ScoreTick();
     void ShowResults(float distance, float earned);

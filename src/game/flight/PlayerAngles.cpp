@@ -1,5 +1,7 @@
 #include "game/flight/PlayerAngles.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "game/flight/ClimbInput.h"
@@ -19,9 +21,10 @@ void PlayerAngles::FixedUpdate() {
     if (_gameManager && _gameManager->IsTheEnd()) {
         Tilt(kWreckStep);
     } else if (ClimbInput::IsHeld() && !HolderAtTop()) {
-        if (_angle < kMaxTilt) Tilt(kClimbStep);
+        // Sums of 0.2 fall short of 7 by a rounding error; the last step only makes up the rest.
+        if (_angle < kMaxTilt) Tilt(std::min(kClimbStep, kMaxTilt - _angle));
     } else if (_angle > 0.0f) {
-        Tilt(-kClimbStep);
+        Tilt(-std::min(kClimbStep, _angle));
     }
 }
 

@@ -12,7 +12,9 @@
 #include "game/content/PlaneCatalogue.h"
 #include "game/flight/ScoreWatchdog.h"
 #include "game/flight/StatisticsRecorder.h"
+#include "game/menu/Plane.h"
 #include "game/rules/FormatNumsHelper.h"
+#include "scenes/FlightLaunch.h"
 #include "tests/game/flight/FlightTestSupport.h"
 #include "ui/Label.h"
 
@@ -204,6 +206,57 @@ TEST(GameManagerTest, EndOfFlightConvertsTheScoreWithTheLevelBonusAndColoursTheL
         EXPECT_EQ(level.text, std::to_string(c.level));
         EXPECT_EQ(level.color, c.levelColour);
     }
+}
+
+// The total experience that completes levels 1 to `level`.
+float ExperienceThroughLevel(int level, float startSpeed, float multiplier, float boost) {
+    float experience = 0.0f;
+    for (int k = 1; k <= level; ++k) experience += FormatNumsHelper::ExperienceToNextLvl(startSpeed, multiplier, k, boost);
+    return experience;
+}
+
+// Plane 0 as the menu knows it: the level the menu shows and saves comes from this record's boost.
+int MenuLevelOfPlaneZero(float experience) {
+    const PlaneSpec& spec = *FlightSceneBuilder::Catalogue().Find(0);
+    Plane plane;
+    plane.startSpeed = spec.startSpeed;
+    plane.maxSpeed = spec.maxSpeed;
+    plane.controllAbility = spec.controllAbility;
+    plane.weight = spec.weight;
+    plane.power = spec.power;
+    plane.planeMultiplier = spec.planeMultiplier;
+    plane.isReactive = spec.isReactive;
+    return FormatNumsHelper::CheckLvl(experience, plane.startSpeed, plane.GetMultiplier(), plane.GetBoost());
+}
+
+// A propeller plane flying fast has less boost than at its start speed, and so a lower level base: an
+// experience just under a level boundary must not count as the next level on the result panel (and in
+// the coins) while the menu shows the level below.
+TEST(GameManagerTest, ResultPanelLevelAndCoinsAgreeWithTheMenuNearALevelBoundary) {
+    FlightScene flight(SeedWithRain(false));
+    std::string error;
+    ASSERT_TRUE(FlightLaunch::PreparePlane(0, error)) << error;
+    const PlaneSpec& spec = *FlightSceneBuilder::Catalogue().Find(0);
+    const float multiplier = PlayerPrefsSafe::GetFloat(keys::Multiplier);
+    const float boostAtStart = spec.power * 0.7355f * 3000.0f / (spec.startSpeed * spec.weight);
+    const float boostWhenFast = spec.power * 0.7355f * 3000.0f / (2.0f * spec.startSpeed * spec.weight);
+    const int boundary = 10;
+    const float experience = 0.5f * (ExperienceThroughLevel(boundary, spec.startSpeed, multiplier, boostAtStart) +
+                                     ExperienceThroughLevel(boundary, spec.startSpeed, multiplier, boostWhenFast));
+    ASSERT_EQ(FormatNumsHelper::CheckLvl(experience, spec.startSpeed, multiplier, boostWhenFast), boundary + 1);
+    PlayerPrefsSafe::SetFloat("experience0", experience);
+    flight.Open();
+    GameManager& manager = flight.Manager();
+    manager.currentSpeed = 2.0f * spec.startSpeed;
+    flight.Frames(1);
+    manager.score = 5000.0f;
+    manager.TheEndGame();
+
+    const float saved = PlayerPrefsSafe::GetFloat("experience0");
+    const int menuLevel = MenuLevelOfPlaneZero(saved);
+    EXPECT_EQ(menuLevel, boundary);
+    EXPECT_EQ(LabelAt(flight, "Canvas/ScoreTable/Window/Stat[0]/Value").text, std::to_string(menuLevel));
+    EXPECT_FLOAT_EQ(manager.Money(), 5000.0f / 50.0f * static_cast<float>(menuLevel + 100) / 100.0f);
 }
 
 TEST(GameManagerTest, ResultPanelShowsTheFlightAndThePlaneValues) {

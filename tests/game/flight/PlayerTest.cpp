@@ -92,20 +92,16 @@ TEST_F(PlayerTest, NoseRisesToSevenDegreesWhileClimbingAndSettlesBackToLevel) {
         flight.Frame();
         highest = std::max(highest, Angles().Angle());
     }
-    EXPECT_LE(highest, 7.2f + 1e-4f);
-    EXPECT_GE(highest, 7.0f - 1e-4f);
+    EXPECT_EQ(highest, 7.0f);  // reached exactly, never a step beyond
 
     // At the top the nose comes down even with the input held.
     flight.Run(3.0);
     ASSERT_EQ(HolderY(), 4.3f);
-    EXPECT_LE(Angles().Angle(), 0.2f);
-    EXPECT_GT(Angles().Angle(), -0.2f);
+    EXPECT_EQ(Angles().Angle(), 0.0f);
 
     flight.HoldClimb(false);
     flight.Run(2.0);
-    const float tilt = flight.PlayerPlane()->transform().localRotation;
-    EXPECT_GT(tilt, -0.2f);
-    EXPECT_LE(tilt, 0.2f);
+    EXPECT_EQ(flight.PlayerPlane()->transform().localRotation, 0.0f);
 }
 
 TEST_F(PlayerTest, TiltKeepsToItsBandOverManyClimbs) {
@@ -114,8 +110,8 @@ TEST_F(PlayerTest, TiltKeepsToItsBandOverManyClimbs) {
         for (int i = 0; i < 37; ++i) {
             flight.Frame();
             const float tilt = flight.PlayerPlane()->transform().localRotation;
-            ASSERT_GT(tilt, -0.21f);
-            ASSERT_LT(tilt, 7.21f);
+            ASSERT_GE(tilt, 0.0f);
+            ASSERT_LE(tilt, 7.0f);
         }
     }
 }

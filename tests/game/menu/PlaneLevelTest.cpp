@@ -92,6 +92,7 @@ TEST_F(PlaneLevelTest, TheLevelPanelAtLevelOneCountsFromNothing) {
     EXPECT_EQ(Level("PercentText"), "0.0%");
     EXPECT_FLOAT_EQ(Bar(), 0.0f);
     EXPECT_EQ(Level("ExperienceText"), "0 /" + FormatNumsHelper::FormatNum(Base(0)) + " exp");
+    EXPECT_NE(Level("Hint").find("метры, которые вы пролетели на этом самолёте"), std::string::npos) << Level("Hint");
 }
 
 TEST_F(PlaneLevelTest, TheLevelPanelShowsTheShareOfTheCurrentLevel) {
