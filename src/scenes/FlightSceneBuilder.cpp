@@ -12,6 +12,7 @@
 #include "engine/Rigidbody2D.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "game/art/Palette.h"
 #include "game/art/PlanePainter.h"
 #include "game/art/SpriteLibrary.h"
 #include "game/content/PlaneCatalogue.h"
@@ -47,6 +48,7 @@
 
 namespace propwash {
 
+using art::Palette;
 using platform::Color;
 using platform::GameObject;
 using platform::Prefab;
@@ -63,12 +65,6 @@ constexpr int kCloudOrder = -9;
 constexpr int kOpponentOrder = 0;
 constexpr int kPlayerOrder = 1;
 constexpr int kFireOrder = 2;
-
-constexpr Color kSky{0.53f, 0.76f, 0.94f, 1.0f};
-constexpr Color kHudText{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Color kPanelText{0.93f, 0.95f, 1.0f, 1.0f};
-constexpr Color kPanelTitle{1.0f, 0.85f, 0.4f, 1.0f};
-constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
 
 // The flight's button captions sit in the middle of the button picture.
 constexpr W::CaptionPlace kMiddleCaption{8.0f, 0.0f};
@@ -143,7 +139,7 @@ Prefab FireTemplate() {
             auto* picture = particle->AddComponent<platform::SpriteRenderer>();
             picture->sprite = puff.smoke ? art::SpriteLibrary::SmokeParticle() : art::SpriteLibrary::FireParticle();
             picture->sortingOrder = kFireOrder;
-            picture->color = puff.smoke ? Color{1.0f, 1.0f, 1.0f, 0.8f} : Color::White();
+            picture->color = puff.smoke ? Palette::kSmoke : Color::White();
         }
     });
 }
@@ -198,7 +194,7 @@ void FlightSceneBuilder::BuildCamera(Scene& scene) {
     GameObject* camera = scene.CreateObject("Main Camera");
     auto* view = camera->AddComponent<platform::Camera>();
     view->orthographicSize = 5.0f;
-    view->backgroundColor = kSky;
+    view->backgroundColor = Palette::kFlightSky;
 }
 
 void FlightSceneBuilder::BuildWorld(Scene& scene, Parts& parts) {
@@ -235,8 +231,8 @@ void FlightSceneBuilder::BuildWeather(Scene& scene, Parts& parts) {
         float alpha;
         Color gloom;
     };
-    const Kind kinds[] = {{"Rain", 70, 0.55f, {0.25f, 0.28f, 0.35f, 0.18f}},
-                          {"Downpour", 150, 0.75f, {0.18f, 0.2f, 0.26f, 0.32f}}};
+    const Kind kinds[] = {{"Rain", 70, 0.55f, Palette::kRainVeil},
+                          {"Downpour", 150, 0.75f, Palette::kDownpourVeil}};
     for (const Kind& kind : kinds) {
         GameObject* effect = scene.CreateObject(kind.name, weather);
         // A grey veil over the world, then the streaks over it.
@@ -266,13 +262,13 @@ void FlightSceneBuilder::BuildInterface(Scene& scene, Parts& parts) {
 void FlightSceneBuilder::BuildHud(GameObject& canvas, Parts& parts) {
     GameObject& strip = W::Widget("Hud", canvas, {0.0f, 1.0f}, {24.0f, -24.0f}, {820.0f, 150.0f});
     GameObject& backing = W::Filling("Backing", strip);
-    W::AddImage(backing, nullptr, {0.05f, 0.1f, 0.2f, 0.35f}, Clicks::PassThrough);
+    W::AddImage(backing, nullptr, Palette::kHudBacking, Clicks::PassThrough);
     GameObject& score = W::Widget("ScoreText", strip, {0.0f, 1.0f}, {24.0f, -8.0f}, {780.0f, 80.0f});
-    parts.scoresText = &W::AddLabel(score, "", 56.0f, kHudText, platform::TextAlign::Left);
+    parts.scoresText = &W::AddLabel(score, "", 56.0f, Palette::kHudText, platform::TextAlign::Left);
     GameObject& caption = W::Widget("RecordCaption", strip, {0.0f, 0.0f}, {24.0f, 10.0f}, {170.0f, 56.0f});
-    W::AddLabel(caption, "Рекорд:", 38.0f, {1.0f, 0.9f, 0.55f, 1.0f}, platform::TextAlign::Left);
+    W::AddLabel(caption, "Рекорд:", 38.0f, Palette::kRecord, platform::TextAlign::Left);
     GameObject& record = W::Widget("RecordText", strip, {0.0f, 0.0f}, {196.0f, 10.0f}, {600.0f, 56.0f});
-    parts.recordText = &W::AddLabel(record, "", 38.0f, {1.0f, 0.9f, 0.55f, 1.0f}, platform::TextAlign::Left);
+    parts.recordText = &W::AddLabel(record, "", 38.0f, Palette::kRecord, platform::TextAlign::Left);
     // The end of the flight empties the record label: its caption and the strip's backing go with it.
     strip.AddComponent<LabelCaption>()->Configure(caption, *parts.recordText);
     strip.AddComponent<LabelCaption>()->Configure(backing, *parts.recordText);
@@ -289,12 +285,12 @@ void FlightSceneBuilder::BuildHud(GameObject& canvas, Parts& parts) {
 
 void FlightSceneBuilder::BuildPausePanel(GameObject& canvas, Parts& parts) {
     GameObject& panel = W::Filling("PausePanel", canvas);
-    W::AddImage(panel, nullptr, kDim, Clicks::Catch);
+    W::AddImage(panel, nullptr, Palette::kFlightDim, Clicks::Catch);
     constexpr Vector2 kWindow{820.0f, 600.0f};
     GameObject& window = Centered("Window", panel, {0.0f, 0.0f}, kWindow);
     W::AddImage(window, art::SpriteLibrary::ResultPanel(), Color::White(), Clicks::Catch);
     GameObject& title = Centered("Title", window, {0.0f, W::HeaderCentre(kWindow.y)}, {700.0f, 84.0f});
-    W::AddLabel(title, "Пауза", 64.0f, kPanelTitle);
+    W::AddLabel(title, "Пауза", 64.0f, Palette::kTitle);
 
     platform::Ref<UIManager> ui(parts.uiManager);
     W::AddButton(
@@ -317,21 +313,21 @@ void FlightSceneBuilder::BuildPausePanel(GameObject& canvas, Parts& parts) {
 
 void FlightSceneBuilder::BuildResultPanel(GameObject& canvas, Parts& parts) {
     GameObject& table = W::Filling("ScoreTable", canvas);
-    W::AddImage(table, nullptr, kDim, Clicks::Catch);
+    W::AddImage(table, nullptr, Palette::kFlightDim, Clicks::Catch);
     // 1400 wide so that the whole window shows on a 4:3 screen (a canvas 1440 wide).
     constexpr Vector2 kWindow{1400.0f, 940.0f};
     GameObject& window = Centered("Window", table, {0.0f, 0.0f}, kWindow);
     W::AddImage(window, art::SpriteLibrary::ResultPanel(), Color::White(), Clicks::Catch);
 
     GameObject& title = Centered("Title", window, {0.0f, W::HeaderCentre(kWindow.y)}, {1200.0f, 100.0f});
-    W::AddLabel(title, "Полёт окончен", 72.0f, kPanelTitle);
+    W::AddLabel(title, "Полёт окончен", 72.0f, Palette::kTitle);
 
     GameObject& results = Centered("ResultsText", window, {-340.0f, 20.0f}, {600.0f, 560.0f});
-    parts.resultsText = &W::AddLabel(results, "", 42.0f, kPanelText, platform::TextAlign::Left);
+    parts.resultsText = &W::AddLabel(results, "", 42.0f, Palette::kText, platform::TextAlign::Left);
 
     // Two lines for the longest names ("Мессершмитт Bf 109 G «Полярный»").
     GameObject& name = Centered("PlaneName", window, {340.0f, 256.0f}, {620.0f, 100.0f});
-    parts.planeNameText = &W::AddLabel(name, "", 40.0f, kPanelText);
+    parts.planeNameText = &W::AddLabel(name, "", 40.0f, Palette::kText);
     GameObject& picture = Centered("PlaneImage", window, {340.0f, 130.0f}, {440.0f, 150.0f});
     parts.planeImage = &W::AddImage(picture, nullptr, Color::White(), Clicks::PassThrough);
     parts.planeImage->preserveAspect = true;
@@ -340,9 +336,9 @@ void FlightSceneBuilder::BuildResultPanel(GameObject& canvas, Parts& parts) {
         const float y = 20.0f - 54.0f * static_cast<float>(i);
         GameObject& row = Centered("Stat", window, {340.0f, y}, {600.0f, 54.0f});
         GameObject& caption = W::Widget("Caption", row, {0.0f, 0.5f}, {0.0f, 0.0f}, {380.0f, 54.0f});
-        W::AddLabel(caption, kStatCaptions[i], 36.0f, kPanelText, platform::TextAlign::Left);
+        W::AddLabel(caption, kStatCaptions[i], 36.0f, Palette::kText, platform::TextAlign::Left);
         GameObject& value = W::Widget("Value", row, {1.0f, 0.5f}, {0.0f, 0.0f}, {240.0f, 54.0f});
-        parts.planeStatsTexts[i] = &W::AddLabel(value, "", 36.0f, kPanelText, platform::TextAlign::Right);
+        parts.planeStatsTexts[i] = &W::AddLabel(value, "", 36.0f, Palette::kText, platform::TextAlign::Right);
     }
 
     platform::Ref<GameManager> manager(parts.gameManager);

@@ -16,6 +16,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "game/art/Palette.h"
 #include "game/art/SoundSynth.h"
 #include "game/art/SpriteLibrary.h"
 #include "game/content/ConfiguredLinks.h"
@@ -51,6 +52,7 @@
 namespace propwash {
 
 using art::ButtonColor;
+using art::Palette;
 using platform::Color;
 using platform::GameObject;
 using platform::Ref;
@@ -59,12 +61,6 @@ using W = WidgetKit;
 using Clicks = WidgetKit::Clicks;
 
 namespace {
-
-constexpr Color kSky{0.08f, 0.14f, 0.26f, 1.0f};
-constexpr Color kBar{0.05f, 0.08f, 0.16f, 1.0f};  // opaque: list rows scrolled up pass under it
-constexpr Color kMoney{1.0f, 0.86f, 0.3f, 1.0f};
-constexpr Color kOffline{0.72f, 0.2f, 0.18f, 1.0f};
-constexpr Color kListBack{0.05f, 0.08f, 0.16f, 0.72f};
 
 // Top bar and column widths of the main screen, reference pixels.
 constexpr float kTopBarHeight = 112.0f;
@@ -202,7 +198,7 @@ platform::Button& CloseButton(GameObject& window, std::string handlerName, std::
 platform::Label& Body(GameObject& window, std::string text, float fontSize, float bottom = 170.0f) {
     const float top = W::HeaderBottom(WindowHeight(window)) + W::kBelowDivider;
     GameObject& body = W::Spanning("Text", window, {0.0f, 0.0f}, {1.0f, 1.0f}, 70.0f, bottom, 70.0f, top);
-    auto& label = W::AddLabel(body, std::move(text), fontSize, W::kText, platform::TextAlign::Left);
+    auto& label = W::AddLabel(body, std::move(text), fontSize, Palette::kText, platform::TextAlign::Left);
     label.verticalAlignment = platform::TextVerticalAlign::Top;
     return label;
 }
@@ -245,7 +241,7 @@ platform::Button& HeaderCloseButton(GameObject& window, std::string handlerName,
 // view's header.
 void EmptyNotice(GameObject& view, GameObject& rows, const char* text, float top) {
     GameObject& notice = W::Spanning("Empty", view, {0.0f, 0.0f}, {1.0f, 1.0f}, 60.0f, 0.0f, 60.0f, top);
-    W::AddLabel(notice, text, 34.0f, W::kMuted);
+    W::AddLabel(notice, text, 34.0f, Palette::kMuted);
     auto* watch = view.AddComponent<EmptyListNotice>();
     watch->list = &rows;
     watch->notice = &notice;
@@ -362,7 +358,7 @@ void MenuSceneBuilder::Build(platform::Scene& scene, const PlaneCatalogue& plane
 
 void MenuSceneBuilder::BuildCamera(platform::Scene& scene) {
     auto* camera = scene.CreateObject("Main Camera")->AddComponent<platform::Camera>();
-    camera->backgroundColor = kSky;
+    camera->backgroundColor = Palette::kMenuSky;
 }
 
 void MenuSceneBuilder::BuildManager(platform::Scene& scene, Parts& parts) {
@@ -396,7 +392,7 @@ void MenuSceneBuilder::BuildSound(platform::Scene& scene, Parts& parts) {
 }
 
 void MenuSceneBuilder::BuildMainScreen(GameObject& canvas, Parts& parts) {
-    W::AddImage(W::Filling("Background", canvas), art::SpriteLibrary::Background(), {0.62f, 0.68f, 0.8f, 1.0f},
+    W::AddImage(W::Filling("Background", canvas), art::SpriteLibrary::Background(), Palette::kMenuBackgroundTint,
                 Clicks::PassThrough);
     // Drawing order: the list, the plane, the buttons, then the bar, which covers list rows
     // scrolled out at the top.
@@ -409,17 +405,17 @@ void MenuSceneBuilder::BuildMainScreen(GameObject& canvas, Parts& parts) {
 void MenuSceneBuilder::BuildTopBar(GameObject& canvas, Parts& parts) {
     Menu::Links& menu = parts.menuLinks;
     GameObject& bar = W::Spanning("TopBar", canvas, {0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -kTopBarHeight, 0.0f, 0.0f);
-    W::AddImage(bar, nullptr, kBar, Clicks::Catch);
+    W::AddImage(bar, nullptr, Palette::kBar, Clicks::Catch);
     W::AddImage(W::Widget("Coin", bar, {0.0f, 0.5f}, {26.0f, 0.0f}, {76.0f, 76.0f}), art::SpriteLibrary::Coin(),
                 Color::White(), Clicks::PassThrough);
     GameObject& money = W::Widget("MoneyText", bar, {0.0f, 0.5f}, {118.0f, 0.0f}, {460.0f, 90.0f});
-    menu.moneyText = &W::AddLabel(money, "0", 58.0f, kMoney, platform::TextAlign::Left);
+    menu.moneyText = &W::AddLabel(money, "0", 58.0f, Palette::kMoney, platform::TextAlign::Left);
     GameObject& title = W::Widget("Title", bar, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, 90.0f});
-    W::AddLabel(title, "PROPWASH", 60.0f, W::kTitle);
+    W::AddLabel(title, "PROPWASH", 60.0f, Palette::kTitle);
     parts.layout->AddWideOnly(title);  // on a narrow bar it would run into the offline marker
 
     GameObject& offline = W::Widget("OfflineMarker", bar, {1.0f, 0.5f}, {-420.0f, 0.0f}, {190.0f, 66.0f});
-    W::AddImage(offline, nullptr, kOffline, Clicks::PassThrough);
+    W::AddImage(offline, nullptr, Palette::kOffline, Clicks::PassThrough);
     W::AddLabel(W::Filling("Text", offline, 4.0f), "Офлайн", 34.0f, Color::White());
     menu.offlineGameImg = &offline;
 
@@ -435,7 +431,7 @@ void MenuSceneBuilder::BuildPlaneList(GameObject& canvas, Parts& parts) {
     parts.layout->AddPlacement(*column.GetComponent<platform::RectTransform>(),
                                W::Span({0.0f, 0.0f}, {0.0f, 1.0f}, kMargin, 0.0f, -(kMargin + kNarrowListWidth),
                                        kTopBarHeight + 12.0f));
-    W::AddImage(column, nullptr, kListBack, Clicks::PassThrough);
+    W::AddImage(column, nullptr, Palette::kListBack, Clicks::PassThrough);
     GameObject& list = W::Spanning("PlaneList", column, {0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 0.0f, 0.0f, 76.0f);
     auto* scroll = list.AddComponent<platform::ScrollList>();
     scroll->spacing = 10.0f;
@@ -443,9 +439,9 @@ void MenuSceneBuilder::BuildPlaneList(GameObject& canvas, Parts& parts) {
     W::AddImage(list, nullptr, Color::Clear(), Clicks::Catch);  // the wheel scrolls between the cards too
     // Drawn after the list: covers cards scrolled out at the top.
     GameObject& header = W::Spanning("ListHeader", column, {0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -76.0f, 0.0f, 0.0f);
-    W::AddImage(header, nullptr, kBar, Clicks::PassThrough);
+    W::AddImage(header, nullptr, Palette::kBar, Clicks::PassThrough);
     auto& caption = W::AddLabel(W::Spanning("Text", header, {0.0f, 0.0f}, {1.0f, 1.0f}, 10.0f, 4.0f, 180.0f, 4.0f),
-                                "Ваши самолёты", 38.0f, W::kTitle);
+                                "Ваши самолёты", 38.0f, Palette::kTitle);
     parts.layout->AddFontSize(caption, 30.0f);
     ScrollButtons(header, list, {1.0f, 0.5f}, {-94.0f, 0.0f}, 142.0f);
     parts.menuLinks.parent = &list;
@@ -461,7 +457,7 @@ void MenuSceneBuilder::BuildPlaneView(GameObject& canvas, Parts& parts) {
                         W::Span({0.0f, 0.0f}, {1.0f, 1.0f}, kNarrowListWidth + 2.0f * kMargin, kMargin,
                                 kNarrowButtonsWidth + 2.0f * kMargin, kTopBarHeight + 12.0f));
     GameObject& plate = W::Spanning("NamePlate", view, {0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -84.0f, 0.0f, 0.0f);
-    W::AddImage(plate, nullptr, kListBack, Clicks::PassThrough);
+    W::AddImage(plate, nullptr, Palette::kListBack, Clicks::PassThrough);
     // Sized for the longest names ("Мессершмитт Bf 109 G «Полярный»") on one line.
     menu.planeNameText = &W::AddLabel(W::Filling("PlaneName", plate, 4.0f), "", 42.0f, Color::White());
     layout.AddFontSize(*menu.planeNameText, 29.0f);
@@ -480,12 +476,12 @@ void MenuSceneBuilder::BuildPlaneView(GameObject& canvas, Parts& parts) {
     GameObject& properties = W::Spanning("Properties", view, {0.0f, 0.0f}, {1.0f, 0.42f}, 0.0f, 0.0f, 0.0f, 0.0f);
     layout.AddPlacement(*properties.GetComponent<platform::RectTransform>(),
                         W::Span({0.0f, 0.0f}, {1.0f, 0.5f}, 0.0f, 0.0f, 0.0f, 0.0f));
-    W::AddImage(properties, nullptr, kListBack, Clicks::PassThrough);
+    W::AddImage(properties, nullptr, Palette::kListBack, Clicks::PassThrough);
     // The left texts are the longer ones.
     GameObject& left = W::Spanning("LeftProperties", properties, {0.0f, 0.0f}, {0.63f, 1.0f}, 26.0f, 24.0f, 4.0f, 30.0f);
-    menu.leftPropertyesText = &W::AddLabel(left, "", 29.0f, W::kText, platform::TextAlign::Left);
+    menu.leftPropertyesText = &W::AddLabel(left, "", 29.0f, Palette::kText, platform::TextAlign::Left);
     GameObject& right = W::Spanning("RightProperties", properties, {0.63f, 0.0f}, {1.0f, 1.0f}, 4.0f, 24.0f, 16.0f, 30.0f);
-    menu.rightPropertiesText = &W::AddLabel(right, "", 29.0f, W::kText, platform::TextAlign::Left);
+    menu.rightPropertiesText = &W::AddLabel(right, "", 29.0f, Palette::kText, platform::TextAlign::Left);
     // Top-aligned, so that the two columns' lines stay side by side.
     menu.leftPropertyesText->verticalAlignment = platform::TextVerticalAlign::Top;
     menu.rightPropertiesText->verticalAlignment = platform::TextVerticalAlign::Top;
@@ -650,7 +646,7 @@ void MenuSceneBuilder::BuildStatisticsPanel(GameObject& canvas, Parts& parts) {
 
 void MenuSceneBuilder::BuildPlayerTab(GameObject& window, Parts& parts) {
     GameObject& view = TabView("PlayerView", window);
-    W::AddImage(view, nullptr, {0.1f, 0.15f, 0.27f, 0.6f}, Clicks::PassThrough);
+    W::AddImage(view, nullptr, Palette::kStatisticsBack, Clicks::PassThrough);
     constexpr int kPerColumn = PlayerStatistics::kLabelCount / 2;
     for (int column = 0; column < 2; ++column) {
         GameObject& labels = W::Spanning("Column", view, {0.5f * static_cast<float>(column), 0.0f},
@@ -660,7 +656,7 @@ void MenuSceneBuilder::BuildPlayerTab(GameObject& window, Parts& parts) {
             GameObject& line = W::Spanning("Line", labels, {0.0f, top - 1.0f / kPerColumn}, {1.0f, top}, 0.0f, 0.0f,
                                            0.0f, 0.0f);
             // Long lines take two lines in a narrow window's half.
-            parts.layout->AddFontSize(W::AddLabel(line, "", 32.0f, W::kText, platform::TextAlign::Left), 28.0f);
+            parts.layout->AddFontSize(W::AddLabel(line, "", 32.0f, Palette::kText, platform::TextAlign::Left), 28.0f);
         }
     }
     parts.playerStatisticsLinks.parent = &view;
@@ -672,11 +668,11 @@ void MenuSceneBuilder::BuildPlaneTab(GameObject& window, Parts& parts) {
     const char* captions[] = {"Самолёт", "Полётов", "Очки", "Пробег", "Время", "Очков ср.", "Дист. ср.",
                               "Скор. ср.", "Время ср.", "Лучший счёт", "Лучшая дист."};
     GameObject& header = W::Spanning("Header", view, {0.0f, 1.0f}, {1.0f, 1.0f}, 8.0f, -64.0f, 8.0f, 0.0f);
-    W::AddImage(header, nullptr, kBar, Clicks::PassThrough);
+    W::AddImage(header, nullptr, Palette::kBar, Clicks::PassThrough);
     for (std::size_t column = 1; column + 1 < MenuTemplates::kPlaneRowColumns.size(); ++column) {
         GameObject& cell = W::Spanning("Caption", header, {MenuTemplates::kPlaneRowColumns[column], 0.0f},
                                        {MenuTemplates::kPlaneRowColumns[column + 1], 1.0f}, 2.0f, 2.0f, 2.0f, 2.0f);
-        parts.layout->AddFontSize(W::AddLabel(cell, captions[column - 1], 20.0f, W::kMuted), 18.0f);
+        parts.layout->AddFontSize(W::AddLabel(cell, captions[column - 1], 20.0f, Palette::kMuted), 18.0f);
     }
     GameObject& rows = ScrollingGrid("Rows", view, 0.0f, 0.0f, 0.0f, 72.0f, {1600.0f, 104.0f}, 1, true);
     rows.GetComponent<GridLayout>()->spacing = {0.0f, 8.0f};
@@ -716,7 +712,7 @@ void MenuSceneBuilder::BuildSettingsPanel(GameObject& canvas, Parts& parts) {
     Ref<Menu> menuRef = parts.menu;
     GameObject& window = W::Modal("SettingsPanel", canvas, {1300.0f, 960.0f}, "Настройки");
     auto caption = [&window](const char* name, const char* text, float y) {
-        W::AddLabel(W::Widget(name, window, {0.0f, 1.0f}, {80.0f, y}, {480.0f, 80.0f}), text, 36.0f, W::kText,
+        W::AddLabel(W::Widget(name, window, {0.0f, 1.0f}, {80.0f, y}, {480.0f, 80.0f}), text, 36.0f, Palette::kText,
                     platform::TextAlign::Left);
     };
     caption("FrameRateCaption", "Частота кадров", -180.0f);
@@ -741,7 +737,7 @@ void MenuSceneBuilder::BuildSettingsPanel(GameObject& canvas, Parts& parts) {
                                  Volume{"SoundVolume", &parts.soundVolumeLinks, -490.0f}}) {
         GameObject& text = W::Widget(std::string(volume.name) + "Text", window, {0.0f, 1.0f}, {80.0f, volume.y},
                                      {480.0f, 80.0f});
-        volume.control->volumeText = &W::AddLabel(text, "", 36.0f, W::kText, platform::TextAlign::Left);
+        volume.control->volumeText = &W::AddLabel(text, "", 36.0f, Palette::kText, platform::TextAlign::Left);
         GameObject& slider = W::Widget(volume.name, window, {1.0f, 1.0f}, {-80.0f, volume.y - 18.0f}, {560.0f, 44.0f});
         volume.control->slider = slider.AddComponent<platform::Slider>();
     }
@@ -791,13 +787,13 @@ void MenuSceneBuilder::BuildLevelPanel(GameObject& canvas, Parts& parts) {
     GameObject& bar = W::Widget("ExperienceSlider", window, {0.5f, 1.0f}, {0.0f, -290.0f}, {980.0f, 56.0f});
     auto* slider = bar.AddComponent<platform::Slider>();
     slider->interactable = false;
-    slider->fillColor = {1.0f, 0.8f, 0.2f, 1.0f};
+    slider->fillColor = Palette::kExperienceFill;
     links.experienceSlider = slider;
     links.percentText = &W::AddLabel(W::Widget("PercentText", window, {0.5f, 1.0f}, {0.0f, -360.0f}, {600.0f, 70.0f}),
-                                     "", 44.0f, W::kTitle);
+                                     "", 44.0f, Palette::kTitle);
     links.experienceText = &W::AddLabel(
-        W::Widget("ExperienceText", window, {0.5f, 1.0f}, {0.0f, -440.0f}, {1000.0f, 70.0f}), "", 40.0f, W::kText);
-    W::AddLabel(W::Widget("Hint", window, {0.5f, 0.0f}, {0.0f, 170.0f}, {1000.0f, 110.0f}), kLevelHint, 28.0f, W::kMuted);
+        W::Widget("ExperienceText", window, {0.5f, 1.0f}, {0.0f, -440.0f}, {1000.0f, 70.0f}), "", 40.0f, Palette::kText);
+    W::AddLabel(W::Widget("Hint", window, {0.5f, 0.0f}, {0.0f, 170.0f}, {1000.0f, 110.0f}), kLevelHint, 28.0f, Palette::kMuted);
     panel->SetLinks(std::move(links));
     CloseButton(window, "OnPlaneLvlEscapeButtonClick", Call(parts.menu, &Menu::OnPlaneLvlEscapeButtonClick));
     parts.menuLinks.planeLvlPanel = window.parent();
@@ -823,11 +819,11 @@ void MenuSceneBuilder::BuildSmallPanels(GameObject& canvas, Parts& parts) {
 
 void MenuSceneBuilder::BuildLoadingPanel(GameObject& canvas, Parts& parts) {
     GameObject& panel = W::Filling("LoadingPanel", canvas);
-    W::AddImage(panel, nullptr, kBar, Clicks::Catch);
+    W::AddImage(panel, nullptr, Palette::kBar, Clicks::Catch);
     W::AddLabel(W::Widget("Title", panel, {0.5f, 0.5f}, {0.0f, 160.0f}, {1200.0f, 120.0f}), "Загрузка…", 80.0f,
-                W::kTitle);
+                Palette::kTitle);
     GameObject& tip = W::Widget("AdvicesText", panel, {0.5f, 0.5f}, {0.0f, -90.0f}, {1300.0f, 300.0f});
-    auto& label = W::AddLabel(tip, "", 40.0f, W::kText);
+    auto& label = W::AddLabel(tip, "", 40.0f, Palette::kText);
     label.richText = true;
     parts.menuLinks.advicesText = &label;
     parts.menuLinks.loadingBg = &panel;
@@ -867,9 +863,7 @@ void MenuSceneBuilder::WireContent(const PlaneCatalogue& planes, const HangarCat
     loot.legendaryPlanes = planes.RarityList(ContainerLoot::kLegendary);
     loot.winterPlanes = planes.RarityList(ContainerLoot::kWinter);
     // Backings on which each rarity label colour reads: light behind black, dark behind the bright ones.
-    parts.aviatecaLinks.rarityBackings = {Color{0.72f, 0.74f, 0.78f, 1.0f}, Color{0.12f, 0.2f, 0.14f, 1.0f},
-                                          Color{0.2f, 0.1f, 0.22f, 1.0f}, Color{0.24f, 0.2f, 0.06f, 1.0f},
-                                          Color{0.2f, 0.28f, 0.42f, 1.0f}};
+    parts.aviatecaLinks.rarityBackings = Palette::kRarityBackings;
 
     for (const HangarSpec& hangar : hangars.Hangars()) {
         if (hangar.id >= kStatisticsHangarKinds) continue;

@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
+#include "game/art/Palette.h"
 #include "game/art/SpriteLibrary.h"
 #include "game/content/HangarCatalogue.h"
 #include "game/content/PlaneCatalogue.h"
@@ -21,15 +22,11 @@ namespace propwash {
 using platform::Color;
 using platform::GameObject;
 using platform::Prefab;
+using art::Palette;
 using W = WidgetKit;
 using Clicks = WidgetKit::Clicks;
 
 namespace {
-
-// Behind black and yellow name texts alike.
-constexpr Color kNamePlate{0.34f, 0.47f, 0.7f, 1.0f};
-constexpr Color kRowColor{0.1f, 0.15f, 0.27f, 0.9f};
-constexpr Color kPictureBacking{0.2f, 0.28f, 0.44f, 1.0f};
 
 // A list row: the list places it down, its anchors across the whole width less a margin.
 void AsListRow(GameObject& root, float height, float margin) {
@@ -86,7 +83,7 @@ Prefab MenuTemplates::PlaneCard() {
                     Color::White(), Clicks::PassThrough)
             .preserveAspect = true;
         GameObject& plate = W::Spanning("NamePlate", root, {0.38f, 0.0f}, {1.0f, 0.0f}, 0.0f, 12.0f, 14.0f, -84.0f);
-        W::AddImage(plate, nullptr, kNamePlate, Clicks::PassThrough);
+        W::AddImage(plate, nullptr, Palette::kNamePlate, Clicks::PassThrough);
         W::AddLabel(W::Filling("Name", plate, 3.0f), "", 24.0f, Color::Black());
     });
 }
@@ -103,10 +100,10 @@ Prefab MenuTemplates::CollectionCard() {
                     Color::White(), Clicks::PassThrough).preserveAspect =
             true;
         GameObject& name = W::Widget("Name", root, {0.5f, 0.0f}, {0.0f, 60.0f}, kCollectionName);
-        W::AddLabel(name, "", kCollectionNameSize, W::kText);
+        W::AddLabel(name, "", kCollectionNameSize, Palette::kText);
         FitToBox(name, kCollectionNameSize, kCollectionNameSmallest);
         GameObject& backing = W::Widget("Backing", root, {0.5f, 0.0f}, {0.0f, 18.0f}, {214.0f, 38.0f});
-        W::AddImage(backing, nullptr, {0.5f, 0.52f, 0.58f, 1.0f}, Clicks::PassThrough);
+        W::AddImage(backing, nullptr, Palette::kRarityBacking, Clicks::PassThrough);
         W::AddLabel(W::Filling("Rarity", backing, 2.0f), "", 23.0f, Color::Black());
     });
 }
@@ -114,16 +111,16 @@ Prefab MenuTemplates::CollectionCard() {
 Prefab MenuTemplates::PlaneStatisticsRow() {
     return Prefab("PlaneRow", [](GameObject& root) {
         root.AddComponent<platform::RectTransform>()->Place({0.0f, 1.0f}, {0.0f, 0.0f}, {1600.0f, 104.0f});
-        W::AddImage(root, nullptr, kRowColor, Clicks::PassThrough);
+        W::AddImage(root, nullptr, Palette::kRow, Clicks::PassThrough);
         const float pictureRight = kPlaneRowColumns[1];
         GameObject& backing = W::Spanning("PictureBack", root, {0.0f, 0.0f}, {pictureRight, 1.0f}, 6.0f, 6.0f, 6.0f, 6.0f);
-        W::AddImage(backing, nullptr, kPictureBacking, Clicks::PassThrough);
+        W::AddImage(backing, nullptr, Palette::kPictureBacking, Clicks::PassThrough);
         W::AddImage(W::Filling("Picture", backing, 2.0f), nullptr, Color::White(),
                     Clicks::PassThrough).preserveAspect = true;
         for (std::size_t column = 1; column + 1 < kPlaneRowColumns.size(); ++column) {
             GameObject& cell = W::Spanning("Cell", root, {kPlaneRowColumns[column], 0.0f},
                                            {kPlaneRowColumns[column + 1], 1.0f}, 4.0f, 4.0f, 4.0f, 4.0f);
-            W::AddLabel(cell, "", 22.0f, column == 1 ? W::kTitle : W::kText);
+            W::AddLabel(cell, "", 22.0f, column == 1 ? Palette::kTitle : Palette::kText);
             // Names and figures with units ("54.3M м") keep to one line where a smaller font allows.
             FitToBox(cell, 22.0f, 20.0f);
         }
@@ -133,21 +130,21 @@ Prefab MenuTemplates::PlaneStatisticsRow() {
 Prefab MenuTemplates::HangarStatisticsRow(const HangarSpec& hangar) {
     return Prefab("HangarRow", [hangar](GameObject& root) {
         root.AddComponent<platform::RectTransform>()->Place({0.0f, 1.0f}, {0.0f, 0.0f}, {1600.0f, 220.0f});
-        W::AddImage(root, nullptr, kRowColor, Clicks::PassThrough);
+        W::AddImage(root, nullptr, Palette::kRow, Clicks::PassThrough);
         // The six figures first: two columns of three.
         for (int i = 0; i < 6; ++i) {
             const float left = i < 3 ? 0.24f : 0.6f;
             const float right = i < 3 ? 0.6f : 0.98f;
             const float top = 1.0f - static_cast<float>(i % 3) / 3.0f;
             GameObject& figure = W::Spanning("Figure", root, {left, top - 1.0f / 3.0f}, {right, top}, 8.0f, 4.0f, 8.0f, 4.0f);
-            auto& label = W::AddLabel(figure, "", 30.0f, W::kText, platform::TextAlign::Left);
+            auto& label = W::AddLabel(figure, "", 30.0f, Palette::kText, platform::TextAlign::Left);
             label.richText = true;
         }
         GameObject& picture = W::Spanning("Picture", root, {0.0f, 0.22f}, {0.22f, 1.0f}, 10.0f, 0.0f, 10.0f, 10.0f);
         W::AddImage(picture, art::SpriteLibrary::Hangar(hangar.id), Color::White(),
                     Clicks::PassThrough).preserveAspect = true;
         GameObject& name = W::Spanning("Name", root, {0.0f, 0.0f}, {0.22f, 0.22f}, 6.0f, 4.0f, 6.0f, 0.0f);
-        W::AddLabel(name, hangar.name, 26.0f, W::kTitle);
+        W::AddLabel(name, hangar.name, 26.0f, Palette::kTitle);
     });
 }
 

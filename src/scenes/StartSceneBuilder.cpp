@@ -4,12 +4,13 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "game/art/Palette.h"
 #include "game/flight/Loading.h"
 
 namespace propwash {
 
 void StartSceneBuilder::Build(platform::Scene& scene) {
-    scene.CreateObject("Main Camera")->AddComponent<platform::Camera>()->backgroundColor = {0.05f, 0.08f, 0.16f, 1.0f};
+    scene.CreateObject("Main Camera")->AddComponent<platform::Camera>()->backgroundColor = art::Palette::kStartSky;
     scene.CreateObject("Loading")->AddComponent<Loading>();
 }
 

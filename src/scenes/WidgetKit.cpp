@@ -111,13 +111,13 @@ platform::Label& WidgetKit::CaptionOf(platform::Button& button) {
 
 GameObject& WidgetKit::Modal(std::string name, GameObject& canvas, Vector2 windowSize, std::string title) {
     GameObject& panel = Filling(std::move(name), canvas);
-    AddImage(panel, nullptr, kDim, Clicks::Catch);
+    AddImage(panel, nullptr, art::Palette::kModalDim, Clicks::Catch);
     GameObject& window = Widget("Window", panel, {0.5f, 0.5f}, {0.0f, 0.0f}, windowSize);
     AddImage(window, art::SpriteLibrary::ResultPanel(), platform::Color::White(), Clicks::Catch);
     // The picture's header band: from the rim (3 % of the height) down to the divider (17 %).
     const float band = windowSize.y * 0.14f;
     GameObject& heading = Widget("Title", window, {0.5f, 1.0f}, {0.0f, -windowSize.y * 0.03f}, {windowSize.x - 80.0f, band});
-    AddLabel(heading, std::move(title), std::min(64.0f, band * 0.6f), kTitle);
+    AddLabel(heading, std::move(title), std::min(64.0f, band * 0.6f), art::Palette::kTitle);
     panel.SetActive(false);
     return window;
 }

@@ -5,6 +5,7 @@
 
 #include "base/Color.h"
 #include "base/Vector.h"
+#include "game/art/Palette.h"
 #include "game/art/SpriteLibrary.h"
 #include "game/menu/ScreenShapeLayout.h"
 #include "render/RenderBackend.h"
@@ -21,15 +22,9 @@ class Label;
 
 // Building blocks of the menu's and the flight's interfaces, in reference pixels (1920×1080, y up
 // from the anchor). Captions are white on the game's buttons; text on panels is light on the dark
-// panel picture.
+// panel picture (the colours are named in art::Palette).
 class WidgetKit {
 public:
-    static constexpr platform::Color kText{0.93f, 0.95f, 1.0f, 1.0f};
-    static constexpr platform::Color kTitle{1.0f, 0.85f, 0.4f, 1.0f};
-    static constexpr platform::Color kMuted{0.7f, 0.76f, 0.86f, 1.0f};
-    static constexpr platform::Color kDim{0.0f, 0.0f, 0.0f, 0.62f};
-    static constexpr platform::Color kStrip{0.06f, 0.1f, 0.2f, 0.82f};
-
     // Whether an image takes the clicks that land on it. A button's picture, and a panel or screen
     // that must keep clicks from the buttons behind it, catch them; a decoration lets them pass to
     // whatever lies under it. Every image states which it is.
@@ -91,7 +86,7 @@ public:
     static void AcrossTop(platform::GameObject& object, float top, float height, float inset = 0.0f);
 
     static platform::Label& AddLabel(platform::GameObject& object, std::string text, float fontSize,
-                                     platform::Color colour = kText,
+                                     platform::Color colour = art::Palette::kText,
                                      platform::TextAlign align = platform::TextAlign::Center);
     static platform::Image& AddImage(platform::GameObject& object, platform::SpritePtr sprite, platform::Color colour,
                                      Clicks clicks);

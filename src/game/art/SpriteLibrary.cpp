@@ -10,6 +10,7 @@
 #include "game/art/EffectPainter.h"
 #include "game/art/FlagPainter.h"
 #include "game/art/HangarPainter.h"
+#include "game/art/Palette.h"
 #include "game/art/PlanePainter.h"
 #include "game/art/SceneryPainter.h"
 #include "game/art/UiPainter.h"
@@ -94,15 +95,11 @@ const char* ButtonName(ButtonColor color) {
     return "grey";
 }
 
-// Border colours of the plane cards, after the rarity colours of the name labels.
+// Border colours of the plane cards; a code outside the rarities gets the common border.
 Color RarityBorder(int code) {
-    switch (code) {
-    case 1: return Color{0.0f, 1.0f, 0.0f, 1.0f};
-    case 2: return Color{0.8f, 0.2f, 0.8f, 1.0f};
-    case 3: return Color{1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f};
-    case 4: return Color{0.85f, 0.95f, 1.0f, 1.0f};
-    default: return Color{0.5f, 0.5f, 0.5f, 1.0f};
-    }
+    const auto& borders = Palette::kRarityBorders;
+    const bool known = code >= 0 && code < static_cast<int>(borders.size());
+    return borders[static_cast<std::size_t>(known ? code : 0)];
 }
 
 }  // namespace

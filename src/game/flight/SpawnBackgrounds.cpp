@@ -1,15 +1,11 @@
 #include "game/flight/SpawnBackgrounds.h"
 
 #include "engine/GameObject.h"
+#include "game/art/Palette.h"
 #include "game/flight/GameManager.h"
 #include "render/SpriteRenderer.h"
 
 namespace propwash {
-namespace {
-
-constexpr platform::Color kRainyTint{0.9f, 0.9f, 0.9f, 1.0f};
-
-}  // namespace
 
 void SpawnBackgrounds::Start() {
     _gameManager = GetComponent<GameManager>();
@@ -17,7 +13,7 @@ void SpawnBackgrounds::Start() {
     for (const float x : {-kTileWidth, 0.0f, kTileWidth}) {
         platform::GameObject* tile = Instantiate(_links.background, platform::Vector3{x, 0.0f, 0.0f});
         if (!rainy) continue;
-        if (auto* picture = tile->GetComponent<platform::SpriteRenderer>()) picture->color = kRainyTint;
+        if (auto* picture = tile->GetComponent<platform::SpriteRenderer>()) picture->color = art::Palette::kRainyTint;
     }
 }
 

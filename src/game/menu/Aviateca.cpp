@@ -1,6 +1,7 @@
 #include "game/menu/Aviateca.h"
 
 #include "engine/GameObject.h"
+#include "game/art/Palette.h"
 #include "game/hangars/ContainerLoot.h"
 #include "game/menu/Menu.h"
 #include "game/stats/PlaneStatistics.h"
@@ -17,11 +18,6 @@ namespace {
 
 static_assert(Aviateca::kRarityCount == ContainerLoot::kRarityCount);
 constexpr int kRarityCount = ContainerLoot::kRarityCount;
-
-// Rarity label colours by rarity code.
-constexpr std::array<Color, kRarityCount> kRarityColors{
-    Color{0.0f, 0.0f, 0.0f, 1.0f}, Color{0.0f, 1.0f, 0.0f, 1.0f}, Color{0.8f, 0.2f, 0.8f, 1.0f},
-    Color{1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f}, Color{1.0f, 1.0f, 1.0f, 1.0f}};
 
 }  // namespace
 
@@ -105,7 +101,7 @@ void Aviateca::CreateSortedPlaneFrame(int slot, int planeId) {
             if (auto* fit = labels[0]->GetComponent<FittedLabel>()) fit->Refit();
         }
         labels[1]->text = _containerLoot->rarityOfFrame[code];
-        labels[1]->color = kRarityColors[code];
+        labels[1]->color = art::Palette::kRarityLabels[code];
     }
 }
 

@@ -1,18 +1,12 @@
 #include "game/menu/ChangeMusicInMenu.h"
 
 #include "audio/SoundSource.h"
+#include "game/art/Palette.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "ui/Image.h"
 
 namespace propwash {
-namespace {
-
-constexpr platform::Color kSelected{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr platform::Color kNotSelected{0.55f, 0.55f, 0.55f, 1.0f};
-
-}  // namespace
-
 void ChangeMusicInMenu::Start() { ChangeMusic(PlayerPrefsSafe::GetInt(keys::MusicInMenuId)); }
 
 void ChangeMusicInMenu::ChangeMusic(int value) {
@@ -28,7 +22,8 @@ void ChangeMusicInMenu::ChangeMusic(int value) {
 void ChangeMusicInMenu::MarkSelected() {
     for (std::size_t i = 0; i < _links.trackButtons.size(); ++i) {
         if (_links.trackButtons[i]) {
-            _links.trackButtons[i]->color = static_cast<int>(i) == _selectedTrack ? kSelected : kNotSelected;
+            const bool selected = static_cast<int>(i) == _selectedTrack;
+            _links.trackButtons[i]->color = selected ? art::Palette::kTrackSelected : art::Palette::kTrackNotSelected;
         }
     }
 }

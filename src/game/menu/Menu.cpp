@@ -11,6 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/SceneManager.h"
+#include "game/art/Palette.h"
 #include "game/hangars/ContainerLoot.h"
 #include "game/menu/Advices.h"
 #include "game/menu/Aviateca.h"
@@ -36,9 +37,6 @@ using platform::GameObject;
 
 namespace {
 
-constexpr Color kSelectedName{1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f};
-constexpr Color kRecordingOn{0.0f, 1.0f, 0.0f, 1.0f};
-constexpr Color kRecordingOff{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr std::string_view kRecordingOnText = "Запись статистики: вкл.";
 constexpr std::string_view kRecordingOffText = "Запись статистики: выкл.";
 constexpr std::string_view kFrameRateSuffix = " кадров/с";
@@ -71,16 +69,17 @@ void Show(const platform::Ref<GameObject>& panel, bool shown) {
 
 // The colour of the plane's name by its rarity word; false for a word outside the five.
 bool RarityColor(std::string_view rarity, Color& colour) {
+    const auto& colours = art::Palette::kRarityNames;
     if (rarity == "common") {
-        colour = {0.5f, 0.5f, 0.5f, 1.0f};
+        colour = colours[0];
     } else if (rarity == "rare") {
-        colour = {0.0f, 1.0f, 0.0f, 1.0f};
+        colour = colours[1];
     } else if (rarity == "veryRare") {
-        colour = {0.8f, 0.2f, 0.8f, 1.0f};
+        colour = colours[2];
     } else if (rarity == "legendary") {
-        colour = kSelectedName;
+        colour = colours[3];
     } else if (rarity == "winter") {
-        colour = Color::White();
+        colour = colours[4];
     } else {
         return false;
     }
@@ -350,7 +349,7 @@ void Menu::CreatePlane(int id) {
     const PlaneTemplate* plane = GetPlaneTemplate(id);
     if (plane == nullptr || !_links.spawnPoint) return;
     _planeInMenu = Instantiate(plane->model, _links.spawnPoint->transform().position(), 0.0f, _links.spawnPoint.get());
-    if (platform::Label* name = FrameNameLabel(id)) name->color = kSelectedName;
+    if (platform::Label* name = FrameNameLabel(id)) name->color = art::Palette::kSelectedName;
     SaveGame();
 }
 
@@ -741,7 +740,9 @@ void Menu::ShowRecording(bool isRecording) {
     if (!_links.changeRecordingStatisticsText) return;
     _links.changeRecordingStatisticsText->text = isRecording ? kRecordingOnText : kRecordingOffText;
     if (GameObject* holder = _links.changeRecordingStatisticsText->gameObject().parent()) {
-        if (auto* image = holder->GetComponent<platform::Image>()) image->color = isRecording ? kRecordingOn : kRecordingOff;
+        if (auto* image = holder->GetComponent<platform::Image>()) {
+            image->color = isRecording ? art::Palette::kRecordingOn : art::Palette::kRecordingOff;
+        }
     }
 }
 
