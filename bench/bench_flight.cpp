@@ -15,6 +15,7 @@
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
+#include "game/content/GameContent.h"
 #include "game/flight/GameManager.h"
 #include "host/Autopilot.h"
 #include "host/SceneDrawer.h"
@@ -31,6 +32,7 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr int kBenchPlane = 17;  // a fast propeller plane: dense traffic
 
 struct Flight {
+    GameContent content;
     std::unique_ptr<platform::Engine> engine;
 
     explicit Flight(std::uint32_t seed) {
@@ -38,9 +40,10 @@ struct Flight {
         platform::PlayerPrefs::Install(nullptr);
         platform::Random::InitState(seed);
         engine = std::make_unique<platform::Engine>();
-        RegisterFlightScene();
         std::string error;
-        if (!FlightLaunch::PreparePlane(kBenchPlane, error)) std::abort();
+        if (!content.Load(error)) std::abort();
+        RegisterFlightScene(content);
+        if (!FlightLaunch::PreparePlane(content.planes, kBenchPlane, error)) std::abort();
         engine->LoadSceneNow(FlightSceneBuilder::kSceneIndex);
         platform::Autopilot::SetEnabled(true);
     }

@@ -14,7 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
-#include "game/content/HangarCatalogue.h"
+#include "game/content/GameContent.h"
 #include "game/content/PlaneCatalogue.h"
 #include "game/menu/Menu.h"
 #include "game/save/PlayerPrefsSafe.h"
@@ -31,10 +31,10 @@ using namespace propwash;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-// The shipped catalogue grown to the largest size the game allows (50 planes): the last planes
-// are copies of early ones under new ids.
-const PlaneCatalogue& FiftyPlanes() {
-    static const PlaneCatalogue catalogue = [] {
+// The shipped content with the catalogue grown to the largest size the game allows (50 planes):
+// the last planes are copies of early ones under new ids.
+const GameContent& FiftyPlanes() {
+    static const GameContent content = [] {
         std::ifstream in(PlaneCatalogue::ContentDirectory() + "/planes.json");
         std::stringstream text;
         text << in.rdbuf();
@@ -45,14 +45,15 @@ const PlaneCatalogue& FiftyPlanes() {
             plane["id"] = id;
             planes.push_back(plane);
         }
-        PlaneCatalogue loaded;
-        if (!loaded.LoadFromText(document.dump())) {
-            platform::Log::Error("bench: " + loaded.Error());
+        GameContent loaded;
+        std::string error;
+        if (!loaded.Load(error) || !loaded.planes.LoadFromText(document.dump())) {
+            platform::Log::Error("bench: " + error + loaded.planes.Error());
             std::abort();
         }
         return loaded;
     }();
-    return catalogue;
+    return content;
 }
 
 // A player who owns every plane and has flown each of them.
@@ -80,9 +81,9 @@ struct MenuFixture {
         setenv("SDL_AUDIODRIVER", "dummy", 0);  // silent, and no sound card needed
         platform::Log::SetMinimumLevel(platform::Log::Level::Warning);
         platform::Clock::Set(DateTime::ParseText("15.03.2024 12:00:00"));
-        StoreVeteran(FiftyPlanes().Count());
+        StoreVeteran(FiftyPlanes().planes.Count());
         engine.RegisterSceneBuilder(MenuSceneBuilder::kSceneIndex, [](platform::Scene& scene) {
-            MenuSceneBuilder::Build(scene, FiftyPlanes(), MenuSceneBuilder::Hangars());
+            MenuSceneBuilder::Build(scene, FiftyPlanes());
         });
         engine.LoadSceneNow(MenuSceneBuilder::kSceneIndex);
         for (int i = 0; i < 10; ++i) engine.Frame(kFrame);  // started, the model shown, the routines done

@@ -13,6 +13,7 @@
 #include "base/Log.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
+#include "game/content/GameContent.h"
 #include "game/content/PlaneCatalogue.h"
 #include "game/rules/SceneId.h"
 #include "game/save/PrefsCommand.h"
@@ -48,20 +49,20 @@ bool InstallPreferenceStore(const GameOptions& options, Engine& engine) {
 }
 
 // Both scenes are built from the plane catalogue: without it there is nothing to fly.
-bool ContentIsReadable() {
-    const PlaneCatalogue& catalogue = FlightSceneBuilder::Catalogue();
-    if (catalogue.IsLoaded()) return true;
+bool LoadContent(GameContent& content) {
+    std::string error;
+    if (content.Load(error)) return true;
     std::cerr << "propwash: the game's content cannot be read from " << PlaneCatalogue::ContentDirectory() << ": "
-              << catalogue.Error() << " (set PROPWASH_DATA_DIR to the data/ folder)\n";
+              << error << " (set PROPWASH_DATA_DIR to the data/ folder)\n";
     return false;
 }
 
 // --scene 2 flies the plane of --plane, or the plane values already saved by the menu's Play.
-bool PrepareStartScene(const GameOptions& options, std::string& error) {
+bool PrepareStartScene(const GameOptions& options, const PlaneCatalogue& catalogue, std::string& error) {
     if (options.StartScene() != SceneIndex(SceneId::Flight)) return true;
-    if (options.plane) return FlightLaunch::PreparePlane(*options.plane, error);
+    if (options.plane) return FlightLaunch::PreparePlane(catalogue, *options.plane, error);
     std::string why;
-    if (FlightLaunch::HasUsablePlane(&why)) return true;
+    if (FlightLaunch::HasUsablePlane(catalogue, &why)) return true;
     error = "the saved plane cannot fly (" + why + "); choose one with --plane ID";
     return false;
 }
@@ -109,11 +110,12 @@ int RunGame(const GameOptions& options) {
     if (options.clock) Clock::Set(*options.clock);
 
     int status = kStartupFailedStatus;
+    GameContent content;  // outlives the engine: the scene builders read it
     {
         Engine engine;
-        if (!InstallPreferenceStore(options, engine) || !ContentIsReadable()) return kStartupFailedStatus;
-        RegisterAllScenes();
-        if (std::string error; !PrepareStartScene(options, error)) {
+        if (!InstallPreferenceStore(options, engine) || !LoadContent(content)) return kStartupFailedStatus;
+        RegisterAllScenes(content);
+        if (std::string error; !PrepareStartScene(options, content.planes, error)) {
             std::cerr << "propwash: " << error << '\n';
             status = kBadArgumentsStatus;
         } else {

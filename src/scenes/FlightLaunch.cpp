@@ -8,7 +8,6 @@
 #include "game/menu/Plane.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
-#include "scenes/FlightSceneBuilder.h"
 #include "scenes/MenuTemplates.h"
 
 namespace propwash {
@@ -21,8 +20,7 @@ bool Fail(std::string* why, std::string message) {
 
 }  // namespace
 
-bool FlightLaunch::PreparePlane(int id, std::string& error) {
-    const PlaneCatalogue& catalogue = FlightSceneBuilder::Catalogue();
+bool FlightLaunch::PreparePlane(const PlaneCatalogue& catalogue, int id, std::string& error) {
     if (!catalogue.IsLoaded()) {
         error = "the plane catalogue could not be read: " + catalogue.Error();
         return false;
@@ -47,7 +45,7 @@ bool FlightLaunch::PreparePlane(int id, std::string& error) {
     return true;
 }
 
-bool FlightLaunch::HasUsablePlane(std::string* why) {
+bool FlightLaunch::HasUsablePlane(const PlaneCatalogue& catalogue, std::string* why) {
     // Each of these must be a positive number for the plane to fly and score.
     constexpr std::array<std::string_view, 5> positive{keys::StartSpeed, keys::MaxSpeed, keys::ControllAbility,
                                                        keys::Multiplier, keys::Weight};
@@ -64,7 +62,6 @@ bool FlightLaunch::HasUsablePlane(std::string* why) {
     }
     if (!PlayerPrefsSafe::HasKey(keys::IdPlayerPlane)) return Fail(why, "no saved plane id \"idPlayerPlane\"");
     const int id = PlayerPrefsSafe::GetInt(keys::IdPlayerPlane);
-    const PlaneCatalogue& catalogue = FlightSceneBuilder::Catalogue();
     if (catalogue.Find(id) == nullptr) return Fail(why, "the saved plane id " + std::to_string(id) + " is unknown");
     return true;
 }

@@ -15,6 +15,7 @@
 #include "game/art/Palette.h"
 #include "game/art/PlanePainter.h"
 #include "game/art/SpriteLibrary.h"
+#include "game/content/GameContent.h"
 #include "game/content/PlaneCatalogue.h"
 #include "game/flight/BackgroundMove.h"
 #include "game/flight/CheckVolume.h"
@@ -172,22 +173,13 @@ struct FlightSceneBuilder::Parts {
     std::array<platform::Label*, 6> planeStatsTexts{};
 };
 
-const PlaneCatalogue& FlightSceneBuilder::Catalogue() {
-    static const PlaneCatalogue catalogue = [] {
-        PlaneCatalogue loaded;
-        if (!loaded.LoadFromFile()) platform::Log::Error("Flight scene: the plane catalogue: " + loaded.Error());
-        return loaded;
-    }();
-    return catalogue;
-}
-
-void FlightSceneBuilder::Build(Scene& scene) {
+void FlightSceneBuilder::Build(Scene& scene, const PlaneCatalogue& catalogue) {
     Parts parts;
     BuildCamera(scene);
     BuildWorld(scene, parts);
     BuildWeather(scene, parts);
     BuildInterface(scene, parts);
-    Wire(Catalogue(), parts);
+    Wire(catalogue, parts);
 }
 
 void FlightSceneBuilder::BuildCamera(Scene& scene) {
@@ -425,8 +417,10 @@ void FlightSceneBuilder::Wire(const PlaneCatalogue& catalogue, Parts& parts) {
     parts.engineSound->GetComponent<CheckVolume>()->Configure(std::string(kSoundVolumeKey), false);
 }
 
-void RegisterFlightScene() {
-    platform::SceneManager::RegisterBuilder(FlightSceneBuilder::kSceneIndex, &FlightSceneBuilder::Build);
+void RegisterFlightScene(const GameContent& content) {
+    platform::SceneManager::RegisterBuilder(FlightSceneBuilder::kSceneIndex, [&content](Scene& scene) {
+        FlightSceneBuilder::Build(scene, content.planes);
+    });
     platform::Autopilot::SetPilot(&FlightAutopilot::ShouldClimb);
 }
 

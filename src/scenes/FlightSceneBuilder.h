@@ -13,6 +13,7 @@ struct Prefab;
 }  // namespace platform
 
 class PlaneCatalogue;
+struct GameContent;
 
 // Builds the flight scene (scene 2): the camera, the flight controller's object with its spawners
 // and recorders, the player's holder, the opponents' container, the weather, the engine sound and
@@ -27,11 +28,7 @@ public:
     // turning point and the three tiles stay exactly 19 units apart for any length of flight.
     static constexpr float kBackgroundSpeed = 3.125f;
 
-    static void Build(platform::Scene& scene);
-
-    // The plane catalogue of data/, read once per process; empty (with the reason logged) when it
-    // cannot be read.
-    static const PlaneCatalogue& Catalogue();
+    static void Build(platform::Scene& scene, const PlaneCatalogue& catalogue);
 
 private:
     struct Parts;
@@ -49,6 +46,6 @@ private:
 
 // Registers the flight scene's builder with the current engine; main calls it at start-up, after
 // the engine exists. Also registers the flight's autopilot.
-void RegisterFlightScene();
+void RegisterFlightScene(const GameContent& content);
 
 }  // namespace propwash

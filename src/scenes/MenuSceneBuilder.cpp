@@ -19,7 +19,7 @@
 #include "game/art/Palette.h"
 #include "game/art/SoundSynth.h"
 #include "game/art/SpriteLibrary.h"
-#include "game/content/ConfiguredLinks.h"
+#include "game/content/GameContent.h"
 #include "game/content/HangarCatalogue.h"
 #include "game/content/PlaneCatalogue.h"
 #include "game/hangars/ContainerLoot.h"
@@ -316,25 +316,14 @@ struct MenuSceneBuilder::Parts {
     ChangeVolume::Links soundVolumeLinks;
 };
 
-const HangarCatalogue& MenuSceneBuilder::Hangars() {
-    static const HangarCatalogue catalogue = [] {
-        HangarCatalogue loaded;
-        if (!loaded.LoadFromFile()) platform::Log::Error("Menu scene: the hangar catalogue: " + loaded.Error());
-        return loaded;
-    }();
-    return catalogue;
-}
-
 std::vector<bool> MenuSceneBuilder::InitialOwnership(int planeCount) {
     std::vector<bool> owned(static_cast<std::size_t>(std::max(planeCount, 0)), false);
     if (!owned.empty()) owned[0] = true;
     return owned;
 }
 
-void MenuSceneBuilder::Build(platform::Scene& scene) { Build(scene, FlightSceneBuilder::Catalogue(), Hangars()); }
-
-void MenuSceneBuilder::Build(platform::Scene& scene, const PlaneCatalogue& planes, const HangarCatalogue& hangars) {
-    WarmUp(planes, hangars);
+void MenuSceneBuilder::Build(platform::Scene& scene, const GameContent& content) {
+    WarmUp(content.planes, content.hangars);
     Parts parts;
     BuildCamera(scene);
     BuildManager(scene, parts);
@@ -353,7 +342,7 @@ void MenuSceneBuilder::Build(platform::Scene& scene, const PlaneCatalogue& plane
     BuildLevelPanel(canvas, parts);
     BuildSmallPanels(canvas, parts);
     BuildLoadingPanel(canvas, parts);
-    WireContent(planes, hangars, parts);
+    WireContent(content, parts);
 }
 
 void MenuSceneBuilder::BuildCamera(platform::Scene& scene) {
@@ -830,7 +819,9 @@ void MenuSceneBuilder::BuildLoadingPanel(GameObject& canvas, Parts& parts) {
     panel.SetActive(false);
 }
 
-void MenuSceneBuilder::WireContent(const PlaneCatalogue& planes, const HangarCatalogue& hangars, Parts& parts) {
+void MenuSceneBuilder::WireContent(const GameContent& content, Parts& parts) {
+    const PlaneCatalogue& planes = content.planes;
+    const HangarCatalogue& hangars = content.hangars;
     Menu::Links& menu = parts.menuLinks;
     ContainerLoot& loot = *parts.containerLoot;
     // Plane pictures are painted when first shown (PlaneStatistics::PlaneImage).
@@ -851,7 +842,7 @@ void MenuSceneBuilder::WireContent(const PlaneCatalogue& planes, const HangarCat
     menu.builtInOwnership = InitialOwnership(planes.Count());
     for (int i = 0; i < Menu::kFlagCount; ++i)
         menu.flagsSprites[static_cast<std::size_t>(i)] = art::SpriteLibrary::Flag(i);
-    menu.newsChannelUrl = ConfiguredLinks::Shipped().NewsChannelUrl();
+    menu.newsChannelUrl = content.links.NewsChannelUrl();
 
     for (int code = 0; code < ContainerLoot::kRarityCount; ++code) {
         loot.rarityOfFrame[static_cast<std::size_t>(code)] = kRarityLabels[static_cast<std::size_t>(code)];
@@ -891,9 +882,9 @@ void MenuSceneBuilder::HandOverLinks(Parts& parts) {
     parts.soundVolume->SetLinks(std::move(parts.soundVolumeLinks));
 }
 
-void RegisterMenuScene() {
+void RegisterMenuScene(const GameContent& content) {
     platform::SceneManager::RegisterBuilder(MenuSceneBuilder::kSceneIndex,
-                                            [](platform::Scene& scene) { MenuSceneBuilder::Build(scene); });
+                                            [&content](platform::Scene& scene) { MenuSceneBuilder::Build(scene, content); });
 }
 
 }  // namespace propwash

@@ -12,8 +12,7 @@ class GameObject;
 class Scene;
 }  // namespace platform
 
-class HangarCatalogue;
-class PlaneCatalogue;
+struct GameContent;
 
 // Builds the menu scene (scene 1): the object named "MenuManager" with the menu controller, the
 // collection, the hangar tables and the statistics components; the plane list, the selected plane
@@ -30,12 +29,7 @@ public:
     // How many of the newest planes the changelog shows.
     static constexpr int kChangelogPlanes = 4;
 
-    // With the shipped catalogues of data/.
-    static void Build(platform::Scene& scene);
-    static void Build(platform::Scene& scene, const PlaneCatalogue& planes, const HangarCatalogue& hangars);
-
-    // The hangar catalogue of data/, read once per process.
-    static const HangarCatalogue& Hangars();
+    static void Build(platform::Scene& scene, const GameContent& content);
     // Ownership before anything is stored: the starting plane only.
     static std::vector<bool> InitialOwnership(int planeCount);
 
@@ -63,11 +57,11 @@ private:
     static void BuildLevelPanel(platform::GameObject& canvas, Parts& parts);
     static void BuildSmallPanels(platform::GameObject& canvas, Parts& parts);
     static void BuildLoadingPanel(platform::GameObject& canvas, Parts& parts);
-    static void WireContent(const PlaneCatalogue& planes, const HangarCatalogue& hangars, Parts& parts);
+    static void WireContent(const GameContent& content, Parts& parts);
     static void HandOverLinks(Parts& parts);
 };
 
 // Registers the menu scene's builder with the current engine.
-void RegisterMenuScene();
+void RegisterMenuScene(const GameContent& content);
 
 }  // namespace propwash

@@ -6,10 +6,10 @@
 
 namespace propwash {
 
-void RegisterAllScenes() {
+void RegisterAllScenes(const GameContent& content) {
     RegisterStartScene();   // scene 0: opens the menu at once, offline, until the login screen exists
-    RegisterMenuScene();    // scene 1
-    RegisterFlightScene();  // scene 2, and the flight's autopilot
+    RegisterMenuScene(content);    // scene 1
+    RegisterFlightScene(content);  // scene 2, and the flight's autopilot
 }
 
 }  // namespace propwash

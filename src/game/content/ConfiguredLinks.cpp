@@ -64,13 +64,4 @@ bool ConfiguredLinks::LoadFromText(std::string_view jsonText) {
     return true;
 }
 
-const ConfiguredLinks& ConfiguredLinks::Shipped() {
-    static const ConfiguredLinks links = [] {
-        ConfiguredLinks loaded;
-        if (!loaded.LoadFromFile()) platform::Log::Warning("Links: " + loaded.Error());
-        return loaded;
-    }();
-    return links;
-}
-
 }  // namespace propwash

@@ -18,8 +18,6 @@ public:
     const std::string& StorePageUrl() const { return _storePageUrl; }
     const std::string& Error() const { return _error; }
 
-    // The links of the content directory, read once per process.
-    static const ConfiguredLinks& Shipped();
 
 private:
     std::string _newsChannelUrl;

@@ -11,6 +11,7 @@
 #include "host/Autopilot.h"
 #include "scenes/FlightLaunch.h"
 #include "tests/game/flight/FlightTestSupport.h"
+#include "tests/support/ShippedContent.h"
 
 namespace propwash::test {
 namespace {
@@ -142,7 +143,7 @@ TEST(FlightAutopilotTest, ItFliesThroughTrafficAndScores) {
         SCOPED_TRACE(c.plane);
         FlightScene flight(21);
         std::string error;
-        ASSERT_TRUE(FlightLaunch::PreparePlane(c.plane, error)) << error;
+        ASSERT_TRUE(FlightLaunch::PreparePlane(propwash::testing::ShippedContent().planes, c.plane, error)) << error;
         flight.Open();
         platform::Autopilot::SetEnabled(true);
         for (int frame = 0; frame < 60 * c.seconds && !flight.Manager().IsTheEnd(); ++frame) {

@@ -15,6 +15,7 @@
 #include "render/OffscreenRenderer.h"
 #include "scenes/FlightLaunch.h"
 #include "tests/game/flight/FlightTestSupport.h"
+#include "tests/support/ShippedContent.h"
 #include "ui/Canvas.h"
 #include "ui/Label.h"
 #include "ui/RectTransform.h"
@@ -55,7 +56,7 @@ protected:
         _flight = std::make_unique<FlightScene>(5);
         _flight->engine().SetScreenSize(screen.width, screen.height);
         std::string error;
-        ASSERT_TRUE(FlightLaunch::PreparePlane(3, error)) << error;
+        ASSERT_TRUE(FlightLaunch::PreparePlane(propwash::testing::ShippedContent().planes, 3, error)) << error;
         _flight->Open();
         _flight->Frames(10);
     }

@@ -19,6 +19,7 @@
 #include "game/save/SavedKeys.h"
 #include "prefs/PlayerPrefs.h"
 #include "scenes/FlightSceneBuilder.h"
+#include "tests/support/ShippedContent.h"
 
 namespace propwash::test {
 
@@ -55,7 +56,7 @@ public:
         platform::Random::InitState(seed);
         platform::Clock::Set(DateTime::ParseText("15.03.2024 12:00:00"));
         _engine = std::make_unique<platform::Engine>();
-        RegisterFlightScene();
+        RegisterFlightScene(propwash::testing::ShippedContent());
     }
     ~FlightScene() {
         _engine.reset();

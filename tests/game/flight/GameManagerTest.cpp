@@ -16,6 +16,7 @@
 #include "game/rules/FormatNumsHelper.h"
 #include "scenes/FlightLaunch.h"
 #include "tests/game/flight/FlightTestSupport.h"
+#include "tests/support/ShippedContent.h"
 #include "ui/Label.h"
 
 namespace propwash::test {
@@ -278,7 +279,7 @@ TEST(GameManagerTest, ResultPanelShowsTheFlightAndThePlaneValues) {
     EXPECT_EQ(LabelAt(flight, "Canvas/ScoreTable/Window/ResultsText").text,
               "Очки: 5K\n\nРасстояние: 1K м\n\nСкорость: 360.0 км/ч\n\nПолучено: 101 монет\n\nИтого: 20.1K монет");
     EXPECT_EQ(LabelAt(flight, "Canvas/ScoreTable/Window/PlaneName").text,
-              FlightSceneBuilder::Catalogue().Find(3)->name);
+              propwash::testing::ShippedContent().planes.Find(3)->name);
     const std::vector<std::string> values{"1", "360", "360", "4.3", "2.04", "1.50"};
     for (std::size_t i = 0; i < values.size(); ++i) {
         EXPECT_EQ(LabelAt(flight, "Canvas/ScoreTable/Window/Stat[" + std::to_string(i) + "]/Value").text, values[i]);

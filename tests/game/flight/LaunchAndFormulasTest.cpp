@@ -12,6 +12,7 @@
 #include "render/SpriteRenderer.h"
 #include "scenes/FlightLaunch.h"
 #include "tests/game/flight/FlightTestSupport.h"
+#include "tests/support/ShippedContent.h"
 
 namespace propwash::test {
 namespace {
@@ -47,9 +48,9 @@ TEST(PlaneTest, ZeroDivisorsGiveNoBoostAndNoExtraMultiplier) {
 
 TEST(FlightLaunchTest, PreparePlaneSavesTheCataloguesValuesUnderThePlayKeys) {
     FlightScene flight;
-    const PlaneSpec& planeSpec = *FlightSceneBuilder::Catalogue().Find(17);
+    const PlaneSpec& planeSpec = *propwash::testing::ShippedContent().planes.Find(17);
     std::string error;
-    ASSERT_TRUE(FlightLaunch::PreparePlane(17, error)) << error;
+    ASSERT_TRUE(FlightLaunch::PreparePlane(propwash::testing::ShippedContent().planes, 17, error)) << error;
     EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::StartSpeed), planeSpec.startSpeed);
     EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::MaxSpeed), planeSpec.maxSpeed);
     EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::ControllAbility), planeSpec.controllAbility);
@@ -60,7 +61,7 @@ TEST(FlightLaunchTest, PreparePlaneSavesTheCataloguesValuesUnderThePlayKeys) {
     EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::IdPlayerPlane), 17);
     // Nothing else: no ownership, no level, no money.
     EXPECT_EQ(platform::PlayerPrefs::Store().Entries().size(), 14u);
-    EXPECT_TRUE(FlightLaunch::HasUsablePlane());
+    EXPECT_TRUE(FlightLaunch::HasUsablePlane(propwash::testing::ShippedContent().planes));
 
     flight.Open();
     EXPECT_EQ(flight.PlayerPlane()->GetComponent<platform::SpriteRenderer>()->sprite->name, "plane_17");
@@ -68,9 +69,9 @@ TEST(FlightLaunchTest, PreparePlaneSavesTheCataloguesValuesUnderThePlayKeys) {
 
 TEST(FlightLaunchTest, AnUnknownIdIsAnErrorAndWritesNothing) {
     FlightScene flight;
-    for (const int id : {-1, FlightSceneBuilder::Catalogue().Count(), 999}) {
+    for (const int id : {-1, propwash::testing::ShippedContent().planes.Count(), 999}) {
         std::string error;
-        EXPECT_FALSE(FlightLaunch::PreparePlane(id, error)) << id;
+        EXPECT_FALSE(FlightLaunch::PreparePlane(propwash::testing::ShippedContent().planes, id, error)) << id;
         EXPECT_NE(error.find("unknown plane id"), std::string::npos) << error;
     }
     EXPECT_TRUE(platform::PlayerPrefs::Store().Entries().empty());
@@ -95,14 +96,14 @@ TEST(FlightLaunchTest, AStoreWithoutUsablePlaneValuesIsRefused) {
         FlightScene flight;
         if (c.save) SavePlane(c.plane);
         std::string why;
-        EXPECT_FALSE(FlightLaunch::HasUsablePlane(&why));
+        EXPECT_FALSE(FlightLaunch::HasUsablePlane(propwash::testing::ShippedContent().planes, &why));
         EXPECT_FALSE(why.empty());
     }
     FlightScene flight;
     SavePlane({});
-    EXPECT_TRUE(FlightLaunch::HasUsablePlane());
+    EXPECT_TRUE(FlightLaunch::HasUsablePlane(propwash::testing::ShippedContent().planes));
     platform::PlayerPrefs::SetInt(PlayerPrefsSafe::StringHash(keys::Weight), 77);  // edited outside
-    EXPECT_FALSE(FlightLaunch::HasUsablePlane());
+    EXPECT_FALSE(FlightLaunch::HasUsablePlane(propwash::testing::ShippedContent().planes));
 }
 
 TEST(NumberTextTest, FixedAndPlainTexts) {

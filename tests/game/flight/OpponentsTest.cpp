@@ -15,6 +15,7 @@
 #include "game/flight/OpponentsSpawner.h"
 #include "render/SpriteRenderer.h"
 #include "tests/game/flight/FlightTestSupport.h"
+#include "tests/support/ShippedContent.h"
 
 namespace propwash::test {
 namespace {
@@ -101,7 +102,7 @@ TEST(OpponentsTest, SpawnsAtTheRightEdgeFacingLeftAndNeverAsThePlayersPlane) {
         ids.insert(TemplateIdOf(*opponent));
     }
     EXPECT_EQ(ids.count(5), 0u);
-    for (int winter : FlightSceneBuilder::Catalogue().RarityList(4)) EXPECT_EQ(ids.count(winter), 0u) << winter;
+    for (int winter : propwash::testing::ShippedContent().planes.RarityList(4)) EXPECT_EQ(ids.count(winter), 0u) << winter;
     EXPECT_GT(ids.size(), 25u);
 }
 
@@ -164,7 +165,7 @@ TEST(OpponentsTest, WhenEveryTemplateIsExcludedAPassGivesUpInsteadOfDrawingForev
     flight.Open();
     flight.Frames(1);
     std::vector<int> all;
-    for (int id = 0; id < FlightSceneBuilder::Catalogue().Count(); ++id) all.push_back(id);
+    for (int id = 0; id < propwash::testing::ShippedContent().planes.Count(); ++id) all.push_back(id);
     Spawner(flight).SetExceptions(all);
     Spawner(flight).RandomId(2);
     EXPECT_EQ(flight.Opponents().childCount(), 0);

@@ -16,6 +16,7 @@
 #include "render/OffscreenRenderer.h"
 #include "scenes/FlightLaunch.h"
 #include "tests/game/flight/FlightTestSupport.h"
+#include "tests/support/ShippedContent.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "ui/Label.h"
 
@@ -34,7 +35,7 @@ protected:
         if (!renderer) GTEST_SKIP() << "no offscreen renderer here";
         flight.engine().SetScreenSize(kWidth, kHeight);
         std::string error;
-        ASSERT_TRUE(FlightLaunch::PreparePlane(3, error)) << error;
+        ASSERT_TRUE(FlightLaunch::PreparePlane(propwash::testing::ShippedContent().planes, 3, error)) << error;
         flight.Open();
     }
 

@@ -24,6 +24,7 @@
 #include "scenes/FlightSceneBuilder.h"
 #include "scenes/MenuSceneBuilder.h"
 #include "scenes/SceneRegistry.h"
+#include "tests/support/ShippedContent.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -60,7 +61,7 @@ public:
         platform::Random::InitState(seed);
         platform::Clock::Set(DateTime::ParseText(kStartTime));
         _engine = std::make_unique<platform::Engine>();
-        RegisterAllScenes();
+        RegisterAllScenes(propwash::testing::ShippedContent());
     }
     ~MenuScene() {
         _engine.reset();
@@ -143,7 +144,7 @@ public:
         Frame();
     }
 
-    static const PlaneCatalogue& Catalogue() { return FlightSceneBuilder::Catalogue(); }
+    static const PlaneCatalogue& Catalogue() { return propwash::testing::ShippedContent().planes; }
 
 private:
     std::unique_ptr<platform::Engine> _engine;

@@ -12,6 +12,7 @@
 #include "game/stats/PlayerStatistics.h"
 #include "game/stats/StatisticsMath.h"
 #include "tests/game/menu/MenuTestSupport.h"
+#include "tests/support/ShippedContent.h"
 
 namespace propwash::test {
 namespace {
@@ -189,7 +190,7 @@ TEST_F(StatisticsScreensTest, HangarRowsListOnlyTheKindsOpened) {
                                             "Бесплатно: 1",     "Получено: 5.2K монет",
                                             "Получено самолётов: 1", "Получено с компенсаций: 10K монет"};
     EXPECT_EQ(figures, expected);
-    EXPECT_EQ(rows[0][6], MenuSceneBuilder::Hangars().Hangars()[1].name);
+    EXPECT_EQ(rows[0][6], propwash::testing::ShippedContent().hangars.Hangars()[1].name);
 }
 
 // A tab without rows says why instead of showing a blank panel; rows still come only from hangars
