@@ -164,24 +164,20 @@ void Menu::WatchConnection() {
 
 void Menu::HandleEscape() {
     if (!platform::Input::GetKey(platform::KeyCode::Escape) || Shown(_links.onlineLoadingPanel)) return;
+    // One panel a press, the first shown in this order; the trials, the warning, the gift window and
+    // the hangar results stay open.
+    constexpr Panel kClosedFirst[] = {Panel::Statistics, Panel::Tasks,    Panel::PlayerStatistics, Panel::Aviateca,
+                                      Panel::Changelog,  Panel::Settings, Panel::PlaneLvl};
+    for (const Panel panel : kClosedFirst) {
+        if (PanelShown(panel)) {
+            ClosePanel(panel);
+            return;
+        }
+    }
     const bool shopOnly = Shown(_links.shopBg) && !Shown(_links.resultsPanel) && !Shown(_links.acceptBuyingWindow) &&
                           !Shown(_links.acceptCaseBuyingWindow) && !Shown(_links.chancesPanel);
-    if (Shown(_links.statisticsBg)) {
-        OnStatisticsEscapeButtonClick();
-    } else if (Shown(_links.tasksBg)) {
-        OnTasksEscapeButtonClick();
-    } else if (Shown(_links.playerStatisticsBg)) {
-        OnPlayerStatisticsEscapeButtonClick();
-    } else if (Shown(_links.aviatecaBg)) {
-        OnAviatecaEscapeButtonClick();
-    } else if (Shown(_links.changelogPanel)) {
-        OnChangelogEscapeButtonClick();
-    } else if (Shown(_links.settingsBg)) {
-        OnSettingsEscapeButtonClick();
-    } else if (Shown(_links.planeLvlPanel)) {
-        OnPlaneLvlEscapeButtonClick();
-    } else if (shopOnly) {
-        OnShopEscapeButtonClick();
+    if (shopOnly) {
+        ClosePanel(Panel::Shop);
     } else if (Shown(_links.shopBg) && Shown(_links.chancesPanel)) {
         Show(_links.chancesPanel, false);
     } else if (Shown(_links.acceptCaseBuyingWindow)) {
@@ -577,136 +573,89 @@ void Menu::OnPlayButtonClick() {
     platform::SceneManager::LoadScene(SceneIndex(SceneId::Flight));
 }
 
-void Menu::OnShopButtonCLick() {
-    if (!IsLogged()) {
+// How each panel over the menu opens and closes. Opening: a panel that needs a logged-in player
+// shows the warning instead; then save, send, show, the panel's own step, plane off. Closing: hide
+// (with the panel it was opened over), load, send, plane on. The level panel hides the plane first
+// and saves nothing.
+struct Menu::PanelSteps {
+    platform::Ref<GameObject> Links::*panel = nullptr;
+    bool needsLogin = false;
+    bool saves = true;          // opening saves
+    bool sends = false;         // opening and closing send the cloud record
+    bool planeOffFirst = false;
+    void (Menu::*onShown)() = nullptr;
+    platform::Ref<GameObject> Links::*alsoHides = nullptr;  // closing hides it too
+};
+
+const Menu::PanelSteps& Menu::StepsOf(Panel panel) {
+    static const std::array<PanelSteps, kPanelCount> steps{{
+        {.panel = &Links::shopBg, .needsLogin = true, .sends = true},
+        {.panel = &Links::tasksBg, .needsLogin = true, .sends = true},
+        {.panel = &Links::trialsBg, .needsLogin = true, .sends = true},
+        {.panel = &Links::statisticsBg, .onShown = &Menu::ShowPlayerStatisticsTab},
+        {.panel = &Links::playerStatisticsBg},
+        {.panel = &Links::aviatecaBg},
+        {.panel = &Links::settingsBg, .onShown = &Menu::CheckRecordStatistics},
+        {.panel = &Links::changelogPanel, .alsoHides = &Links::settingsBg},
+        {.panel = &Links::planeLvlPanel, .saves = false, .planeOffFirst = true, .onShown = &Menu::FillPlaneLvlPanel},
+    }};
+    return steps[static_cast<std::size_t>(panel)];
+}
+
+void Menu::OpenPanel(Panel panel) {
+    const PanelSteps& steps = StepsOf(panel);
+    if (steps.needsLogin && !IsLogged()) {
         CreateWarningPanel();
         return;
     }
-    SaveGame();
-    SaveOnlineData();
-    Show(_links.shopBg, true);
-    PlaneOff();
+    if (steps.planeOffFirst) PlaneOff();
+    if (steps.saves) SaveGame();
+    if (steps.sends) SaveOnlineData();
+    Show(_links.*steps.panel, true);
+    if (steps.onShown) (this->*steps.onShown)();
+    if (!steps.planeOffFirst) PlaneOff();
 }
 
-void Menu::OnShopEscapeButtonClick() {
-    Show(_links.shopBg, false);
+void Menu::ClosePanel(Panel panel) {
+    const PanelSteps& steps = StepsOf(panel);
+    if (steps.alsoHides) Show(_links.*steps.alsoHides, false);
+    Show(_links.*steps.panel, false);
     LoadGame();
-    SaveOnlineData();
+    if (steps.sends) SaveOnlineData();
     PlaneOn();
 }
 
-void Menu::OnTasksButtonCLick() {
-    if (!IsLogged()) {
-        CreateWarningPanel();
-        return;
-    }
-    SaveGame();
-    SaveOnlineData();
-    Show(_links.tasksBg, true);
-    PlaneOff();
-}
+bool Menu::PanelShown(Panel panel) const { return Shown(_links.*StepsOf(panel).panel); }
 
-void Menu::OnTasksEscapeButtonClick() {
-    Show(_links.tasksBg, false);
-    LoadGame();
-    SaveOnlineData();
-    PlaneOn();
-}
-
-void Menu::OnTrialsButtonCLick() {
-    if (!IsLogged()) {
-        CreateWarningPanel();
-        return;
-    }
-    SaveGame();
-    SaveOnlineData();
-    Show(_links.trialsBg, true);
-    PlaneOff();
-}
-
-void Menu::OnTrialsEscapeButtonClick() {
-    Show(_links.trialsBg, false);
-    LoadGame();
-    SaveOnlineData();
-    PlaneOn();
-}
-
-void Menu::OnStatisticsButtonCLick() {
-    SaveGame();
-    Show(_links.statisticsBg, true);
+void Menu::ShowPlayerStatisticsTab() {
     if (_statisticsPanel) _statisticsPanel->OnPlayerStatisticsButtonClicked();
-    PlaneOff();
 }
 
-void Menu::OnStatisticsEscapeButtonClick() {
-    Show(_links.statisticsBg, false);
-    LoadGame();
-    PlaneOn();
-}
-
-void Menu::OnPlayerStatisticsButtonCLick() {
-    SaveGame();
-    Show(_links.playerStatisticsBg, true);
-    PlaneOff();
-}
-
-void Menu::OnPlayerStatisticsEscapeButtonClick() {
-    Show(_links.playerStatisticsBg, false);
-    LoadGame();
-    PlaneOn();
-}
-
-void Menu::OnAviatecaButtonCLick() {
-    SaveGame();
-    Show(_links.aviatecaBg, true);
-    PlaneOff();
-}
-
-void Menu::OnAviatecaEscapeButtonClick() {
-    Show(_links.aviatecaBg, false);
-    LoadGame();
-    PlaneOn();
-}
-
-void Menu::OnSettingsButtonCLick() {
-    SaveGame();
-    Show(_links.settingsBg, true);
-    CheckRecordStatistics();
-    PlaneOff();
-}
-
-void Menu::OnSettingsEscapeButtonClick() {
-    Show(_links.settingsBg, false);
-    LoadGame();
-    PlaneOn();
-}
-
-void Menu::OnChangelogButtonCLick() {
-    SaveGame();
-    Show(_links.changelogPanel, true);
-    PlaneOff();
-}
-
-void Menu::OnChangelogEscapeButtonClick() {
-    Show(_links.settingsBg, false);
-    Show(_links.changelogPanel, false);
-    LoadGame();
-    PlaneOn();
-}
-
-void Menu::OnPlaneLvlButtonClick() {
-    PlaneOff();
-    Show(_links.planeLvlPanel, true);
-    if (!_planeLvlPanelScript && _links.planeLvlPanel)
+void Menu::FillPlaneLvlPanel() {
+    if (!_planeLvlPanelScript && _links.planeLvlPanel) {
         _planeLvlPanelScript = _links.planeLvlPanel->GetComponent<PlaneLvlPanel>();
+    }
     if (_planeLvlPanelScript) _planeLvlPanelScript->OpenLvlPanel(_experience, _startSpeed, _multiplier, _boost);
 }
 
-void Menu::OnPlaneLvlEscapeButtonClick() {
-    Show(_links.planeLvlPanel, false);
-    LoadGame();
-    PlaneOn();
-}
+void Menu::OnShopButtonCLick() { OpenPanel(Panel::Shop); }
+void Menu::OnShopEscapeButtonClick() { ClosePanel(Panel::Shop); }
+void Menu::OnTasksButtonCLick() { OpenPanel(Panel::Tasks); }
+void Menu::OnTasksEscapeButtonClick() { ClosePanel(Panel::Tasks); }
+void Menu::OnTrialsButtonCLick() { OpenPanel(Panel::Trials); }
+void Menu::OnTrialsEscapeButtonClick() { ClosePanel(Panel::Trials); }
+void Menu::OnStatisticsButtonCLick() { OpenPanel(Panel::Statistics); }
+void Menu::OnStatisticsEscapeButtonClick() { ClosePanel(Panel::Statistics); }
+void Menu::OnPlayerStatisticsButtonCLick() { OpenPanel(Panel::PlayerStatistics); }
+void Menu::OnPlayerStatisticsEscapeButtonClick() { ClosePanel(Panel::PlayerStatistics); }
+void Menu::OnAviatecaButtonCLick() { OpenPanel(Panel::Aviateca); }
+void Menu::OnAviatecaEscapeButtonClick() { ClosePanel(Panel::Aviateca); }
+void Menu::OnSettingsButtonCLick() { OpenPanel(Panel::Settings); }
+void Menu::OnSettingsEscapeButtonClick() { ClosePanel(Panel::Settings); }
+void Menu::OnChangelogButtonCLick() { OpenPanel(Panel::Changelog); }
+void Menu::OnChangelogEscapeButtonClick() { ClosePanel(Panel::Changelog); }
+void Menu::OnPlaneLvlButtonClick() { OpenPanel(Panel::PlaneLvl); }
+void Menu::OnPlaneLvlEscapeButtonClick() { ClosePanel(Panel::PlaneLvl); }
 
 void Menu::CreateWarningPanel() {
     Show(_links.warningPanel, true);

@@ -187,6 +187,17 @@ public:
     void SetLinks(Links links);
 
 private:
+    // The panels that open over the menu, in the order of the steps table (Menu.cpp).
+    enum class Panel { Shop, Tasks, Trials, Statistics, PlayerStatistics, Aviateca, Settings, Changelog, PlaneLvl };
+    static constexpr std::size_t kPanelCount = 9;
+    struct PanelSteps;
+    static const PanelSteps& StepsOf(Panel panel);
+    void OpenPanel(Panel panel);
+    void ClosePanel(Panel panel);
+    bool PanelShown(Panel panel) const;
+    void ShowPlayerStatisticsTab();
+    void FillPlaneLvlPanel();
+
     MenuBackend* Backend() const;
     void ApplyFrameRate();
     void FindLinks();

@@ -111,6 +111,28 @@ TEST_F(MenuPanelsTest, LoggedInTheShopTasksAndTrialsOpenAndSendOnBothWays) {
     }
 }
 
+TEST_F(MenuPanelsTest, LoggedInThePanelsThatWorkOfflineSendNothingEitherWay) {
+    PlayerPrefsSafe::SetFloat(keys::TotalGamesPlayer, 1.0f);  // shows the statistics buttons
+    FakeMenuBackend& backend = menu.AddBackend(true);
+    menu.OpenAndSettle();
+    const std::vector<PanelCase> cases{
+        {"OnStatisticsButtonCLick", "OnStatisticsEscapeButtonClick", "Canvas/StatisticsPanel", true},
+        {"OnPlayerStatisticsButtonCLick", "OnPlayerStatisticsEscapeButtonClick", "Canvas/PlayerStatisticsPanel", true},
+        {"OnAviatecaButtonCLick", "OnAviatecaEscapeButtonClick", "Canvas/AviatecaPanel", true},
+        {"OnSettingsButtonCLick", "OnSettingsEscapeButtonClick", "Canvas/SettingsPanel", true},
+        {"OnPlaneLvlButtonClick", "OnPlaneLvlEscapeButtonClick", "Canvas/PlaneLvlPanel", false},
+    };
+    for (const PanelCase& c : cases) {
+        SCOPED_TRACE(c.open);
+        const std::size_t sent = backend.sent.size();
+        menu.Click(c.open);
+        EXPECT_TRUE(menu.Shown(c.panel));
+        menu.Click(c.close);
+        EXPECT_FALSE(menu.Shown(c.panel));
+        EXPECT_EQ(backend.sent.size(), sent);
+    }
+}
+
 TEST_F(MenuPanelsTest, EscapeClosesTheChancesPanelBeforeTheShop) {
     menu.AddBackend(true);
     menu.OpenAndSettle();
