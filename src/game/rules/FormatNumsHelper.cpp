@@ -201,17 +201,21 @@ DateTime FormatNumsHelper::ChangeTime(const DateTime& dateTime, int day, int hou
     return dateTime.Date().AddDays(-static_cast<double>(day)).AddMilliseconds(timeOfDay);
 }
 
-int FormatNumsHelper::DayOfTheWeek() {
+int FormatNumsHelper::DayOfTheWeek(const DateTime& date) {
     // DayOfWeek counts from Sunday; the game's weeks start on Monday.
-    const int fromSunday = static_cast<int>(platform::Clock::Now().GetDayOfWeek());
+    const int fromSunday = static_cast<int>(date.GetDayOfWeek());
     return (fromSunday + 6) % 7;
 }
 
-int FormatNumsHelper::DayOfTheYear() {
+int FormatNumsHelper::DayOfTheWeek() { return DayOfTheWeek(platform::Clock::Now()); }
+
+int FormatNumsHelper::DayOfTheYear(const DateTime& date) {
     const DateTime firstDay(2023, 1, 1);
-    const double days = platform::Clock::Now().SecondsSince(firstDay) / 86400.0;
+    const double days = date.SecondsSince(firstDay) / 86400.0;
     return static_cast<int>(std::trunc(days));
 }
+
+int FormatNumsHelper::DayOfTheYear() { return DayOfTheYear(platform::Clock::Now()); }
 
 float FormatNumsHelper::ExperienceToNextLvl(float minSpeed, float /*multiplier*/, int lvl, float boost) {
     float cost = LevelBase(minSpeed, boost);

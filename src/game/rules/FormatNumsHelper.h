@@ -46,9 +46,12 @@ public:
     // Monday 00:00 of this week. Time parts beyond their range carry into the next unit.
     static DateTime ChangeTime(const DateTime& dateTime, int day, int hours, int minutes, int seconds,
                                int milliseconds);
-    // Today's weekday on the device clock: Monday 0 .. Sunday 6.
+    // The weekday of that date: Monday 0 .. Sunday 6. Without a date: today on the device clock.
+    static int DayOfTheWeek(const DateTime& date);
     static int DayOfTheWeek();
-    // Whole days from "01.01.2023 00:00:00" local to now, the fraction dropped (negative before it).
+    // Whole days from "01.01.2023 00:00:00" local to that date, the fraction dropped (negative before
+    // it). Without a date: up to now on the device clock.
+    static int DayOfTheYear(const DateTime& date);
     static int DayOfTheYear();
 
     // Experience (metres) needed to go from level lvl to lvl + 1: base × 1.087^(lvl - 1), with

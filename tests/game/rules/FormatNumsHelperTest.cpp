@@ -130,6 +130,7 @@ TEST_F(ClockedFormatNumsHelperTest, DayOfTheWeekStartsOnMonday) {
     for (const auto& [now, expected] : cases) {
         Clock::Set(now);
         EXPECT_EQ(FormatNumsHelper::DayOfTheWeek(), expected) << now.ToText();
+        EXPECT_EQ(FormatNumsHelper::DayOfTheWeek(now), expected) << now.ToText();
     }
     Clock::Set(DateTime(2023, 3, 1, 15, 30));
     EXPECT_EQ(FormatNumsHelper::ChangeTime(Clock::Now(), FormatNumsHelper::DayOfTheWeek(), 0, 0, 0, 0),
@@ -145,6 +146,7 @@ TEST_F(ClockedFormatNumsHelperTest, DayOfTheYearCountsWholeDaysFrom2023) {
     for (const auto& [now, expected] : cases) {
         Clock::Set(now);
         EXPECT_EQ(FormatNumsHelper::DayOfTheYear(), expected) << now.ToText();
+        EXPECT_EQ(FormatNumsHelper::DayOfTheYear(now), expected) << now.ToText();
     }
 }
 
