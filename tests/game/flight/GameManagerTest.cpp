@@ -218,7 +218,7 @@ float ExperienceThroughLevel(int level, float startSpeed, float multiplier, floa
 
 // Plane 0 as the menu knows it: the level the menu shows and saves comes from this record's boost.
 int MenuLevelOfPlaneZero(float experience) {
-    const PlaneSpec& spec = *FlightSceneBuilder::Catalogue().Find(0);
+    const PlaneSpec& spec = *propwash::testing::ShippedContent().planes.Find(0);
     Plane plane;
     plane.startSpeed = spec.startSpeed;
     plane.maxSpeed = spec.maxSpeed;
@@ -236,8 +236,8 @@ int MenuLevelOfPlaneZero(float experience) {
 TEST(GameManagerTest, ResultPanelLevelAndCoinsAgreeWithTheMenuNearALevelBoundary) {
     FlightScene flight(SeedWithRain(false));
     std::string error;
-    ASSERT_TRUE(FlightLaunch::PreparePlane(0, error)) << error;
-    const PlaneSpec& spec = *FlightSceneBuilder::Catalogue().Find(0);
+    ASSERT_TRUE(FlightLaunch::PreparePlane(propwash::testing::ShippedContent().planes, 0, error)) << error;
+    const PlaneSpec& spec = *propwash::testing::ShippedContent().planes.Find(0);
     const float multiplier = PlayerPrefsSafe::GetFloat(keys::Multiplier);
     const float boostAtStart = spec.power * 0.7355f * 3000.0f / (spec.startSpeed * spec.weight);
     const float boostWhenFast = spec.power * 0.7355f * 3000.0f / (2.0f * spec.startSpeed * spec.weight);
