@@ -65,14 +65,14 @@ void StoreVeteran(int planes) {
     PlayerPrefsSafe::SetFloat(keys::TotalTimePlayer, 6000.0f);
     PlayerPrefsSafe::SetFloat(keys::TotalScorePlayer, 3.0e6f);
     for (int id = 0; id < planes; ++id) {
-        PlayerPrefsSafe::SetBool(keys::Indexed(keys::IsPlaneBuyed, id), true);
-        PlayerPrefsSafe::SetFloat(keys::Indexed(keys::Experience, id), 1000.0f * static_cast<float>(id));
-        PlayerPrefsSafe::SetFloat(keys::Indexed(keys::TotalGames, id), 10.0f);
-        PlayerPrefsSafe::SetFloat(keys::Indexed(keys::TotalTime, id), 120.0f);
-        PlayerPrefsSafe::SetFloat(keys::Indexed(keys::TotalScore, id), 60000.0f);
+        PlayerPrefsSafe::SetBool(keys::IsPlaneBuyed[id], true);
+        PlayerPrefsSafe::SetFloat(keys::Experience[id], 1000.0f * static_cast<float>(id));
+        PlayerPrefsSafe::SetFloat(keys::TotalGames[id], 10.0f);
+        PlayerPrefsSafe::SetFloat(keys::TotalTime[id], 120.0f);
+        PlayerPrefsSafe::SetFloat(keys::TotalScore[id], 60000.0f);
     }
     for (int hangar = 0; hangar < MenuSceneBuilder::kStatisticsHangarKinds; ++hangar) {
-        PlayerPrefsSafe::SetFloat(keys::Indexed(keys::TotalOpens, hangar), 4.0f);
+        PlayerPrefsSafe::SetFloat(keys::TotalOpens[hangar], 4.0f);
     }
 }
 

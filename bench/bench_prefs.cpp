@@ -26,7 +26,7 @@ void InstallMemoryStore() {
         for (int i = 0; i < count; ++i) {
             const std::string name = key.index == propwash::KeyIndex::None ? std::string(key.name)
                                                                            : propwash::keys::Indexed(key.name, i);
-            PlayerPrefsSafe::SetFloat(name, 1.0f);
+            PlayerPrefsSafe::ByName::SetFloat(name, 1.0f);
             PlayerPrefs::SetFloat("plain." + name, 1.0f);
         }
     }
@@ -40,7 +40,7 @@ BENCHMARK(BM_PlainGetFloat);
 
 void BM_ProtectedGetFloat(benchmark::State& state) {
     InstallMemoryStore();
-    for (auto _ : state) benchmark::DoNotOptimize(PlayerPrefsSafe::GetFloat("money"));
+    for (auto _ : state) benchmark::DoNotOptimize(PlayerPrefsSafe::GetFloat(propwash::keys::Money));
 }
 BENCHMARK(BM_ProtectedGetFloat);
 
@@ -54,7 +54,7 @@ BENCHMARK(BM_PlainSetFloat);
 void BM_ProtectedSetFloat(benchmark::State& state) {
     InstallMemoryStore();
     float value = 0.0f;
-    for (auto _ : state) PlayerPrefsSafe::SetFloat("money", value += 1.0f);
+    for (auto _ : state) PlayerPrefsSafe::SetFloat(propwash::keys::Money, value += 1.0f);
 }
 BENCHMARK(BM_ProtectedSetFloat);
 
@@ -62,7 +62,7 @@ BENCHMARK(BM_ProtectedSetFloat);
 void BM_ProtectedGetFloatArray50(benchmark::State& state) {
     InstallMemoryStore();
     std::vector<float> experience(50);
-    for (auto _ : state) benchmark::DoNotOptimize(PlayerPrefsSafe::GetFloatArray("experience", experience).data());
+    for (auto _ : state) benchmark::DoNotOptimize(PlayerPrefsSafe::GetFloatArray(propwash::keys::Experience, experience).data());
 }
 BENCHMARK(BM_ProtectedGetFloatArray50);
 
@@ -78,7 +78,7 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "propwash-bench-XXXXXX").string();
         _dir = mkdtemp(pattern.data());
         PlayerPrefs::Install(propwash::platform::SqlitePreferenceStore::Open(_dir / "prefs.sqlite"));
-        for (int i = 0; i < 50; ++i) PlayerPrefsSafe::SetFloat(propwash::keys::Indexed("experience", i), 1.0f);
+        for (int i = 0; i < 50; ++i) PlayerPrefsSafe::SetFloat(propwash::keys::Experience[i], 1.0f);
         PlayerPrefs::Commit();
     }
     void TearDown(const benchmark::State&) override {
@@ -91,7 +91,7 @@ private:
 };
 
 BENCHMARK_F(SqliteFixture, ProtectedGetFloatFromSqliteStore)(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(PlayerPrefsSafe::GetFloat("experience7"));
+    for (auto _ : state) benchmark::DoNotOptimize(PlayerPrefsSafe::GetFloat(propwash::keys::Experience[7]));
 }
 
 // The end of a busy frame (a flight's end): 20 protected values, so 40 entries, in one transaction.
@@ -99,7 +99,7 @@ BENCHMARK_F(SqliteFixture, FrameCommitOf20ProtectedValues)(benchmark::State& sta
     float value = 0.0f;
     for (auto _ : state) {
         value += 1.0f;
-        for (int i = 0; i < 20; ++i) PlayerPrefsSafe::SetFloat(propwash::keys::Indexed("experience", i), value);
+        for (int i = 0; i < 20; ++i) PlayerPrefsSafe::SetFloat(propwash::keys::Experience[i], value);
         if (!PlayerPrefs::Commit()) state.SkipWithError("commit failed");
     }
 }

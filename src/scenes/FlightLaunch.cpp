@@ -1,6 +1,6 @@
 #include "scenes/FlightLaunch.h"
 
-#include <array>
+#include <initializer_list>
 #include <cmath>
 #include <string_view>
 
@@ -47,13 +47,13 @@ bool FlightLaunch::PreparePlane(const PlaneCatalogue& catalogue, int id, std::st
 
 bool FlightLaunch::HasUsablePlane(const PlaneCatalogue& catalogue, std::string* why) {
     // Each of these must be a positive number for the plane to fly and score.
-    constexpr std::array<std::string_view, 5> positive{keys::StartSpeed, keys::MaxSpeed, keys::ControllAbility,
-                                                       keys::Multiplier, keys::Weight};
-    for (const std::string_view key : positive) {
-        if (!PlayerPrefsSafe::HasKey(key)) return Fail(why, "no saved plane value \"" + std::string(key) + "\"");
-        const float value = PlayerPrefsSafe::GetFloat(key);
+    for (const ProtectedFloat* key :
+         {&keys::StartSpeed, &keys::MaxSpeed, &keys::ControllAbility, &keys::Multiplier, &keys::Weight}) {
+        const std::string name(key->Name());
+        if (!PlayerPrefsSafe::HasKey(*key)) return Fail(why, "no saved plane value \"" + name + "\"");
+        const float value = PlayerPrefsSafe::GetFloat(*key);
         if (!std::isfinite(value) || value <= 0.0f) {
-            return Fail(why, "the saved plane value \"" + std::string(key) + "\" is not a positive number");
+            return Fail(why, "the saved plane value \"" + name + "\" is not a positive number");
         }
     }
     if (!PlayerPrefsSafe::HasKey(keys::Power) || !std::isfinite(PlayerPrefsSafe::GetFloat(keys::Power)) ||

@@ -37,6 +37,7 @@
 #include "game/flight/TasksRecorder.h"
 #include "game/flight/TrialsRecorder.h"
 #include "game/flight/UIManager.h"
+#include "game/save/SavedKeys.h"
 #include "host/Autopilot.h"
 #include "render/SpriteRenderer.h"
 #include "scenes/FlightSounds.h"
@@ -414,7 +415,7 @@ void FlightSceneBuilder::Wire(const PlaneCatalogue& catalogue, Parts& parts) {
     parts.opponentsContainer->SetLinks({.gameManager = parts.gameManager});
     parts.uiManager->SetLinks({.gameManager = parts.gameManager, .pausePanel = parts.pausePanel});
 
-    parts.engineSound->GetComponent<CheckVolume>()->Configure(std::string(kSoundVolumeKey), false);
+    parts.engineSound->GetComponent<CheckVolume>()->Configure(keys::SoundVolume, false);
 }
 
 void RegisterFlightScene(const GameContent& content) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string_view>
-
 #include "game/rules/SceneId.h"
 
 namespace propwash {
@@ -22,8 +20,6 @@ struct GameContent;
 class FlightSceneBuilder {
 public:
     static constexpr int kSceneIndex = SceneIndex(SceneId::Flight);
-    // The plain preference key of the sound effects' volume (the menu's sound slider writes it).
-    static constexpr std::string_view kSoundVolumeKey = "soundVolume";
     // The background scrolls at 1/16 unit per 0.02 s step, so every tile lands exactly on its
     // turning point and the three tiles stay exactly 19 units apart for any length of flight.
     static constexpr float kBackgroundSpeed = 3.125f;

@@ -154,12 +154,12 @@ void WarmUp(const PlaneCatalogue& planes, const HangarCatalogue& hangars) {
     const int newest = std::max(0, planes.Count() - MenuSceneBuilder::kChangelogPlanes);
     for (int id = 0; id < planes.Count(); ++id) {
         const bool shown = id == 0 || id == selected || id >= newest ||
-                           PlayerPrefsSafe::GetBool(keys::Indexed(keys::IsPlaneBuyed, id));
+                           PlayerPrefsSafe::GetBool(keys::IsPlaneBuyed[id]);
         if (shown) jobs.emplace_back([&list, id] { SpriteLibrary::PlanePicture(list[static_cast<std::size_t>(id)]); });
     }
     for (const HangarSpec& hangar : hangars.Hangars()) {
         if (hangar.id < MenuSceneBuilder::kStatisticsHangarKinds &&
-            PlayerPrefsSafe::GetFloat(keys::Indexed(keys::TotalOpens, hangar.id)) > 0.0f) {
+            PlayerPrefsSafe::GetFloat(keys::TotalOpens[hangar.id]) > 0.0f) {
             jobs.emplace_back([id = hangar.id] { SpriteLibrary::Hangar(id); });
         }
     }
@@ -373,10 +373,10 @@ void MenuSceneBuilder::BuildSound(platform::Scene& scene, Parts& parts) {
     GameObject& controls = *scene.CreateObject("VolumeControls");
     parts.musicVolume = controls.AddComponent<ChangeVolume>();
     parts.musicVolumeLinks.audioSrc = parts.musicSource;
-    parts.musicVolumeLinks.saveVolumeKey = std::string(kMusicVolumeKey);
+    parts.musicVolumeLinks.saveVolumeKey = keys::MusicVolume;
     parts.musicVolumeLinks.textValue = "Музыка: ";
     parts.soundVolume = controls.AddComponent<ChangeVolume>();
-    parts.soundVolumeLinks.saveVolumeKey = std::string(FlightSceneBuilder::kSoundVolumeKey);
+    parts.soundVolumeLinks.saveVolumeKey = keys::SoundVolume;
     parts.soundVolumeLinks.textValue = "Звуки: ";
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string_view>
 #include <vector>
 
 #include "game/rules/SceneId.h"
@@ -22,8 +21,6 @@ struct GameContent;
 class MenuSceneBuilder {
 public:
     static constexpr int kSceneIndex = SceneIndex(SceneId::Menu);
-    // The plain preference key of the menu music's volume.
-    static constexpr std::string_view kMusicVolumeKey = "musicVolume";
     // The hangar kinds the statistics screens count: the three money hangars 0, 1 and 2.
     static constexpr int kStatisticsHangarKinds = 3;
     // How many of the newest planes the changelog shows.

@@ -4,6 +4,7 @@
 #include "engine/Application.h"
 #include "engine/Time.h"
 #include "game/save/PlayerPrefsSafe.h"
+#include "game/save/SavedKeys.h"
 #include "tests/host/DriverTestScene.h"
 
 namespace propwash::platform::testing {
@@ -243,8 +244,8 @@ TEST_F(DriverTest, TypeAndSliderSetTheirWidgetsAndRunAFrame) {
 TEST_F(DriverTest, PrefsPrintsTheStoredValueAsOneJsonLine) {
     Build([](Scene&) {});
     PlayerPrefs::SetString("nickname", "Ас");
-    PlayerPrefsSafe::SetInt("record", 1250);
-    EXPECT_EQ(Run("prefs nickname string\nprefs record int\nprefs absent float\n"), 0) << err.str();
+    PlayerPrefsSafe::SetInt(keys::TrialCoupons, 1250);
+    EXPECT_EQ(Run("prefs nickname string\nprefs trialCoupons int\nprefs absent float\n"), 0) << err.str();
     std::vector<std::string> lines = Lines(out.str());
     ASSERT_EQ(lines.size(), 3u);
     json nickname = json::parse(lines[0]);

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "game/save/PlayerPrefsSafe.h"
+#include "game/save/SavedKeys.h"
 #include "tests/support/StorageTestSupport.h"
 
 namespace propwash {
@@ -118,11 +119,11 @@ TEST_F(SqlitePreferenceStoreTest, CrashLosesUncommittedWritesButNeverSplitsAProt
     ASSERT_NE(child, -1);
     if (child == 0) {
         platform::PlayerPrefs::Install(SqlitePreferenceStore::Open(File()));
-        PlayerPrefsSafe::SetFloat("money", 250.0f);
-        PlayerPrefsSafe::SetInt("trialCoupons", 4);
+        PlayerPrefsSafe::SetFloat(keys::Money, 250.0f);
+        PlayerPrefsSafe::SetInt(keys::TrialCoupons, 4);
         platform::PlayerPrefs::Commit();  // end of one frame
-        PlayerPrefsSafe::SetFloat("money", 999.0f);
-        PlayerPrefsSafe::SetInt("idPlayerPlane", 6);
+        PlayerPrefsSafe::SetFloat(keys::Money, 999.0f);
+        PlayerPrefsSafe::SetInt(keys::IdPlayerPlane, 6);
         std::_Exit(0);  // the process dies inside the next frame: no destructor, no commit
     }
     int status = 0;
@@ -130,10 +131,10 @@ TEST_F(SqlitePreferenceStoreTest, CrashLosesUncommittedWritesButNeverSplitsAProt
     ASSERT_TRUE(WIFEXITED(status));
 
     ScopedStore store(SqlitePreferenceStore::Open(File()));
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("money", -1.0f), 250.0f);
-    EXPECT_TRUE(PlayerPrefsSafe::HasKey("money"));
-    EXPECT_EQ(PlayerPrefsSafe::GetInt("trialCoupons", -1), 4);
-    EXPECT_FALSE(PlayerPrefsSafe::HasKey("idPlayerPlane"));
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Money, -1.0f), 250.0f);
+    EXPECT_TRUE(PlayerPrefsSafe::HasKey(keys::Money));
+    EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::TrialCoupons, -1), 4);
+    EXPECT_FALSE(PlayerPrefsSafe::HasKey(keys::IdPlayerPlane));
     EXPECT_EQ(store.Store().Entries().size(), 4u);
 }
 

@@ -26,7 +26,7 @@ constexpr float kRainFactor = 0.95f;  // rain costs 5 % of top speed, handling a
 constexpr float kScoreGrowth = 60000.0f;  // the score at which a tick is worth twice as much
 
 // A saved plane value; one that is not a finite number flies as 0.
-float ReadFlightValue(std::string_view key) {
+float ReadFlightValue(const ProtectedFloat& key) {
     const float value = PlayerPrefsSafe::GetFloat(key);
     return std::isfinite(value) ? value : 0.0f;
 }
@@ -59,7 +59,7 @@ void GameManager::Load() {
     _record = ReadFlightValue(keys::Record);
     _money = ReadFlightValue(keys::Money);
     idPlayerPlane = PlayerPrefsSafe::GetInt(keys::IdPlayerPlane);
-    _experience = ReadFlightValue(keys::Indexed(keys::Experience, idPlayerPlane));
+    _experience = ReadFlightValue(keys::Experience[idPlayerPlane]);
 
     currentSpeed = _startSpeed;
     _currentMinSpeed = _startSpeed + _startSpeed / -20.0f;
@@ -187,7 +187,7 @@ void GameManager::TheEndGame() {
 
     PlayerPrefsSafe::SetFloat(keys::Money, _money);
     PlayerPrefsSafe::SetFloat(keys::Record, _record);
-    PlayerPrefsSafe::SetFloat(keys::Indexed(keys::Experience, idPlayerPlane), _experience);
+    PlayerPrefsSafe::SetFloat(keys::Experience[idPlayerPlane], _experience);
 
     if (_statisticsRecorder) {
         _statisticsRecorder->StopStatisticsCollector();

@@ -10,17 +10,17 @@
 namespace propwash {
 namespace {
 
-void Add(std::string_view key, float amount) {
+void Add(const ProtectedFloat& key, float amount) {
     PlayerPrefsSafe::SetFloat(key, FiniteNumber::Sum(PlayerPrefsSafe::GetFloat(key), amount));
 }
 
-void AddForPlane(std::string_view planeKey, int id, std::string_view playerKey, float amount) {
-    Add(keys::Indexed(planeKey, id), amount);
+void AddForPlane(const IndexedKey<ProtectedFloat>& planeKey, int id, const ProtectedFloat& playerKey, float amount) {
+    Add(planeKey[id], amount);
     Add(playerKey, amount);
 }
 
 // A best value is replaced only by a strictly greater one.
-void KeepBest(const std::string& key, float value) {
+void KeepBest(const ProtectedFloat& key, float value) {
     if (value > PlayerPrefsSafe::GetFloat(key)) PlayerPrefsSafe::SetFloat(key, value);
 }
 
@@ -54,12 +54,12 @@ void StatisticsRecorder::RecordStatistics(float score, float speed, int id, floa
     if (_gameManager && _gameManager->GetIsRainy()) AddForPlane(keys::RainyGames, id, keys::TotalRainyGames, 1.0f);
     AddForPlane(keys::TotalTime, id, keys::TotalTimePlayer, _time);
     AddForPlane(keys::TotalScore, id, keys::TotalScorePlayer, score);
-    KeepBest(keys::Indexed(keys::TopScore, id), score);
+    KeepBest(keys::TopScore[id], score);
     AddForPlane(keys::TotalSpeed, id, keys::TotalSpeedPlayer, speed);
     AddForPlane(keys::TotalGames, id, keys::TotalGamesPlayer, 1.0f);
     AddForPlane(keys::TotalDistance, id, keys::TotalDistancePlayer, _distance);
-    KeepBest(keys::Indexed(keys::TopDistance, id), _distance);
-    KeepBest(std::string(keys::TopDistancePlayer), _distance);
+    KeepBest(keys::TopDistance[id], _distance);
+    KeepBest(keys::TopDistancePlayer, _distance);
     AddForPlane(keys::TotalMoney, id, keys::TotalMoneyPlayer, money);
     AddForPlane(keys::BypassedPlanes, id, keys::TotalBypassedPlanes, bypassedPlanes);
 }

@@ -24,8 +24,8 @@ constexpr int CoinsFromFlights = 12;
 
 constexpr float kScorePerCoin = 50.0f;
 
-void AddToSlot(std::string_view literal, int slot, float amount) {
-    const std::string key = keys::Indexed(literal, slot);
+void AddToSlot(const IndexedKey<ProtectedFloat>& progress, int slot, float amount) {
+    const ProtectedFloat key = progress[slot];
     PlayerPrefsSafe::SetFloat(key, FiniteNumber::Sum(PlayerPrefsSafe::GetFloat(key), amount));
 }
 
@@ -33,8 +33,8 @@ void AddToSlot(std::string_view literal, int slot, float amount) {
 
 void TasksRecorder::Start() {
     for (int slot = 0; slot < kSlots; ++slot) {
-        _dayTasks[slot] = PlayerPrefsSafe::GetInt(keys::Indexed(keys::DayTaskId, slot));
-        _weekTasks[slot] = PlayerPrefsSafe::GetInt(keys::Indexed(keys::WeekTaskId, slot));
+        _dayTasks[slot] = PlayerPrefsSafe::GetInt(keys::DayTaskId[slot]);
+        _weekTasks[slot] = PlayerPrefsSafe::GetInt(keys::WeekTaskId[slot]);
     }
     _speedRoutine = StartRoutine(kTickSeconds, [this](platform::Routine& routine) {
         SpeedTick();

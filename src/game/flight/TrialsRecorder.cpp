@@ -17,12 +17,12 @@ constexpr float kScorePerCoin = 50.0f;
 
 void TrialsRecorder::Start() {
     for (int slot = 0; slot < kDaySlots; ++slot) {
-        _dayTrials[slot] = PlayerPrefsSafe::GetInt(keys::Indexed(keys::DayTrialId, slot));
-        _dayPlanesId[slot] = PlayerPrefsSafe::GetInt(keys::Indexed(keys::DayTrialPlaneId, slot));
+        _dayTrials[slot] = PlayerPrefsSafe::GetInt(keys::DayTrialId[slot]);
+        _dayPlanesId[slot] = PlayerPrefsSafe::GetInt(keys::DayTrialPlaneId[slot]);
     }
     for (int slot = 0; slot < kGeneralSlots; ++slot) {
-        _generalTrials[slot] = PlayerPrefsSafe::GetInt(keys::Indexed(keys::GeneralTrialId, slot));
-        _generalPlanesId[slot] = PlayerPrefsSafe::GetInt(keys::Indexed(keys::GeneralTrialPlaneId, slot));
+        _generalTrials[slot] = PlayerPrefsSafe::GetInt(keys::GeneralTrialId[slot]);
+        _generalPlanesId[slot] = PlayerPrefsSafe::GetInt(keys::GeneralTrialPlaneId[slot]);
     }
 }
 
@@ -33,11 +33,11 @@ void TrialsRecorder::FinishGame(float distance, float scores, float time) {
     AddToSlots(keys::CompletedGeneralTrial, _generalTrials, _generalPlanesId, flight);
 }
 
-void TrialsRecorder::AddToSlots(std::string_view progressKey, std::span<const int> kinds,
+void TrialsRecorder::AddToSlots(const IndexedKey<ProtectedFloat>& progressKey, std::span<const int> kinds,
                                 std::span<const int> planes, const Flight& flight) const {
     for (int slot = 0; slot < static_cast<int>(kinds.size()); ++slot) {
         if (planes[slot] != _links.gameManager->idPlayerPlane) continue;
-        const std::string key = keys::Indexed(progressKey, slot);
+        const ProtectedFloat key = progressKey[slot];
         PlayerPrefsSafe::SetFloat(key, FiniteNumber::Sum(PlayerPrefsSafe::GetFloat(key), Amount(kinds[slot], flight)));
     }
 }

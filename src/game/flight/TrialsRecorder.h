@@ -2,11 +2,11 @@
 
 #include <array>
 #include <span>
-#include <string_view>
 #include <utility>
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "game/save/IndexedKey.h"
 
 namespace propwash {
 
@@ -34,7 +34,7 @@ private:
     };
 
     static float Amount(int kind, const Flight& flight);
-    void AddToSlots(std::string_view progressKey, std::span<const int> kinds, std::span<const int> planes,
+    void AddToSlots(const IndexedKey<ProtectedFloat>& progressKey, std::span<const int> kinds, std::span<const int> planes,
                     const Flight& flight) const;
 
     Links _links;

@@ -3,19 +3,19 @@
 #include <cmath>
 
 #include "audio/SoundSource.h"
+#include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
-#include "prefs/PlayerPrefs.h"
 #include "ui/Label.h"
 #include "ui/Slider.h"
 
 namespace propwash {
 
 void ChangeVolume::Awake() {
-    if (platform::PlayerPrefs::HasKey(_links.saveVolumeKey)) {
-        volume = platform::PlayerPrefs::GetFloat(_links.saveVolumeKey, SavedKeys::VolumeDefault);
+    if (PlayerPrefsSafe::HasKey(_links.saveVolumeKey)) {
+        volume = PlayerPrefsSafe::GetPlainFloat(_links.saveVolumeKey, SavedKeys::VolumeDefault);
     } else {
         volume = SavedKeys::VolumeDefault;
-        platform::PlayerPrefs::SetFloat(_links.saveVolumeKey, volume);
+        PlayerPrefsSafe::SetPlainFloat(_links.saveVolumeKey, volume);
     }
     if (_links.slider) _links.slider->SetValueWithoutNotify(volume);
     if (_links.audioSrc) _links.audioSrc->SetVolume(volume);
@@ -24,7 +24,7 @@ void ChangeVolume::Awake() {
 void ChangeVolume::LateUpdate() {
     if (_links.slider && _links.slider->value() != volume) {
         volume = _links.slider->value();
-        platform::PlayerPrefs::SetFloat(_links.saveVolumeKey, volume);
+        PlayerPrefsSafe::SetPlainFloat(_links.saveVolumeKey, volume);
     }
     Apply();
 }

@@ -5,6 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "game/save/TypedKey.h"
 
 namespace propwash {
 
@@ -33,7 +34,7 @@ public:
         platform::Ref<platform::Slider> slider;
         platform::Ref<platform::Label> volumeText;
         std::string textValue;      // the label's prefix
-        std::string saveVolumeKey;  // plain float key
+        PlainFloat saveVolumeKey;
     };
     void SetLinks(Links links) { _links = std::move(links); }
 

@@ -141,7 +141,7 @@ void Menu::ShowChangelogOnce() {
 void Menu::GrantMaintenanceCompensation() {
     // Without a logged-in player the flag waits for the next start that has one.
     if (!PlayerPrefsSafe::GetBool(keys::TechnicalWorks) || !IsLogged()) return;
-    const std::string key = keys::Indexed(keys::RecievedReward, kMaintenanceHangar);
+    const ProtectedInt key = keys::RecievedReward[kMaintenanceHangar];
     PlayerPrefsSafe::SetInt(key, PlayerPrefsSafe::GetInt(key) + kMaintenanceOpenings);
     PlayerPrefsSafe::SetBool(keys::TechnicalWorks, false);
     SaveGame();
@@ -223,7 +223,7 @@ void Menu::LoadGame() {
     }
     _money = PlayerPrefsSafe::GetFloat(keys::Money);
     _record = PlayerPrefsSafe::GetFloat(keys::Record);
-    _experience = PlayerPrefsSafe::GetFloat(keys::Indexed(keys::Experience, _idPlayerPlane));
+    _experience = PlayerPrefsSafe::GetFloat(keys::Experience[_idPlayerPlane]);
     ShowMoney();
     if (MenuBackend* backend = Backend()) backend->SaveBackups();
     SpawnPlaneFrames();
@@ -244,17 +244,17 @@ void Menu::SaveGame() {
     PlayerPrefsSafe::SetFloat(keys::Multiplier, _multiplier);
     PlayerPrefsSafe::SetFloat(keys::Weight, _weight);
     PlayerPrefsSafe::SetFloat(keys::Power, _power);
-    PlayerPrefsSafe::SetInt(keys::Indexed(keys::PlaneLvl, _idPlayerPlane), _planeLvl);
-    PlayerPrefsSafe::SetFloat(keys::Indexed(keys::Experience, _idPlayerPlane), _experience);
+    PlayerPrefsSafe::SetInt(keys::PlaneLvl[_idPlayerPlane], _planeLvl);
+    PlayerPrefsSafe::SetFloat(keys::Experience[_idPlayerPlane], _experience);
     const int count = std::min(static_cast<int>(_isPlaneBuyed.size()), PlanesNumber());
     for (int i = 0; i < count; ++i) {
         Plane& plane = *_links.planesTemplates[static_cast<std::size_t>(i)].plane;
-        const float experience = PlayerPrefsSafe::GetFloat(keys::Indexed(keys::Experience, i));
-        PlayerPrefsSafe::SetInt(keys::Indexed(keys::PlaneLvl, i),
+        const float experience = PlayerPrefsSafe::GetFloat(keys::Experience[i]);
+        PlayerPrefsSafe::SetInt(keys::PlaneLvl[i],
                                 FormatNumsHelper::CheckLvl(experience, plane.startSpeed, plane.GetMultiplier(),
                                                            plane.GetBoost()));
     }
-    platform::PlayerPrefs::SetString(keys::LastOfflineSave, platform::Clock::Now().ToText());
+    PlayerPrefsSafe::SetDate(keys::LastOfflineSave, platform::Clock::Now().ToText());
     ShowMoney();
 }
 
@@ -400,8 +400,8 @@ void Menu::ChangePropertyes(int id) {
     _power = record.power;
     _propertiesLoaded = true;
 
-    _experience = PlayerPrefsSafe::GetFloat(keys::Indexed(keys::Experience, id));
-    const float distance = PlayerPrefsSafe::GetFloat(keys::Indexed(keys::TotalDistance, id));
+    _experience = PlayerPrefsSafe::GetFloat(keys::Experience[id]);
+    const float distance = PlayerPrefsSafe::GetFloat(keys::TotalDistance[id]);
     if (_experience < distance) {
         // A plane's experience is never shown below the distance it has flown.
         _experience = distance;
@@ -524,7 +524,7 @@ void Menu::ChangeAccount() {
     SaveGame();
     SaveOnlineData();
     // The next login must not offer this local save as newer than the cloud's.
-    platform::PlayerPrefs::SetString(keys::LastOfflineSave, SavedKeys::LongPastText);
+    PlayerPrefsSafe::SetDate(keys::LastOfflineSave, SavedKeys::LongPastText);
     if (MenuBackend* backend = Backend()) backend->Logout();
     platform::SceneManager::LoadScene(SceneIndex(SceneId::Login));
 }

@@ -41,15 +41,17 @@ std::string KeyName(const SavedKey& key, int index) {
     return key.index == KeyIndex::None ? std::string(key.name) : keys::Indexed(key.name, index);
 }
 
+// The record walks the catalogue, so it reaches the keys by their catalogued names; each record field
+// has the type of its key's form.
 // Reading one value of a key in its form.
-void ReadInto(const std::string& name, float& value) { value = PlayerPrefsSafe::GetFloat(name); }
-void ReadInto(const std::string& name, int& value) { value = PlayerPrefsSafe::GetInt(name); }
-void ReadInto(const std::string& name, bool& value) { value = PlayerPrefsSafe::GetBool(name); }
+void ReadInto(const std::string& name, float& value) { value = PlayerPrefsSafe::ByName::GetFloat(name, 0.0f); }
+void ReadInto(const std::string& name, int& value) { value = PlayerPrefsSafe::ByName::GetInt(name, 0); }
+void ReadInto(const std::string& name, bool& value) { value = PlayerPrefsSafe::ByName::GetBool(name); }
 void ReadInto(const std::string& name, std::string& value) { value = PlayerPrefs::GetString(name); }
 
-void WriteFrom(const std::string& name, float value) { PlayerPrefsSafe::SetFloat(name, value); }
-void WriteFrom(const std::string& name, int value) { PlayerPrefsSafe::SetInt(name, value); }
-void WriteFrom(const std::string& name, bool value) { PlayerPrefsSafe::SetBool(name, value); }
+void WriteFrom(const std::string& name, float value) { PlayerPrefsSafe::ByName::SetFloat(name, value); }
+void WriteFrom(const std::string& name, int value) { PlayerPrefsSafe::ByName::SetInt(name, value); }
+void WriteFrom(const std::string& name, bool value) { PlayerPrefsSafe::ByName::SetBool(name, value); }
 void WriteFrom(const std::string& name, const std::string& value) { PlayerPrefs::SetString(name, value); }
 
 template <class T>
@@ -76,10 +78,10 @@ int BuiltLength(KeyIndex index, int planes, int hangarKinds) {
 
 void WriteResetValue(const SavedKey& key, const std::string& name, const SavedValue& value) {
     switch (key.form) {
-        case KeyForm::ProtectedFloat: PlayerPrefsSafe::SetFloat(name, static_cast<float>(value.number)); break;
-        case KeyForm::ProtectedInt: PlayerPrefsSafe::SetInt(name, static_cast<int>(value.number)); break;
+        case KeyForm::ProtectedFloat: PlayerPrefsSafe::ByName::SetFloat(name, static_cast<float>(value.number)); break;
+        case KeyForm::ProtectedInt: PlayerPrefsSafe::ByName::SetInt(name, static_cast<int>(value.number)); break;
         case KeyForm::Bool:
-        case KeyForm::BoolArray: PlayerPrefsSafe::SetBool(name, value.flag); break;
+        case KeyForm::BoolArray: PlayerPrefsSafe::ByName::SetBool(name, value.flag); break;
         case KeyForm::Date:
         case KeyForm::Text: PlayerPrefs::SetString(name, value.text); break;
         case KeyForm::PlainFloat: PlayerPrefs::SetFloat(name, static_cast<float>(value.number)); break;
@@ -103,7 +105,7 @@ Data CloudRecord::Build(std::vector<bool>& ownership, int hangarKinds, const Dat
         using Field = std::decay_t<decltype(field)>;
         if constexpr (std::is_same_v<Field, std::vector<bool>>) {
             if (name == kIsPlaneBuyedField) {
-                PlayerPrefsSafe::GetBoolArray(key->name, ownership);
+                PlayerPrefsSafe::GetBoolArray(keys::IsPlaneBuyed, ownership);
                 field = ownership;
             } else {
                 ReadArray(*key, field, BuiltLength(key->index, planes, hangarKinds));
@@ -138,7 +140,7 @@ void CloudRecord::Apply(const Data& data, const DateTime& now, std::string_view 
             WriteFrom(std::string(key->name), field);
         }
     });
-    PlayerPrefs::SetString(keys::LastEmailLogin, account);
+    PlayerPrefsSafe::SetString(keys::LastEmailLogin, account);
 }
 
 void CloudRecord::Reset(const DateTime& now, const std::optional<RegistrationValues>& registration) {
@@ -155,7 +157,7 @@ void CloudRecord::Reset(const DateTime& now, const std::optional<RegistrationVal
         }
     }
     if (registration) {
-        PlayerPrefs::SetString(keys::PlayerRegisterDate, registration->playerRegisterDate);
+        PlayerPrefsSafe::SetDate(keys::PlayerRegisterDate, registration->playerRegisterDate);
         PlayerPrefsSafe::SetInt(keys::NumberOfNewYear, registration->numberOfNewYear);
     }
 }

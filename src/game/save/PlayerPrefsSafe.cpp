@@ -146,46 +146,49 @@ std::optional<std::uint32_t> ReadPattern(std::string_view key) {
     return pattern;
 }
 
-}  // namespace
+bool ProtectedPresent(std::string_view key) { return ReadPattern(key).has_value(); }
 
-void PlayerPrefsSafe::SetInt(std::string_view key, std::int32_t value) { WritePattern(key, AsBits(value)); }
-
-std::int32_t PlayerPrefsSafe::GetInt(std::string_view key, std::int32_t defaultValue) {
-    const auto pattern = ReadPattern(key);
-    return pattern ? AsStored(*pattern) : defaultValue;
-}
-
-void PlayerPrefsSafe::SetFloat(std::string_view key, float value) {
-    WritePattern(key, std::bit_cast<std::uint32_t>(value));
-}
-
-float PlayerPrefsSafe::GetFloat(std::string_view key, float defaultValue) {
-    const auto pattern = ReadPattern(key);
-    return pattern ? std::bit_cast<float>(*pattern) : defaultValue;
-}
-
-bool PlayerPrefsSafe::HasKey(std::string_view key) { return ReadPattern(key).has_value(); }
-
-void PlayerPrefsSafe::DeleteKey(std::string_view key) {
+void DeleteProtected(std::string_view key) {
     const ProtectedKeys& keys = KeysOf(key);
     platform::PreferenceStore& store = PlayerPrefs::Store();
     store.Delete(keys.value);
     store.Delete(keys.check);
 }
 
-void PlayerPrefsSafe::SetBool(std::string_view key, bool value) {
-    PlayerPrefs::SetString(key, value ? kTrueText : kFalseText);
+void WriteBool(std::string_view key, bool value) { PlayerPrefs::SetString(key, value ? kTrueText : kFalseText); }
+
+bool ReadBool(std::string_view key) { return PlayerPrefs::Store().GetString(key) == kTrueText; }
+
+}  // namespace
+
+void PlayerPrefsSafe::SetInt(const ProtectedInt& key, std::int32_t value) { ByName::SetInt(key.Name(), value); }
+
+std::int32_t PlayerPrefsSafe::GetInt(const ProtectedInt& key, std::int32_t defaultValue) {
+    return ByName::GetInt(key.Name(), defaultValue);
 }
 
-bool PlayerPrefsSafe::GetBool(std::string_view key) { return PlayerPrefs::Store().GetString(key) == kTrueText; }
+void PlayerPrefsSafe::SetFloat(const ProtectedFloat& key, float value) { ByName::SetFloat(key.Name(), value); }
 
-void PlayerPrefsSafe::SetBoolArray(std::string_view key, const std::vector<bool>& array) {
-    for (std::size_t i = 0; i < array.size(); ++i) SetBool(keys::Indexed(key, static_cast<int>(i)), array[i]);
+float PlayerPrefsSafe::GetFloat(const ProtectedFloat& key, float defaultValue) {
+    return ByName::GetFloat(key.Name(), defaultValue);
 }
 
-std::vector<bool>& PlayerPrefsSafe::GetBoolArray(std::string_view key, std::vector<bool>& array) {
+bool PlayerPrefsSafe::HasKey(const ProtectedInt& key) { return ProtectedPresent(key.Name()); }
+bool PlayerPrefsSafe::HasKey(const ProtectedFloat& key) { return ProtectedPresent(key.Name()); }
+void PlayerPrefsSafe::DeleteKey(const ProtectedInt& key) { DeleteProtected(key.Name()); }
+void PlayerPrefsSafe::DeleteKey(const ProtectedFloat& key) { DeleteProtected(key.Name()); }
+
+void PlayerPrefsSafe::SetBool(const PlainBool& key, bool value) { WriteBool(key.Name(), value); }
+
+bool PlayerPrefsSafe::GetBool(const PlainBool& key) { return ReadBool(key.Name()); }
+
+void PlayerPrefsSafe::SetBoolArray(const IndexedKey<PlainBool>& key, const std::vector<bool>& array) {
+    for (std::size_t i = 0; i < array.size(); ++i) SetBool(key[static_cast<int>(i)], array[i]);
+}
+
+std::vector<bool>& PlayerPrefsSafe::GetBoolArray(const IndexedKey<PlainBool>& key, std::vector<bool>& array) {
     for (std::size_t i = 0; i < array.size(); ++i) {
-        const std::optional<std::string> text = PlayerPrefs::Store().GetString(keys::Indexed(key, static_cast<int>(i)));
+        const std::optional<std::string> text = PlayerPrefs::Store().GetString(key[static_cast<int>(i)].Name());
         if (text == kTrueText) {
             array[i] = true;
         } else if (text == kFalseText) {
@@ -195,10 +198,54 @@ std::vector<bool>& PlayerPrefsSafe::GetBoolArray(std::string_view key, std::vect
     return array;
 }
 
-std::span<float> PlayerPrefsSafe::GetFloatArray(std::string_view key, std::span<float> array) {
-    for (std::size_t i = 0; i < array.size(); ++i) array[i] = GetFloat(keys::Indexed(key, static_cast<int>(i)), 0.0f);
+std::span<float> PlayerPrefsSafe::GetFloatArray(const IndexedKey<ProtectedFloat>& key, std::span<float> array) {
+    for (std::size_t i = 0; i < array.size(); ++i) array[i] = GetFloat(key[static_cast<int>(i)], 0.0f);
     return array;
 }
+
+void PlayerPrefsSafe::SetString(const PlainString& key, std::string_view value) {
+    PlayerPrefs::SetString(key.Name(), value);
+}
+
+std::string PlayerPrefsSafe::GetString(const PlainString& key) { return PlayerPrefs::GetString(key.Name()); }
+
+void PlayerPrefsSafe::SetDate(const PlainDate& key, std::string_view dateText) {
+    PlayerPrefs::SetString(key.Name(), dateText);
+}
+
+std::string PlayerPrefsSafe::GetDate(const PlainDate& key) { return PlayerPrefs::GetString(key.Name()); }
+
+bool PlayerPrefsSafe::HasKey(const PlainDate& key) { return PlayerPrefs::HasKey(key.Name()); }
+
+void PlayerPrefsSafe::SetPlainFloat(const PlainFloat& key, float value) { PlayerPrefs::SetFloat(key.Name(), value); }
+
+float PlayerPrefsSafe::GetPlainFloat(const PlainFloat& key, float defaultValue) {
+    return PlayerPrefs::GetFloat(key.Name(), defaultValue);
+}
+
+bool PlayerPrefsSafe::HasKey(const PlainFloat& key) { return PlayerPrefs::HasKey(key.Name()); }
+
+void PlayerPrefsSafe::ByName::SetInt(std::string_view key, std::int32_t value) { WritePattern(key, AsBits(value)); }
+
+std::int32_t PlayerPrefsSafe::ByName::GetInt(std::string_view key, std::int32_t defaultValue) {
+    const auto pattern = ReadPattern(key);
+    return pattern ? AsStored(*pattern) : defaultValue;
+}
+
+void PlayerPrefsSafe::ByName::SetFloat(std::string_view key, float value) {
+    WritePattern(key, std::bit_cast<std::uint32_t>(value));
+}
+
+float PlayerPrefsSafe::ByName::GetFloat(std::string_view key, float defaultValue) {
+    const auto pattern = ReadPattern(key);
+    return pattern ? std::bit_cast<float>(*pattern) : defaultValue;
+}
+
+bool PlayerPrefsSafe::ByName::HasKey(std::string_view key) { return ProtectedPresent(key); }
+
+void PlayerPrefsSafe::ByName::SetBool(std::string_view key, bool value) { WriteBool(key, value); }
+
+bool PlayerPrefsSafe::ByName::GetBool(std::string_view key) { return ReadBool(key); }
 
 std::string PlayerPrefsSafe::StringHash(std::string_view text) {
     static constexpr char kHexDigits[] = "0123456789ABCDEF";

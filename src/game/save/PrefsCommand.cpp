@@ -69,12 +69,12 @@ bool SetValue(std::string_view key, ValueType type, std::string_view text) {
     switch (type) {
         case ValueType::Int: {
             const auto value = ParseNumber<std::int32_t>(text);
-            if (value) PlayerPrefsSafe::SetInt(key, *value);
+            if (value) PlayerPrefsSafe::ByName::SetInt(key, *value);
             return value.has_value();
         }
         case ValueType::Float: {
             const auto value = ParseNumber<float>(text);
-            if (value) PlayerPrefsSafe::SetFloat(key, *value);
+            if (value) PlayerPrefsSafe::ByName::SetFloat(key, *value);
             return value.has_value();
         }
         case ValueType::PlainFloat: {
@@ -84,7 +84,7 @@ bool SetValue(std::string_view key, ValueType type, std::string_view text) {
         }
         case ValueType::Bool: {
             const auto value = ParseBool(text);
-            if (value) PlayerPrefsSafe::SetBool(key, *value);
+            if (value) PlayerPrefsSafe::ByName::SetBool(key, *value);
             return value.has_value();
         }
         case ValueType::String: PlayerPrefs::SetString(key, text); return true;
@@ -150,12 +150,12 @@ std::optional<std::string> PrefsValueJson(std::string_view key, std::string_view
     line["type"] = std::string(typeName);
     switch (*type) {
         case ValueType::Int:
-            line["present"] = PlayerPrefsSafe::HasKey(key);
-            line["value"] = PlayerPrefsSafe::GetInt(key, static_cast<std::int32_t>(ProtectedDefault(key)));
+            line["present"] = PlayerPrefsSafe::ByName::HasKey(key);
+            line["value"] = PlayerPrefsSafe::ByName::GetInt(key, static_cast<std::int32_t>(ProtectedDefault(key)));
             break;
         case ValueType::Float:
-            line["present"] = PlayerPrefsSafe::HasKey(key);
-            line["value"] = PlayerPrefsSafe::GetFloat(key, static_cast<float>(ProtectedDefault(key)));
+            line["present"] = PlayerPrefsSafe::ByName::HasKey(key);
+            line["value"] = PlayerPrefsSafe::ByName::GetFloat(key, static_cast<float>(ProtectedDefault(key)));
             break;
         case ValueType::String:
             line["present"] = store.TypeOf(key) == PreferenceType::String;
@@ -163,7 +163,7 @@ std::optional<std::string> PrefsValueJson(std::string_view key, std::string_view
             break;
         case ValueType::Bool:
             line["present"] = store.TypeOf(key) == PreferenceType::String;
-            line["value"] = PlayerPrefsSafe::GetBool(key);
+            line["value"] = PlayerPrefsSafe::ByName::GetBool(key);
             break;
         case ValueType::PlainFloat:
             // Plain floats are the volume keys, which read 1.0 when absent.

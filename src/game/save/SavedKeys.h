@@ -6,150 +6,142 @@
 #include <string_view>
 #include <vector>
 
+#include "game/save/IndexedKey.h"
+#include "game/save/TypedKey.h"
+
 namespace propwash {
 
-// Every saved key name, spelled once. Names are case-sensitive and kept letter for letter, old
-// misspellings included ("recievedReward", "purcharedHangars", "reciewedHangars",
-// "commonRadnomShopPlaneId", "controllAbility", "isPlaneBuyed"): saves and cloud records already use
-// them. An indexed key is its literal here followed by the index: keys::Indexed(keys::Experience, 12).
+// Every saved key, spelled once, typed by the form it is stored in. Names are case-sensitive and kept
+// letter for letter, old misspellings included ("recievedReward", "purcharedHangars",
+// "reciewedHangars", "commonRadnomShopPlaneId", "controllAbility", "isPlaneBuyed"): saves and cloud
+// records already use them. An indexed key is its literal followed by the index: keys::Experience[12].
 namespace keys {
 
-// The literal followed by the index in decimal, no separator, no leading zeros ("experience12").
+// The literal followed by the index in decimal, no separator, no leading zeros ("experience12"), for
+// code that walks the catalogue's names rather than using a key.
 std::string Indexed(std::string_view literal, int index);
 
 // Plane, money and the selected plane
-inline constexpr std::string_view Money = "money";
-inline constexpr std::string_view Record = "record";
-inline constexpr std::string_view IdPlayerPlane = "idPlayerPlane";
-inline constexpr std::string_view IsPlaneBuyed = "isPlaneBuyed";  // + plane id
-inline constexpr std::string_view Experience = "experience";      // + plane id
-inline constexpr std::string_view PlaneLvl = "planeLvl";          // + plane id
-inline constexpr std::string_view StartSpeed = "startSpeed";
-inline constexpr std::string_view MaxSpeed = "maxSpeed";
-inline constexpr std::string_view ControllAbility = "controllAbility";
-inline constexpr std::string_view Multiplier = "multiplier";
-inline constexpr std::string_view Weight = "weight";
-inline constexpr std::string_view Power = "power";
+inline constexpr ProtectedFloat Money{"money"};
+inline constexpr ProtectedFloat Record{"record"};
+inline constexpr ProtectedInt IdPlayerPlane{"idPlayerPlane"};
+inline constexpr IndexedKey<PlainBool> IsPlaneBuyed{"isPlaneBuyed", KeyIndex::Plane};
+inline constexpr IndexedKey<ProtectedFloat> Experience{"experience", KeyIndex::Plane};
+inline constexpr IndexedKey<ProtectedInt> PlaneLvl{"planeLvl", KeyIndex::Plane};
+inline constexpr ProtectedFloat StartSpeed{"startSpeed"};
+inline constexpr ProtectedFloat MaxSpeed{"maxSpeed"};
+inline constexpr ProtectedFloat ControllAbility{"controllAbility"};
+inline constexpr ProtectedFloat Multiplier{"multiplier"};
+inline constexpr ProtectedFloat Weight{"weight"};
+inline constexpr ProtectedFloat Power{"power"};
 
 // Player statistics
-inline constexpr std::string_view TotalTimePlayer = "totalTimePlayer";
-inline constexpr std::string_view TotalScorePlayer = "totalScorePlayer";
-inline constexpr std::string_view TotalSpeedPlayer = "totalSpeedPlayer";
-inline constexpr std::string_view TotalGamesPlayer = "totalGamesPlayer";
-inline constexpr std::string_view TotalDistancePlayer = "totalDistancePlayer";
-inline constexpr std::string_view TopDistancePlayer = "topDistancePlayer";
-inline constexpr std::string_view TotalMoneyPlayer = "totalMoneyPlayer";
-inline constexpr std::string_view TotalBypassedPlanes = "totalBypassedPlanes";
-inline constexpr std::string_view TotalRainyGames = "totalRainyGames";
-inline constexpr std::string_view TasksTotalMoney = "tasksTotalMoney";
-inline constexpr std::string_view ContainerTotalMoney = "containerTotalMoney";
-inline constexpr std::string_view IsRecordingStatistics = "isRecordingStatistics";
+inline constexpr ProtectedFloat TotalTimePlayer{"totalTimePlayer"};
+inline constexpr ProtectedFloat TotalScorePlayer{"totalScorePlayer"};
+inline constexpr ProtectedFloat TotalSpeedPlayer{"totalSpeedPlayer"};
+inline constexpr ProtectedFloat TotalGamesPlayer{"totalGamesPlayer"};
+inline constexpr ProtectedFloat TotalDistancePlayer{"totalDistancePlayer"};
+inline constexpr ProtectedFloat TopDistancePlayer{"topDistancePlayer"};
+inline constexpr ProtectedFloat TotalMoneyPlayer{"totalMoneyPlayer"};
+inline constexpr ProtectedFloat TotalBypassedPlanes{"totalBypassedPlanes"};
+inline constexpr ProtectedFloat TotalRainyGames{"totalRainyGames"};
+inline constexpr ProtectedFloat TasksTotalMoney{"tasksTotalMoney"};
+inline constexpr ProtectedFloat ContainerTotalMoney{"containerTotalMoney"};
+inline constexpr PlainBool IsRecordingStatistics{"isRecordingStatistics"};
 
 // Plane statistics, each + plane id
-inline constexpr std::string_view TotalTime = "totalTime";
-inline constexpr std::string_view TotalScore = "totalScore";
-inline constexpr std::string_view TopScore = "topScore";
-inline constexpr std::string_view TotalSpeed = "totalSpeed";
-inline constexpr std::string_view TotalGames = "totalGames";
-inline constexpr std::string_view TotalDistance = "totalDistance";
-inline constexpr std::string_view TopDistance = "topDistance";
-inline constexpr std::string_view TotalMoney = "totalMoney";
-inline constexpr std::string_view BypassedPlanes = "bypassedPlanes";
-inline constexpr std::string_view RainyGames = "rainyGames";
+inline constexpr IndexedKey<ProtectedFloat> TotalTime{"totalTime", KeyIndex::Plane};
+inline constexpr IndexedKey<ProtectedFloat> TotalScore{"totalScore", KeyIndex::Plane};
+inline constexpr IndexedKey<ProtectedFloat> TopScore{"topScore", KeyIndex::Plane};
+inline constexpr IndexedKey<ProtectedFloat> TotalSpeed{"totalSpeed", KeyIndex::Plane};
+inline constexpr IndexedKey<ProtectedFloat> TotalGames{"totalGames", KeyIndex::Plane};
+inline constexpr IndexedKey<ProtectedFloat> TotalDistance{"totalDistance", KeyIndex::Plane};
+inline constexpr IndexedKey<ProtectedFloat> TopDistance{"topDistance", KeyIndex::Plane};
+inline constexpr IndexedKey<ProtectedFloat> TotalMoney{"totalMoney", KeyIndex::Plane};
+inline constexpr IndexedKey<ProtectedFloat> BypassedPlanes{"bypassedPlanes", KeyIndex::Plane};
+inline constexpr IndexedKey<ProtectedFloat> RainyGames{"rainyGames", KeyIndex::Plane};
 
 // Hangars
-inline constexpr std::string_view DayOpened = "dayOpened";            // + hangar offer id
-inline constexpr std::string_view RecievedReward = "recievedReward";  // + hangar offer id
-inline constexpr std::string_view LastOpening = "lastOpening";
-inline constexpr std::string_view NumberOfNewYear = "numberOfNewYear";
-inline constexpr std::string_view DorvelQuillamet = "DorvelQuillamet";
-inline constexpr std::string_view TotalOpens = "totalOpens";  // + money hangar id, as the five below
-inline constexpr std::string_view PurcharedHangars = "purcharedHangars";
-inline constexpr std::string_view ReciewedHangars = "reciewedHangars";
-inline constexpr std::string_view MoneyFromHangar = "moneyFromHangar";
-inline constexpr std::string_view PlanesFromHangar = "planesFromHangar";
-inline constexpr std::string_view CompensationsFromHangar = "compensationsFromHangar";
+inline constexpr IndexedKey<ProtectedInt> DayOpened{"dayOpened", KeyIndex::HangarOffer};
+inline constexpr IndexedKey<ProtectedInt> RecievedReward{"recievedReward", KeyIndex::HangarOffer};
+inline constexpr PlainDate LastOpening{"lastOpening"};
+inline constexpr ProtectedInt NumberOfNewYear{"numberOfNewYear"};
+inline constexpr PlainString DorvelQuillamet{"DorvelQuillamet"};
+inline constexpr IndexedKey<ProtectedFloat> TotalOpens{"totalOpens", KeyIndex::MoneyHangar};
+inline constexpr IndexedKey<ProtectedFloat> PurcharedHangars{"purcharedHangars", KeyIndex::MoneyHangar};
+inline constexpr IndexedKey<ProtectedFloat> ReciewedHangars{"reciewedHangars", KeyIndex::MoneyHangar};
+inline constexpr IndexedKey<ProtectedFloat> MoneyFromHangar{"moneyFromHangar", KeyIndex::MoneyHangar};
+inline constexpr IndexedKey<ProtectedFloat> PlanesFromHangar{"planesFromHangar", KeyIndex::MoneyHangar};
+inline constexpr IndexedKey<ProtectedFloat> CompensationsFromHangar{"compensationsFromHangar", KeyIndex::MoneyHangar};
 
 // Shop
-inline constexpr std::string_view LastShopReloading = "lastShopReloading";
-inline constexpr std::string_view CommonRadnomShopPlaneId = "commonRadnomShopPlaneId";
-inline constexpr std::string_view RareRadnomShopPlaneId = "rareRadnomShopPlaneId";
-inline constexpr std::string_view TrialCoupons = "trialCoupons";
+inline constexpr PlainDate LastShopReloading{"lastShopReloading"};
+inline constexpr ProtectedInt CommonRadnomShopPlaneId{"commonRadnomShopPlaneId"};
+inline constexpr ProtectedInt RareRadnomShopPlaneId{"rareRadnomShopPlaneId"};
+inline constexpr ProtectedInt TrialCoupons{"trialCoupons"};
 
 // Daily and weekly tasks
-inline constexpr std::string_view LastDayTasks = "lastDayTasks";
-inline constexpr std::string_view IsDayTasksReloaded = "isDayTasksReloaded";
-inline constexpr std::string_view IsDayTasksCompleted = "isDayTasksCompleted";
-inline constexpr std::string_view IsAllDayTasksCompleted = "isDayTaskCompleted-1";  // fixed name
-inline constexpr std::string_view DayTaskId = "dayTaskId";                          // + daily slot, as the four below
-inline constexpr std::string_view DayTask = "dayTask";
-inline constexpr std::string_view DayReward = "dayReward";
-inline constexpr std::string_view CompletedDayTask = "completedDayTask";
-inline constexpr std::string_view IsDayTaskCompleted = "isDayTaskCompleted";
-inline constexpr std::string_view LastWeekTasks = "lastWeekTasks";
-inline constexpr std::string_view IsWeekTasksReloaded = "isWeekTasksReloaded";
-inline constexpr std::string_view IsWeekTasksCompleted = "isWeekTasksCompleted";
-inline constexpr std::string_view IsAllWeekTasksCompleted = "isWeekTaskCompleted-2";  // fixed name
-inline constexpr std::string_view IsAllTasksCompleted = "isWeekTaskCompleted-3";      // fixed name
-inline constexpr std::string_view WeekTaskId = "weekTaskId";                          // + weekly slot, as the four below
-inline constexpr std::string_view WeekTask = "weekTask";
-inline constexpr std::string_view WeekReward = "weekReward";
-inline constexpr std::string_view CompletedWeekTask = "completedWeekTask";
-inline constexpr std::string_view IsWeekTaskCompleted = "isWeekTaskCompleted";
+inline constexpr PlainDate LastDayTasks{"lastDayTasks"};
+inline constexpr PlainBool IsDayTasksReloaded{"isDayTasksReloaded"};
+inline constexpr PlainBool IsDayTasksCompleted{"isDayTasksCompleted"};
+inline constexpr PlainBool IsAllDayTasksCompleted{"isDayTaskCompleted-1"};  // fixed name
+inline constexpr IndexedKey<ProtectedInt> DayTaskId{"dayTaskId", KeyIndex::DayTask};
+inline constexpr IndexedKey<ProtectedFloat> DayTask{"dayTask", KeyIndex::DayTask};
+inline constexpr IndexedKey<ProtectedFloat> DayReward{"dayReward", KeyIndex::DayTask};
+inline constexpr IndexedKey<ProtectedFloat> CompletedDayTask{"completedDayTask", KeyIndex::DayTask};
+inline constexpr IndexedKey<PlainBool> IsDayTaskCompleted{"isDayTaskCompleted", KeyIndex::DayTask};
+inline constexpr PlainDate LastWeekTasks{"lastWeekTasks"};
+inline constexpr PlainBool IsWeekTasksReloaded{"isWeekTasksReloaded"};
+inline constexpr PlainBool IsWeekTasksCompleted{"isWeekTasksCompleted"};
+inline constexpr PlainBool IsAllWeekTasksCompleted{"isWeekTaskCompleted-2"};  // fixed name
+inline constexpr PlainBool IsAllTasksCompleted{"isWeekTaskCompleted-3"};      // fixed name
+inline constexpr IndexedKey<ProtectedInt> WeekTaskId{"weekTaskId", KeyIndex::WeekTask};
+inline constexpr IndexedKey<ProtectedFloat> WeekTask{"weekTask", KeyIndex::WeekTask};
+inline constexpr IndexedKey<ProtectedFloat> WeekReward{"weekReward", KeyIndex::WeekTask};
+inline constexpr IndexedKey<ProtectedFloat> CompletedWeekTask{"completedWeekTask", KeyIndex::WeekTask};
+inline constexpr IndexedKey<PlainBool> IsWeekTaskCompleted{"isWeekTaskCompleted", KeyIndex::WeekTask};
 
 // Daily and general trials
-inline constexpr std::string_view LastDayTrials = "lastDayTrials";
-inline constexpr std::string_view IsDayTrialsReloaded = "isDayTrialsReloaded";
-inline constexpr std::string_view DayTrialId = "dayTrialId";  // + daily trial slot, as the five below
-inline constexpr std::string_view DayTrial = "dayTrial";
-inline constexpr std::string_view DayTrialReward = "dayTrialReward";
-inline constexpr std::string_view CompletedDayTrial = "completedDayTrial";
-inline constexpr std::string_view IsDayTrialCompleted = "isDayTrialCompleted";
-inline constexpr std::string_view DayTrialPlaneId = "dayTrialPlaneId";
-inline constexpr std::string_view TrialId = "trialId";
-inline constexpr std::string_view GeneralTrialId = "generalTrialId";  // + general trial slot, as the five below
-inline constexpr std::string_view GeneralTrialTask = "generalTrialTask";
-inline constexpr std::string_view GeneralTrialReward = "generalTrialReward";
-inline constexpr std::string_view CompletedGeneralTrial = "completedGeneralTrial";
-inline constexpr std::string_view IsGeneralTrialCompleted = "isGeneralTrialCompleted";
-inline constexpr std::string_view GeneralTrialPlaneId = "generalTrialPlaneId";
+inline constexpr PlainDate LastDayTrials{"lastDayTrials"};
+inline constexpr PlainBool IsDayTrialsReloaded{"isDayTrialsReloaded"};
+inline constexpr IndexedKey<ProtectedInt> DayTrialId{"dayTrialId", KeyIndex::DayTrial};
+inline constexpr IndexedKey<ProtectedFloat> DayTrial{"dayTrial", KeyIndex::DayTrial};
+inline constexpr IndexedKey<ProtectedFloat> DayTrialReward{"dayTrialReward", KeyIndex::DayTrial};
+inline constexpr IndexedKey<ProtectedFloat> CompletedDayTrial{"completedDayTrial", KeyIndex::DayTrial};
+inline constexpr IndexedKey<PlainBool> IsDayTrialCompleted{"isDayTrialCompleted", KeyIndex::DayTrial};
+inline constexpr IndexedKey<ProtectedInt> DayTrialPlaneId{"dayTrialPlaneId", KeyIndex::DayTrial};
+inline constexpr ProtectedInt TrialId{"trialId"};
+inline constexpr IndexedKey<ProtectedInt> GeneralTrialId{"generalTrialId", KeyIndex::GeneralTrial};
+inline constexpr IndexedKey<ProtectedFloat> GeneralTrialTask{"generalTrialTask", KeyIndex::GeneralTrial};
+inline constexpr IndexedKey<ProtectedFloat> GeneralTrialReward{"generalTrialReward", KeyIndex::GeneralTrial};
+inline constexpr IndexedKey<ProtectedFloat> CompletedGeneralTrial{"completedGeneralTrial", KeyIndex::GeneralTrial};
+inline constexpr IndexedKey<PlainBool> IsGeneralTrialCompleted{"isGeneralTrialCompleted", KeyIndex::GeneralTrial};
+inline constexpr IndexedKey<ProtectedInt> GeneralTrialPlaneId{"generalTrialPlaneId", KeyIndex::GeneralTrial};
 
 // Account and login
-inline constexpr std::string_view PlayerEmail = "playerEmail";
-inline constexpr std::string_view LastPlayerEmail = "lastPlayerEmail";
-inline constexpr std::string_view LastEmailLogin = "lastEmailLogin";
-inline constexpr std::string_view LastLoginTime = "lastLoginTime";
-inline constexpr std::string_view PlayerRegisterDate = "playerRegisterDate";
-inline constexpr std::string_view LastSaveTime = "lastSaveTime";
-inline constexpr std::string_view LastOfflineSave = "lastOfflineSave";
-inline constexpr std::string_view Backup0 = "backup0";  // fixed names, not indexed keys
-inline constexpr std::string_view Backup1 = "backup1";
-inline constexpr std::string_view Backup2 = "backup2";
-inline constexpr std::string_view Backup3 = "backup3";
-inline constexpr std::string_view IsOutdatedVersion = "isOutdatedVersion";
-inline constexpr std::string_view TechnicalWorks = "technicalWorks";
-inline constexpr std::string_view AntiCheatTriggers = "antiCheatTriggers";
-inline constexpr std::string_view Changelog = "changelog";
+inline constexpr PlainString PlayerEmail{"playerEmail"};
+inline constexpr PlainString LastPlayerEmail{"lastPlayerEmail"};
+inline constexpr PlainString LastEmailLogin{"lastEmailLogin"};
+inline constexpr PlainDate LastLoginTime{"lastLoginTime"};
+inline constexpr PlainDate PlayerRegisterDate{"playerRegisterDate"};
+inline constexpr PlainDate LastSaveTime{"lastSaveTime"};
+inline constexpr PlainDate LastOfflineSave{"lastOfflineSave"};
+inline constexpr PlainDate Backup0{"backup0"};  // fixed names, not indexed keys
+inline constexpr PlainDate Backup1{"backup1"};
+inline constexpr PlainDate Backup2{"backup2"};
+inline constexpr PlainDate Backup3{"backup3"};
+inline constexpr PlainBool IsOutdatedVersion{"isOutdatedVersion"};
+inline constexpr PlainBool TechnicalWorks{"technicalWorks"};
+inline constexpr ProtectedInt AntiCheatTriggers{"antiCheatTriggers"};
+inline constexpr ProtectedInt Changelog{"changelog"};
 
-// Settings (the volume keys are named in the scene)
-inline constexpr std::string_view TargetFrameRate = "targetFrameRate";
-inline constexpr std::string_view MusicInMenuId = "musicInMenuId";
+// Settings
+inline constexpr ProtectedInt TargetFrameRate{"targetFrameRate"};
+inline constexpr ProtectedInt MusicInMenuId{"musicInMenuId"};
+inline constexpr PlainFloat MusicVolume{"musicVolume"};  // the menu music
+inline constexpr PlainFloat SoundVolume{"soundVolume"};  // the flight's and the menu's sounds
 
 }  // namespace keys
-
-// How a key is stored (storage/PlayerPrefsSafe.h for the protected and boolean layouts).
-enum class KeyForm {
-    ProtectedFloat,
-    ProtectedInt,
-    Bool,       // "T" / "F" under the key; anything else reads false
-    BoolArray,  // Bool per element; an element holding neither "T" nor "F" keeps the caller's value
-    Date,       // plain text "dd.MM.yyyy HH:mm:ss", local time (common/DateTime.h)
-    Text,       // plain text
-    PlainFloat  // the store's own float, not protected
-};
-
-// The index an indexed key takes; None for a fixed name.
-enum class KeyIndex { None, Plane, HangarOffer, MoneyHangar, DayTask, WeekTask, DayTrial, GeneralTrial };
 
 // A default or reset value, in the key's form.
 struct SavedValue {
@@ -208,6 +200,14 @@ public:
     static std::span<const SavedKey> All();
     // By full name or indexed literal.
     static const SavedKey* Find(std::string_view name);
+    template <KeyForm Form>
+    static const SavedKey* Find(const TypedKey<Form>& key) {
+        return Find(key.Name());
+    }
+    template <typename Key>
+    static const SavedKey* Find(const IndexedKey<Key>& key) {
+        return Find(key.Literal());
+    }
     // A name as stored: a fixed name, or an indexed literal followed by an index within its range.
     static std::optional<StoredKeyMatch> FindStored(std::string_view storedName);
     // The carried keys in the order of the cloud record's fields.

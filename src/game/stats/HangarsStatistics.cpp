@@ -11,7 +11,7 @@
 namespace propwash {
 namespace {
 
-float Stat(std::string_view key, int kind) { return PlayerPrefsSafe::GetFloat(keys::Indexed(key, kind)); }
+float Stat(const IndexedKey<ProtectedFloat>& key, int kind) { return PlayerPrefsSafe::GetFloat(key[kind]); }
 std::string Num(float value) { return FormatNumsHelper::FormatNum(value); }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kRowLabels = 11;
 
-float Stat(std::string_view key, int id) { return PlayerPrefsSafe::GetFloat(keys::Indexed(key, id)); }
+float Stat(const IndexedKey<ProtectedFloat>& key, int id) { return PlayerPrefsSafe::GetFloat(key[id]); }
 
 std::string Num(float value) { return FormatNumsHelper::FormatNum(value); }
 std::string Time(float seconds) { return FormatNumsHelper::FormatTime(seconds); }

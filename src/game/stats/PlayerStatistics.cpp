@@ -17,7 +17,7 @@
 namespace propwash {
 namespace {
 
-float Stat(std::string_view key) { return PlayerPrefsSafe::GetFloat(key); }
+float Stat(const ProtectedFloat& key) { return PlayerPrefsSafe::GetFloat(key); }
 std::string Num(float value) { return FormatNumsHelper::FormatNum(value); }
 std::string Time(float seconds) { return FormatNumsHelper::FormatTime(seconds); }
 
@@ -80,7 +80,7 @@ int PlayerStatistics::FavouritePlane() const {
     int favourite = 0;
     float most = 0.0f;
     for (int i = 0; i < count; ++i) {
-        const float time = PlayerPrefsSafe::GetFloat(keys::Indexed(keys::TotalTime, i));
+        const float time = PlayerPrefsSafe::GetFloat(keys::TotalTime[i]);
         if (time > most) {
             most = time;
             favourite = i;
@@ -100,7 +100,7 @@ std::string PlayerStatistics::PilotRating(float totalScore, float totalTime) {
 float PlayerStatistics::HangarsOpened() const {
     float opened = 0.0f;
     const int kinds = _hangarsStatistics ? _hangarsStatistics->HangarKinds() : 0;
-    for (int h = 0; h < kinds; ++h) opened += PlayerPrefsSafe::GetFloat(keys::Indexed(keys::TotalOpens, h));
+    for (int h = 0; h < kinds; ++h) opened += PlayerPrefsSafe::GetFloat(keys::TotalOpens[h]);
     return opened;
 }
 

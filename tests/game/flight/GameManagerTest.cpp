@@ -194,7 +194,7 @@ TEST(GameManagerTest, EndOfFlightConvertsTheScoreWithTheLevelBonusAndColoursTheL
         FlightScene flight(SeedWithRain(false));
         SavePlane(jet);
         PlayerPrefsSafe::SetFloat(keys::Money, 1000.0f);
-        PlayerPrefsSafe::SetFloat("experience13", ExperienceForLevel(c.level, 500.0f, 3.4f));
+        PlayerPrefsSafe::SetFloat(keys::Experience[13], ExperienceForLevel(c.level, 500.0f, 3.4f));
         flight.Open();
         flight.Frames(1);
         GameManager& manager = flight.Manager();
@@ -284,7 +284,7 @@ TEST(GameManagerTest, ResultPanelShowsTheFlightAndThePlaneValues) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         EXPECT_EQ(LabelAt(flight, "Canvas/ScoreTable/Window/Stat[" + std::to_string(i) + "]/Value").text, values[i]);
     }
-    EXPECT_FLOAT_EQ(PlayerPrefsSafe::GetFloat("experience3"), 1000.0f);
+    EXPECT_FLOAT_EQ(PlayerPrefsSafe::GetFloat(keys::Experience[3]), 1000.0f);
 }
 
 TEST(GameManagerTest, ASecondCrashChangesNothing) {
@@ -302,7 +302,7 @@ TEST(GameManagerTest, ASecondCrashChangesNothing) {
     manager.TheEndGame();
     flight.Run(1.0);
     EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Money), money);
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("totalGames0"), 1.0f);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::TotalGames[0]), 1.0f);
     EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::TotalGamesPlayer), 1.0f);
     EXPECT_EQ(LabelAt(flight, "Canvas/ScoreTable/Window/ResultsText").text, results);
 }
@@ -398,7 +398,7 @@ TEST(GameManagerTest, TamperedPlaneValuesFlyAsZero) {
     FlightScene flight;
     SavePlane({.startSpeed = 330.0f, .maxSpeed = 500.0f});
     // An edit outside the game: the value entry no longer matches its check entry.
-    platform::PlayerPrefs::SetInt(PlayerPrefsSafe::StringHash(keys::StartSpeed), 12345);
+    platform::PlayerPrefs::SetInt(PlayerPrefsSafe::StringHash(keys::StartSpeed.Name()), 12345);
     flight.Open();
     EXPECT_EQ(flight.Manager().StartSpeed(), 0.0f);
     EXPECT_EQ(flight.Manager().currentSpeed, 0.0f);

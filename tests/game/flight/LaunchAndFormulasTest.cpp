@@ -102,7 +102,7 @@ TEST(FlightLaunchTest, AStoreWithoutUsablePlaneValuesIsRefused) {
     FlightScene flight;
     SavePlane({});
     EXPECT_TRUE(FlightLaunch::HasUsablePlane(propwash::testing::ShippedContent().planes));
-    platform::PlayerPrefs::SetInt(PlayerPrefsSafe::StringHash(keys::Weight), 77);  // edited outside
+    platform::PlayerPrefs::SetInt(PlayerPrefsSafe::StringHash(keys::Weight.Name()), 77);  // edited outside
     EXPECT_FALSE(FlightLaunch::HasUsablePlane(propwash::testing::ShippedContent().planes));
 }
 

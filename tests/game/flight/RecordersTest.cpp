@@ -20,7 +20,7 @@ std::uint32_t SeedWithRain(bool rainy) {
     }
 }
 
-float Saved(const std::string& key) { return PlayerPrefsSafe::GetFloat(key); }
+float Saved(const ProtectedFloat& key) { return PlayerPrefsSafe::GetFloat(key); }
 
 // A flight at a steady speed (start and top speed equal, no input: the plane sinks to the bottom
 // and rests there without changing the speed). No traffic is wanted: tests that fly long keep the
@@ -71,34 +71,34 @@ TEST(StatisticsTest, AFirstRecordedFlightCreatesThePlaneAndPlayerKeys) {
         const float earned = score / 50.0f * 101.0f / 100.0f;  // level 1
 
         struct Row {
-            std::string planeKey;
-            std::string playerKey;  // empty: no player-wide key
+            ProtectedFloat planeKey;
+            ProtectedFloat playerKey;  // empty: no player-wide key
             float value;
         };
         const std::vector<Row> rows{
-            {"totalTime6", "totalTimePlayer", 10.0f},
-            {"totalScore6", "totalScorePlayer", score},
-            {"topScore6", "", score},
-            {"totalSpeed6", "totalSpeedPlayer", 360.0f},
-            {"totalGames6", "totalGamesPlayer", 1.0f},
-            {"totalDistance6", "totalDistancePlayer", 1000.0f},
-            {"topDistance6", "topDistancePlayer", 1000.0f},
-            {"totalMoney6", "totalMoneyPlayer", earned},
-            {"bypassedPlanes6", "totalBypassedPlanes", manager.BypassedPlanes()},
+            {keys::TotalTime[6], keys::TotalTimePlayer, 10.0f},
+            {keys::TotalScore[6], keys::TotalScorePlayer, score},
+            {keys::TopScore[6], {}, score},
+            {keys::TotalSpeed[6], keys::TotalSpeedPlayer, 360.0f},
+            {keys::TotalGames[6], keys::TotalGamesPlayer, 1.0f},
+            {keys::TotalDistance[6], keys::TotalDistancePlayer, 1000.0f},
+            {keys::TopDistance[6], keys::TopDistancePlayer, 1000.0f},
+            {keys::TotalMoney[6], keys::TotalMoneyPlayer, earned},
+            {keys::BypassedPlanes[6], keys::TotalBypassedPlanes, manager.BypassedPlanes()},
         };
         for (const Row& row : rows) {
-            SCOPED_TRACE(row.planeKey);
+            SCOPED_TRACE(row.planeKey.Name());
             EXPECT_TRUE(PlayerPrefsSafe::HasKey(row.planeKey));
             EXPECT_NEAR(Saved(row.planeKey), row.value, 1e-3f * std::max(1.0f, row.value));
-            if (!row.playerKey.empty()) {
+            if (!row.playerKey.Name().empty()) {
                 EXPECT_NEAR(Saved(row.playerKey), row.value, 1e-3f * std::max(1.0f, row.value));
             }
         }
-        EXPECT_EQ(PlayerPrefsSafe::HasKey("rainyGames6"), rainy);
+        EXPECT_EQ(PlayerPrefsSafe::HasKey(keys::RainyGames[6]), rainy);
         EXPECT_EQ(PlayerPrefsSafe::HasKey(keys::TotalRainyGames), rainy);
         if (rainy) {
-            EXPECT_EQ(Saved("rainyGames6"), 1.0f);
-            EXPECT_EQ(Saved(std::string(keys::TotalRainyGames)), 1.0f);
+            EXPECT_EQ(Saved(keys::RainyGames[6]), 1.0f);
+            EXPECT_EQ(Saved(keys::TotalRainyGames), 1.0f);
         }
     }
 }
@@ -106,16 +106,16 @@ TEST(StatisticsTest, AFirstRecordedFlightCreatesThePlaneAndPlayerKeys) {
 TEST(StatisticsTest, FlightsAddUpAndBestValuesAreReplacedOnlyByGreaterOnes) {
     SteadyFlight steady(360.0f, 2);
     PlayerPrefsSafe::SetBool(keys::IsRecordingStatistics, true);
-    PlayerPrefsSafe::SetFloat("totalGames2", 4.0f);
+    PlayerPrefsSafe::SetFloat(keys::TotalGames[2], 4.0f);
     PlayerPrefsSafe::SetFloat(keys::TotalGamesPlayer, 9.0f);
-    PlayerPrefsSafe::SetFloat("topDistance2", 5000.0f);
+    PlayerPrefsSafe::SetFloat(keys::TopDistance[2], 5000.0f);
     PlayerPrefsSafe::SetFloat(keys::TopDistancePlayer, 500.0f);
     steady.Open();
     steady.FlyAndEnd(10.0);
-    EXPECT_EQ(Saved("totalGames2"), 5.0f);
-    EXPECT_EQ(Saved(std::string(keys::TotalGamesPlayer)), 10.0f);
-    EXPECT_EQ(Saved("topDistance2"), 5000.0f);
-    EXPECT_EQ(Saved(std::string(keys::TopDistancePlayer)), 1000.0f);
+    EXPECT_EQ(Saved(keys::TotalGames[2]), 5.0f);
+    EXPECT_EQ(Saved(keys::TotalGamesPlayer), 10.0f);
+    EXPECT_EQ(Saved(keys::TopDistance[2]), 5000.0f);
+    EXPECT_EQ(Saved(keys::TopDistancePlayer), 1000.0f);
 }
 
 TEST(StatisticsTest, AScoreEqualToTheBestLeavesTheBestAsItIs) {
@@ -123,30 +123,31 @@ TEST(StatisticsTest, AScoreEqualToTheBestLeavesTheBestAsItIs) {
     PlayerPrefsSafe::SetBool(keys::IsRecordingStatistics, true);
     steady.Open();
     auto& recorder = steady.flight.OnManager<StatisticsRecorder>();
-    PlayerPrefsSafe::SetFloat("topScore2", 700.0f);
+    PlayerPrefsSafe::SetFloat(keys::TopScore[2], 700.0f);
     recorder.FinishGame(700.0f, 360.0f, 2, 14.0f, 3.0f);
-    EXPECT_EQ(Saved("topScore2"), 700.0f);
-    EXPECT_EQ(Saved("totalScore2"), 700.0f);
+    EXPECT_EQ(Saved(keys::TopScore[2]), 700.0f);
+    EXPECT_EQ(Saved(keys::TotalScore[2]), 700.0f);
     recorder.FinishGame(700.5f, 360.0f, 2, 14.0f, 3.0f);
-    EXPECT_EQ(Saved("topScore2"), 700.5f);
+    EXPECT_EQ(Saved(keys::TopScore[2]), 700.5f);
 }
 
 TEST(StatisticsTest, WithRecordingOffNoStatisticChangesButTheProgressStillAdvances) {
     for (const char* switchText : {"", "F", "true"}) {
         SCOPED_TRACE(std::string("switch \"") + switchText + "\"");
         SteadyFlight steady(360.0f, 1);
-        if (*switchText != '\0') platform::PlayerPrefs::SetString(keys::IsRecordingStatistics, switchText);
-        PlayerPrefsSafe::SetInt("dayTaskId0", 0);       // fly a distance
-        PlayerPrefsSafe::SetInt("dayTrialId0", 4);      // make flights on the plane
-        PlayerPrefsSafe::SetInt("dayTrialPlaneId0", 1);
+        if (*switchText != '\0') platform::PlayerPrefs::SetString(keys::IsRecordingStatistics.Name(), switchText);
+        PlayerPrefsSafe::SetInt(keys::DayTaskId[0], 0);       // fly a distance
+        PlayerPrefsSafe::SetInt(keys::DayTrialId[0], 4);      // make flights on the plane
+        PlayerPrefsSafe::SetInt(keys::DayTrialPlaneId[0], 1);
         steady.Open();
         const std::size_t entries = platform::PlayerPrefs::Store().Entries().size();
         steady.FlyAndEnd(10.0);
-        for (const char* key : {"totalGames1", "totalGamesPlayer", "totalDistance1", "totalScorePlayer"}) {
-            EXPECT_FALSE(PlayerPrefsSafe::HasKey(key)) << key;
+        for (const ProtectedFloat& key :
+             {keys::TotalGames[1], keys::TotalGamesPlayer, keys::TotalDistance[1], keys::TotalScorePlayer}) {
+            EXPECT_FALSE(PlayerPrefsSafe::HasKey(key)) << key.Name();
         }
-        EXPECT_FLOAT_EQ(Saved("completedDayTask0"), 1000.0f);
-        EXPECT_FLOAT_EQ(Saved("completedDayTrial0"), 1.0f);
+        EXPECT_FLOAT_EQ(Saved(keys::CompletedDayTask[0]), 1000.0f);
+        EXPECT_FLOAT_EQ(Saved(keys::CompletedDayTrial[0]), 1.0f);
         EXPECT_GT(platform::PlayerPrefs::Store().Entries().size(), entries);  // money, record, progress
     }
 }
@@ -178,9 +179,9 @@ TEST(TasksTest, EachSlotGainsWhatItsKindCounts) {
     const std::vector<int> dayKinds{0, 1, 2, 3};
     const std::vector<int> weekKinds{2, 4, 6, 9};
     for (int slot = 0; slot < 4; ++slot) {
-        PlayerPrefsSafe::SetInt(keys::Indexed(keys::DayTaskId, slot), dayKinds[slot]);
-        PlayerPrefsSafe::SetInt(keys::Indexed(keys::WeekTaskId, slot), weekKinds[slot]);
-        PlayerPrefsSafe::SetFloat(keys::Indexed(keys::CompletedWeekTask, slot), 10.0f);  // earlier progress
+        PlayerPrefsSafe::SetInt(keys::DayTaskId[slot], dayKinds[slot]);
+        PlayerPrefsSafe::SetInt(keys::WeekTaskId[slot], weekKinds[slot]);
+        PlayerPrefsSafe::SetFloat(keys::CompletedWeekTask[slot], 10.0f);  // earlier progress
     }
     steady.Open();
     steady.FlyAndEnd(10.0);
@@ -190,8 +191,8 @@ TEST(TasksTest, EachSlotGainsWhatItsKindCounts) {
     const std::vector<float> day{distance, score, earned, steady.flight.OnManager<TasksRecorder>().FastDistance()};
     const std::vector<float> week{10.0f + score / 50.0f, 10.0f + score, 10.0f + 10.0f, 11.0f};
     for (int slot = 0; slot < 4; ++slot) {
-        EXPECT_NEAR(Saved(keys::Indexed(keys::CompletedDayTask, slot)), day[slot], 1e-3f * day[slot]) << slot;
-        EXPECT_NEAR(Saved(keys::Indexed(keys::CompletedWeekTask, slot)), week[slot], 1e-3f * week[slot]) << slot;
+        EXPECT_NEAR(Saved(keys::CompletedDayTask[slot]), day[slot], 1e-3f * day[slot]) << slot;
+        EXPECT_NEAR(Saved(keys::CompletedWeekTask[slot]), week[slot], 1e-3f * week[slot]) << slot;
     }
 }
 
@@ -213,17 +214,17 @@ TEST(TasksTest, AmountsByKindForAKnownFlight) {
         FlightScene flight;
         SavePlane({.startSpeed = 0.0f, .maxSpeed = 0.0f});
         for (int slot = 0; slot < 4; ++slot) {
-            PlayerPrefsSafe::SetInt(keys::Indexed(keys::DayTaskId, slot), c.kind);
-            PlayerPrefsSafe::SetInt(keys::Indexed(keys::WeekTaskId, slot), c.kind);
+            PlayerPrefsSafe::SetInt(keys::DayTaskId[slot], c.kind);
+            PlayerPrefsSafe::SetInt(keys::WeekTaskId[slot], c.kind);
         }
         flight.Open();
         flight.Frames(1);
         flight.OnManager<TasksRecorder>().FinishGame(1200.0f, 5000.0f, 42.0f, 101.0f);
         for (int slot = 0; slot < 4; ++slot) {
             // Every slot is written back, also when nothing was added; two slots of a kind both gain.
-            EXPECT_TRUE(PlayerPrefsSafe::HasKey(keys::Indexed(keys::CompletedDayTask, slot)));
-            EXPECT_FLOAT_EQ(Saved(keys::Indexed(keys::CompletedDayTask, slot)), c.day);
-            EXPECT_FLOAT_EQ(Saved(keys::Indexed(keys::CompletedWeekTask, slot)), c.week);
+            EXPECT_TRUE(PlayerPrefsSafe::HasKey(keys::CompletedDayTask[slot]));
+            EXPECT_FLOAT_EQ(Saved(keys::CompletedDayTask[slot]), c.day);
+            EXPECT_FLOAT_EQ(Saved(keys::CompletedWeekTask[slot]), c.week);
         }
     }
 }
@@ -234,56 +235,56 @@ TEST(TrialsTest, OnlyTheFlownPlanesSlotsGainAndOthersAreNotRewritten) {
     // Daily slots: plane 5 (distance), plane 4 (distance), plane 5 (flights), plane 5 (kind 7: none).
     const std::vector<std::pair<int, int>> day{{0, 5}, {0, 4}, {4, 5}, {7, 5}};
     for (int slot = 0; slot < 4; ++slot) {
-        PlayerPrefsSafe::SetInt(keys::Indexed(keys::DayTrialId, slot), day[slot].first);
-        PlayerPrefsSafe::SetInt(keys::Indexed(keys::DayTrialPlaneId, slot), day[slot].second);
+        PlayerPrefsSafe::SetInt(keys::DayTrialId[slot], day[slot].first);
+        PlayerPrefsSafe::SetInt(keys::DayTrialPlaneId[slot], day[slot].second);
     }
     // General slots, all kinds, every second one of another plane.
     for (int slot = 0; slot < 5; ++slot) {
-        PlayerPrefsSafe::SetInt(keys::Indexed(keys::GeneralTrialId, slot), slot);
-        PlayerPrefsSafe::SetInt(keys::Indexed(keys::GeneralTrialPlaneId, slot), slot % 2 == 0 ? 5 : 9);
+        PlayerPrefsSafe::SetInt(keys::GeneralTrialId[slot], slot);
+        PlayerPrefsSafe::SetInt(keys::GeneralTrialPlaneId[slot], slot % 2 == 0 ? 5 : 9);
     }
-    PlayerPrefsSafe::SetFloat("completedGeneralTrial0", 50.0f);
+    PlayerPrefsSafe::SetFloat(keys::CompletedGeneralTrial[0], 50.0f);
     flight.Open();
     flight.Frames(1);
     flight.OnManager<TrialsRecorder>().FinishGame(1200.0f, 5000.0f, 42.0f);
 
-    EXPECT_FLOAT_EQ(Saved("completedDayTrial0"), 1200.0f);
-    EXPECT_FALSE(PlayerPrefsSafe::HasKey("completedDayTrial1"));
-    EXPECT_FLOAT_EQ(Saved("completedDayTrial2"), 1.0f);
-    EXPECT_TRUE(PlayerPrefsSafe::HasKey("completedDayTrial3"));
-    EXPECT_FLOAT_EQ(Saved("completedDayTrial3"), 0.0f);
+    EXPECT_FLOAT_EQ(Saved(keys::CompletedDayTrial[0]), 1200.0f);
+    EXPECT_FALSE(PlayerPrefsSafe::HasKey(keys::CompletedDayTrial[1]));
+    EXPECT_FLOAT_EQ(Saved(keys::CompletedDayTrial[2]), 1.0f);
+    EXPECT_TRUE(PlayerPrefsSafe::HasKey(keys::CompletedDayTrial[3]));
+    EXPECT_FLOAT_EQ(Saved(keys::CompletedDayTrial[3]), 0.0f);
 
-    EXPECT_FLOAT_EQ(Saved("completedGeneralTrial0"), 1250.0f);      // distance
-    EXPECT_FALSE(PlayerPrefsSafe::HasKey("completedGeneralTrial1"));  // plane 9
-    EXPECT_FLOAT_EQ(Saved("completedGeneralTrial2"), 100.0f);        // coins: score / 50
-    EXPECT_FALSE(PlayerPrefsSafe::HasKey("completedGeneralTrial3"));
-    EXPECT_FLOAT_EQ(Saved("completedGeneralTrial4"), 1.0f);          // flights
+    EXPECT_FLOAT_EQ(Saved(keys::CompletedGeneralTrial[0]), 1250.0f);      // distance
+    EXPECT_FALSE(PlayerPrefsSafe::HasKey(keys::CompletedGeneralTrial[1]));  // plane 9
+    EXPECT_FLOAT_EQ(Saved(keys::CompletedGeneralTrial[2]), 100.0f);        // coins: score / 50
+    EXPECT_FALSE(PlayerPrefsSafe::HasKey(keys::CompletedGeneralTrial[3]));
+    EXPECT_FLOAT_EQ(Saved(keys::CompletedGeneralTrial[4]), 1.0f);          // flights
 }
 
 TEST(TrialsTest, ScoreAndTimeTrialsGainTheFlightsFigures) {
     FlightScene flight;
     SavePlane({.id = 3, .startSpeed = 0.0f, .maxSpeed = 0.0f});
-    PlayerPrefsSafe::SetInt("dayTrialId0", 1);
-    PlayerPrefsSafe::SetInt("dayTrialPlaneId0", 3);
-    PlayerPrefsSafe::SetInt("dayTrialId1", 3);
-    PlayerPrefsSafe::SetInt("dayTrialPlaneId1", 3);
+    PlayerPrefsSafe::SetInt(keys::DayTrialId[0], 1);
+    PlayerPrefsSafe::SetInt(keys::DayTrialPlaneId[0], 3);
+    PlayerPrefsSafe::SetInt(keys::DayTrialId[1], 3);
+    PlayerPrefsSafe::SetInt(keys::DayTrialPlaneId[1], 3);
     flight.Open();
     flight.Frames(1);
     flight.OnManager<TrialsRecorder>().FinishGame(1200.0f, 5000.0f, 42.0f);
-    EXPECT_FLOAT_EQ(Saved("completedDayTrial0"), 5000.0f);
-    EXPECT_FLOAT_EQ(Saved("completedDayTrial1"), 42.0f);
+    EXPECT_FLOAT_EQ(Saved(keys::CompletedDayTrial[0]), 5000.0f);
+    EXPECT_FLOAT_EQ(Saved(keys::CompletedDayTrial[1]), 42.0f);
 }
 
 TEST(TrialsTest, KindsAndPlanesAreReadWhenTheFlightStarts) {
     FlightScene flight;
     SavePlane({.id = 3, .startSpeed = 0.0f, .maxSpeed = 0.0f});
-    PlayerPrefsSafe::SetInt("dayTrialId0", 4);
-    PlayerPrefsSafe::SetInt("dayTrialPlaneId0", 3);
+    PlayerPrefsSafe::SetInt(keys::DayTrialId[0], 4);
+    PlayerPrefsSafe::SetInt(keys::DayTrialPlaneId[0], 3);
     flight.Open();
     flight.Frames(1);
-    PlayerPrefsSafe::SetInt("dayTrialPlaneId0", 8);  // a change in the menu counts from the next flight
+    PlayerPrefsSafe::SetInt(keys::DayTrialPlaneId[0], 8);  // a change in the menu counts from the next flight
     flight.OnManager<TrialsRecorder>().FinishGame(100.0f, 10.0f, 1.0f);
-    EXPECT_FLOAT_EQ(Saved("completedDayTrial0"), 1.0f);
+    EXPECT_FLOAT_EQ(Saved(keys::CompletedDayTrial[0]), 1.0f);
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST(SceneryTest, AFirstStartStoresFullVolumeAndPlaysTheEngine) {
     SavePlane({.id = 4});
     flight.Open();
     flight.Frames(1);
-    EXPECT_EQ(platform::PlayerPrefs::GetFloat(FlightSceneBuilder::kSoundVolumeKey, -1.0f), 1.0f);
+    EXPECT_EQ(PlayerPrefsSafe::GetPlainFloat(keys::SoundVolume, -1.0f), 1.0f);
     auto* source = flight.Find("EngineSound")->GetComponent<platform::SoundSource>();
     EXPECT_EQ(source->volume(), 1.0f);
     EXPECT_EQ(source->clip(), FlightSounds::Propeller());
@@ -179,7 +179,7 @@ TEST(SceneryTest, JetsAndTheRocketPlaneGetTheirOwnEngineClips) {
 
 TEST(SceneryTest, ASavedVolumeOfZeroRemovesTheFlightsSoundButNotAMenuSound) {
     FlightScene flight;
-    platform::PlayerPrefs::SetFloat(FlightSceneBuilder::kSoundVolumeKey, 0.0f);
+    PlayerPrefsSafe::SetPlainFloat(keys::SoundVolume, 0.0f);
     SavePlane({});
     flight.Open();
     flight.Frames(1);
@@ -194,7 +194,7 @@ TEST(SceneryTest, ASavedVolumeOfZeroRemovesTheFlightsSoundButNotAMenuSound) {
     flight.scene().Build([&] {
         menuSound = flight.scene().CreateObject("MenuMusic");
         menuSound->AddComponent<platform::SoundSource>();
-        menuSound->AddComponent<CheckVolume>()->Configure(std::string(FlightSceneBuilder::kSoundVolumeKey), true);
+        menuSound->AddComponent<CheckVolume>()->Configure(keys::SoundVolume, true);
     });
     flight.Frames(1);
     EXPECT_NE(flight.Find("MenuMusic"), nullptr);
@@ -203,7 +203,7 @@ TEST(SceneryTest, ASavedVolumeOfZeroRemovesTheFlightsSoundButNotAMenuSound) {
 
 TEST(SceneryTest, APartialVolumeIsApplied) {
     FlightScene flight;
-    platform::PlayerPrefs::SetFloat(FlightSceneBuilder::kSoundVolumeKey, 0.25f);
+    PlayerPrefsSafe::SetPlainFloat(keys::SoundVolume, 0.25f);
     SavePlane({});
     flight.Open();
     flight.Frames(1);

@@ -21,7 +21,7 @@ protected:
     MenuScene menu;
 };
 
-int StoredLevel(int id) { return PlayerPrefsSafe::GetInt(keys::Indexed(keys::PlaneLvl, id)); }
+int StoredLevel(int id) { return PlayerPrefsSafe::GetInt(keys::PlaneLvl[id]); }
 
 TEST_F(MenuCoreTest, BuyingNeedsTheMoneyBeforeOwnershipCountsAndSelectsTheBoughtPlane) {
     PlayerPrefsSafe::SetFloat(keys::Money, 5000.0f);
@@ -79,7 +79,7 @@ TEST_F(MenuCoreTest, GrantingLeavesSelectionAndMoneyAlone) {
 
 TEST_F(MenuCoreTest, FramesShowOwnedPlanesAndTheStartingPlaneAlways) {
     // Plane 0 stored as not owned still keeps its card.
-    PlayerPrefsSafe::SetBool(keys::Indexed(keys::IsPlaneBuyed, 0), false);
+    PlayerPrefsSafe::SetBool(keys::IsPlaneBuyed[0], false);
     Own(5);
     menu.OpenAndSettle();
     Menu& m = menu.menu();
@@ -170,13 +170,13 @@ TEST_F(MenuCoreTest, EverySaveRecomputesEveryPlanesLevelFromItsStoredExperience)
     // Experience written elsewhere (a flight of plane 6), and a level stored wrong.
     StoreFloat(keys::Experience, 6, fiveLevels);
     StoreFloat(keys::Experience, 8, 1.0e12f);
-    PlayerPrefsSafe::SetInt(keys::Indexed(keys::PlaneLvl, 6), 1);
+    PlayerPrefsSafe::SetInt(keys::PlaneLvl[6], 1);
     menu.menu().SaveGame();
     EXPECT_EQ(StoredLevel(6), FormatNumsHelper::CheckLvl(fiveLevels, planeSpec.startSpeed, record.GetMultiplier(), boost));
     EXPECT_GT(StoredLevel(6), 1);
     EXPECT_EQ(StoredLevel(8), FormatNumsHelper::MaxLevel);
     EXPECT_EQ(StoredLevel(9), 1);
-    EXPECT_FALSE(platform::PlayerPrefs::GetString(keys::LastOfflineSave).empty());
+    EXPECT_FALSE(PlayerPrefsSafe::GetDate(keys::LastOfflineSave).empty());
 }
 
 TEST_F(MenuCoreTest, ExperienceIsRaisedToTheDistanceFlownAndSavedOnlyThen) {
@@ -184,17 +184,17 @@ TEST_F(MenuCoreTest, ExperienceIsRaisedToTheDistanceFlownAndSavedOnlyThen) {
     StoreFloat(keys::TotalDistance, 0, 250.0f);
     menu.Open();
     Menu& m = menu.menu();
-    platform::PlayerPrefs::DeleteKey(keys::LastOfflineSave);
+    platform::PlayerPrefs::DeleteKey(keys::LastOfflineSave.Name());
     m.ChangePropertyes(0);
     EXPECT_FLOAT_EQ(m.Experience(), 250.0f);
     EXPECT_FLOAT_EQ(StoredFloat(keys::Experience, 0), 250.0f);
-    EXPECT_TRUE(platform::PlayerPrefs::HasKey(keys::LastOfflineSave));
+    EXPECT_TRUE(PlayerPrefsSafe::HasKey(keys::LastOfflineSave));
 
     StoreFloat(keys::Experience, 0, 300.0f);
-    platform::PlayerPrefs::DeleteKey(keys::LastOfflineSave);
+    platform::PlayerPrefs::DeleteKey(keys::LastOfflineSave.Name());
     m.ChangePropertyes(0);
     EXPECT_FLOAT_EQ(m.Experience(), 300.0f);
-    EXPECT_FALSE(platform::PlayerPrefs::HasKey(keys::LastOfflineSave));
+    EXPECT_FALSE(PlayerPrefsSafe::HasKey(keys::LastOfflineSave));
 }
 
 TEST(MenuStartTest, TheChangelogOpensOnceForThisVersion) {
@@ -215,7 +215,7 @@ TEST(MenuStartTest, TheChangelogOpensOnceForThisVersion) {
 TEST(MenuStartTest, MaintenanceIsMadeUpForOnlyAtTheFirstLoggedInStart) {
     MenuScene menu;
     MenuScene::SkipChangelog();
-    const std::string rewards = keys::Indexed(keys::RecievedReward, Menu::kMaintenanceHangar);
+    const ProtectedInt rewards = keys::RecievedReward[Menu::kMaintenanceHangar];
     PlayerPrefsSafe::SetInt(rewards, 1);
     PlayerPrefsSafe::SetBool(keys::TechnicalWorks, true);
 
@@ -296,7 +296,7 @@ TEST_F(MenuCoreTest, AMinuteWithoutAnAnswerLogsThePlayerOut) {
     EXPECT_FALSE(backend.logged);
     EXPECT_EQ(menu.engine().activeSceneIndex(), 0);
     // The next login must not prefer this local save over the cloud's.
-    EXPECT_EQ(platform::PlayerPrefs::GetString(keys::LastOfflineSave), SavedKeys::LongPastText);
+    EXPECT_EQ(PlayerPrefsSafe::GetDate(keys::LastOfflineSave), SavedKeys::LongPastText);
     menu.Frames(2);
     EXPECT_EQ(menu.engine().activeSceneIndex(), 1);  // scene 0 opens the menu again at once
 }

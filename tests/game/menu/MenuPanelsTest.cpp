@@ -26,8 +26,8 @@ protected:
 
     // Money changed behind the menu's back shows only once the menu reloads.
     void ChangeMoneyBehindTheMenu(float money) { PlayerPrefsSafe::SetFloat(keys::Money, money); }
-    bool Saved() { return platform::PlayerPrefs::HasKey(keys::LastOfflineSave); }
-    void ForgetSave() { platform::PlayerPrefs::DeleteKey(keys::LastOfflineSave); }
+    bool Saved() { return PlayerPrefsSafe::HasKey(keys::LastOfflineSave); }
+    void ForgetSave() { platform::PlayerPrefs::DeleteKey(keys::LastOfflineSave.Name()); }
 
     MenuScene menu;
 };
@@ -305,10 +305,10 @@ TEST(VolumeTest, PercentagesRoundHalvesToTheEvenNeighbour) {
 }
 
 TEST_F(MenuPanelsTest, TheVolumeSliderIsStoredUnderItsKeyAndShownInPercent) {
-    platform::PlayerPrefs::SetFloat(MenuSceneBuilder::kMusicVolumeKey, 0.5f);
+    PlayerPrefsSafe::SetPlainFloat(keys::MusicVolume, 0.5f);
     menu.OpenAndSettle();
     // An absent key reads full volume and is written at once.
-    EXPECT_FLOAT_EQ(platform::PlayerPrefs::GetFloat(FlightSceneBuilder::kSoundVolumeKey), 1.0f);
+    EXPECT_FLOAT_EQ(PlayerPrefsSafe::GetPlainFloat(keys::SoundVolume, 0.0f), 1.0f);
     auto* slider = menu.At("Canvas/SettingsPanel/Window/MusicVolume")->GetComponent<platform::Slider>();
     EXPECT_FLOAT_EQ(slider->value(), 0.5f);
     auto* music = menu.At("MenuMusic")->GetComponent<platform::SoundSource>();
@@ -318,13 +318,13 @@ TEST_F(MenuPanelsTest, TheVolumeSliderIsStoredUnderItsKeyAndShownInPercent) {
     slider->SetValue(0.125f);
     menu.Frame();
     EXPECT_EQ(menu.Text("Canvas/SettingsPanel/Window/MusicVolumeText"), "Музыка: 12%");
-    EXPECT_FLOAT_EQ(platform::PlayerPrefs::GetFloat(MenuSceneBuilder::kMusicVolumeKey), 0.125f);
+    EXPECT_FLOAT_EQ(PlayerPrefsSafe::GetPlainFloat(keys::MusicVolume, 0.0f), 0.125f);
     EXPECT_FLOAT_EQ(music->volume(), 0.125f);
     auto* sounds = menu.At("Canvas/SettingsPanel/Window/SoundVolume")->GetComponent<platform::Slider>();
     sounds->SetValue(0.375f);
     menu.Frame();
     EXPECT_EQ(menu.Text("Canvas/SettingsPanel/Window/SoundVolumeText"), "Звуки: 38%");
-    EXPECT_FLOAT_EQ(platform::PlayerPrefs::GetFloat(FlightSceneBuilder::kSoundVolumeKey), 0.375f);
+    EXPECT_FLOAT_EQ(PlayerPrefsSafe::GetPlainFloat(keys::SoundVolume, 0.0f), 0.375f);
 }
 
 TEST_F(MenuPanelsTest, TheMusicTrackIsChosenStoredAndPlayedFromTheStart) {

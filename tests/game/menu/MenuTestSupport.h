@@ -151,11 +151,11 @@ private:
 };
 
 inline std::string PlaneName(int id) { return MenuScene::Catalogue().Planes()[static_cast<std::size_t>(id)].name; }
-inline float StoredFloat(std::string_view key, int index) { return PlayerPrefsSafe::GetFloat(keys::Indexed(key, index)); }
-inline void StoreFloat(std::string_view key, int index, float value) {
-    PlayerPrefsSafe::SetFloat(keys::Indexed(key, index), value);
+inline float StoredFloat(const IndexedKey<ProtectedFloat>& key, int index) { return PlayerPrefsSafe::GetFloat(key[index]); }
+inline void StoreFloat(const IndexedKey<ProtectedFloat>& key, int index, float value) {
+    PlayerPrefsSafe::SetFloat(key[index], value);
 }
-inline void Own(int id) { PlayerPrefsSafe::SetBool(keys::Indexed(keys::IsPlaneBuyed, id), true); }
-inline bool StoredOwned(int id) { return PlayerPrefsSafe::GetBool(keys::Indexed(keys::IsPlaneBuyed, id)); }
+inline void Own(int id) { PlayerPrefsSafe::SetBool(keys::IsPlaneBuyed[id], true); }
+inline bool StoredOwned(int id) { return PlayerPrefsSafe::GetBool(keys::IsPlaneBuyed[id]); }
 
 }  // namespace propwash::test

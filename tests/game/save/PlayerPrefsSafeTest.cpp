@@ -8,6 +8,7 @@
 #include <limits>
 #include <set>
 
+#include "game/save/SavedKeys.h"
 #include "tests/support/StorageTestSupport.h"
 
 namespace propwash {
@@ -25,12 +26,28 @@ bool IsUpperHexDigest(const std::string& key) {
     return true;
 }
 
+// A key is read and written only in the form it is stored in: the protected float "money" cannot be
+// read as an integer or a boolean, nor a plain volume as a protected float.
+template <typename Key>
+concept ReadableAsInt = requires(const Key& key) { PlayerPrefsSafe::GetInt(key); };
+template <typename Key>
+concept ReadableAsFloat = requires(const Key& key) { PlayerPrefsSafe::GetFloat(key); };
+template <typename Key>
+concept ReadableAsBool = requires(const Key& key) { PlayerPrefsSafe::GetBool(key); };
+static_assert(!ReadableAsInt<decltype(keys::Money)> && ReadableAsFloat<decltype(keys::Money)>);
+static_assert(ReadableAsInt<decltype(keys::TrialCoupons)> && !ReadableAsFloat<decltype(keys::TrialCoupons)>);
+static_assert(ReadableAsFloat<decltype(keys::Experience[0])> && !ReadableAsInt<decltype(keys::Experience[0])>);
+static_assert(!ReadableAsFloat<decltype(keys::Experience)>);  // the family, not one of its keys
+static_assert(ReadableAsBool<decltype(keys::IsDayTaskCompleted[0])> && !ReadableAsBool<decltype(keys::Money)>);
+static_assert(!ReadableAsFloat<decltype(keys::MusicVolume)> && !ReadableAsFloat<std::string_view>);
+
 TEST(PlayerPrefsSafeTest, EmptyStoreReadsDefaults) {
     ScopedStore store;
-    EXPECT_EQ(PlayerPrefsSafe::GetInt("money"), 0);
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("record", 5.0f), 5.0f);
-    EXPECT_FALSE(PlayerPrefsSafe::GetBool("isRecordingStatistics"));
-    EXPECT_FALSE(PlayerPrefsSafe::HasKey("money"));
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Money), 0.0f);
+    EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::TrialCoupons), 0);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Record, 5.0f), 5.0f);
+    EXPECT_FALSE(PlayerPrefsSafe::GetBool(keys::IsRecordingStatistics));
+    EXPECT_FALSE(PlayerPrefsSafe::HasKey(keys::Money));
     EXPECT_TRUE(store.Store().Entries().empty()) << "reading must not write anything";
 }
 
@@ -43,35 +60,35 @@ TEST(PlayerPrefsSafeTest, StringHashIsUpperCaseSha256OfUtf8Bytes) {
 
 TEST(PlayerPrefsSafeTest, ProtectedValueIsTwoIntegerEntriesUnderDigestKeys) {
     ScopedStore store;
-    PlayerPrefsSafe::SetInt("money", 7);
+    PlayerPrefsSafe::SetFloat(keys::Money, 7.0f);
 
-    EXPECT_EQ(PlayerPrefsSafe::GetInt("money"), 7);
-    EXPECT_TRUE(PlayerPrefsSafe::HasKey("money"));
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Money), 7.0f);
+    EXPECT_TRUE(PlayerPrefsSafe::HasKey(keys::Money));
 
     const std::vector<PreferenceEntry> entries = store.Store().Entries();
     ASSERT_EQ(entries.size(), 2u);
-    std::set<std::string> keys;
+    std::set<std::string> storeKeys;
     for (const PreferenceEntry& entry : entries) {
         EXPECT_TRUE(IsUpperHexDigest(entry.key)) << entry.key;
         EXPECT_EQ(entry.key.find("money"), std::string::npos);
         EXPECT_EQ(entry.Type(), PreferenceType::Int);
-        keys.insert(entry.key);
+        storeKeys.insert(entry.key);
     }
-    EXPECT_EQ(keys, (std::set<std::string>{"8D2AC8B58EAD9744D77286DE9B0BCB7A894F238C3149FC9F3B1E3CAFF36330FE",
+    EXPECT_EQ(storeKeys, (std::set<std::string>{"8D2AC8B58EAD9744D77286DE9B0BCB7A894F238C3149FC9F3B1E3CAFF36330FE",
                                            "A0DFA5DE5DE1EB1EECD1DD70CECBD1A002757EAA880AC29F08CFF8708AC65050"}));
-    // The value entry is masked: the plain 7 is nowhere in the store.
+    // The value entry is masked: the plain pattern of 7.0f is nowhere in the store.
     const auto valueEntry = store.Store().GetInt(PlayerPrefsSafe::StringHash("money"));
     ASSERT_TRUE(valueEntry);
-    EXPECT_NE(*valueEntry, 7);
+    EXPECT_NE(*valueEntry, std::bit_cast<std::int32_t>(7.0f));
 }
 
 TEST(PlayerPrefsSafeTest, IntegersRoundTripExactly) {
     ScopedStore store;
     for (const std::int32_t value : {0, 1, -1, 7, -123456, std::numeric_limits<std::int32_t>::min(),
                                      std::numeric_limits<std::int32_t>::max()}) {
-        PlayerPrefsSafe::SetInt("trialCoupons", value);
-        EXPECT_EQ(PlayerPrefsSafe::GetInt("trialCoupons", 99), value);
-        EXPECT_TRUE(PlayerPrefsSafe::HasKey("trialCoupons"));
+        PlayerPrefsSafe::SetInt(keys::TrialCoupons, value);
+        EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::TrialCoupons, 99), value);
+        EXPECT_TRUE(PlayerPrefsSafe::HasKey(keys::TrialCoupons));
     }
 }
 
@@ -82,86 +99,88 @@ TEST(PlayerPrefsSafeTest, FloatsRoundTripBitForBit) {
                                        std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
                                        std::numeric_limits<float>::lowest(), 0.1f};
     for (const float value : values) {
-        PlayerPrefsSafe::SetFloat("money", value);
-        const float read = PlayerPrefsSafe::GetFloat("money", 42.0f);
+        PlayerPrefsSafe::SetFloat(keys::Money, value);
+        const float read = PlayerPrefsSafe::GetFloat(keys::Money, 42.0f);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(read), std::bit_cast<std::uint32_t>(value)) << value;
     }
 }
 
 TEST(PlayerPrefsSafeTest, EditedValueEntryReadsAsDefault) {
     ScopedStore store;
-    const std::string valueKey = PlayerPrefsSafe::StringHash("money");
-    PlayerPrefsSafe::SetInt("money", 7);
+    const std::string valueKey = PlayerPrefsSafe::StringHash("trialCoupons");
+    PlayerPrefsSafe::SetInt(keys::TrialCoupons, 7);
     const std::int32_t original = *store.Store().GetInt(valueKey);
     for (const std::int32_t edited : {original + 1, original - 1, original ^ 0x40000000, 0, 7, 1000000}) {
-        PlayerPrefsSafe::SetInt("money", 7);
+        PlayerPrefsSafe::SetInt(keys::TrialCoupons, 7);
         store.Store().SetInt(valueKey, edited);
-        EXPECT_EQ(PlayerPrefsSafe::GetInt("money", 3), 3) << edited;
-        EXPECT_FALSE(PlayerPrefsSafe::HasKey("money")) << edited;
+        EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::TrialCoupons, 3), 3) << edited;
+        EXPECT_FALSE(PlayerPrefsSafe::HasKey(keys::TrialCoupons)) << edited;
     }
 }
 
 TEST(PlayerPrefsSafeTest, ValueEntryCopiedFromAnotherKeyReadsAsDefault) {
     ScopedStore store;
-    PlayerPrefsSafe::SetFloat("money", 100.0f);
-    PlayerPrefsSafe::SetFloat("record", 5000.0f);
+    PlayerPrefsSafe::SetFloat(keys::Money, 100.0f);
+    PlayerPrefsSafe::SetFloat(keys::Record, 5000.0f);
     store.Store().SetInt(PlayerPrefsSafe::StringHash("money"), *store.Store().GetInt(PlayerPrefsSafe::StringHash("record")));
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("money", -1.0f), -1.0f);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Money, -1.0f), -1.0f);
 }
 
 TEST(PlayerPrefsSafeTest, ValueOfAnotherTypeUnderTheDigestKeyReadsAsDefault) {
     ScopedStore store;
-    PlayerPrefsSafe::SetInt("money", 7);
-    store.Store().SetString(PlayerPrefsSafe::StringHash("money"), "7");
-    EXPECT_EQ(PlayerPrefsSafe::GetInt("money", 3), 3);
-    EXPECT_FALSE(PlayerPrefsSafe::HasKey("money"));
+    PlayerPrefsSafe::SetInt(keys::TrialCoupons, 7);
+    store.Store().SetString(PlayerPrefsSafe::StringHash("trialCoupons"), "7");
+    EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::TrialCoupons, 3), 3);
+    EXPECT_FALSE(PlayerPrefsSafe::HasKey(keys::TrialCoupons));
 }
 
 TEST(PlayerPrefsSafeTest, MissingCheckEntryReadsAsDefaultEvenForZero) {
     ScopedStore store;
     for (const std::int32_t value : {0, 7, -1}) {
-        PlayerPrefsSafe::SetInt("idPlayerPlane", value);
+        PlayerPrefsSafe::SetInt(keys::IdPlayerPlane, value);
         store.Store().Delete(PlayerPrefsSafe::StringHash("_idPlayerPlane"));
-        EXPECT_EQ(PlayerPrefsSafe::GetInt("idPlayerPlane", 3), 3) << value;
-        EXPECT_FALSE(PlayerPrefsSafe::HasKey("idPlayerPlane")) << value;
+        EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::IdPlayerPlane, 3), 3) << value;
+        EXPECT_FALSE(PlayerPrefsSafe::HasKey(keys::IdPlayerPlane)) << value;
     }
-    PlayerPrefsSafe::SetFloat("record", 0.0f);
+    PlayerPrefsSafe::SetFloat(keys::Record, 0.0f);
     store.Store().Delete(PlayerPrefsSafe::StringHash("_record"));
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("record", 2.5f), 2.5f);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Record, 2.5f), 2.5f);
 }
 
 TEST(PlayerPrefsSafeTest, DeleteKeyRemovesBothEntriesButNoBoolean) {
     ScopedStore store;
-    PlayerPrefsSafe::SetFloat("money", 10.0f);
-    PlayerPrefsSafe::SetBool("money", true);  // a plain entry under the name itself
-    PlayerPrefsSafe::DeleteKey("money");
+    constexpr PlainBool moneyAsBool{"money"};  // a plain entry under the protected key's own name
+    PlayerPrefsSafe::SetFloat(keys::Money, 10.0f);
+    PlayerPrefsSafe::SetBool(moneyAsBool, true);
+    PlayerPrefsSafe::DeleteKey(keys::Money);
 
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("money", 1.5f), 1.5f);
-    EXPECT_FALSE(PlayerPrefsSafe::HasKey("money"));
-    EXPECT_TRUE(PlayerPrefsSafe::GetBool("money"));
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Money, 1.5f), 1.5f);
+    EXPECT_FALSE(PlayerPrefsSafe::HasKey(keys::Money));
+    EXPECT_TRUE(PlayerPrefsSafe::GetBool(moneyAsBool));
     EXPECT_EQ(store.Store().Entries().size(), 1u);
 }
 
 TEST(PlayerPrefsSafeTest, HasKeyDoesNotSeeBooleans) {
     ScopedStore store;
-    PlayerPrefsSafe::SetBool("isRecordingStatistics", true);
-    EXPECT_FALSE(PlayerPrefsSafe::HasKey("isRecordingStatistics"));
+    constexpr ProtectedInt recordingAsNumber{"isRecordingStatistics"};
+    PlayerPrefsSafe::SetBool(keys::IsRecordingStatistics, true);
+    EXPECT_FALSE(PlayerPrefsSafe::HasKey(recordingAsNumber));
 }
 
 TEST(PlayerPrefsSafeTest, BooleanIsTextUnderTheKeyAndOnlyUpperTIsTrue) {
     ScopedStore store;
-    PlayerPrefsSafe::SetBool("technicalWorks", true);
+    PlayerPrefsSafe::SetBool(keys::TechnicalWorks, true);
     EXPECT_EQ(store.Store().GetString("technicalWorks"), std::optional<std::string>("T"));
-    EXPECT_TRUE(PlayerPrefsSafe::GetBool("technicalWorks"));
-    PlayerPrefsSafe::SetBool("technicalWorks", false);
+    EXPECT_TRUE(PlayerPrefsSafe::GetBool(keys::TechnicalWorks));
+    PlayerPrefsSafe::SetBool(keys::TechnicalWorks, false);
     EXPECT_EQ(store.Store().GetString("technicalWorks"), std::optional<std::string>("F"));
 
     for (const char* text : {"t", "True", "true", "1", "T ", ""}) {
         store.Store().SetString("technicalWorks", text);
-        EXPECT_FALSE(PlayerPrefsSafe::GetBool("technicalWorks")) << text;
+        EXPECT_FALSE(PlayerPrefsSafe::GetBool(keys::TechnicalWorks)) << text;
     }
     store.Store().SetInt("technicalWorks", 1);
-    EXPECT_FALSE(PlayerPrefsSafe::GetBool("technicalWorks"));
+    EXPECT_FALSE(PlayerPrefsSafe::GetBool(keys::TechnicalWorks));
 }
 
 TEST(PlayerPrefsSafeTest, BoolArrayChangesOnlyElementsHoldingTOrF) {
@@ -170,41 +189,42 @@ TEST(PlayerPrefsSafeTest, BoolArrayChangesOnlyElementsHoldingTOrF) {
     store.Store().SetString("isPlaneBuyed2", "true");
     store.Store().SetString("isPlaneBuyed3", "T");
     std::vector<bool> owned{true, true, true, false};
-    const std::vector<bool>& result = PlayerPrefsSafe::GetBoolArray("isPlaneBuyed", owned);
+    const std::vector<bool>& result = PlayerPrefsSafe::GetBoolArray(keys::IsPlaneBuyed, owned);
     EXPECT_EQ(&result, &owned);
     EXPECT_EQ(owned, (std::vector<bool>{false, true, true, true}));
 }
 
 TEST(PlayerPrefsSafeTest, BoolArrayWritesOneEntryPerElement) {
     ScopedStore store;
-    PlayerPrefsSafe::SetBoolArray("isPlaneBuyed", {true, false, true});
+    PlayerPrefsSafe::SetBoolArray(keys::IsPlaneBuyed, {true, false, true});
     EXPECT_EQ(store.Store().GetString("isPlaneBuyed0"), std::optional<std::string>("T"));
     EXPECT_EQ(store.Store().GetString("isPlaneBuyed1"), std::optional<std::string>("F"));
     EXPECT_EQ(store.Store().GetString("isPlaneBuyed2"), std::optional<std::string>("T"));
     EXPECT_EQ(store.Store().Entries().size(), 3u);
 
     std::vector<bool> readBack(4, true);
-    PlayerPrefsSafe::GetBoolArray("isPlaneBuyed", readBack);
+    PlayerPrefsSafe::GetBoolArray(keys::IsPlaneBuyed, readBack);
     EXPECT_EQ(readBack, (std::vector<bool>{true, false, true, true}));
 }
 
 TEST(PlayerPrefsSafeTest, FloatArrayReadsIndexedScalarsAndZeroForMissingOrTampered) {
     ScopedStore store;
-    PlayerPrefsSafe::SetFloat("experience0", 12.5f);
-    PlayerPrefsSafe::SetFloat("experience2", -4.0f);
-    PlayerPrefsSafe::SetFloat("experience3", 8.0f);
+    PlayerPrefsSafe::SetFloat(keys::Experience[0], 12.5f);
+    PlayerPrefsSafe::SetFloat(keys::Experience[2], -4.0f);
+    PlayerPrefsSafe::SetFloat(keys::Experience[3], 8.0f);
     store.Store().SetInt(PlayerPrefsSafe::StringHash("experience3"), 1);
 
     std::vector<float> experience{9.0f, 9.0f, 9.0f, 9.0f};
-    const std::span<float> result = PlayerPrefsSafe::GetFloatArray("experience", experience);
+    const std::span<float> result = PlayerPrefsSafe::GetFloatArray(keys::Experience, experience);
     EXPECT_EQ(result.data(), experience.data());
     EXPECT_EQ(experience, (std::vector<float>{12.5f, 0.0f, -4.0f, 0.0f}));
 }
 
 TEST(PlayerPrefsSafeTest, ManyKeysKeepTheirOwnValues) {
     ScopedStore store;
-    for (int i = 0; i < 200; ++i) PlayerPrefsSafe::SetInt("slot" + std::to_string(i), i * 3);
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(PlayerPrefsSafe::GetInt("slot" + std::to_string(i), -1), i * 3);
+    constexpr IndexedKey<ProtectedInt> slot{"slot", KeyIndex::None};
+    for (int i = 0; i < 200; ++i) PlayerPrefsSafe::SetInt(slot[i], i * 3);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(PlayerPrefsSafe::GetInt(slot[i], -1), i * 3);
     EXPECT_EQ(store.Store().Entries().size(), 400u);
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "game/save/PlayerPrefsSafe.h"
+#include "game/save/SavedKeys.h"
 #include "tests/support/StorageTestSupport.h"
 
 namespace propwash {
@@ -160,9 +161,9 @@ TEST_F(PrefsCommandTest, BadArgumentsExitWithTwoAndChangeNothing) {
 }
 
 TEST_F(PrefsCommandTest, GameStoreIsHandedBack) {
-    PlayerPrefsSafe::SetInt("trialCoupons", 3);
+    PlayerPrefsSafe::SetInt(keys::TrialCoupons, 3);
     ASSERT_EQ(Run({"set", "trialCoupons", "int", "9"}).status, 0);
-    EXPECT_EQ(PlayerPrefsSafe::GetInt("trialCoupons"), 3);
+    EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::TrialCoupons), 3);
     EXPECT_EQ(platform::PrefsValueJson("trialCoupons", "int"),
               std::optional<std::string>(R"({"key":"trialCoupons","type":"int","present":true,"value":3})"));
     EXPECT_FALSE(platform::PrefsValueJson("trialCoupons", "long"));

@@ -15,10 +15,10 @@ std::vector<std::string> StoredNames(const SavedKey& key) {
 }
 
 TEST(SavedKeysTest, IndexedNameIsLiteralFollowedByPlainDecimal) {
-    EXPECT_EQ(keys::Indexed(keys::Experience, 12), "experience12");
-    EXPECT_EQ(keys::Indexed(keys::Experience, 3), "experience3");
-    EXPECT_EQ(keys::Indexed(keys::IsPlaneBuyed, 0), "isPlaneBuyed0");
-    EXPECT_EQ(keys::Indexed(keys::RecievedReward, 5), "recievedReward5");
+    EXPECT_EQ(keys::Experience[12].Name(), "experience12");
+    EXPECT_EQ(keys::Experience[3].Name(), "experience3");
+    EXPECT_EQ(keys::IsPlaneBuyed[0].Name(), "isPlaneBuyed0");
+    EXPECT_EQ(keys::RecievedReward[5].Name(), "recievedReward5");
 }
 
 TEST(SavedKeysTest, OldSpellingsAreKeptLetterForLetter) {
@@ -26,7 +26,7 @@ TEST(SavedKeysTest, OldSpellingsAreKeptLetterForLetter) {
                                         "rareRadnomShopPlaneId", "controllAbility", "isPlaneBuyed", "DorvelQuillamet"}) {
         EXPECT_NE(SavedKeys::Find(name), nullptr) << name;
     }
-    EXPECT_EQ(keys::CommonRadnomShopPlaneId, "commonRadnomShopPlaneId");
+    EXPECT_EQ(keys::CommonRadnomShopPlaneId.Name(), "commonRadnomShopPlaneId");
     EXPECT_EQ(SavedKeys::Find(keys::CommonRadnomShopPlaneId)->cloudField, "commonRandomShopPlaneId");
 }
 
@@ -35,15 +35,16 @@ TEST(SavedKeysTest, EveryStoredNameIsDistinctAndFixedNamesAreNeverProducedByAnIn
     for (const SavedKey& key : SavedKeys::All()) {
         for (const std::string& name : StoredNames(key)) EXPECT_TRUE(names.insert(name).second) << name;
     }
-    for (const std::string_view fixed : {keys::IsAllDayTasksCompleted, keys::IsAllWeekTasksCompleted, keys::IsAllTasksCompleted}) {
+    for (const std::string_view fixed :
+         {keys::IsAllDayTasksCompleted.Name(), keys::IsAllWeekTasksCompleted.Name(), keys::IsAllTasksCompleted.Name()}) {
         const auto match = SavedKeys::FindStored(fixed);
         ASSERT_TRUE(match) << fixed;
         EXPECT_EQ(match->index, -1);
         EXPECT_EQ(match->key->name, fixed);
     }
-    EXPECT_EQ(keys::IsAllDayTasksCompleted, "isDayTaskCompleted-1");
-    EXPECT_EQ(keys::IsAllWeekTasksCompleted, "isWeekTaskCompleted-2");
-    EXPECT_EQ(keys::IsAllTasksCompleted, "isWeekTaskCompleted-3");
+    EXPECT_EQ(keys::IsAllDayTasksCompleted.Name(), "isDayTaskCompleted-1");
+    EXPECT_EQ(keys::IsAllWeekTasksCompleted.Name(), "isWeekTaskCompleted-2");
+    EXPECT_EQ(keys::IsAllTasksCompleted.Name(), "isWeekTaskCompleted-3");
 }
 
 TEST(SavedKeysTest, FindStoredResolvesIndexedNamesWithinTheirRange) {
@@ -95,6 +96,16 @@ TEST(SavedKeysTest, DefaultsAndResetValues) {
     EXPECT_FALSE(recording.defaultValue.flag);
     EXPECT_EQ(recording.resetValue.kind, SavedValue::Kind::Bool);
     EXPECT_TRUE(recording.resetValue.flag);
+
+    // The volumes: plain floats, full volume when absent, kept on the device only.
+    EXPECT_EQ(keys::MusicVolume.Name(), "musicVolume");
+    EXPECT_EQ(keys::SoundVolume.Name(), "soundVolume");
+    for (const PlainFloat* volume : {&keys::MusicVolume, &keys::SoundVolume}) {
+        const SavedKey& entry = *SavedKeys::Find(*volume);
+        EXPECT_EQ(entry.form, KeyForm::PlainFloat) << entry.name;
+        EXPECT_EQ(entry.defaultValue.number, 1.0) << entry.name;
+        EXPECT_EQ(entry.reset, CloudReset::NotCarried) << entry.name;
+    }
 
     EXPECT_EQ(SavedKeys::Find(keys::DorvelQuillamet)->resetValue.text, "yes");
     EXPECT_EQ(SavedKeys::Find(keys::AntiCheatTriggers)->reset, CloudReset::NotReset);

@@ -26,7 +26,7 @@ protected:
         PlayerPrefsSafe::SetFloat(keys::TotalGamesPlayer, 0.0f);
     }
 
-    void Store(std::string_view key, float value) { PlayerPrefsSafe::SetFloat(key, value); }
+    void Store(const ProtectedFloat& key, float value) { PlayerPrefsSafe::SetFloat(key, value); }
     std::vector<std::string> PlayerLabels() {
         std::vector<std::string> texts;
         for (auto* label : menu.At(std::string(kWindow) + "PlayerView")->GetComponentsInChildren<platform::Label>()) {
