@@ -31,10 +31,10 @@ void StoreFullSave() {
             const std::string name = key.index == KeyIndex::None ? std::string(key.name) : keys::Indexed(key.name, i);
             const float value = static_cast<float>(++counter) * 1.37f;
             switch (key.form) {
-                case KeyForm::ProtectedFloat: PlayerPrefsSafe::SetFloat(name, value); break;
-                case KeyForm::ProtectedInt: PlayerPrefsSafe::SetInt(name, counter); break;
+                case KeyForm::ProtectedFloat: PlayerPrefsSafe::ByName::SetFloat(name, value); break;
+                case KeyForm::ProtectedInt: PlayerPrefsSafe::ByName::SetInt(name, counter); break;
                 case KeyForm::Bool:
-                case KeyForm::BoolArray: PlayerPrefsSafe::SetBool(name, counter % 2 == 0); break;
+                case KeyForm::BoolArray: PlayerPrefsSafe::ByName::SetBool(name, counter % 2 == 0); break;
                 case KeyForm::Date:
                 case KeyForm::Text: PlayerPrefs::SetString(name, kNow.AddMinutes(counter).ToText()); break;
                 case KeyForm::PlainFloat: PlayerPrefs::SetFloat(name, value); break;

@@ -144,9 +144,9 @@ std::string TextFor(std::size_t row, int slot) { return "value " + std::to_strin
 
 void Store(const FieldRow& row, std::size_t r, int slot, const std::string& name) {
     switch (row.form) {
-        case Form::Float: PlayerPrefsSafe::SetFloat(name, FloatFor(r, slot)); break;
-        case Form::Int: PlayerPrefsSafe::SetInt(name, IntFor(r, slot)); break;
-        case Form::Bool: PlayerPrefsSafe::SetBool(name, BoolFor(r, slot)); break;
+        case Form::Float: PlayerPrefsSafe::ByName::SetFloat(name, FloatFor(r, slot)); break;
+        case Form::Int: PlayerPrefsSafe::ByName::SetInt(name, IntFor(r, slot)); break;
+        case Form::Bool: PlayerPrefsSafe::ByName::SetBool(name, BoolFor(r, slot)); break;
         case Form::Text: PlayerPrefs::SetString(name, TextFor(r, slot)); break;
     }
 }
@@ -154,8 +154,8 @@ void Store(const FieldRow& row, std::size_t r, int slot, const std::string& name
 void ExpectStored(const FieldRow& row, std::size_t r, int slot, const std::string& name) {
     SCOPED_TRACE(name);
     switch (row.form) {
-        case Form::Float: EXPECT_EQ(PlayerPrefsSafe::GetFloat(name, -1.0f), FloatFor(r, slot)); break;
-        case Form::Int: EXPECT_EQ(PlayerPrefsSafe::GetInt(name, -1), IntFor(r, slot)); break;
+        case Form::Float: EXPECT_EQ(PlayerPrefsSafe::ByName::GetFloat(name, -1.0f), FloatFor(r, slot)); break;
+        case Form::Int: EXPECT_EQ(PlayerPrefsSafe::ByName::GetInt(name, -1), IntFor(r, slot)); break;
         case Form::Bool: EXPECT_EQ(PlayerPrefs::GetString(name), BoolFor(r, slot) ? "T" : "F"); break;
         case Form::Text: EXPECT_EQ(PlayerPrefs::GetString(name), TextFor(r, slot)); break;
     }
@@ -236,27 +236,27 @@ TEST(CloudRecordTest, BuildReadsOwnershipOverTheMenusArrayAndRefreshesIt) {
 
 TEST(CloudRecordTest, RecordWithoutTheNewerArraysLeavesTheirKeysAlone) {
     ScopedStore device;
-    PlayerPrefsSafe::SetFloat("bypassedPlanes3", 11.0f);
-    PlayerPrefsSafe::SetFloat("rainyGames3", 12.0f);
-    PlayerPrefsSafe::SetInt("planeLvl3", 13);
-    PlayerPrefsSafe::SetFloat("experience3", 14.0f);
-    PlayerPrefsSafe::SetFloat("totalOpens1", 15.0f);
-    PlayerPrefsSafe::SetFloat("compensationsFromHangar1", 16.0f);
+    PlayerPrefsSafe::SetFloat(keys::BypassedPlanes[3], 11.0f);
+    PlayerPrefsSafe::SetFloat(keys::RainyGames[3], 12.0f);
+    PlayerPrefsSafe::SetInt(keys::PlaneLvl[3], 13);
+    PlayerPrefsSafe::SetFloat(keys::Experience[3], 14.0f);
+    PlayerPrefsSafe::SetFloat(keys::TotalOpens[1], 15.0f);
+    PlayerPrefsSafe::SetFloat(keys::CompensationsFromHangar[1], 16.0f);
     const std::optional<Data> old =
         DataJson::FromJson(R"({"money":5,"isPlaneBuyed":[true,false,false,true],"totalTime":[1,2,3,4]})");
     ASSERT_TRUE(old.has_value());
     CloudRecord::Apply(*old, kApplied, "a@b.c");
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("money"), 5.0f);
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("totalTime3"), 4.0f);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Money), 5.0f);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::TotalTime[3]), 4.0f);
     EXPECT_EQ(PlayerPrefs::GetString("isPlaneBuyed3"), "T");
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("bypassedPlanes3"), 11.0f);
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("rainyGames3"), 12.0f);
-    EXPECT_EQ(PlayerPrefsSafe::GetInt("planeLvl3"), 13);
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("experience3"), 14.0f);
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("totalOpens1"), 15.0f);
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("compensationsFromHangar1"), 16.0f);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::BypassedPlanes[3]), 11.0f);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::RainyGames[3]), 12.0f);
+    EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::PlaneLvl[3]), 13);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Experience[3]), 14.0f);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::TotalOpens[1]), 15.0f);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::CompensationsFromHangar[1]), 16.0f);
     // Missing single fields read as 0, false or empty, and are written so.
-    EXPECT_TRUE(PlayerPrefsSafe::HasKey("record"));
+    EXPECT_TRUE(PlayerPrefsSafe::HasKey(keys::Record));
     EXPECT_EQ(PlayerPrefs::GetString("isRecordingStatistics"), "F");
 }
 
@@ -267,19 +267,19 @@ TEST(CloudRecordTest, EachArrayIsWalkedOverItsOwnLengthUpToItsSlots) {
         R"({"isPlaneBuyed":[true,true],"totalTime":[1,2,3,4],"dayTaskId":[1,2,3,4,5,6],"totalOpens":[1,2,3,4,5]})");
     ASSERT_TRUE(data.has_value());
     CloudRecord::Apply(*data, kApplied, "a@b.c");
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("totalTime3"), 4.0f);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::TotalTime[3]), 4.0f);
     EXPECT_FALSE(PlayerPrefs::HasKey("isPlaneBuyed2"));
-    EXPECT_EQ(PlayerPrefsSafe::GetInt("dayTaskId3"), 4);
-    EXPECT_FALSE(PlayerPrefsSafe::HasKey("dayTaskId4"));
-    EXPECT_FALSE(PlayerPrefsSafe::HasKey("totalOpens3"));
-    EXPECT_FALSE(PlayerPrefsSafe::HasKey("totalTime4"));
+    EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::DayTaskId[3]), 4);
+    EXPECT_FALSE(PlayerPrefsSafe::HasKey(keys::DayTaskId[4]));
+    EXPECT_FALSE(PlayerPrefsSafe::HasKey(keys::TotalOpens[3]));
+    EXPECT_FALSE(PlayerPrefsSafe::HasKey(keys::TotalTime[4]));
 }
 
 TEST(CloudRecordTest, WeekFlagsTravelApart) {
     ScopedStore device;
-    PlayerPrefsSafe::SetBool("isWeekTaskCompleted-2", true);
-    PlayerPrefsSafe::SetBool("isWeekTasksCompleted", false);
-    PlayerPrefsSafe::SetInt("trialId", 7);
+    PlayerPrefsSafe::SetBool(keys::IsAllWeekTasksCompleted, true);
+    PlayerPrefsSafe::SetBool(keys::IsWeekTasksCompleted, false);
+    PlayerPrefsSafe::SetInt(keys::TrialId, 7);
     std::vector<bool> ownership{true};
     const Data data = CloudRecord::Build(ownership, kHangarKinds, kBuilt);
     EXPECT_TRUE(data.isAllWeekTasksCompleted);
@@ -294,22 +294,22 @@ TEST(CloudRecordTest, WeekFlagsTravelApart) {
 TEST(CloudRecordTest, ResetWritesEveryResetValueAndLeavesTheRestAlone) {
     ScopedStore device;
     StoreEveryField();
-    PlayerPrefsSafe::SetInt("antiCheatTriggers", 3);
+    PlayerPrefsSafe::SetInt(keys::AntiCheatTriggers, 3);
     PlayerPrefs::SetString("isPlaneBuyed0", "T");
     PlayerPrefs::SetString("playerEmail", "me@example.com");
-    PlayerPrefsSafe::SetInt("changelog", 14);
-    PlayerPrefsSafe::SetInt("targetFrameRate", 90);
+    PlayerPrefsSafe::SetInt(keys::Changelog, 14);
+    PlayerPrefsSafe::SetInt(keys::TargetFrameRate, 90);
     CloudRecord::Reset(kApplied, std::nullopt);
 
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("money", -1.0f), 0.0f);
-    EXPECT_EQ(PlayerPrefsSafe::GetInt("idPlayerPlane", -1), 0);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Money, -1.0f), 0.0f);
+    EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::IdPlayerPlane, -1), 0);
     EXPECT_EQ(PlayerPrefs::GetString("isPlaneBuyed0"), "T") << "plane 0 is never reset";
     EXPECT_EQ(PlayerPrefs::GetString("isPlaneBuyed49"), "F");
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("experience49", -1.0f), 0.0f);
-    EXPECT_EQ(PlayerPrefsSafe::GetInt("dayOpened5", -1), 0);
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat("totalOpens2", -1.0f), 0.0f);
-    EXPECT_FALSE(PlayerPrefsSafe::HasKey("totalOpens3"));
-    EXPECT_EQ(PlayerPrefsSafe::GetInt("generalTrialPlaneId4", -1), 0);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Experience[49], -1.0f), 0.0f);
+    EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::DayOpened[5], -1), 0);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::TotalOpens[2], -1.0f), 0.0f);
+    EXPECT_FALSE(PlayerPrefsSafe::HasKey(keys::TotalOpens[3]));
+    EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::GeneralTrialPlaneId[4], -1), 0);
     EXPECT_EQ(PlayerPrefs::GetString("isWeekTaskCompleted-3"), "F");
     EXPECT_EQ(PlayerPrefs::GetString("DorvelQuillamet"), "yes");
     EXPECT_EQ(PlayerPrefs::GetString("isRecordingStatistics"), "T");
@@ -318,23 +318,23 @@ TEST(CloudRecordTest, ResetWritesEveryResetValueAndLeavesTheRestAlone) {
         EXPECT_EQ(PlayerPrefs::GetString(date), "01.01.2000 00:00:00") << date;
     }
     EXPECT_EQ(PlayerPrefs::GetString("lastLoginTime"), kApplied.ToText());
-    EXPECT_EQ(PlayerPrefsSafe::GetInt("antiCheatTriggers"), 3);
+    EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::AntiCheatTriggers), 3);
     EXPECT_EQ(PlayerPrefs::GetString("playerEmail"), "me@example.com");
-    EXPECT_EQ(PlayerPrefsSafe::GetInt("changelog"), 14);
-    EXPECT_EQ(PlayerPrefsSafe::GetInt("targetFrameRate"), 90);
+    EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::Changelog), 14);
+    EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::TargetFrameRate), 90);
 }
 
 TEST(CloudRecordTest, ResetKeepsARegistrationsOwnValues) {
     ScopedStore device;
     CloudRecord::Reset(kApplied, CloudRecord::RegistrationValues{"10.03.2024 09:00:00", 2});
     EXPECT_EQ(PlayerPrefs::GetString("playerRegisterDate"), "10.03.2024 09:00:00");
-    EXPECT_EQ(PlayerPrefsSafe::GetInt("numberOfNewYear"), 2);
+    EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::NumberOfNewYear), 2);
 }
 
 TEST(CloudRecordTest, FloatsThatAreNotFiniteTravelAsZero) {
     ScopedStore device;
-    PlayerPrefsSafe::SetFloat("money", std::numeric_limits<float>::quiet_NaN());
-    PlayerPrefsSafe::SetFloat("record", std::numeric_limits<float>::infinity());
+    PlayerPrefsSafe::SetFloat(keys::Money, std::numeric_limits<float>::quiet_NaN());
+    PlayerPrefsSafe::SetFloat(keys::Record, std::numeric_limits<float>::infinity());
     const std::string json = BuildJson();
     EXPECT_NE(json.find("\"money\":0,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"record\":0,"), std::string::npos) << json;
