@@ -245,7 +245,7 @@ TEST(GameManagerTest, ResultPanelLevelAndCoinsAgreeWithTheMenuNearALevelBoundary
     const float experience = 0.5f * (ExperienceThroughLevel(boundary, spec.startSpeed, multiplier, boostAtStart) +
                                      ExperienceThroughLevel(boundary, spec.startSpeed, multiplier, boostWhenFast));
     ASSERT_EQ(FormatNumsHelper::CheckLvl(experience, spec.startSpeed, multiplier, boostWhenFast), boundary + 1);
-    PlayerPrefsSafe::SetFloat("experience0", experience);
+    PlayerPrefsSafe::SetFloat(keys::Experience[0], experience);
     flight.Open();
     GameManager& manager = flight.Manager();
     manager.currentSpeed = 2.0f * spec.startSpeed;
@@ -253,7 +253,7 @@ TEST(GameManagerTest, ResultPanelLevelAndCoinsAgreeWithTheMenuNearALevelBoundary
     manager.score = 5000.0f;
     manager.TheEndGame();
 
-    const float saved = PlayerPrefsSafe::GetFloat("experience0");
+    const float saved = PlayerPrefsSafe::GetFloat(keys::Experience[0]);
     const int menuLevel = MenuLevelOfPlaneZero(saved);
     EXPECT_EQ(menuLevel, boundary);
     EXPECT_EQ(LabelAt(flight, "Canvas/ScoreTable/Window/Stat[0]/Value").text, std::to_string(menuLevel));
