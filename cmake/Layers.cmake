@@ -19,7 +19,8 @@ set(PW_LAYERS
   "game/stats:game/hangars game/widgets game/save game/rules game/content ui render engine base"
   "game/flight:game/art game/save game/rules game/content ui audio prefs render engine base"
   "game/menu:game/stats game/hangars game/widgets game/art game/save game/rules game/content online ui audio prefs render engine base"
-  "scenes:game/menu game/flight game/stats game/hangars game/widgets game/art game/save game/rules game/content host online ui audio prefs render engine base"
+  "game/account:game/menu game/stats game/hangars game/widgets game/art game/save game/rules game/content online ui audio prefs render engine base"
+  "scenes:game/account game/menu game/flight game/stats game/hangars game/widgets game/art game/save game/rules game/content host online ui audio prefs render engine base"
 )
 
 # "game/flight" -> propwash_game_flight

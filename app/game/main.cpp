@@ -19,6 +19,10 @@
 #include "game/save/PrefsCommand.h"
 #include "host/HeadlessDriver.h"
 #include "host/WindowLoop.h"
+#include "online/BackendClients.h"
+#include "online/CredentialStore.h"
+#include "online/DeviceInfo.h"
+#include "online/UrlOpener.h"
 #include "prefs/PlayerPrefs.h"
 #include "prefs/SqlitePreferenceStore.h"
 #include "render/WindowRenderer.h"
@@ -26,6 +30,7 @@
 #include "scenes/FlightSceneBuilder.h"
 #include "scenes/GameOptions.h"
 #include "scenes/SceneRegistry.h"
+#include "scenes/StartSceneBuilder.h"
 
 namespace {
 
@@ -45,6 +50,35 @@ bool InstallPreferenceStore(const GameOptions& options, Engine& engine) {
     }
     PlayerPrefs::Install(SqlitePreferenceStore::Open(DataDirectory::PrefsFile(directory)));
     engine.AddEndOfFrameCallback([] { PlayerPrefs::Commit(); });
+    return true;
+}
+
+// The backend the login scene talks to: --server URL, else the server named by PROPWASH_SERVER, else
+// the embedded backend in the data directory (--embedded insists on it).
+bool InstallAccountServices(const GameOptions& options) {
+    const std::filesystem::path directory = DataDirectory::Resolve(options.dataDir);
+    BackendClientOptions backend = options.BackendOptions(directory.string());
+    if (backend.serverUrl.empty() && !backend.forceEmbedded) {
+        if (const char* url = std::getenv("PROPWASH_SERVER"); url != nullptr) backend.serverUrl = url;
+    }
+    std::string error;
+    std::unique_ptr<BackendClient> client = BackendClients::Create(backend, &error);
+    if (!client) {
+        std::cerr << "propwash: the backend cannot be used: " << error << '\n';
+        return false;
+    }
+    AccountServices services;
+    services.client = std::move(client);
+    services.credentials = std::make_shared<CredentialStore>(directory);
+    services.device = std::make_shared<DeviceInfo>(directory);
+    if (options.headless) {
+        // A script never opens the desktop's browser; the address goes to the log instead.
+        services.urlOpener = UrlOpener([](const std::vector<std::string>& argv) {
+            Log::Info("headless: would open " + UrlOpener::ForLog(argv.back()));
+            return true;
+        });
+    }
+    StartSceneBuilder::SetServices(std::move(services));
     return true;
 }
 
@@ -87,6 +121,12 @@ int RunHeadless(const GameOptions& options, Engine& engine) {
     // The driver fixes the device clock before the first scene is built.
     HeadlessDriver driver(engine, options.frameDelta, std::cout, std::cerr);
     driver.SetPrefsReader(PrefsValueJson);
+    if (const auto& client = StartSceneBuilder::Services().client) {
+        driver.SetBeforeFrame([client] {
+            // Longer than any transport timeout, so a request to a dead server still ends in its error.
+            if (!client->WaitUntilIdle(std::chrono::seconds(60))) Log::Warning("headless: the backend is still busy");
+        });
+    }
     if (!OpenStartScene(engine, options.StartScene())) return kStartupFailedStatus;
     return driver.Run(options.ReadsScriptFromStandardInput() ? std::cin : file);
 }
@@ -114,6 +154,7 @@ int RunGame(const GameOptions& options) {
     {
         Engine engine;
         if (!InstallPreferenceStore(options, engine) || !LoadContent(content)) return kStartupFailedStatus;
+        if (!InstallAccountServices(options)) return kStartupFailedStatus;
         RegisterAllScenes(content);
         if (std::string error; !PrepareStartScene(options, content.planes, error)) {
             std::cerr << "propwash: " << error << '\n';
@@ -122,6 +163,7 @@ int RunGame(const GameOptions& options) {
             status = options.headless ? RunHeadless(options, engine) : RunWindow(options, engine);
         }
     }  // the scene's OnDestroy handlers may still write: commit after them
+    StartSceneBuilder::SetServices({});
     if (!PlayerPrefs::Commit()) Log::Error("the last changes could not be saved");
     return status;
 }

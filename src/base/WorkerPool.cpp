@@ -37,9 +37,20 @@ void WorkerPool::RunWorker() {
             if (_tasks.empty()) return;  // stopping and nothing left to run
             task = std::move(_tasks.front());
             _tasks.pop_front();
+            ++_running;
         }
         task();
+        {
+            std::lock_guard lock(_mutex);
+            --_running;
+        }
+        _idle.notify_all();
     }
+}
+
+bool WorkerPool::WaitUntilIdle(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(_mutex);
+    return _idle.wait_for(lock, timeout, [this] { return _tasks.empty() && _running == 0; });
 }
 
 }  // namespace propwash::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -19,12 +20,17 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     void Post(std::function<void()> task);
+    // Blocks until no task is waiting or running (tasks posted meanwhile included), at most
+    // `timeout`; false when it gave up.
+    bool WaitUntilIdle(std::chrono::milliseconds timeout);
 
 private:
     void RunWorker();
 
     std::mutex _mutex;
     std::condition_variable _wake;
+    std::condition_variable _idle;
+    int _running = 0;
     std::deque<std::function<void()>> _tasks;
     bool _stopping = false;
     std::vector<std::thread> _threads;

@@ -216,6 +216,7 @@ void HeadlessDriver::RunFrames(long long count) {
 
 void HeadlessDriver::RunFrame() {
     // The clock reads the end of the frame while it runs, as Time::unscaledTime() does.
+    if (_beforeFrame) _beforeFrame();
     ++_framesRun;
     SyncClock();
     Autopilot::SteerBeforeFrame(_engine);

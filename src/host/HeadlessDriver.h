@@ -33,6 +33,9 @@ public:
     // frameDelta: seconds of unscaled time per frame, from 0.001 to 0.25.
     HeadlessDriver(Engine& engine, double frameDelta, std::ostream& out, std::ostream& err);
     void SetPrefsReader(PrefsReader reader) { _prefsReader = std::move(reader); }
+    // Runs before every frame: the game lets its backend's answers to earlier requests arrive
+    // first, so a script sees the same answers at the same frame on every run.
+    void SetBeforeFrame(std::function<void()> beforeFrame) { _beforeFrame = std::move(beforeFrame); }
     ~HeadlessDriver();
     HeadlessDriver(const HeadlessDriver&) = delete;
     HeadlessDriver& operator=(const HeadlessDriver&) = delete;
@@ -76,6 +79,7 @@ private:
     Engine& _engine;
     double _frameDelta;
     PrefsReader _prefsReader;
+    std::function<void()> _beforeFrame;
     std::ostream& _out;
     std::ostream& _err;
     long long _framesRun = 0;

@@ -185,6 +185,8 @@ void AsyncBackendClient::Revoke(const std::string& token) {
     }
 }
 
+bool AsyncBackendClient::WaitUntilIdle(std::chrono::milliseconds timeout) { return _workers->WaitUntilIdle(timeout); }
+
 template <class T, class Handler>
 void AsyncBackendClient::Deliver(BackendResult<T> result, Handler onSuccess, ErrorHandler onError) {
     if (!result.Ok()) {

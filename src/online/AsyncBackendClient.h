@@ -40,6 +40,7 @@ public:
     bool IsReachable() const override;
     bool IsLoggedIn() const override;
     const std::string& TitleId() const override;
+    bool WaitUntilIdle(std::chrono::milliseconds timeout) override;
 
 private:
     using SessionRequest = std::function<BackendResult<BackendSession>()>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -60,6 +61,11 @@ public:
     virtual bool IsLoggedIn() const = 0;
     // The configured five-character title identifier, passed with account-recovery requests.
     virtual const std::string& TitleId() const = 0;
+
+    // Blocks until every request made so far has posted its answer, at most `timeout` (false when it
+    // gave up). For drivers that replay a script frame by frame and must see the same answers on
+    // every run; the game itself never waits.
+    virtual bool WaitUntilIdle(std::chrono::milliseconds) { return true; }
 };
 
 }  // namespace propwash::platform

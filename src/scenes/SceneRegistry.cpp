@@ -7,7 +7,7 @@
 namespace propwash {
 
 void RegisterAllScenes(const GameContent& content) {
-    RegisterStartScene();   // scene 0: opens the menu at once, offline, until the login screen exists
+    RegisterStartScene(content);   // scene 0: the login screen
     RegisterMenuScene(content);    // scene 1
     RegisterFlightScene(content);  // scene 2, and the flight's autopilot
 }

@@ -22,7 +22,7 @@ public:
     virtual void SaveBackups() = 0;
     // Asks the backend for its clock; answers arrive later.
     virtual void CheckDate() = 0;
-    // Forgets the session and the remembered credentials.
+    // Ends the backend session; the remembered credentials stay for the next automatic login.
     virtual void Logout() = 0;
 };
 

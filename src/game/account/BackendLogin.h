@@ -1,0 +1,89 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "online/UrlOpener.h"
+
+namespace propwash {
+
+namespace platform {
+class CredentialStore;
+class GameObject;
+class Label;
+class TextInput;
+}  // namespace platform
+
+class BackendManager;
+
+// The login screen of scene 0, on the object named "BackendLogin": fills in the remembered e-mail
+// and password, logs in by itself when it can, and offers login, registration, guest play and
+// password recovery; shows the warning panel (update, maintenance, long absence) and the choice
+// between the cloud save and a newer local one. Every backend action goes through the manager. The
+// password lives in the credential store, never in the preference store or a log.
+class BackendLogin : public platform::Component {
+public:
+    static constexpr std::string_view kObjectName = "BackendLogin";
+
+    struct Links {
+        platform::Ref<platform::TextInput> emailInput;
+        platform::Ref<platform::TextInput> passwordInput;
+        platform::Ref<platform::TextInput> emailToResetPasswordInput;
+        platform::Ref<platform::GameObject> loadingBg;
+        platform::Ref<platform::GameObject> loginPanel;
+        platform::Ref<platform::GameObject> changePasswordPanel;
+        platform::Ref<platform::GameObject> warningPanel;  // its first label the message, its second the caption
+        platform::Ref<platform::GameObject> changeSavePanel;
+        platform::Ref<platform::Label> onlineSaveText;
+        platform::Ref<platform::Label> offlineSaveText;
+        std::shared_ptr<platform::CredentialStore> credentials;
+        platform::UrlOpener urlOpener;
+        std::string storePageUrl;
+    };
+
+    explicit BackendLogin(Links links);
+
+    void Awake() override;
+    void Start() override;
+
+    // Buttons.
+    void OnLoginButtonClicked();
+    void OnRegisterButtonClicked();
+    void OnPlayAsGuestButtonClicked();
+    void CreateResetPasswordPanel();
+    void CloseResetPasswordPanel();
+    void OnResetPasswordButtonClicked();
+    void OnWarningButtonClicked();
+    void OnOnlineSaveButtonClicked();
+    void OnOfflineSaveButtonClicked();
+
+    // What the backend manager calls.
+    void StartLoading();
+    void StopLoading();
+    void CreateWarningPanel(bool isOutdatedVersion, int numOfError);
+    void CreateChangeSavePanel();
+    void SaveLastEmail();
+    bool LoginInAnotherAccount() const;
+
+    static constexpr int kUpdateNotice = 0;
+    static constexpr int kMaintenanceNotice = 1;
+
+private:
+    void AutoLogin();
+    void SetDataToAutoLogin();
+    void LoginWithFields();
+    BackendManager* Manager() const;
+    std::string Email() const;
+    std::string Password() const;
+    void SetWarningTexts(std::string_view message, std::string_view caption);
+
+    Links _links;
+    platform::Ref<platform::Component> _backendManager;
+    bool _isOutdatedVersion = false;
+    int _numOfError = 0;
+};
+
+}  // namespace propwash

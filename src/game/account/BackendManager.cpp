@@ -1,0 +1,473 @@
+#include "game/account/BackendManager.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "base/Clock.h"
+#include "base/Log.h"
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+#include "engine/SceneManager.h"
+#include "game/account/BackendLogin.h"
+#include "game/menu/Menu.h"
+#include "game/rules/SceneId.h"
+#include "game/save/DataJson.h"
+#include "game/save/PlayerPrefsSafe.h"
+#include "game/save/SavedKeys.h"
+#include "online/CredentialStore.h"
+#include "online/DeviceInfo.h"
+#include "prefs/PlayerPrefs.h"
+#include "ui/Label.h"
+
+namespace propwash {
+
+using platform::BackendError;
+using platform::Clock;
+using platform::PlayerPrefs;
+
+namespace {
+
+constexpr std::string_view kMenuObjectName = "MenuManager";
+constexpr std::string_view kStatusObjectName = "StatusText";
+constexpr std::string_view kCheckDateFunction = "CheckDate";
+constexpr std::string_view kAllData = "all";
+constexpr std::string_view kTimeData = "time";
+constexpr std::string_view kVersionKey = "Version";
+
+constexpr std::string_view kLoginSucceededText = "Вход произведён успешно!";
+constexpr std::string_view kRegisteredText = "Регистрация прошла успешно!";
+constexpr std::string_view kRecoverySentText = "Письмо отправлено на почту!";
+
+constexpr std::string_view kThrottledUpdateMessage = "DataUpdateRateExceeded";
+constexpr std::string_view kThrottledMessage =
+    "The client has exceeded the maximum API request rate and is being throttled";
+
+constexpr double kSecondsPerDay = 86400.0;
+
+struct Backup {
+    std::string_view dateKey;
+    int dueDays;
+    std::string_view entry;
+    std::string_view logSuffix;
+};
+constexpr Backup kBackups[] = {
+    {keys::Backup0, 1, "YesterdayData", " day"},
+    {keys::Backup1, 2, "BeforeYesterdayData", " yesterday"},
+    {keys::Backup2, 10, "10DaysAgoData", " 10daysAgo"},
+    {keys::Backup3, 30, "30DaysAgoData", " 30daysAgo"},
+};
+
+// The New Year counter a registration starts the winter hangar with.
+int NumberOfNewYear(const DateTime& now) {
+    const double days = std::trunc(now.SecondsSince(DateTime(2023, 1, 1)) / kSecondsPerDay);
+    return static_cast<int>(days) / 365 + 1;
+}
+
+std::optional<int> WholeNumber(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Days from a saved date to now; a date that is empty or cannot be read lies beyond any allowance.
+double DaysSince(std::string_view savedDate, const DateTime& now) {
+    const std::optional<DateTime> date = DateTime::TryParseText(savedDate);
+    if (!date) return std::numeric_limits<double>::infinity();
+    return now.SecondsSince(*date) / kSecondsPerDay;
+}
+
+}  // namespace
+
+BackendManager::BackendManager(Links links) : _links(std::move(links)) {}
+
+void BackendManager::Awake() { platform::Object::DontDestroyOnLoad(&gameObject()); }
+
+// Accounts -----------------------------------------------------------------------------------------
+
+void BackendManager::Login(const std::string& email, const std::string& password) {
+    platform::Ref<BackendManager> self(this);
+    _links.client->LoginWithEmail(
+        email, password,
+        [self, email](const platform::LoginResult&) {
+            if (self) self->OnLoginSuccess(email);
+        },
+        [self](const BackendError& error) {
+            if (self) self->OnError(error);
+        });
+}
+
+void BackendManager::LoginAsGuest() {
+    platform::Ref<BackendManager> self(this);
+    _links.client->LoginWithCustomId(
+        _links.device->UniqueIdentifier(), true,
+        [self](const platform::LoginResult&) {
+            if (self) self->OnLoginSuccess(std::string(kGuestAccount));
+        },
+        [self](const BackendError& error) {
+            if (self) self->OnError(error);
+        });
+}
+
+void BackendManager::Register(const std::string& email, const std::string& password) {
+    platform::Ref<BackendManager> self(this);
+    _links.client->RegisterWithEmail(
+        email, password,
+        [self, email](const platform::LoginResult&) {
+            if (self) self->OnRegisterSuccess(email);
+        },
+        [self](const BackendError& error) {
+            if (self) self->OnError(error);
+        });
+}
+
+void BackendManager::ResetPassword(const std::string& email) {
+    platform::Ref<BackendManager> self(this);
+    _links.client->SendAccountRecoveryEmail(
+        email, _links.client->TitleId(),
+        [self] {
+            if (self) self->OnPasswordReset();
+        },
+        [self](const BackendError& error) {
+            if (self) self->OnError(error);
+        });
+}
+
+void BackendManager::Logout() {
+    // Only the session ends: the remembered e-mail, password and device identifier stay for the
+    // next automatic login, and the guest account stays reachable.
+    _links.client->Logout();
+    _registration.reset();
+}
+
+void BackendManager::OnLoginSuccess(const std::string& account) {
+    SetStatus(kLoginSucceededText);
+    PlayerPrefsSafe::SetBool(keys::IsOutdatedVersion, false);
+    _account = account;
+    if (BackendLogin* login = FindLogin()) {
+        login->SaveLastEmail();
+    } else {
+        // The login after a registration may be answered in the menu; its field held this account.
+        PlayerPrefs::SetString(keys::LastPlayerEmail, account);
+    }
+    GetTitleData();
+}
+
+void BackendManager::OnRegisterSuccess(const std::string& email) {
+    _account = email;
+    const DateTime now = Clock::Now();
+    _registration = CloudRecord::RegistrationValues{now.ToText(), NumberOfNewYear(now)};
+    ClearData();
+    PlayerPrefs::SetString(keys::PlayerRegisterDate, _registration->playerRegisterDate);
+    PlayerPrefsSafe::SetInt(keys::NumberOfNewYear, _registration->numberOfNewYear);
+    SetStatus(kRegisteredText);
+    Login(PlayerPrefs::GetString(keys::PlayerEmail), StoredPassword());
+}
+
+void BackendManager::OnPasswordReset() {
+    SetStatus(kRecoverySentText);
+    if (BackendLogin* login = FindLogin()) login->StopLoading();
+}
+
+// Title data and the clock ---------------------------------------------------------------------
+
+void BackendManager::GetTitleData() {
+    platform::Ref<BackendManager> self(this);
+    _links.client->GetTitleData(
+        [self](const std::map<std::string, std::string>& titleData) {
+            if (self) self->OnTitleDataRecieved(titleData);
+        },
+        [self](const BackendError& error) {
+            if (self) self->OnError(error);
+        });
+}
+
+void BackendManager::OnTitleDataRecieved(const std::map<std::string, std::string>& titleData) {
+    BackendLogin* login = FindLogin();
+    CheckDate();
+    const auto version = titleData.find(std::string(kVersionKey));
+    if (version == titleData.end()) return;
+    const std::optional<int> number = WholeNumber(version->second);
+    if (!number) {
+        platform::Log::Warning("BackendManager: the title data's Version is not a whole number: " + version->second);
+        return;
+    }
+    if (*number > kAppVersion) {
+        const int notice = *number == kMaintenanceVersion ? BackendLogin::kMaintenanceNotice : BackendLogin::kUpdateNotice;
+        if (login) login->CreateWarningPanel(true, notice);
+        return;
+    }
+    _isLogged = true;
+    GetData(kTimeData);
+}
+
+void BackendManager::CheckDate() {
+    platform::Ref<BackendManager> self(this);
+    _links.client->ExecuteFunction(
+        std::string(kCheckDateFunction),
+        [self](const nlohmann::json& result) {
+            if (self) self->OnExecuteSuccess(result);
+        },
+        [self](const BackendError& error) {
+            if (self) self->OnError(error);
+        });
+}
+
+void BackendManager::OnExecuteSuccess(const nlohmann::json& result) {
+    const std::optional<DateTime> backendTime =
+        result.is_string() ? DateTime::TryParseIso8601(result.get_ref<const std::string&>()) : std::nullopt;
+    if (!backendTime) {
+        platform::Log::Warning("BackendManager: CheckDate answered no date: " + result.dump());
+        return;
+    }
+    _lastCheckTime = backendTime->ToLocalTime();
+    const double seconds = Clock::Now().SecondsSince(_lastCheckTime);
+    if (seconds > kClockToleranceSeconds || seconds < -kClockToleranceSeconds || !_links.client->IsReachable()) {
+        _isLogged = false;
+    }
+}
+
+// Errors ---------------------------------------------------------------------------------------------
+
+void BackendManager::OnError(const BackendError& error) {
+    if (BackendLogin* login = FindLogin()) {
+        login->StopLoading();
+        platform::Label* status = FindStatus();
+        if (status == nullptr) return;
+        status->text = error.message;
+        if (error.IsTransportFailure()) OnNetworkUnusable(*login);
+        return;
+    }
+    if (Menu* menu = FindMenu()) {
+        OnErrorInMenu(*menu, error);
+        return;
+    }
+    _isLogged = false;
+    platform::Log::Warning("BackendManager: " + error.message);
+}
+
+void BackendManager::OnNetworkUnusable(BackendLogin& login) {
+    _isLogged = false;
+    const double days = DaysSince(PlayerPrefs::GetString(keys::LastLoginTime), Clock::Now());
+    if (days > kOfflineAllowanceDays) {
+        login.CreateWarningPanel(false, BackendLogin::kUpdateNotice);
+    } else if (PlayerPrefsSafe::GetBool(keys::IsOutdatedVersion)) {
+        login.CreateWarningPanel(true, BackendLogin::kUpdateNotice);
+    } else {
+        platform::SceneManager::LoadScene(SceneIndex(SceneId::Menu));
+    }
+}
+
+void BackendManager::OnErrorInMenu(Menu& menu, const BackendError& error) {
+    if (error.message == kThrottledUpdateMessage || error.message == kThrottledMessage) {
+        if (!_isLogged) return;
+        _isLogged = false;
+        menu.StartOnlineLoading();
+        return;
+    }
+    if (error.message == BackendError::NotLoggedInMessage) {
+        platform::SceneManager::LoadScene(SceneIndex(SceneId::Login));
+        return;
+    }
+    _isLogged = false;
+    platform::Log::Warning("BackendManager: " + error.message);
+}
+
+// Cloud save -----------------------------------------------------------------------------------------
+
+void BackendManager::SaveData(std::string_view dataName) {
+    Menu* menu = FindMenu();
+    if (menu == nullptr) return;
+    CheckDate();
+    if (dataName == kLiveEntry && _unreadableText) {
+        // The unreadable record goes first, so that a new "Data" never replaces it unseen.
+        SendUnreadableRecord();
+        return;
+    }
+    const std::string json = DataJson::ToJson(menu->ReturnClass());
+    platform::Ref<BackendManager> self(this);
+    _links.client->UpdatePlayerData(
+        {{std::string(dataName), json}},
+        [self] {
+            if (self) self->OnDataSend();
+        },
+        [self](const BackendError& error) {
+            if (self) self->OnError(error);
+        });
+}
+
+void BackendManager::OnDataSend() {
+    if (!_isLogged) _isLogged = true;
+    if (Menu* menu = FindMenu()) menu->ServerAnswer();
+    platform::Log::Info("Data send!");
+}
+
+void BackendManager::SaveBackups() {
+    if (!_isLogged) return;
+    const DateTime now = Clock::Now();
+    const std::string nowText = now.ToText();
+    for (const Backup& backup : kBackups) {
+        if (PlayerPrefs::GetString(backup.dateKey).empty()) PlayerPrefs::SetString(backup.dateKey, nowText);
+    }
+    for (const Backup& backup : kBackups) {
+        const double days = std::trunc(DaysSince(PlayerPrefs::GetString(backup.dateKey), now));
+        if (days < backup.dueDays) continue;
+        const std::string dayText = std::isfinite(days) ? std::to_string(static_cast<long long>(days)) : "many";
+        platform::Log::Info(dayText + std::string(backup.logSuffix));
+        PlayerPrefs::SetString(backup.dateKey, nowText);
+        SaveData(backup.entry);
+    }
+}
+
+void BackendManager::GetData(std::string_view typeData) {
+    if (typeData != kAllData && typeData != kTimeData) return;
+    const bool all = typeData == kAllData;
+    platform::Ref<BackendManager> self(this);
+    _links.client->GetPlayerData(
+        [self, all](const PlayerData& data) {
+            if (!self) return;
+            if (all) {
+                self->OnDataRecieved(data);
+            } else {
+                self->OnTimeDataRecieved(data);
+            }
+        },
+        [self](const BackendError& error) {
+            if (self) self->OnError(error);
+        });
+}
+
+void BackendManager::ClearData() { GetData(kAllData); }
+
+void BackendManager::ResetState() {
+    CloudRecord::Reset(Clock::Now(), _registration);
+    PlayerPrefs::SetString(keys::LastEmailLogin, _account);
+}
+
+void BackendManager::OnDataRecieved(const PlayerData& data) {
+    // The reset is done here, in the successful answer: a fetch that fails leaves the saved state
+    // as it was, so it can never be offered later as a newer local save.
+    const auto entry = data.find(std::string(kLiveEntry));
+    if (entry == data.end()) {
+        ResetState();
+    } else if (std::optional<Data> record = DataJson::FromJson(entry->second.value)) {
+        ResetState();
+        CloudRecord::Apply(*record, Clock::Now(), _account);
+    } else {
+        KeepUnreadableRecord(entry->second.value);
+    }
+    platform::SceneManager::LoadScene(SceneIndex(SceneId::Menu));
+    StartPeriodicSave();
+}
+
+void BackendManager::LoadData(const Data& data) {
+    CloudRecord::Apply(data, Clock::Now(), _account);
+    platform::SceneManager::LoadScene(SceneIndex(SceneId::Menu));
+}
+
+void BackendManager::KeepUnreadableRecord(const std::string& text) {
+    const bool localIsThisAccounts = PlayerPrefs::GetString(keys::LastEmailLogin) == PlayerPrefs::GetString(keys::PlayerEmail);
+    platform::Log::Warning("BackendManager: the cloud record cannot be read (" + std::to_string(text.size()) +
+                           " bytes); it is kept as " + std::string(kUnreadableEntry) +
+                           (localIsThisAccounts ? ", and this device's state is used" : ", and the state is reset"));
+    if (!localIsThisAccounts) ResetState();
+    _unreadableText = text;
+    SendUnreadableRecord();
+}
+
+void BackendManager::SendUnreadableRecord() {
+    if (!_unreadableText || _unreadableInFlight) return;
+    _unreadableInFlight = true;
+    platform::Ref<BackendManager> self(this);
+    _links.client->UpdatePlayerData(
+        {{std::string(kUnreadableEntry), *_unreadableText}},
+        [self] {
+            if (!self) return;
+            self->_unreadableInFlight = false;
+            self->_unreadableText.reset();
+            self->OnDataSend();
+        },
+        [self](const BackendError& error) {
+            if (!self) return;
+            self->_unreadableInFlight = false;
+            self->OnError(error);
+        });
+}
+
+void BackendManager::OnTimeDataRecieved(const PlayerData& data) {
+    const auto entry = data.find(std::string(kLiveEntry));
+    const std::optional<Data> record =
+        entry == data.end() ? std::nullopt : DataJson::FromJson(entry->second.value);
+    if (record) {
+        LoadLastSaveTime(*record);
+    } else {
+        // No record yet (a new account), or one that cannot be read: the "all" answer deals with both.
+        ClearData();
+    }
+}
+
+void BackendManager::LoadLastSaveTime(const Data& record) {
+    PlayerPrefs::SetString(keys::LastSaveTime, record.lastSaveTime);
+    BackendLogin* login = FindLogin();
+    if (OfferLocalSave(login)) {
+        login->CreateChangeSavePanel();
+        return;
+    }
+    if (login) login->StartLoading();
+    ClearData();
+}
+
+bool BackendManager::OfferLocalSave(const BackendLogin* login) const {
+    if (login == nullptr || !PlayerPrefs::HasKey(keys::LastOfflineSave)) return false;
+    if (PlayerPrefs::GetString(keys::LastEmailLogin) != PlayerPrefs::GetString(keys::PlayerEmail)) return false;
+    const DateTime now = Clock::Now();
+    const DateTime offline = DateTime::ParseText(PlayerPrefs::GetString(keys::LastOfflineSave));
+    const DateTime cloud = DateTime::ParseText(PlayerPrefs::GetString(keys::LastSaveTime));
+    if (offline > now.AddMinutes(1.0)) return false;
+    if (offline < cloud.AddMinutes(1.0)) return false;
+    return !login->LoginInAnotherAccount();
+}
+
+void BackendManager::StartPeriodicSave() {
+    if (IsPeriodicSaveRunning()) return;
+    _periodicSave = StartRoutine(
+        kPeriodicSaveSeconds,
+        [this](platform::Routine& routine) {
+            // Without a session the client could only answer "not logged in", which would throw an
+            // offline menu back to the login screen.
+            if (_links.client->IsLoggedIn()) SaveData(kLiveEntry);
+            routine.Again(kPeriodicSaveSeconds);
+        },
+        platform::TimeKind::Real);
+}
+
+bool BackendManager::IsPeriodicSaveRunning() const { return _periodicSave && IsRoutineRunning(_periodicSave); }
+
+// Lookups --------------------------------------------------------------------------------------------
+
+Menu* BackendManager::FindMenu() const {
+    platform::GameObject* object = platform::GameObject::Find(kMenuObjectName);
+    return object ? object->GetComponent<Menu>() : nullptr;
+}
+
+BackendLogin* BackendManager::FindLogin() const {
+    platform::GameObject* object = platform::GameObject::Find(BackendLogin::kObjectName);
+    return object ? object->GetComponent<BackendLogin>() : nullptr;
+}
+
+platform::Label* BackendManager::FindStatus() const {
+    platform::GameObject* object = platform::GameObject::Find(kStatusObjectName);
+    return object ? object->GetComponent<platform::Label>() : nullptr;
+}
+
+void BackendManager::SetStatus(std::string_view text) {
+    if (platform::Label* status = FindStatus()) status->text = std::string(text);
+}
+
+std::string BackendManager::StoredPassword() const {
+    if (!_links.credentials) return {};
+    return _links.credentials->Load(kPasswordCredential).value_or(std::string());
+}
+
+}  // namespace propwash

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/DateTime.h"
+#include "engine/Component.h"
+#include "engine/RoutineHandle.h"
+#include "game/menu/MenuBackend.h"
+#include "game/save/CloudRecord.h"
+#include "game/save/Data.h"
+#include "online/BackendClient.h"
+
+namespace propwash {
+
+namespace platform {
+class CredentialStore;
+class DeviceInfo;
+class Label;
+}  // namespace platform
+
+class BackendLogin;
+class Menu;
+
+// The one way the game talks to its backend, on the object tagged "BackendManager" that the login
+// scene creates once and that survives every scene change: logins, registration, recovery, the
+// version gate of the title data, the clock check, the classification of backend errors, and the
+// cloud save (the live "Data" entry, its backups and the 13-second save). `IsLogged` is the
+// game-wide online flag. Answers arrive on the main thread; a handler whose scene is gone finds
+// its objects gone and does only what needs none.
+class BackendManager : public platform::Component, public MenuBackend {
+public:
+    static constexpr std::string_view kObjectName = "BackendManager";
+    static constexpr int kAppVersion = 24;
+    static constexpr int kMaintenanceVersion = 228666;
+    static constexpr double kClockToleranceSeconds = 300.0;
+    static constexpr double kOfflineAllowanceDays = 10.0;
+    static constexpr float kPeriodicSaveSeconds = 13.0f;
+    static constexpr std::string_view kGuestAccount = "guest";
+    static constexpr std::string_view kPasswordCredential = "playerPassword";
+    static constexpr std::string_view kLiveEntry = "Data";
+    // Where an entry "Data" that cannot be read is kept for a person to look at.
+    static constexpr std::string_view kUnreadableEntry = "DataUnreadable";
+
+    struct Links {
+        std::shared_ptr<platform::BackendClient> client;
+        std::shared_ptr<platform::CredentialStore> credentials;  // the password, under kPasswordCredential
+        std::shared_ptr<platform::DeviceInfo> device;             // the guest identifier
+    };
+
+    explicit BackendManager(Links links);
+
+    void Awake() override;
+
+    // MenuBackend
+    bool IsLogged() const override { return _isLogged; }
+    void SetLogged(bool isLogged) override { _isLogged = isLogged; }
+    void SaveData(std::string_view dataName) override;
+    void SaveBackups() override;
+    void CheckDate() override;
+    void Logout() override;
+
+    void Login(const std::string& email, const std::string& password);
+    void LoginAsGuest();
+    void Register(const std::string& email, const std::string& password);
+    void ResetPassword(const std::string& email);
+    void GetTitleData();
+    // "all" applies the cloud record (after the reset), "time" compares save times first.
+    void GetData(std::string_view typeData);
+    // Applies a record to the saved state and opens the menu.
+    void LoadData(const Data& data);
+    // Fetches the cloud record; its answer resets the carried keys and applies it. A failed fetch
+    // leaves the saved state as it was.
+    void ClearData();
+    // The 13-second save, in real time, for the rest of the game; a second start does nothing.
+    void StartPeriodicSave();
+    bool IsPeriodicSaveRunning() const;
+    void OnError(const platform::BackendError& error);
+
+    const DateTime& LastCheckTime() const { return _lastCheckTime; }
+    // The account the client logged into last: "guest" for the device's account, else its e-mail.
+    const std::string& Account() const { return _account; }
+
+private:
+    using PlayerData = std::map<std::string, platform::PlayerDataEntry>;
+
+    void OnLoginSuccess(const std::string& account);
+    void OnRegisterSuccess(const std::string& email);
+    void OnPasswordReset();
+    void OnTitleDataRecieved(const std::map<std::string, std::string>& titleData);
+    void OnExecuteSuccess(const nlohmann::json& result);
+    void OnDataSend();
+    void OnDataRecieved(const PlayerData& data);
+    void OnTimeDataRecieved(const PlayerData& data);
+    void LoadLastSaveTime(const Data& record);
+    bool OfferLocalSave(const BackendLogin* login) const;
+    void OnNetworkUnusable(BackendLogin& login);
+    void OnErrorInMenu(Menu& menu, const platform::BackendError& error);
+    void ResetState();
+    void KeepUnreadableRecord(const std::string& text);
+    void SendUnreadableRecord();
+    void SetStatus(std::string_view text);
+
+    Menu* FindMenu() const;
+    BackendLogin* FindLogin() const;
+    platform::Label* FindStatus() const;
+    std::string StoredPassword() const;
+
+    Links _links;
+    bool _isLogged = false;
+    DateTime _lastCheckTime;
+    std::string _account;
+    // Set by a registration: every reset until the next logout keeps the new account's values.
+    std::optional<CloudRecord::RegistrationValues> _registration;
+    // An unreadable "Data" waits to be sent as kUnreadableEntry; no "Data" goes out meanwhile.
+    std::optional<std::string> _unreadableText;
+    bool _unreadableInFlight = false;
+    platform::RoutineHandle _periodicSave;
+};
+
+}  // namespace propwash
