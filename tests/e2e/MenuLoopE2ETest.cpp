@@ -133,7 +133,10 @@ TEST_F(MenuLoopE2E, AFlightChosenInTheMenuComesBackAsMoneyExperienceAndStatistic
         "click OnPlaneStatisticsButtonClicked\n"
         "frames 1\n"
         "dump\n";  // 6: the plane tab
-    const Outcome run = Run({"--headless", "--seed", "4", "--data", DataDir(), "--clock", "15.03.2024 12:00:00"}, script);
+    // Straight into the menu, offline: a login would put the cloud's state over the plane stored above.
+    const Outcome run = Run({"--headless", "--scene", "1", "--seed", "4", "--data", DataDir(), "--clock",
+                             "15.03.2024 12:00:00"},
+                            script);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<nlohmann::json> dumps = Lines(run.out);
     ASSERT_EQ(dumps.size(), 7u) << run.out;
