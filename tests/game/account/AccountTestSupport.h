@@ -25,6 +25,7 @@
 #include "prefs/PlayerPrefs.h"
 #include "scenes/SceneRegistry.h"
 #include "scenes/StartSceneBuilder.h"
+#include "tests/support/ShippedContent.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/TimeZoneForTest.h"
 #include "ui/Button.h"
@@ -60,7 +61,7 @@ public:
         });
         StartSceneBuilder::SetServices(std::move(services));
         _engine = std::make_unique<platform::Engine>();
-        RegisterAllScenes();
+        RegisterAllScenes(testing::ShippedContent());
     }
     ~AccountWorld() {
         _engine.reset();
@@ -90,8 +91,8 @@ public:
     void Frames(int count, double seconds = kFrame) {
         for (int i = 0; i < count; ++i) Frame(seconds);
     }
-    // Frames of 0.25 s (the engine's longest) for that much time.
-    void Run(double seconds) { Frames(static_cast<int>(seconds / 0.25 + 0.5), 0.25); }
+    // Frames of 0.1 s for that much time (short enough that game time keeps up with real time).
+    void Run(double seconds) { Frames(static_cast<int>(seconds / 0.1 + 0.5), 0.1); }
 
     int SceneIndex() { return _engine->activeSceneIndex(); }
     platform::Scene& scene() { return _engine->scene(); }

@@ -4,7 +4,7 @@
 
 #include <variant>
 
-#include "game/content/ConfiguredLinks.h"
+#include "game/content/GameContent.h"
 #include "tests/game/account/AccountTestSupport.h"
 
 namespace propwash::test {
@@ -133,7 +133,7 @@ TEST(BackendLoginTest, TheWarningButtons) {
         world.Frames(4);
         EXPECT_EQ(world.Text("Canvas/WarningPanel/Window/WarningButton/Text"), "Обновить");
         ASSERT_TRUE(world.Press("Canvas/WarningPanel/Window/WarningButton"));
-        EXPECT_EQ(world.opened, (std::vector<std::string>{ConfiguredLinks::Shipped().StorePageUrl()}));
+        EXPECT_EQ(world.opened, (std::vector<std::string>{propwash::testing::ShippedContent().links.StorePageUrl()}));
         EXPECT_TRUE(world.Shown("Canvas/WarningPanel"));
         EXPECT_EQ(world.SceneIndex(), kLogin);
     }
