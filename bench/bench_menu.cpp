@@ -10,7 +10,7 @@
 
 #include "base/Clock.h"
 #include "base/DateTime.h"
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -48,7 +48,7 @@ const GameContent& FiftyPlanes() {
         GameContent loaded;
         std::string error;
         if (!loaded.Load(error) || !loaded.planes.LoadFromText(document.dump())) {
-            platform::Log::Error("bench: " + error + loaded.planes.Error());
+            Log::Error("bench: " + error + loaded.planes.Error());
             std::abort();
         }
         return loaded;
@@ -79,7 +79,7 @@ void StoreVeteran(int planes) {
 struct MenuFixture {
     MenuFixture() {
         setenv("SDL_AUDIODRIVER", "dummy", 0);  // silent, and no sound card needed
-        platform::Log::SetMinimumLevel(platform::Log::Level::Warning);
+        Log::SetMinimumLevel(Log::Level::Warning);
         platform::Clock::Set(DateTime::ParseText("15.03.2024 12:00:00"));
         StoreVeteran(FiftyPlanes().planes.Count());
         engine.RegisterSceneBuilder(MenuSceneBuilder::kSceneIndex, [](platform::Scene& scene) {

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "render/OffscreenRenderer.h"
 #include "render/SdlCanvas.h"
 
@@ -121,7 +121,7 @@ void DrawFrame(Target& renderer, const Scene& scene, float scale) {
 }
 
 void RenderFrame(benchmark::State& state, bool withBackground) {
-    Log::SetMinimumLevel(Log::Level::Error);
+    propwash::Log::SetMinimumLevel(propwash::Log::Level::Error);
     int width = static_cast<int>(state.range(0));
     int height = width * 9 / 16;
     auto renderer = OffscreenRenderer::Create(width, height);
@@ -140,7 +140,7 @@ void RenderFrame(benchmark::State& state, bool withBackground) {
 // The same frame through the SDL canvas on SDL's own software renderer (what a GPU-less window
 // would cost without the software canvas), for comparison.
 void BM_SdlSoftwareRendererFrame(benchmark::State& state) {
-    Log::SetMinimumLevel(Log::Level::Error);
+    propwash::Log::SetMinimumLevel(propwash::Log::Level::Error);
     int width = static_cast<int>(state.range(0));
     int height = width * 9 / 16;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);

@@ -1,10 +1,11 @@
 # cmake -DSOURCE_DIR=<repo> -P cmake/CheckLayers.cmake
 cmake_policy(SET CMP0007 NEW)
 # Fails when a file includes a folder its layer may not use (see cmake/Layers.cmake): under src/ only
-# the folders a layer lists; under server/ nothing of the game.
+# the folders a layer lists (and shared/); under server/ nothing of the game but shared/; under shared/
+# nothing of either.
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
-set(known "server")
+set(known "server" "shared")
 foreach(entry IN LISTS PW_LAYERS)
   string(REPLACE ":" ";" parts "${entry}")
   list(GET parts 0 layer)
@@ -53,6 +54,7 @@ foreach(entry IN LISTS PW_LAYERS)
     list(GET parts 1 deps)
     string(REPLACE " " ";" allowed "${deps}")
   endif()
+  list(APPEND allowed "shared")
   file(GLOB files "${SOURCE_DIR}/src/${layer}/*.h" "${SOURCE_DIR}/src/${layer}/*.cpp")
   foreach(file IN LISTS files)
     check_file("${file}" "${layer}" "${allowed}")
@@ -61,7 +63,12 @@ endforeach()
 
 file(GLOB_RECURSE server_files "${SOURCE_DIR}/server/*.h" "${SOURCE_DIR}/server/*.cpp")
 foreach(file IN LISTS server_files)
-  check_file("${file}" "server" "")
+  check_file("${file}" "server" "shared")
+endforeach()
+
+file(GLOB shared_files "${SOURCE_DIR}/shared/*.h" "${SOURCE_DIR}/shared/*.cpp")
+foreach(file IN LISTS shared_files)
+  check_file("${file}" "shared" "")
 endforeach()
 
 # Every folder under src/ holding code must be a layer: a new folder needs its place in the table.

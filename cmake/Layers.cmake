@@ -1,6 +1,8 @@
 # The game's libraries, one per folder under src/, lowest first. Each entry names the folders it may
 # use; the build links exactly those, and the layer check (cmake/CheckLayers.cmake, run by ./test)
-# fails on any include outside them. "server" is the backend core under server/.
+# fails on any include outside them. "server" is the backend core under server/. Every layer, and
+# the server, may also use shared/ (the pieces the game and the server have in common), which uses
+# neither.
 set(PW_LAYERS
   "base:"
   "engine:base"

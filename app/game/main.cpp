@@ -10,7 +10,7 @@
 
 #include "base/Clock.h"
 #include "base/DataDirectory.h"
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "game/content/GameContent.h"

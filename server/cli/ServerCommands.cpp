@@ -11,7 +11,7 @@
 
 #include "server/core/BackendService.h"
 #include "server/core/IsoTime.h"
-#include "server/core/ServerLog.h"
+#include "shared/Log.h"
 #include "server/core/Utf8.h"
 #include "server/http/HttpApi.h"
 #include "server/storage/SqliteStorage.h"
@@ -66,7 +66,7 @@ void StopOnSignal(HttpApi& api, const std::atomic<bool>& finished) {
     while (!finished) {
         int signal = sigtimedwait(&signals, nullptr, &pause);
         if (signal == SIGTERM || signal == SIGINT) {
-            ServerLog::Info("stopping: finishing requests under way");
+            Log::Info("stopping: finishing requests under way");
             api.Stop();
             return;
         }
@@ -114,10 +114,10 @@ int ServerCommands::Serve(const CommandLine& commandLine, std::ostream& out, std
         return 1;
     }
     if (!IsLoopback(commandLine.http.host) && commandLine.http.tlsCertificateFile.empty()) {
-        ServerLog::Warning("listening beyond loopback without TLS: passwords and tokens cross the network in the clear");
+        Log::Warning("listening beyond loopback without TLS: passwords and tokens cross the network in the clear");
     }
     if (!commandLine.rateLimits) {
-        ServerLog::Warning("rate limits are off (--no-rate-limits): for load runs only, never for players");
+        Log::Warning("rate limits are off (--no-rate-limits): for load runs only, never for players");
     }
     BackendService service(std::move(storage), ConfigFor(commandLine, api.BaseUrl()));
 
@@ -131,7 +131,7 @@ int ServerCommands::Serve(const CommandLine& commandLine, std::ostream& out, std
         err << "propwash-server: the server stopped unexpectedly\n";
         return 1;
     }
-    ServerLog::Info("stopped");
+    Log::Info("stopped");
     return 0;
 }
 

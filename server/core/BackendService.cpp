@@ -5,7 +5,7 @@
 #include "server/core/EmailAddress.h"
 #include "server/core/IsoTime.h"
 #include "server/core/RandomToken.h"
-#include "server/core/ServerLog.h"
+#include "shared/Log.h"
 #include "server/core/TokenHash.h"
 #include "server/core/Utf8.h"
 
@@ -174,7 +174,7 @@ Outcome<Unit> BackendService::SendAccountRecoveryEmail(const RequestContext& con
     // limit neither floods an inbox nor tells anyone that the account exists.
     if (!_limiter.TryAcquire("recovery-account:" + account.value->playerId,
                              _config.limits.recoveryMailsPerAccount)) {
-        ServerLog::Info("recovery mail not queued for player " + account.value->playerId + ": per-account limit");
+        Log::Info("recovery mail not queued for player " + account.value->playerId + ": per-account limit");
         return Outcome<Unit>::Success({});
     }
     return QueueRecoveryMail(*account.value);
@@ -192,7 +192,7 @@ Outcome<Unit> BackendService::QueueRecoveryMail(const AccountRecord& account) {
     message.body = RecoveryMailBody(_config.publicBaseUrl + "/recover?token=" + token);
     StorageStatus queued = _storage->QueueRecoveryMail(ticket, message);
     if (queued != StorageStatus::Ok) return FailFromStorage<Unit>(queued);
-    ServerLog::Info("recovery mail queued for player " + account.playerId);
+    Log::Info("recovery mail queued for player " + account.playerId);
     return Outcome<Unit>::Success({});
 }
 

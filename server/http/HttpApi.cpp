@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/core/BackendService.h"
-#include "server/core/ServerLog.h"
+#include "shared/Log.h"
 #include "server/http/RecoveryPage.h"
 #include "server/http/RequestDecoder.h"
 
@@ -232,7 +232,7 @@ bool HttpApi::Bind(std::string& error) {
         return false;
     }
     if (listeningSocket < 0 || ::listen(listeningSocket, _options.listenBacklog) != 0) {
-        ServerLog::Warning("could not raise the listen backlog; bursts of new connections may stall");
+        Log::Warning("could not raise the listen backlog; bursts of new connections may stall");
     }
     return true;
 }
@@ -266,14 +266,14 @@ void HttpApi::ConfigureServer() {
         return httplib::Server::HandlerResponse::Handled;
     }));
     _server->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-        ServerLog::Error("unexpected exception answering " + req.method + " " + req.path);
+        Log::Error("unexpected exception answering " + req.method + " " + req.path);
         WriteError(res, ServiceError::InternalError());
     });
     if (_options.logFailedRequests) {
         _server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
             // req.path carries no query string, so recovery tokens never reach this line.
             if (res.status >= 400) {
-                ServerLog::Info(req.method + " " + req.path + " -> " + std::to_string(res.status));
+                Log::Info(req.method + " " + req.path + " -> " + std::to_string(res.status));
             }
         });
     }

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "server/core/ServerLog.h"
+#include "shared/Log.h"
 
 namespace propwash::server {
 
@@ -27,7 +27,7 @@ SqliteConnection::~SqliteConnection() {
 bool SqliteConnection::Execute(const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(_database, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    ServerLog::Error(std::string("sqlite exec failed: ") + (message != nullptr ? message : "unknown"));
+    Log::Error(std::string("sqlite exec failed: ") + (message != nullptr ? message : "unknown"));
     sqlite3_free(message);
     return false;
 }
@@ -37,7 +37,7 @@ SqliteStatement SqliteConnection::Prepare(const char* sql) {
     if (found != _statements.end()) return SqliteStatement(_database, found->second);
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(_database, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
-        ServerLog::Error(std::string("sqlite prepare failed: ") + sqlite3_errmsg(_database));
+        Log::Error(std::string("sqlite prepare failed: ") + sqlite3_errmsg(_database));
         return SqliteStatement(_database, nullptr);
     }
     _statements.emplace(sql, statement);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "server/core/ServerLog.h"
+#include "shared/Log.h"
 
 namespace propwash::server {
 
@@ -40,7 +40,7 @@ SqliteStatement::Step SqliteStatement::Next() {
     if (result == SQLITE_ROW) return Step::Row;
     if (result == SQLITE_DONE) return Step::Done;
     if ((result & 0xff) == SQLITE_CONSTRAINT) return Step::Constraint;
-    ServerLog::Error(std::string("sqlite step failed: ") + sqlite3_errmsg(_database));
+    Log::Error(std::string("sqlite step failed: ") + sqlite3_errmsg(_database));
     return Step::Error;
 }
 

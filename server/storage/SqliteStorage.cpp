@@ -1,6 +1,6 @@
 #include "server/storage/SqliteStorage.h"
 
-#include "server/core/ServerLog.h"
+#include "shared/Log.h"
 
 namespace propwash::server {
 namespace {
@@ -192,7 +192,7 @@ bool SqliteStorage::CreateSchemaIfNew() {
         std::int64_t found = version.Integer(0);
         if (found == kSchemaVersion) return StorageStatus::Ok;
         if (found != 0) {
-            ServerLog::Error("database schema version " + std::to_string(found) + " is not supported");
+            Log::Error("database schema version " + std::to_string(found) + " is not supported");
             return StorageStatus::Failed;
         }
         return db.Execute(kCreateSchema) ? StorageStatus::Ok : StorageStatus::Failed;
@@ -516,7 +516,7 @@ bool SqliteStorage::WithReader(const std::function<void(SqliteConnection&)>& wor
         std::string error;
         reader = SqliteConnection::Open(_path, error);
         if (!reader || !reader->Execute(kReaderPragmas)) {
-            ServerLog::Error("cannot open a reader connection: " + error);
+            Log::Error("cannot open a reader connection: " + error);
             return false;
         }
     }

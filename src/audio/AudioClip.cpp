@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "audio/AudioDevice.h"
-#include "base/Log.h"
+#include "shared/Log.h"
 
 namespace propwash::platform {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "audio/AudioClip.h"
-#include "base/Log.h"
+#include "shared/Log.h"
 
 namespace propwash::platform {
 namespace {

@@ -1,6 +1,6 @@
 #include "audio/SoundSource.h"
 
-#include "base/Log.h"
+#include "shared/Log.h"
 
 namespace propwash::platform {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 
 namespace propwash::platform {
 namespace {

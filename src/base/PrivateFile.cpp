@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 
 namespace propwash::platform {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "base/MainThreadQueue.h"
 #include "engine/Collider2D.h"
 #include "engine/Collision2D.h"

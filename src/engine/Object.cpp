@@ -1,6 +1,6 @@
 #include "engine/Object.h"
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "engine/Engine.h"
 
 namespace propwash::platform {

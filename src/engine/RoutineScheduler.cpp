@@ -4,7 +4,7 @@
 #include <iterator>
 #include <limits>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "engine/Component.h"
 
 namespace propwash::platform {

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "base/MainThreadQueue.h"
 
 namespace propwash::platform {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 
 namespace propwash::platform {
 

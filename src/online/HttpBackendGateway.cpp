@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "online/HttpTransportErrors.h"
 
 namespace propwash::platform {

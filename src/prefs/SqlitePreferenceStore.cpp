@@ -12,7 +12,7 @@
 #include <limits>
 #include <system_error>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 
 namespace propwash::platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 
 namespace propwash::platform {
 

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 
 namespace propwash::platform {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 
 namespace propwash::platform {
 

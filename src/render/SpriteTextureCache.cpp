@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 
 namespace propwash::platform {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "render/SdlCanvas.h"
 #include "render/SoftwareCanvas.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audio/SoundSource.h"
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
 #include "engine/Rigidbody2D.h"

@@ -11,7 +11,7 @@
 #include "audio/AudioClip.h"
 #include "audio/AudioDevice.h"
 #include "audio/SoundSource.h"
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"

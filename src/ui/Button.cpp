@@ -1,6 +1,6 @@
 #include "ui/Button.h"
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "ui/UiInput.h"

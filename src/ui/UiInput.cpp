@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/InputState.h"

@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "server/core/BackendService.h"
-#include "server/core/ServerLog.h"
+#include "shared/Log.h"
 #include "server/http/HttpApi.h"
 #include "server/storage/SqliteStorage.h"
 #include "tests/server/ManualClock.h"
@@ -55,7 +55,7 @@ protected:
 
     void TearDown() override {
         _api.reset();
-        ServerLog::SetSink({});
+        Log::SetSink({});
     }
 
     struct Reply {
@@ -345,7 +345,7 @@ TEST_F(HttpApiTest, HealthFollowsTheStorage) {
 TEST_F(HttpApiTest, RecoveryPageSetsANewPasswordFromTheMailedLink) {
     std::mutex logMutex;
     std::vector<std::string> logLines;
-    ServerLog::SetSink([&](ServerLog::Level, std::string_view line) {
+    Log::SetSink([&](Log::Level, std::string_view line) {
         std::lock_guard lock(logMutex);
         logLines.emplace_back(line);
     });
@@ -392,7 +392,7 @@ TEST_F(HttpApiTest, RecoveryPageSetsANewPasswordFromTheMailedLink) {
     EXPECT_EQ(hostile->body.find("<script>"), std::string::npos);
 
     _api.reset();  // every request's log line is written
-    ServerLog::SetSink({});
+    Log::SetSink({});
     ASSERT_FALSE(logLines.empty());
     for (const std::string& line : logLines) {
         EXPECT_EQ(line.find(token), std::string::npos) << line;

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "server/core/ServerLog.h"
+#include "shared/Log.h"
 #include "server/core/ServiceError.h"
 #include "server/core/TokenHash.h"
 #include "server/storage/SqliteStorage.h"
@@ -123,7 +123,7 @@ TEST(RecoveryTest, MailsPerAccountAreCappedSilentlyAndGuessingTokensIsSlowedDown
 
 TEST(RecoveryTest, NoPasswordTokenOrLinkReachesTheLog) {
     std::vector<std::string> lines;
-    ServerLog::SetSink([&](ServerLog::Level, std::string_view line) { lines.emplace_back(line); });
+    Log::SetSink([&](Log::Level, std::string_view line) { lines.emplace_back(line); });
     {
         ServiceTestBed bed;
         const std::string session = bed.RegisterPlayer("quiet@mail.ru", "тайный-пароль");
@@ -138,7 +138,7 @@ TEST(RecoveryTest, NoPasswordTokenOrLinkReachesTheLog) {
             }
         }
     }
-    ServerLog::SetSink({});
+    Log::SetSink({});
     EXPECT_FALSE(lines.empty());  // the recovery did write its line, without the link
 }
 

@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 
 // Collects the diagnostic log's lines while it lives.
 class LogCapture {
 public:
     LogCapture() {
-        propwash::platform::Log::SetSink([this](propwash::platform::Log::Level, std::string_view line) {
+        propwash::Log::SetSink([this](propwash::Log::Level, std::string_view line) {
             std::lock_guard lock(_mutex);
             _lines.emplace_back(line);
         });
     }
-    ~LogCapture() { propwash::platform::Log::SetSink({}); }
+    ~LogCapture() { propwash::Log::SetSink({}); }
 
     std::vector<std::string> Lines() const {
         std::lock_guard lock(_mutex);

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "prefs/MemoryPreferenceStore.h"
 #include "prefs/PlayerPrefs.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -39,9 +39,9 @@ private:
 class LogCapture {
 public:
     LogCapture() {
-        platform::Log::SetSink([this](platform::Log::Level, std::string_view line) { _lines.emplace_back(line); });
+        Log::SetSink([this](Log::Level, std::string_view line) { _lines.emplace_back(line); });
     }
-    ~LogCapture() { platform::Log::SetSink({}); }
+    ~LogCapture() { Log::SetSink({}); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 

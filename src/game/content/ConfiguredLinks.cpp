@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "game/content/PlaneCatalogue.h"
 #include "online/UrlOpener.h"
 

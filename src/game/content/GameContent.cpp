@@ -1,6 +1,6 @@
 #include "game/content/GameContent.h"
 
-#include "base/Log.h"
+#include "shared/Log.h"
 
 namespace propwash {
 
@@ -9,8 +9,8 @@ bool GameContent::Load(std::string& error) {
         error = "the plane catalogue: " + planes.Error();
         return false;
     }
-    if (!hangars.LoadFromFile()) platform::Log::Error("the hangar catalogue: " + hangars.Error());
-    if (!links.LoadFromFile()) platform::Log::Warning("Links: " + links.Error());
+    if (!hangars.LoadFromFile()) Log::Error("the hangar catalogue: " + hangars.Error());
+    if (!links.LoadFromFile()) Log::Warning("Links: " + links.Error());
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "game/flight/GameManager.h"
@@ -49,7 +49,7 @@ void OpponentsSpawner::SpawnPass() {
 void OpponentsSpawner::RandomId(int number) {
     if (number <= 0) return;
     if (!AnyIdAllowed()) {
-        platform::Log::Warning("OpponentsSpawner: every opponent template is excluded; no opponent this pass");
+        Log::Warning("OpponentsSpawner: every opponent template is excluded; no opponent this pass");
         return;
     }
     const int count = static_cast<int>(_links.opponentTemplates.size());

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "engine/GameObject.h"
 #include "game/flight/GameManager.h"
 
@@ -11,7 +11,7 @@ namespace propwash {
 void PlayerSpawner::Awake() {
     _gameManager = GetComponent<GameManager>();
     if (!_gameManager || !_links.playerParent) {
-        platform::Log::Error("PlayerSpawner: no flight controller or no player holder in the scene");
+        Log::Error("PlayerSpawner: no flight controller or no player holder in the scene");
         return;
     }
     SpawnPlayer(_links.playerTemplates, _gameManager->idPlayerPlane, *_links.playerParent);
@@ -20,7 +20,7 @@ void PlayerSpawner::Awake() {
 platform::GameObject* PlayerSpawner::SpawnPlayer(const std::vector<platform::Prefab>& templates, int id,
                                                  platform::GameObject& parent) {
     if (id < 0 || id >= static_cast<int>(templates.size())) {
-        platform::Log::Error("PlayerSpawner: no plane template for plane id " + std::to_string(id));
+        Log::Error("PlayerSpawner: no plane template for plane id " + std::to_string(id));
         return nullptr;
     }
     // Local (0, 0, 0): the plane sits exactly on its holder, at x = -5, where the traffic counts

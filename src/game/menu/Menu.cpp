@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/Clock.h"
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -457,7 +457,7 @@ platform::SpritePtr Menu::CheckNation(std::string_view nation) const {
 
 int Menu::GetPlane(int id) {
     if (id < 0 || id >= static_cast<int>(_isPlaneBuyed.size())) {
-        platform::Log::Warning("Menu: no plane " + std::to_string(id) + " to grant");
+        Log::Warning("Menu: no plane " + std::to_string(id) + " to grant");
         return kAlreadyOwned;
     }
     if (CheckPlane(id) == 1) return kAlreadyOwned;
@@ -474,7 +474,7 @@ int Menu::Buyplane(float cost, int id) {
     if (_money < cost) return kNotEnoughMoney;
     if (CheckPlane(id) == 1) return kAlreadyOwned;
     if (id < 0 || id >= static_cast<int>(_isPlaneBuyed.size())) {
-        platform::Log::Warning("Menu: no plane " + std::to_string(id) + " to buy");
+        Log::Warning("Menu: no plane " + std::to_string(id) + " to buy");
         return kAlreadyOwned;
     }
     _money -= cost;
@@ -712,7 +712,7 @@ void Menu::ChangeRecordStatistics() {
 
 void Menu::TransitionInTelegramChannel() {
     if (_links.newsChannelUrl.empty()) {
-        platform::Log::Warning("Menu: no news channel address is configured");
+        Log::Warning("Menu: no news channel address is configured");
         return;
     }
     _urlOpener.Open(_links.newsChannelUrl);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "game/rules/FormatNumsHelper.h"
 #include "ui/Label.h"
 #include "ui/Slider.h"
@@ -52,7 +52,7 @@ float PlaneLvlPanel::FullExperienceToNextLvl(float minSpeed, float multiplier, i
 
 void PlaneLvlPanel::LogLevelTable(float minSpeed, float multiplier, float boost) const {
     for (int i = 2; i <= FormatNumsHelper::MaxLevel; ++i) {
-        platform::Log::Info(std::to_string(i) + " lvl - " +
+        Log::Info(std::to_string(i) + " lvl - " +
                             FormatNumsHelper::FormatNum(FullExperienceToNextLvl(minSpeed, multiplier, i - 1, boost)) +
                             " м");
     }

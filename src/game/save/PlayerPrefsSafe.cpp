@@ -8,7 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "base/TransparentStringHash.h"
 #include "game/save/SavedKeys.h"
 #include "prefs/PlayerPrefs.h"
@@ -47,7 +47,7 @@ const EVP_MD* Sha256() {
     static const EVP_MD* const algorithm = [] {
         const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
         if (fetched == nullptr) {
-            platform::Log::Error("OpenSSL has no SHA256 provider; using the built-in digest table");
+            Log::Error("OpenSSL has no SHA256 provider; using the built-in digest table");
             fetched = EVP_sha256();
         }
         return fetched;

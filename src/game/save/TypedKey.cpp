@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 
 namespace propwash::detail {
 
@@ -15,7 +15,7 @@ std::size_t WriteIndexedName(std::span<char> out, std::string_view literal, int 
     char* const begin = out.data() + literal.size();
     literal.copy(out.data(), literal.size());
     if (index < 0) {
-        platform::Log::Error("negative index for saved key " + std::string(literal));
+        Log::Error("negative index for saved key " + std::string(literal));
         return literal.size() + suffix.copy(begin, room);
     }
     const auto end = std::to_chars(begin, begin + room, index).ptr;

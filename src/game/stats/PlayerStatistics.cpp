@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "engine/GameObject.h"
 #include "game/hangars/ContainerLoot.h"
 #include "game/rules/FormatNumsHelper.h"
@@ -35,7 +35,7 @@ void PlayerStatistics::UpdatePlayerStatistics() {
     if (!_links.parent) return;
     const std::vector<platform::Label*> labels = _links.parent->GetComponentsInChildren<platform::Label>();
     if (labels.size() < kLabelCount) {
-        platform::Log::Warning("PlayerStatistics: the player tab has " + std::to_string(labels.size()) +
+        Log::Warning("PlayerStatistics: the player tab has " + std::to_string(labels.size()) +
                                " labels, not " + std::to_string(kLabelCount));
     }
     const std::array<std::string, kLabelCount> texts = Texts();

@@ -1,9 +1,9 @@
-#include "base/Log.h"
+#include "shared/Log.h"
 
 #include <cstdio>
 #include <mutex>
 
-namespace propwash::platform {
+namespace propwash {
 namespace {
 
 std::mutex& LogMutex() {
@@ -53,4 +53,4 @@ void Log::SetMinimumLevel(Level level) {
     MinimumLevel() = level;
 }
 
-}  // namespace propwash::platform
+}  // namespace propwash

@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
-namespace propwash::platform {
+namespace propwash {
 
-// The diagnostic log: lines for developers and operators, never read by the game.
-// Never pass a password, a session token or another secret here.
+// The one diagnostic log of the game, its engine and the backend (standard error by default): lines
+// for developers and operators, never read by the game. Never pass a password, a token, a recovery
+// link, a guest identifier or a player's data here: the backend's lines name routes, codes and
+// player ids. Lives under shared/ so that the game and the server both reach it.
 class Log {
 public:
     enum class Level { Info, Warning, Error };
@@ -23,4 +25,4 @@ public:
     static void SetMinimumLevel(Level level);
 };
 
-}  // namespace propwash::platform
+}  // namespace propwash
