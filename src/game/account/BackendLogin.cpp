@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "game/account/BackendManager.h"
@@ -79,7 +79,7 @@ void BackendLogin::SetDataToAutoLogin() {
     if (!_links.credentials) return;
     const std::string password = email == BackendManager::kGuestAccount ? std::string() : Password();
     if (!_links.credentials->Save(BackendManager::kPasswordCredential, password)) {
-        platform::Log::Warning("BackendLogin: the password could not be remembered");
+        Log::Warning("BackendLogin: the password could not be remembered");
     }
 }
 
@@ -173,7 +173,7 @@ void BackendLogin::OnWarningButtonClicked() {
         platform::SceneManager::LoadScene(SceneIndex(SceneId::Menu));
     } else if (_isOutdatedVersion) {
         if (_links.storePageUrl.empty()) {
-            platform::Log::Warning("BackendLogin: no store page address is configured");
+            Log::Warning("BackendLogin: no store page address is configured");
         } else {
             _links.urlOpener.Open(_links.storePageUrl);
         }

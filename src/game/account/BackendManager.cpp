@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "base/Clock.h"
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "engine/SceneManager.h"
@@ -190,7 +190,7 @@ void BackendManager::OnTitleDataRecieved(const std::map<std::string, std::string
     if (version == titleData.end()) return;
     const std::optional<int> number = WholeNumber(version->second);
     if (!number) {
-        platform::Log::Warning("BackendManager: the title data's Version is not a whole number: " + version->second);
+        Log::Warning("BackendManager: the title data's Version is not a whole number: " + version->second);
         return;
     }
     if (*number > kAppVersion) {
@@ -218,7 +218,7 @@ void BackendManager::OnExecuteSuccess(const nlohmann::json& result) {
     const std::optional<DateTime> backendTime =
         result.is_string() ? DateTime::TryParseIso8601(result.get_ref<const std::string&>()) : std::nullopt;
     if (!backendTime) {
-        platform::Log::Warning("BackendManager: CheckDate answered no date: " + result.dump());
+        Log::Warning("BackendManager: CheckDate answered no date: " + result.dump());
         return;
     }
     _lastCheckTime = backendTime->ToLocalTime();
@@ -244,7 +244,7 @@ void BackendManager::OnError(const BackendError& error) {
         return;
     }
     _isLogged = false;
-    platform::Log::Warning("BackendManager: " + error.message);
+    Log::Warning("BackendManager: " + error.message);
 }
 
 void BackendManager::OnNetworkUnusable(BackendLogin& login) {
@@ -271,7 +271,7 @@ void BackendManager::OnErrorInMenu(Menu& menu, const BackendError& error) {
         return;
     }
     _isLogged = false;
-    platform::Log::Warning("BackendManager: " + error.message);
+    Log::Warning("BackendManager: " + error.message);
 }
 
 // Cloud save -----------------------------------------------------------------------------------------
@@ -300,7 +300,7 @@ void BackendManager::SaveData(std::string_view dataName) {
 void BackendManager::OnDataSend() {
     if (!_isLogged) _isLogged = true;
     if (Menu* menu = FindMenu()) menu->ServerAnswer();
-    platform::Log::Info("Data send!");
+    Log::Info("Data send!");
 }
 
 void BackendManager::SaveBackups() {
@@ -314,7 +314,7 @@ void BackendManager::SaveBackups() {
         const double days = std::trunc(DaysSince(PlayerPrefs::GetString(backup.dateKey), now));
         if (days < backup.dueDays) continue;
         const std::string dayText = std::isfinite(days) ? std::to_string(static_cast<long long>(days)) : "many";
-        platform::Log::Info(dayText + std::string(backup.logSuffix));
+        Log::Info(dayText + std::string(backup.logSuffix));
         PlayerPrefs::SetString(backup.dateKey, nowText);
         SaveData(backup.entry);
     }
@@ -368,7 +368,7 @@ void BackendManager::LoadData(const Data& data) {
 
 void BackendManager::KeepUnreadableRecord(const std::string& text) {
     const bool localIsThisAccounts = PlayerPrefs::GetString(keys::LastEmailLogin) == PlayerPrefs::GetString(keys::PlayerEmail);
-    platform::Log::Warning("BackendManager: the cloud record cannot be read (" + std::to_string(text.size()) +
+    Log::Warning("BackendManager: the cloud record cannot be read (" + std::to_string(text.size()) +
                            " bytes); it is kept as " + std::string(kUnreadableEntry) +
                            (localIsThisAccounts ? ", and this device's state is used" : ", and the state is reset"));
     if (!localIsThisAccounts) ResetState();
