@@ -70,24 +70,32 @@ Outcome<SessionInfo> BackendService::LoginWithEmail(const RequestContext& contex
     const std::string accountKey = "login-fail-account:" + address->Normalized();
     const std::string addressKey = "login-fail-address:" + context.clientAddress;
     const ServiceLimits& limits = _config.limits;
-    if (!_limiter.HasRoom(accountKey, limits.failedLoginsPerAccount) ||
-        !_limiter.HasRoom(addressKey, limits.failedLoginsPerAddress)) {
+    // Every attempt takes its place in both counters before the password check and gives it back
+    // only when it was not a failed guess, so concurrent guesses get no more checks than the limit.
+    if (!_limiter.TryAcquireAll({{accountKey, limits.failedLoginsPerAccount},
+                                 {addressKey, limits.failedLoginsPerAddress}})) {
         return Fail<SessionInfo>(ServiceError::TooManyAttempts());
     }
+    const auto giveBack = [&] {
+        _limiter.Refund(accountKey, limits.failedLoginsPerAccount);
+        _limiter.Refund(addressKey, limits.failedLoginsPerAddress);
+    };
 
     StorageResult<AccountRecord> account = _storage->FindAccountByEmail(address->Normalized());
     if (account.status == StorageStatus::NotFound) {
         _hasher.VerifyNothing(password);
-        RecordFailedLogin(accountKey, addressKey);
         return Fail<SessionInfo>(ServiceError::InvalidEmailOrPassword());
     }
-    if (!account.ok()) return FailFromStorage<SessionInfo>(account.status);
+    if (!account.ok()) {
+        giveBack();
+        return FailFromStorage<SessionInfo>(account.status);
+    }
     if (!_hasher.Verify(account.value->passwordHash, password)) {
-        RecordFailedLogin(accountKey, addressKey);
         return Fail<SessionInfo>(ServiceError::InvalidEmailOrPassword());
     }
+    giveBack();
     RefreshPasswordHashIfOutdated(*account.value, password);
-    return OpenSession(account.value->playerId, false);
+    return OpenSession(*account.value, false);
 }
 
 Outcome<SessionInfo> BackendService::LoginWithCustomId(const RequestContext& context, const std::string& customId,
@@ -97,38 +105,36 @@ Outcome<SessionInfo> BackendService::LoginWithCustomId(const RequestContext& con
     }
     const std::string customIdHash = TokenHash::Of("customid", customId);
     StorageResult<AccountRecord> account = _storage->FindAccountByCustomIdHash(customIdHash);
-    if (account.ok()) return OpenSession(account.value->playerId, false);
+    if (account.ok()) return OpenSession(*account.value, false);
     if (account.status != StorageStatus::NotFound) return FailFromStorage<SessionInfo>(account.status);
     if (createAccount) return CreateGuest(context, customIdHash);
 
     // Probing for other devices' identifiers is a failed login like a wrong password.
-    const std::string addressKey = "login-fail-address:" + context.clientAddress;
-    if (!_limiter.HasRoom(addressKey, _config.limits.failedLoginsPerAddress)) {
+    if (!_limiter.TryAcquire("login-fail-address:" + context.clientAddress, _config.limits.failedLoginsPerAddress)) {
         return Fail<SessionInfo>(ServiceError::TooManyAttempts());
     }
-    _limiter.Charge(addressKey, _config.limits.failedLoginsPerAddress);
     return Fail<SessionInfo>(ServiceError::AccountNotFound());
 }
 
 Outcome<SessionInfo> BackendService::CreateGuest(const RequestContext& context, const std::string& customIdHash) {
     const std::string creationKey = "accounts-address:" + context.clientAddress;
-    if (!_limiter.HasRoom(creationKey, _config.limits.accountsPerAddress)) {
-        return Fail<SessionInfo>(ServiceError::TooManyAttempts());
-    }
+    const RateLimitPolicy& policy = _config.limits.accountsPerAddress;
+    // The account's place is reserved before it is made and given back when none was made.
+    if (!_limiter.TryAcquire(creationKey, policy)) return Fail<SessionInfo>(ServiceError::TooManyAttempts());
     AccountRecord guest;
     guest.playerId = RandomToken::Hex(kPlayerIdBytes);
     guest.customIdHash = customIdHash;
     guest.createdAtUnix = NowUnix();
     StorageStatus created = _storage->CreateAccount(guest);
+    if (created != StorageStatus::Ok) _limiter.Refund(creationKey, policy);
     if (created == StorageStatus::Conflict) {
         // The same device logged in twice at once and the other call made the account.
         StorageResult<AccountRecord> existing = _storage->FindAccountByCustomIdHash(customIdHash);
-        if (existing.ok()) return OpenSession(existing.value->playerId, false);
+        if (existing.ok()) return OpenSession(*existing.value, false);
         return FailFromStorage<SessionInfo>(existing.status);
     }
     if (created != StorageStatus::Ok) return FailFromStorage<SessionInfo>(created);
-    _limiter.Charge(creationKey, _config.limits.accountsPerAddress);
-    return OpenSession(guest.playerId, true);
+    return OpenSession(guest, true);
 }
 
 Outcome<SessionInfo> BackendService::RegisterWithEmail(const RequestContext& context, const std::string& email,
@@ -137,11 +143,17 @@ Outcome<SessionInfo> BackendService::RegisterWithEmail(const RequestContext& con
     if (!address) return Fail<SessionInfo>(ServiceError::InvalidEmail());
     if (!IsPasswordAcceptable(password)) return Fail<SessionInfo>(ServiceError::InvalidPassword());
     const std::string creationKey = "accounts-address:" + context.clientAddress;
-    if (!_limiter.HasRoom(creationKey, _config.limits.accountsPerAddress)) {
-        return Fail<SessionInfo>(ServiceError::TooManyAttempts());
-    }
+    const RateLimitPolicy& policy = _config.limits.accountsPerAddress;
+    // The account's place is reserved before the lookup and the hash, and given back when no
+    // account was made, so concurrent registrations never make more than the limit.
+    if (!_limiter.TryAcquire(creationKey, policy)) return Fail<SessionInfo>(ServiceError::TooManyAttempts());
+    Outcome<SessionInfo> registered = CreateEmailAccount(*address, password);
+    if (!registered.ok()) _limiter.Refund(creationKey, policy);
+    return registered;
+}
 
-    StorageResult<AccountRecord> existing = _storage->FindAccountByEmail(address->Normalized());
+Outcome<SessionInfo> BackendService::CreateEmailAccount(const EmailAddress& address, const std::string& password) {
+    StorageResult<AccountRecord> existing = _storage->FindAccountByEmail(address.Normalized());
     if (existing.ok()) return Fail<SessionInfo>(ServiceError::EmailAlreadyRegistered());
     if (existing.status != StorageStatus::NotFound) return FailFromStorage<SessionInfo>(existing.status);
 
@@ -149,14 +161,13 @@ Outcome<SessionInfo> BackendService::RegisterWithEmail(const RequestContext& con
     if (!passwordHash) return Fail<SessionInfo>(ServiceError::InternalError());
     AccountRecord account;
     account.playerId = RandomToken::Hex(kPlayerIdBytes);
-    account.email = address->Normalized();
+    account.email = address.Normalized();
     account.passwordHash = *passwordHash;
     account.createdAtUnix = NowUnix();
     StorageStatus created = _storage->CreateAccount(account);
     if (created == StorageStatus::Conflict) return Fail<SessionInfo>(ServiceError::EmailAlreadyRegistered());
     if (created != StorageStatus::Ok) return FailFromStorage<SessionInfo>(created);
-    _limiter.Charge(creationKey, _config.limits.accountsPerAddress);
-    return OpenSession(account.playerId, true);
+    return OpenSession(account, true);
 }
 
 Outcome<Unit> BackendService::SendAccountRecoveryEmail(const RequestContext& context, const std::string& email,
@@ -285,18 +296,26 @@ Outcome<Unit> BackendService::CompleteAccountRecovery(const RequestContext& cont
     const RateLimitPolicy& policy = _config.limits.failedRecoveriesPerAddress;
     if (!_limiter.HasRoom(addressKey, policy)) return Fail<Unit>(ServiceError::TooManyAttempts());
     if (!IsPasswordAcceptable(newPassword)) return Fail<Unit>(ServiceError::InvalidPassword());
-    if (!IsRecoveryTokenUsable(recoveryToken)) {
-        _limiter.Charge(addressKey, policy);
-        return Fail<Unit>(ServiceError::InvalidRecoveryToken());
-    }
+    // A submission counts as a bad token until its ticket is redeemed; only then is its place given back.
+    if (!_limiter.TryAcquire(addressKey, policy)) return Fail<Unit>(ServiceError::TooManyAttempts());
+    if (!IsRecoveryTokenUsable(recoveryToken)) return Fail<Unit>(ServiceError::InvalidRecoveryToken());
     std::optional<std::string> passwordHash = _hasher.Hash(newPassword);
-    if (!passwordHash) return Fail<Unit>(ServiceError::InternalError());
-    StorageStatus redeemed = _storage->RedeemRecoveryTicket(TokenHash::Of(recoveryToken), NowUnix(), *passwordHash);
-    if (redeemed == StorageStatus::NotFound) {
-        _limiter.Charge(addressKey, policy);
-        return Fail<Unit>(ServiceError::InvalidRecoveryToken());
+    if (!passwordHash) {
+        _limiter.Refund(addressKey, policy);
+        return Fail<Unit>(ServiceError::InternalError());
     }
+    StorageStatus redeemed = _storage->RedeemRecoveryTicket(TokenHash::Of(recoveryToken), NowUnix(), *passwordHash);
+    if (redeemed == StorageStatus::NotFound) return Fail<Unit>(ServiceError::InvalidRecoveryToken());
+    _limiter.Refund(addressKey, policy);
     if (redeemed != StorageStatus::Ok) return FailFromStorage<Unit>(redeemed);
+    return Outcome<Unit>::Success({});
+}
+
+Outcome<Unit> BackendService::CheckSession(const std::string& sessionToken) {
+    if (!LooksLikeToken(sessionToken)) return Fail<Unit>(ServiceError::NotLoggedIn());
+    StorageResult<std::string> player = _storage->FindSessionPlayer(TokenHash::Of(sessionToken), NowUnix());
+    if (player.status == StorageStatus::NotFound) return Fail<Unit>(ServiceError::NotLoggedIn());
+    if (!player.ok()) return FailFromStorage<Unit>(player.status);
     return Outcome<Unit>::Success({});
 }
 
@@ -313,7 +332,8 @@ Outcome<std::string> BackendService::Authenticate(const std::string& sessionToke
     return Outcome<std::string>::Success(std::move(*player.value));
 }
 
-Outcome<SessionInfo> BackendService::OpenSession(const std::string& playerId, bool newlyCreated) {
+Outcome<SessionInfo> BackendService::OpenSession(const AccountRecord& account, bool newlyCreated) {
+    const std::string& playerId = account.playerId;
     if (!_limiter.TryAcquire("calls:" + playerId, _config.limits.calls)) {
         return Fail<SessionInfo>(ServiceError::ApiRequestRateExceeded());
     }
@@ -323,22 +343,21 @@ Outcome<SessionInfo> BackendService::OpenSession(const std::string& playerId, bo
     session.newlyCreated = newlyCreated;
     const std::int64_t now = NowUnix();
     session.expiresAtUnix = now + _config.sessionLifetime.count();
-    StorageStatus stored = _storage->CreateSession(TokenHash::Of(session.sessionToken), playerId,
-                                                   session.expiresAtUnix, now, _config.limits.maxSessionsPerPlayer);
+    StorageStatus stored =
+        _storage->CreateSession(TokenHash::Of(session.sessionToken), playerId, account.credentialGeneration,
+                                session.expiresAtUnix, now, _config.limits.maxSessionsPerPlayer);
+    // The password was reset after it was checked: what was checked no longer opens the account.
+    if (stored == StorageStatus::NotFound) return Fail<SessionInfo>(ServiceError::InvalidEmailOrPassword());
     if (stored != StorageStatus::Ok) return FailFromStorage<SessionInfo>(stored);
     return Outcome<SessionInfo>::Success(std::move(session));
-}
-
-void BackendService::RecordFailedLogin(const std::string& accountKey, const std::string& addressKey) {
-    _limiter.Charge(accountKey, _config.limits.failedLoginsPerAccount);
-    _limiter.Charge(addressKey, _config.limits.failedLoginsPerAddress);
 }
 
 void BackendService::RefreshPasswordHashIfOutdated(const AccountRecord& account, const std::string& password) {
     if (!_hasher.NeedsRehash(account.passwordHash)) return;
     std::optional<std::string> rehashed = _hasher.Hash(password);
     // Best effort: the login stands even if the stronger hash could not be stored this time.
-    if (rehashed) _storage->UpdatePasswordHash(account.playerId, *rehashed);
+    // A reset that commits meanwhile wins: the stronger hash is of the old password.
+    if (rehashed) _storage->UpdatePasswordHash(account.playerId, account.credentialGeneration, *rehashed);
 }
 
 std::int64_t BackendService::NowUnix() const { return IsoTime::UnixSeconds(_config.realClock()); }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/core/EmailAddress.h"
 #include "server/core/Outcome.h"
 #include "server/core/PasswordHasher.h"
 #include "server/core/PlayerDataValue.h"
@@ -51,15 +52,21 @@ public:
     Outcome<Unit> CompleteAccountRecovery(const RequestContext& context, const std::string& recoveryToken,
                                           const std::string& newPassword);
 
+    // Whether the token names a live session, without counting a call: the HTTP layer asks before
+    // it reads a request's body, so a stranger's body is never read or decoded. NotLoggedIn or
+    // ServiceUnavailable otherwise.
+    Outcome<Unit> CheckSession(const std::string& sessionToken);
+
     // True while storage answers.
     bool Healthy();
     const ServiceConfig& Config() const { return _config; }
 
 private:
     Outcome<std::string> Authenticate(const std::string& sessionToken);
-    Outcome<SessionInfo> OpenSession(const std::string& playerId, bool newlyCreated);
+    // Stores a new session of the account as it was when its credentials were checked.
+    Outcome<SessionInfo> OpenSession(const AccountRecord& account, bool newlyCreated);
     Outcome<SessionInfo> CreateGuest(const RequestContext& context, const std::string& customIdHash);
-    void RecordFailedLogin(const std::string& accountKey, const std::string& addressKey);
+    Outcome<SessionInfo> CreateEmailAccount(const EmailAddress& address, const std::string& password);
     void RefreshPasswordHashIfOutdated(const AccountRecord& account, const std::string& password);
     std::optional<ServiceError> CheckEntries(const std::map<std::string, std::string>& data) const;
     Outcome<Unit> QueueRecoveryMail(const AccountRecord& account);

@@ -35,6 +35,25 @@ void RateLimiter::Charge(const std::string& key, const RateLimitPolicy& policy) 
     bucket.tokens = std::max(bucket.tokens - 1.0, -bucket.capacity);
 }
 
+bool RateLimiter::TryAcquireAll(std::initializer_list<Claim> claims) {
+    std::lock_guard lock(_mutex);
+    const auto now = _clock();
+    for (const Claim& claim : claims) {
+        if (!claim.policy.IsUnlimited() && Refilled(claim.key, claim.policy, now).tokens < 1.0) return false;
+    }
+    for (const Claim& claim : claims) {
+        if (!claim.policy.IsUnlimited()) Refilled(claim.key, claim.policy, now).tokens -= 1.0;
+    }
+    return true;
+}
+
+void RateLimiter::Refund(const std::string& key, const RateLimitPolicy& policy) {
+    if (policy.IsUnlimited()) return;
+    std::lock_guard lock(_mutex);
+    Bucket& bucket = Refilled(key, policy, _clock());
+    bucket.tokens = std::min(bucket.tokens + 1.0, bucket.capacity);
+}
+
 std::size_t RateLimiter::TrackedKeys() const {
     std::lock_guard lock(_mutex);
     return _buckets.size();

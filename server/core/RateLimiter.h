@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,19 @@ public:
     bool HasRoom(const std::string& key, const RateLimitPolicy& policy);
     // Takes one token even when that leaves the bucket below zero (a failure that already happened).
     void Charge(const std::string& key, const RateLimitPolicy& policy);
+
+    // One bucket of a reservation that spans several keys.
+    struct Claim {
+        const std::string& key;
+        const RateLimitPolicy& policy;
+    };
+    // Takes one token from every bucket when each has one left, all under one lock; false (and
+    // nothing taken) when any is empty. Concurrent callers never together take more than a bucket
+    // holds, so work guarded this way (a password check) runs at most as often as the limit allows.
+    bool TryAcquireAll(std::initializer_list<Claim> claims);
+    // Gives back a token taken before (the reserved attempt turned out not to count), never
+    // filling a bucket beyond its capacity.
+    void Refund(const std::string& key, const RateLimitPolicy& policy);
 
     std::size_t TrackedKeys() const;
 

@@ -13,6 +13,10 @@ struct AccountRecord {
     std::string passwordHash;   // Argon2id string, empty for guests
     std::string customIdHash;   // SHA-256 of the guest identifier, empty for e-mail accounts
     std::int64_t createdAtUnix = 0;
+    // Grows whenever the password is replaced by recovery. A session is stored only while the
+    // account is still at the generation its password was checked against, so a login that checked
+    // the old password cannot leave a session behind a reset that committed meanwhile.
+    std::int64_t credentialGeneration = 0;
 };
 
 }  // namespace propwash::server

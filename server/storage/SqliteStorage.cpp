@@ -35,7 +35,7 @@ constexpr const char* kRollbackToSavepoint = "ROLLBACK TO one_write";
 
 // ---- Schema ---------------------------------------------------------------------------------
 
-constexpr std::int64_t kSchemaVersion = 1;
+constexpr std::int64_t kSchemaVersion = 2;
 constexpr const char* kReadSchemaVersion = "PRAGMA user_version";
 // Player data keeps the value last in the row so that reading names and sizes skips its pages.
 constexpr const char* kCreateSchema = R"sql(
@@ -44,7 +44,8 @@ CREATE TABLE accounts (
     email          TEXT UNIQUE,
     password_hash  TEXT,
     custom_id_hash TEXT UNIQUE,
-    created_at     INTEGER NOT NULL
+    created_at     INTEGER NOT NULL,
+    credential_generation INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE sessions (
     token_hash TEXT PRIMARY KEY NOT NULL,
@@ -79,7 +80,12 @@ CREATE TABLE outbox (
     body          TEXT NOT NULL
 );
 INSERT INTO title_data (key, value) VALUES ('Version', '24');
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
+)sql";
+// Version 1 had no credential generation: every account starts at 0.
+constexpr const char* kUpgradeFromVersion1 = R"sql(
+ALTER TABLE accounts ADD COLUMN credential_generation INTEGER NOT NULL DEFAULT 0;
+PRAGMA user_version = 2;
 )sql";
 
 // ---- Statements -----------------------------------------------------------------------------
@@ -87,15 +93,18 @@ PRAGMA user_version = 1;
 constexpr const char* kPing = "SELECT count(*) FROM title_data";
 
 constexpr const char* kFindAccountByEmail =
-    "SELECT player_id, ifnull(email, ''), ifnull(password_hash, ''), ifnull(custom_id_hash, ''), created_at "
-    "FROM accounts WHERE email = ?1";
+    "SELECT player_id, ifnull(email, ''), ifnull(password_hash, ''), ifnull(custom_id_hash, ''), created_at, "
+    "credential_generation FROM accounts WHERE email = ?1";
 constexpr const char* kFindAccountByCustomIdHash =
-    "SELECT player_id, ifnull(email, ''), ifnull(password_hash, ''), ifnull(custom_id_hash, ''), created_at "
-    "FROM accounts WHERE custom_id_hash = ?1";
+    "SELECT player_id, ifnull(email, ''), ifnull(password_hash, ''), ifnull(custom_id_hash, ''), created_at, "
+    "credential_generation FROM accounts WHERE custom_id_hash = ?1";
 constexpr const char* kInsertAccount =
     "INSERT INTO accounts (player_id, email, password_hash, custom_id_hash, created_at) "
     "VALUES (?1, nullif(?2, ''), nullif(?3, ''), nullif(?4, ''), ?5)";
+constexpr const char* kFindCredentialGeneration = "SELECT credential_generation FROM accounts WHERE player_id = ?1";
 constexpr const char* kUpdatePasswordHash = "UPDATE accounts SET password_hash = ?2 WHERE player_id = ?1";
+constexpr const char* kResetPasswordHash =
+    "UPDATE accounts SET password_hash = ?2, credential_generation = credential_generation + 1 WHERE player_id = ?1";
 
 constexpr const char* kDeleteExpiredSessions = "DELETE FROM sessions WHERE expires_at <= ?1";
 constexpr const char* kInsertSession = "INSERT INTO sessions (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)";
@@ -151,6 +160,7 @@ AccountRecord ReadAccount(const SqliteStatement& row) {
     account.passwordHash = row.Text(2);
     account.customIdHash = row.Text(3);
     account.createdAtUnix = row.Integer(4);
+    account.credentialGeneration = row.Integer(5);
     return account;
 }
 
@@ -163,6 +173,19 @@ StorageResult<std::string> SingleText(SqliteStatement& statement) {
         case Step::Error: break;
     }
     return StorageResult<std::string>::Status(StorageStatus::Failed);
+}
+
+// Inside a write transaction: Ok while the account exists at `expected`, NotFound otherwise.
+StorageStatus CheckCredentialGeneration(SqliteConnection& db, const std::string& playerId, std::int64_t expected) {
+    SqliteStatement find = db.Prepare(kFindCredentialGeneration);
+    if (!find.Bind(1, playerId)) return StorageStatus::Failed;
+    switch (find.Next()) {
+        case Step::Row: return find.Integer(0) == expected ? StorageStatus::Ok : StorageStatus::NotFound;
+        case Step::Done: return StorageStatus::NotFound;
+        case Step::Constraint:
+        case Step::Error: break;
+    }
+    return StorageStatus::Failed;
 }
 
 }  // namespace
@@ -191,6 +214,7 @@ bool SqliteStorage::CreateSchemaIfNew() {
         if (version.Next() != Step::Row) return StorageStatus::Failed;
         std::int64_t found = version.Integer(0);
         if (found == kSchemaVersion) return StorageStatus::Ok;
+        if (found == 1) return db.Execute(kUpgradeFromVersion1) ? StorageStatus::Ok : StorageStatus::Failed;
         if (found != 0) {
             Log::Error("database schema version " + std::to_string(found) + " is not supported");
             return StorageStatus::Failed;
@@ -241,8 +265,11 @@ StorageStatus SqliteStorage::CreateAccount(const AccountRecord& account) {
     });
 }
 
-StorageStatus SqliteStorage::UpdatePasswordHash(const std::string& playerId, const std::string& passwordHash) {
+StorageStatus SqliteStorage::UpdatePasswordHash(const std::string& playerId, std::int64_t credentialGeneration,
+                                               const std::string& passwordHash) {
     return InTransaction([&](SqliteConnection& db) {
+        StorageStatus current = CheckCredentialGeneration(db, playerId, credentialGeneration);
+        if (current != StorageStatus::Ok) return current;
         SqliteStatement update = db.Prepare(kUpdatePasswordHash);
         if (!update.Bind(1, playerId) || !update.Bind(2, passwordHash)) return StorageStatus::Failed;
         return StatusOf(update.Run());
@@ -250,9 +277,11 @@ StorageStatus SqliteStorage::UpdatePasswordHash(const std::string& playerId, con
 }
 
 StorageStatus SqliteStorage::CreateSession(const std::string& tokenHash, const std::string& playerId,
-                                           std::int64_t expiresAtUnix, std::int64_t nowUnix,
-                                           std::size_t maxSessionsPerPlayer) {
+                                           std::int64_t credentialGeneration, std::int64_t expiresAtUnix,
+                                           std::int64_t nowUnix, std::size_t maxSessionsPerPlayer) {
     return InTransaction([&](SqliteConnection& db) {
+        StorageStatus current = CheckCredentialGeneration(db, playerId, credentialGeneration);
+        if (current != StorageStatus::Ok) return current;
         SqliteStatement expired = db.Prepare(kDeleteExpiredSessions);
         if (!expired.Bind(1, nowUnix) || expired.Run() != Step::Done) return StorageStatus::Failed;
         SqliteStatement insert = db.Prepare(kInsertSession);
@@ -394,7 +423,7 @@ StorageStatus SqliteStorage::RedeemRecoveryTicket(const std::string& tokenHash, 
         if (!player.ok()) return player.status;
         const std::string& playerId = *player.value;
 
-        SqliteStatement password = db.Prepare(kUpdatePasswordHash);
+        SqliteStatement password = db.Prepare(kResetPasswordHash);
         if (!password.Bind(1, playerId) || !password.Bind(2, newPasswordHash) || password.Run() != Step::Done) {
             return StorageStatus::Failed;
         }

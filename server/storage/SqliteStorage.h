@@ -30,10 +30,11 @@ public:
     StorageResult<AccountRecord> FindAccountByEmail(const std::string& email) override;
     StorageResult<AccountRecord> FindAccountByCustomIdHash(const std::string& customIdHash) override;
     StorageStatus CreateAccount(const AccountRecord& account) override;
-    StorageStatus UpdatePasswordHash(const std::string& playerId, const std::string& passwordHash) override;
+    StorageStatus UpdatePasswordHash(const std::string& playerId, std::int64_t credentialGeneration,
+                                     const std::string& passwordHash) override;
 
     StorageStatus CreateSession(const std::string& tokenHash, const std::string& playerId,
-                                std::int64_t expiresAtUnix, std::int64_t nowUnix,
+                                std::int64_t credentialGeneration, std::int64_t expiresAtUnix, std::int64_t nowUnix,
                                 std::size_t maxSessionsPerPlayer) override;
     StorageResult<std::string> FindSessionPlayer(const std::string& tokenHash, std::int64_t nowUnix) override;
     StorageStatus DeleteSession(const std::string& tokenHash) override;

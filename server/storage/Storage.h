@@ -27,13 +27,18 @@ public:
     virtual StorageResult<AccountRecord> FindAccountByCustomIdHash(const std::string& customIdHash) = 0;
     // Conflict when the player id, e-mail or custom identifier hash is taken.
     virtual StorageStatus CreateAccount(const AccountRecord& account) = 0;
-    virtual StorageStatus UpdatePasswordHash(const std::string& playerId, const std::string& passwordHash) = 0;
+    // Replaces the hash (a stronger one of the same password) while the account is still at
+    // `credentialGeneration`; NotFound, nothing changed, when a reset came in between.
+    virtual StorageStatus UpdatePasswordHash(const std::string& playerId, std::int64_t credentialGeneration,
+                                             const std::string& passwordHash) = 0;
 
-    // Also drops sessions that expired by `nowUnix` and the player's oldest sessions beyond the
-    // newest `maxSessionsPerPlayer`.
+    // Stores the session only while the account is at `credentialGeneration` (the one its
+    // credentials were checked against), in the same transaction; NotFound when the account is gone
+    // or its password was reset since. Also drops sessions that expired by `nowUnix` and the
+    // player's oldest sessions beyond the newest `maxSessionsPerPlayer`.
     virtual StorageStatus CreateSession(const std::string& tokenHash, const std::string& playerId,
-                                        std::int64_t expiresAtUnix, std::int64_t nowUnix,
-                                        std::size_t maxSessionsPerPlayer) = 0;
+                                        std::int64_t credentialGeneration, std::int64_t expiresAtUnix,
+                                        std::int64_t nowUnix, std::size_t maxSessionsPerPlayer) = 0;
     // The session's player when the session exists and expires after `nowUnix`; NotFound otherwise.
     virtual StorageResult<std::string> FindSessionPlayer(const std::string& tokenHash, std::int64_t nowUnix) = 0;
     virtual StorageStatus DeleteSession(const std::string& tokenHash) = 0;
@@ -52,8 +57,8 @@ public:
     virtual StorageStatus QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) = 0;
     // Ok when the ticket exists and has not expired by `nowUnix`.
     virtual StorageStatus CheckRecoveryTicket(const std::string& tokenHash, std::int64_t nowUnix) = 0;
-    // One transaction: the ticket is used up, the password replaced, every session and every other
-    // ticket of the account dropped. NotFound when the ticket is unknown, used or expired.
+    // One transaction: the ticket is used up, the password replaced, the credential generation
+    // raised, every session and every other ticket of the account dropped. NotFound when the ticket is unknown, used or expired.
     virtual StorageStatus RedeemRecoveryTicket(const std::string& tokenHash, std::int64_t nowUnix,
                                                const std::string& newPasswordHash) = 0;
     virtual StorageResult<std::vector<OutboxMessage>> ListOutbox() = 0;

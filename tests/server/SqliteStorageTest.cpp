@@ -193,14 +193,60 @@ TEST(SqliteStorageTest, ARefusedWriteUndoesEverythingItDid) {
     TemporaryDirectory directory;
     auto storage = OpenOrFail(directory.File("undo.db"));
     ASSERT_EQ(storage->CreateAccount(Guest("p1")), StorageStatus::Ok);
-    ASSERT_EQ(storage->CreateSession("old", "p1", 100, 0, 20), StorageStatus::Ok);
-    ASSERT_EQ(storage->CreateSession("taken", "p1", 1000, 0, 20), StorageStatus::Ok);
+    ASSERT_EQ(storage->CreateSession("old", "p1", 0, 100, 0, 20), StorageStatus::Ok);
+    ASSERT_EQ(storage->CreateSession("taken", "p1", 0, 1000, 0, 20), StorageStatus::Ok);
     // This call first sweeps sessions expired by t=200 ("old"), then fails on the taken hash:
     // the sweep must be undone with it.
-    EXPECT_EQ(storage->CreateSession("taken", "p1", 1000, 200, 20), StorageStatus::Conflict);
+    EXPECT_EQ(storage->CreateSession("taken", "p1", 0, 1000, 200, 20), StorageStatus::Conflict);
     EXPECT_TRUE(storage->FindSessionPlayer("old", 50).ok());
     EXPECT_EQ(storage->FindSessionPlayer("old", 100).status, StorageStatus::NotFound);  // expired at 100
     EXPECT_EQ(*storage->FindSessionPlayer("taken", 999).value, "p1");
+}
+
+TEST(SqliteStorageTest, ASessionOrStrongerHashCheckedBeforeAResetIsNotStoredAfterIt) {
+    TemporaryDirectory directory;
+    auto storage = OpenOrFail(directory.File("reset.db"));
+    AccountRecord account = Guest("p1");
+    account.customIdHash.clear();
+    account.email = "reset@mail.ru";
+    account.passwordHash = "old-hash";
+    ASSERT_EQ(storage->CreateAccount(account), StorageStatus::Ok);
+    RecoveryTicket ticket{"ticket", "p1", 5000};
+    ASSERT_EQ(storage->QueueRecoveryMail(ticket, OutboxMessage{0, 1000, "reset@mail.ru", "s", "b"}), StorageStatus::Ok);
+    const std::int64_t checkedAt = storage->FindAccountByEmail("reset@mail.ru").value->credentialGeneration;
+
+    ASSERT_EQ(storage->RedeemRecoveryTicket("ticket", 2000, "new-hash"), StorageStatus::Ok);
+    EXPECT_EQ(storage->CreateSession("late", "p1", checkedAt, 9000, 2000, 20), StorageStatus::NotFound);
+    EXPECT_EQ(storage->FindSessionPlayer("late", 2000).status, StorageStatus::NotFound);
+    EXPECT_EQ(storage->UpdatePasswordHash("p1", checkedAt, "old-hash-stronger"), StorageStatus::NotFound);
+    StorageResult<AccountRecord> after = storage->FindAccountByEmail("reset@mail.ru");
+    EXPECT_EQ(after.value->passwordHash, "new-hash");
+    EXPECT_EQ(storage->CreateSession("fresh", "p1", after.value->credentialGeneration, 9000, 2000, 20),
+              StorageStatus::Ok);
+    EXPECT_EQ(storage->CreateSession("nobody", "p2", 0, 9000, 2000, 20), StorageStatus::NotFound);
+}
+
+TEST(SqliteStorageTest, ADatabaseOfTheFirstSchemaIsUpgradedKeepingItsAccounts) {
+    TemporaryDirectory directory;
+    const std::string path = directory.File("old.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE accounts (player_id TEXT PRIMARY KEY NOT NULL, email TEXT UNIQUE, "
+                           "password_hash TEXT, custom_id_hash TEXT UNIQUE, created_at INTEGER NOT NULL);"
+                           "CREATE TABLE sessions (token_hash TEXT PRIMARY KEY NOT NULL, player_id TEXT NOT NULL "
+                           "REFERENCES accounts(player_id) ON DELETE CASCADE, expires_at INTEGER NOT NULL);"
+                           "INSERT INTO accounts VALUES ('p1', NULL, NULL, 'hash-of-p1', 1);"
+                           "PRAGMA user_version = 1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    auto storage = OpenOrFail(path);
+    ASSERT_NE(storage, nullptr);
+    EXPECT_EQ(storage->FindAccountByCustomIdHash("hash-of-p1").value->credentialGeneration, 0);
+    EXPECT_EQ(storage->CreateSession("s", "p1", 0, 9000, 0, 20), StorageStatus::Ok);
+    EXPECT_EQ(QueryText(path, "PRAGMA user_version"), "2");
 }
 
 TEST(SqliteStorageTest, RefusesADatabaseOfAnotherSchema) {

@@ -13,8 +13,10 @@ public:
         return Failed<AccountRecord>();
     }
     StorageStatus CreateAccount(const AccountRecord&) override { return StorageStatus::Failed; }
-    StorageStatus UpdatePasswordHash(const std::string&, const std::string&) override { return StorageStatus::Failed; }
-    StorageStatus CreateSession(const std::string&, const std::string&, std::int64_t, std::int64_t,
+    StorageStatus UpdatePasswordHash(const std::string&, std::int64_t, const std::string&) override {
+        return StorageStatus::Failed;
+    }
+    StorageStatus CreateSession(const std::string&, const std::string&, std::int64_t, std::int64_t, std::int64_t,
                                 std::size_t) override {
         return StorageStatus::Failed;
     }
