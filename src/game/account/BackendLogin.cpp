@@ -41,7 +41,7 @@ void Show(const platform::Ref<platform::GameObject>& view, bool shown) {
 BackendLogin::BackendLogin(Links links) : _links(std::move(links)) {}
 
 void BackendLogin::Awake() {
-    if (_links.emailInput) _links.emailInput->SetText(PlayerPrefs::GetString(keys::PlayerEmail));
+    if (_links.emailInput) _links.emailInput->SetText(PlayerPrefsSafe::GetString(keys::PlayerEmail));
     if (_links.passwordInput && _links.credentials) {
         _links.passwordInput->SetText(_links.credentials->Load(BackendManager::kPasswordCredential).value_or(""));
     }
@@ -63,10 +63,10 @@ std::string BackendLogin::Password() const {
 void BackendLogin::AutoLogin() {
     BackendManager* manager = Manager();
     if (manager == nullptr || manager->IsLogged()) return;
-    if (!PlayerPrefs::HasKey(keys::PlayerEmail)) return;
+    if (!PlayerPrefs::HasKey(keys::PlayerEmail.Name())) return;
     // A stored password that is empty (a typed guest login) still counts.
     if (!_links.credentials || !_links.credentials->Load(BackendManager::kPasswordCredential)) return;
-    if (PlayerPrefs::GetString(keys::LastPlayerEmail) == BackendManager::kGuestAccount) {
+    if (PlayerPrefsSafe::GetString(keys::LastPlayerEmail) == BackendManager::kGuestAccount) {
         OnPlayAsGuestButtonClicked();
     } else {
         OnLoginButtonClicked();
@@ -75,7 +75,7 @@ void BackendLogin::AutoLogin() {
 
 void BackendLogin::SetDataToAutoLogin() {
     const std::string email = Email();
-    PlayerPrefs::SetString(keys::PlayerEmail, email);
+    PlayerPrefsSafe::SetString(keys::PlayerEmail, email);
     if (!_links.credentials) return;
     const std::string password = email == BackendManager::kGuestAccount ? std::string() : Password();
     if (!_links.credentials->Save(BackendManager::kPasswordCredential, password)) {
@@ -186,11 +186,11 @@ void BackendLogin::CreateChangeSavePanel() {
     StopLoading();
     if (_links.onlineSaveText) {
         _links.onlineSaveText->text =
-            std::string(kOnlineSavePrefix) + PlayerPrefs::GetString(keys::LastSaveTime) + std::string(kSaveQuestion);
+            std::string(kOnlineSavePrefix) + PlayerPrefsSafe::GetDate(keys::LastSaveTime) + std::string(kSaveQuestion);
     }
     if (_links.offlineSaveText) {
         _links.offlineSaveText->text =
-            std::string(kOfflineSavePrefix) + PlayerPrefs::GetString(keys::LastOfflineSave) + std::string(kSaveQuestion);
+            std::string(kOfflineSavePrefix) + PlayerPrefsSafe::GetDate(keys::LastOfflineSave) + std::string(kSaveQuestion);
     }
     Show(_links.changeSavePanel, true);
     Show(_links.loginPanel, false);
@@ -211,10 +211,10 @@ void BackendLogin::OnOfflineSaveButtonClicked() {
     platform::SceneManager::LoadScene(SceneIndex(SceneId::Menu));
 }
 
-void BackendLogin::SaveLastEmail() { PlayerPrefs::SetString(keys::LastPlayerEmail, Email()); }
+void BackendLogin::SaveLastEmail() { PlayerPrefsSafe::SetString(keys::LastPlayerEmail, Email()); }
 
 bool BackendLogin::LoginInAnotherAccount() const {
-    return PlayerPrefs::GetString(keys::PlayerEmail) != PlayerPrefs::GetString(keys::LastPlayerEmail);
+    return PlayerPrefsSafe::GetString(keys::PlayerEmail) != PlayerPrefsSafe::GetString(keys::LastPlayerEmail);
 }
 
 }  // namespace propwash

@@ -46,7 +46,7 @@ constexpr std::string_view kThrottledMessage =
 constexpr double kSecondsPerDay = 86400.0;
 
 struct Backup {
-    std::string_view dateKey;
+    PlainDate dateKey;
     int dueDays;
     std::string_view entry;
     std::string_view logSuffix;
@@ -149,7 +149,7 @@ void BackendManager::OnLoginSuccess(const std::string& account) {
         login->SaveLastEmail();
     } else {
         // The login after a registration may be answered in the menu; its field held this account.
-        PlayerPrefs::SetString(keys::LastPlayerEmail, account);
+        PlayerPrefsSafe::SetString(keys::LastPlayerEmail, account);
     }
     GetTitleData();
 }
@@ -159,10 +159,10 @@ void BackendManager::OnRegisterSuccess(const std::string& email) {
     const DateTime now = Clock::Now();
     _registration = CloudRecord::RegistrationValues{now.ToText(), NumberOfNewYear(now)};
     ClearData();
-    PlayerPrefs::SetString(keys::PlayerRegisterDate, _registration->playerRegisterDate);
+    PlayerPrefsSafe::SetDate(keys::PlayerRegisterDate, _registration->playerRegisterDate);
     PlayerPrefsSafe::SetInt(keys::NumberOfNewYear, _registration->numberOfNewYear);
     SetStatus(kRegisteredText);
-    Login(PlayerPrefs::GetString(keys::PlayerEmail), StoredPassword());
+    Login(PlayerPrefsSafe::GetString(keys::PlayerEmail), StoredPassword());
 }
 
 void BackendManager::OnPasswordReset() {
@@ -249,7 +249,7 @@ void BackendManager::OnError(const BackendError& error) {
 
 void BackendManager::OnNetworkUnusable(BackendLogin& login) {
     _isLogged = false;
-    const double days = DaysSince(PlayerPrefs::GetString(keys::LastLoginTime), Clock::Now());
+    const double days = DaysSince(PlayerPrefsSafe::GetDate(keys::LastLoginTime), Clock::Now());
     if (days > kOfflineAllowanceDays) {
         login.CreateWarningPanel(false, BackendLogin::kUpdateNotice);
     } else if (PlayerPrefsSafe::GetBool(keys::IsOutdatedVersion)) {
@@ -308,14 +308,14 @@ void BackendManager::SaveBackups() {
     const DateTime now = Clock::Now();
     const std::string nowText = now.ToText();
     for (const Backup& backup : kBackups) {
-        if (PlayerPrefs::GetString(backup.dateKey).empty()) PlayerPrefs::SetString(backup.dateKey, nowText);
+        if (PlayerPrefsSafe::GetDate(backup.dateKey).empty()) PlayerPrefsSafe::SetDate(backup.dateKey, nowText);
     }
     for (const Backup& backup : kBackups) {
-        const double days = std::trunc(DaysSince(PlayerPrefs::GetString(backup.dateKey), now));
+        const double days = std::trunc(DaysSince(PlayerPrefsSafe::GetDate(backup.dateKey), now));
         if (days < backup.dueDays) continue;
         const std::string dayText = std::isfinite(days) ? std::to_string(static_cast<long long>(days)) : "many";
         Log::Info(dayText + std::string(backup.logSuffix));
-        PlayerPrefs::SetString(backup.dateKey, nowText);
+        PlayerPrefsSafe::SetDate(backup.dateKey, nowText);
         SaveData(backup.entry);
     }
 }
@@ -342,7 +342,7 @@ void BackendManager::ClearData() { GetData(kAllData); }
 
 void BackendManager::ResetState() {
     CloudRecord::Reset(Clock::Now(), _registration);
-    PlayerPrefs::SetString(keys::LastEmailLogin, _account);
+    PlayerPrefsSafe::SetString(keys::LastEmailLogin, _account);
 }
 
 void BackendManager::OnDataRecieved(const PlayerData& data) {
@@ -367,7 +367,7 @@ void BackendManager::LoadData(const Data& data) {
 }
 
 void BackendManager::KeepUnreadableRecord(const std::string& text) {
-    const bool localIsThisAccounts = PlayerPrefs::GetString(keys::LastEmailLogin) == PlayerPrefs::GetString(keys::PlayerEmail);
+    const bool localIsThisAccounts = PlayerPrefsSafe::GetString(keys::LastEmailLogin) == PlayerPrefsSafe::GetString(keys::PlayerEmail);
     Log::Warning("BackendManager: the cloud record cannot be read (" + std::to_string(text.size()) +
                            " bytes); it is kept as " + std::string(kUnreadableEntry) +
                            (localIsThisAccounts ? ", and this device's state is used" : ", and the state is reset"));
@@ -408,7 +408,7 @@ void BackendManager::OnTimeDataRecieved(const PlayerData& data) {
 }
 
 void BackendManager::LoadLastSaveTime(const Data& record) {
-    PlayerPrefs::SetString(keys::LastSaveTime, record.lastSaveTime);
+    PlayerPrefsSafe::SetDate(keys::LastSaveTime, record.lastSaveTime);
     BackendLogin* login = FindLogin();
     if (OfferLocalSave(login)) {
         login->CreateChangeSavePanel();
@@ -419,11 +419,11 @@ void BackendManager::LoadLastSaveTime(const Data& record) {
 }
 
 bool BackendManager::OfferLocalSave(const BackendLogin* login) const {
-    if (login == nullptr || !PlayerPrefs::HasKey(keys::LastOfflineSave)) return false;
-    if (PlayerPrefs::GetString(keys::LastEmailLogin) != PlayerPrefs::GetString(keys::PlayerEmail)) return false;
+    if (login == nullptr || !PlayerPrefsSafe::HasKey(keys::LastOfflineSave)) return false;
+    if (PlayerPrefsSafe::GetString(keys::LastEmailLogin) != PlayerPrefsSafe::GetString(keys::PlayerEmail)) return false;
     const DateTime now = Clock::Now();
-    const DateTime offline = DateTime::ParseText(PlayerPrefs::GetString(keys::LastOfflineSave));
-    const DateTime cloud = DateTime::ParseText(PlayerPrefs::GetString(keys::LastSaveTime));
+    const DateTime offline = DateTime::ParseText(PlayerPrefsSafe::GetDate(keys::LastOfflineSave));
+    const DateTime cloud = DateTime::ParseText(PlayerPrefsSafe::GetDate(keys::LastSaveTime));
     if (offline > now.AddMinutes(1.0)) return false;
     if (offline < cloud.AddMinutes(1.0)) return false;
     return !login->LoginInAnotherAccount();

@@ -75,8 +75,8 @@ public:
     static void SkipChangelog() { PlayerPrefsSafe::SetInt(keys::Changelog, Menu::kChangelogVersion); }
     // A player who played on this device before: credentials remembered, online yesterday.
     void RememberPlayer(const std::string& email, const std::string& password) {
-        platform::PlayerPrefs::SetString(keys::PlayerEmail, email);
-        platform::PlayerPrefs::SetString(keys::LastPlayerEmail, email);
+        PlayerPrefsSafe::SetString(keys::PlayerEmail, email);
+        PlayerPrefsSafe::SetString(keys::LastPlayerEmail, email);
         credentials->Save(BackendManager::kPasswordCredential, password);
     }
 

@@ -50,9 +50,9 @@ TEST(BackendLoginTest, TheGuestButtonStoresNothingSoTheNextStartWaits) {
     EXPECT_TRUE(world.Shown("Canvas/LoadingBg"));
     world.Frames(6);
     ASSERT_EQ(world.SceneIndex(), kMenu);
-    EXPECT_FALSE(PlayerPrefs::HasKey(keys::PlayerEmail));
+    EXPECT_FALSE(PlayerPrefs::HasKey(keys::PlayerEmail.Name()));
     EXPECT_FALSE(world.credentials->Load(BackendManager::kPasswordCredential).has_value());
-    EXPECT_EQ(PlayerPrefs::GetString(keys::LastPlayerEmail), "guest");
+    EXPECT_EQ(PlayerPrefsSafe::GetString(keys::LastPlayerEmail), "guest");
     EXPECT_EQ(world.client->CallsOf(BackendCall::LoginWithCustomId).at(0).createAccount, true);
     // Back at the login screen with the online flag cleared (as the connection watch leaves it).
     world.manager().SetLogged(false);
@@ -71,7 +71,7 @@ TEST(BackendLoginTest, ATypedGuestIsRememberedAndLogsInByItself) {
     ASSERT_TRUE(world.Press("Canvas/LoginPanel/LoginButton"));
     world.Frames(6);
     ASSERT_EQ(world.SceneIndex(), kMenu);
-    EXPECT_EQ(PlayerPrefs::GetString(keys::PlayerEmail), "guest");
+    EXPECT_EQ(PlayerPrefsSafe::GetString(keys::PlayerEmail), "guest");
     EXPECT_EQ(world.credentials->Load(BackendManager::kPasswordCredential), "");
     EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithEmail), 0);
     world.manager().SetLogged(false);
@@ -84,11 +84,11 @@ TEST(BackendLoginTest, ATypedGuestIsRememberedAndLogsInByItself) {
 TEST(BackendLoginTest, AfterTheGuestButtonTheLocalSaveIsAnotherAccounts) {
     AccountWorld world;
     AccountWorld::SkipChangelog();
-    PlayerPrefs::SetString(keys::PlayerEmail, "pilot@example.com");
+    PlayerPrefsSafe::SetString(keys::PlayerEmail, "pilot@example.com");
     world.OpenLogin();
     ASSERT_TRUE(world.Press("Canvas/LoginPanel/GuestButton"));
     world.Frames(1);
-    EXPECT_EQ(PlayerPrefs::GetString(keys::LastPlayerEmail), "guest");
+    EXPECT_EQ(PlayerPrefsSafe::GetString(keys::LastPlayerEmail), "guest");
     EXPECT_TRUE(world.login()->LoginInAnotherAccount());
 }
 
@@ -102,7 +102,7 @@ TEST(BackendLoginTest, ThePasswordStaysOutOfThePreferenceStore) {
     world.Frames(6);
     EXPECT_EQ(world.credentials->Load(BackendManager::kPasswordCredential), "hunter2-secret");
     EXPECT_FALSE(StoreHolds("hunter2-secret"));
-    EXPECT_EQ(PlayerPrefs::GetString(keys::LastPlayerEmail), "pilot@example.com");
+    EXPECT_EQ(PlayerPrefsSafe::GetString(keys::LastPlayerEmail), "pilot@example.com");
 }
 
 TEST(BackendLoginTest, PasswordRecovery) {

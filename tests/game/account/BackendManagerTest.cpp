@@ -87,7 +87,7 @@ TEST(BackendManagerTest, VersionGate) {
         if (c.message != nullptr) {
             EXPECT_TRUE(world.Shown("Canvas/WarningPanel"));
             EXPECT_EQ(world.Text("Canvas/WarningPanel/Window/Message"), c.message);
-            EXPECT_TRUE(PlayerPrefsSafe::GetBool(c.outdatedKey));
+            EXPECT_EQ(PlayerPrefs::GetString(c.outdatedKey), "T");
             EXPECT_EQ(world.Status(), "Вход произведён успешно!");
         } else {
             EXPECT_FALSE(PlayerPrefsSafe::GetBool(keys::IsOutdatedVersion));
@@ -136,7 +136,7 @@ TEST(BackendManagerTest, NetworkUnusableAtLogin) {
         SCOPED_TRACE(c.lastLoginTime);
         AccountWorld world;
         AccountWorld::SkipChangelog();
-        if (*c.lastLoginTime != '\0') PlayerPrefs::SetString(keys::LastLoginTime, c.lastLoginTime);
+        if (*c.lastLoginTime != '\0') PlayerPrefsSafe::SetDate(keys::LastLoginTime, c.lastLoginTime);
         PlayerPrefsSafe::SetBool(keys::IsOutdatedVersion, c.outdated);
         world.client->FailNext(BackendCall::LoginWithEmail, BackendError::RequestTimeout());
         LogInToMenu(world);
@@ -166,10 +166,10 @@ TEST(BackendManagerTest, ANewAccountStartsFromTheResetState) {
     LogInToMenu(world);
     ASSERT_EQ(world.SceneIndex(), kMenu);
     EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Money), 0.0f);
-    EXPECT_EQ(PlayerPrefs::GetString(keys::DorvelQuillamet), "yes");
+    EXPECT_EQ(PlayerPrefsSafe::GetString(keys::DorvelQuillamet), "yes");
     EXPECT_TRUE(PlayerPrefsSafe::GetBool(keys::IsRecordingStatistics));
-    EXPECT_EQ(PlayerPrefs::GetString(keys::LastEmailLogin), "pilot@example.com");
-    EXPECT_EQ(PlayerPrefs::GetString(keys::LastLoginTime), AccountWorld::kStartTime);
+    EXPECT_EQ(PlayerPrefsSafe::GetString(keys::LastEmailLogin), "pilot@example.com");
+    EXPECT_EQ(PlayerPrefsSafe::GetDate(keys::LastLoginTime), AccountWorld::kStartTime);
     EXPECT_TRUE(world.manager().IsPeriodicSaveRunning());
     EXPECT_GE(world.Updates("Data"), 1) << "the menu sends its state on start";
 }
@@ -186,7 +186,7 @@ TEST(BackendManagerTest, TheCloudRecordReplacesTheLocalState) {
     EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Money), 1234.0f);
     EXPECT_EQ(world.menu()->Money(), 1234.0f);
     EXPECT_EQ(PlayerPrefs::GetString("isPlaneBuyed2"), "T");
-    EXPECT_EQ(PlayerPrefs::GetString(keys::DorvelQuillamet), "quillamet");
+    EXPECT_EQ(PlayerPrefsSafe::GetString(keys::DorvelQuillamet), "quillamet");
 }
 
 TEST(BackendManagerTest, AFailedFetchLeavesTheStoreAsItWas) {
@@ -194,7 +194,7 @@ TEST(BackendManagerTest, AFailedFetchLeavesTheStoreAsItWas) {
     world.client->SetLoggedIn(true);
     world.OpenLogin();
     PlayerPrefsSafe::SetFloat(keys::Money, 77.0f);
-    PlayerPrefs::SetString(keys::LastDayTasks, "14.03.2024 00:00:00");
+    PlayerPrefsSafe::SetDate(keys::LastDayTasks, "14.03.2024 00:00:00");
     const auto before = Snapshot();
     world.client->FailNext(BackendCall::GetPlayerData, {"InternalError", "Internal server error"});
     world.manager().ClearData();
@@ -276,8 +276,8 @@ TEST(BackendManagerTest, SaveChoice) {
         AccountWorld::SkipChangelog();
         world.client->SetPlayerData({{"Data", CloudRecordText(1234.0f, "15.03.2024 11:00:00")}});
         PlayerPrefsSafe::SetFloat(keys::Money, 99.0f);
-        PlayerPrefs::SetString(keys::LastOfflineSave, c.lastOfflineSave);
-        PlayerPrefs::SetString(keys::LastEmailLogin, c.anotherAccount ? "other@example.com" : "pilot@example.com");
+        PlayerPrefsSafe::SetDate(keys::LastOfflineSave, c.lastOfflineSave);
+        PlayerPrefsSafe::SetString(keys::LastEmailLogin, c.anotherAccount ? "other@example.com" : "pilot@example.com");
         LogInToMenu(world);
         if (c.offered) {
             ASSERT_EQ(world.SceneIndex(), kLogin);
@@ -286,7 +286,7 @@ TEST(BackendManagerTest, SaveChoice) {
                       "Ваши данные были сохранены на сервере 15.03.2024 11:00:00\nХотите ли вы использовать это сохранение?");
             EXPECT_EQ(world.Text("Canvas/ChangeSavePanel/Window/OfflineSaveText"),
                       "Ваши данные были сохранены локально 15.03.2024 11:05:00\nХотите ли вы использовать это сохранение?");
-            EXPECT_EQ(PlayerPrefs::GetString(keys::LastSaveTime), "15.03.2024 11:00:00");
+            EXPECT_EQ(PlayerPrefsSafe::GetDate(keys::LastSaveTime), "15.03.2024 11:00:00");
         } else {
             EXPECT_EQ(world.SceneIndex(), kMenu);
             EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Money), 1234.0f);
@@ -299,8 +299,8 @@ TEST(BackendManagerTest, TheLocalSaveKeepsTheStateAndStartsThePeriodicSave) {
     AccountWorld::SkipChangelog();
     world.client->SetPlayerData({{"Data", CloudRecordText(1234.0f, "15.03.2024 11:00:00")}});
     PlayerPrefsSafe::SetFloat(keys::Money, 99.0f);
-    PlayerPrefs::SetString(keys::LastOfflineSave, "15.03.2024 11:05:00");
-    PlayerPrefs::SetString(keys::LastEmailLogin, "pilot@example.com");
+    PlayerPrefsSafe::SetDate(keys::LastOfflineSave, "15.03.2024 11:05:00");
+    PlayerPrefsSafe::SetString(keys::LastEmailLogin, "pilot@example.com");
     LogInToMenu(world);
     ASSERT_TRUE(world.Press("Canvas/ChangeSavePanel/Window/OfflineSaveButton"));
     world.Frames(3);
@@ -320,8 +320,8 @@ TEST(BackendManagerTest, TheCloudButtonTakesTheCloudRecord) {
     AccountWorld world;
     AccountWorld::SkipChangelog();
     world.client->SetPlayerData({{"Data", CloudRecordText(1234.0f, "15.03.2024 11:00:00")}});
-    PlayerPrefs::SetString(keys::LastOfflineSave, "15.03.2024 11:05:00");
-    PlayerPrefs::SetString(keys::LastEmailLogin, "pilot@example.com");
+    PlayerPrefsSafe::SetDate(keys::LastOfflineSave, "15.03.2024 11:05:00");
+    PlayerPrefsSafe::SetString(keys::LastEmailLogin, "pilot@example.com");
     LogInToMenu(world);
     ASSERT_TRUE(world.Press("Canvas/ChangeSavePanel/Window/OnlineSaveButton"));
     world.Frames(3);
@@ -406,18 +406,18 @@ TEST(BackendManagerTest, RegistrationKeepsItsOwnValuesThroughBothResets) {
     ASSERT_EQ(world.SceneIndex(), kMenu);
     EXPECT_EQ(world.client->CallCount(BackendCall::GetPlayerData), 3)
         << "the registration's fetch, the login's time fetch and its reset's fetch: the menu opened twice";
-    EXPECT_EQ(PlayerPrefs::GetString(keys::PlayerRegisterDate), AccountWorld::kStartTime);
+    EXPECT_EQ(PlayerPrefsSafe::GetDate(keys::PlayerRegisterDate), AccountWorld::kStartTime);
     // 439 whole days from 01.01.2023 to 15.03.2024: 439 / 365 + 1.
     EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::NumberOfNewYear), 2);
-    EXPECT_EQ(PlayerPrefs::GetString(keys::LastEmailLogin), "new@example.com");
-    EXPECT_EQ(PlayerPrefs::GetString(keys::LastPlayerEmail), "new@example.com");
+    EXPECT_EQ(PlayerPrefsSafe::GetString(keys::LastEmailLogin), "new@example.com");
+    EXPECT_EQ(PlayerPrefsSafe::GetString(keys::LastPlayerEmail), "new@example.com");
     // After a logout a reset writes the reset values again.
     world.manager().Logout();
     world.client->SetLoggedIn(true);
     world.client->SetPlayerData({});
     world.manager().ClearData();
     world.Frames(2);
-    EXPECT_EQ(PlayerPrefs::GetString(keys::PlayerRegisterDate), "01.01.2000 00:00:00");
+    EXPECT_EQ(PlayerPrefsSafe::GetDate(keys::PlayerRegisterDate), "01.01.2000 00:00:00");
     EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::NumberOfNewYear), 0);
 }
 
@@ -449,7 +449,7 @@ TEST(BackendManagerTest, AnUnreadableRecordIsKeptApart) {
         AccountWorld world;
         AccountWorld::SkipChangelog();
         world.client->SetPlayerData({{"Data", "{\"money\":\"lots\"}"}});
-        PlayerPrefs::SetString(keys::LastEmailLogin, c.lastEmailLogin);
+        PlayerPrefsSafe::SetString(keys::LastEmailLogin, c.lastEmailLogin);
         PlayerPrefsSafe::SetFloat(keys::Money, 42.0f);
         world.client->FailNext(BackendCall::UpdatePlayerData, {"InternalError", "Internal server error"});
         LogInToMenu(world);
@@ -471,12 +471,12 @@ TEST(BackendManagerTest, AGuestLoginMarksTheStateAsTheGuests) {
     AccountWorld world;
     AccountWorld::SkipChangelog();
     world.RememberPlayer("pilot@example.com", "secret");
-    PlayerPrefs::SetString(keys::LastPlayerEmail, "guest");
+    PlayerPrefsSafe::SetString(keys::LastPlayerEmail, "guest");
     world.OpenLogin();  // auto-login as the guest
     world.Frames(6);
     ASSERT_EQ(world.SceneIndex(), kMenu);
-    EXPECT_EQ(PlayerPrefs::GetString(keys::LastEmailLogin), "guest");
-    EXPECT_EQ(PlayerPrefs::GetString(keys::PlayerEmail), "pilot@example.com");
+    EXPECT_EQ(PlayerPrefsSafe::GetString(keys::LastEmailLogin), "guest");
+    EXPECT_EQ(PlayerPrefsSafe::GetString(keys::PlayerEmail), "pilot@example.com");
     EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithCustomId), 1);
 }
 
@@ -487,7 +487,7 @@ TEST(BackendManagerTest, LogoutEndsOnlyTheSession) {
     world.manager().Logout();
     EXPECT_FALSE(world.client->IsLoggedIn());
     EXPECT_TRUE(world.manager().IsLogged());
-    EXPECT_EQ(PlayerPrefs::GetString(keys::PlayerEmail), "pilot@example.com");
+    EXPECT_EQ(PlayerPrefsSafe::GetString(keys::PlayerEmail), "pilot@example.com");
     EXPECT_EQ(world.credentials->Load(BackendManager::kPasswordCredential), "secret");
 }
 
@@ -499,7 +499,7 @@ TEST(BackendManagerTest, AccountChangeWaitsOnTheLoginScreenWithTheFieldsFilled) 
     world.menu()->ChangeAccount();
     world.Frames(8);
     EXPECT_EQ(world.SceneIndex(), kLogin);
-    EXPECT_EQ(PlayerPrefs::GetString(keys::LastOfflineSave), "01.01.2000 00:00:00");
+    EXPECT_EQ(PlayerPrefsSafe::GetDate(keys::LastOfflineSave), "01.01.2000 00:00:00");
     EXPECT_EQ(world.At("Canvas/LoginPanel/EmailInput")->GetComponent<platform::TextInput>()->text(), "pilot@example.com");
     EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithEmail), 1) << "still flagged online: no automatic login";
 }
@@ -529,14 +529,14 @@ TEST(BackendManagerTest, MaintenanceOpeningsAtTheNextLoggedInMenu) {
     world.Frames(3);
     ASSERT_EQ(world.SceneIndex(), kMenu);
     EXPECT_FALSE(world.manager().IsLogged());
-    EXPECT_EQ(PlayerPrefsSafe::GetInt("recievedReward3"), 0);
+    EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::RecievedReward[3]), 0);
     EXPECT_TRUE(PlayerPrefsSafe::GetBool(keys::TechnicalWorks));
     world.client->SetTitleData({{"Version", "24"}});
     world.menu()->ChangeAccount();
     world.Frames(10);
     ASSERT_EQ(world.SceneIndex(), kMenu);
     ASSERT_TRUE(world.manager().IsLogged());
-    EXPECT_EQ(PlayerPrefsSafe::GetInt("recievedReward3"), 3);
+    EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::RecievedReward[3]), 3);
     EXPECT_FALSE(PlayerPrefsSafe::GetBool(keys::TechnicalWorks));
 }
 
