@@ -63,7 +63,7 @@ std::string BackendLogin::Password() const {
 void BackendLogin::AutoLogin() {
     BackendManager* manager = Manager();
     if (manager == nullptr || manager->IsLogged()) return;
-    if (!PlayerPrefs::HasKey(keys::PlayerEmail.Name())) return;
+    if (!PlayerPrefsSafe::HasKey(keys::PlayerEmail)) return;
     // A stored password that is empty (a typed guest login) still counts.
     if (!_links.credentials || !_links.credentials->Load(BackendManager::kPasswordCredential)) return;
     if (PlayerPrefsSafe::GetString(keys::LastPlayerEmail) == BackendManager::kGuestAccount) {

@@ -209,6 +209,8 @@ void PlayerPrefsSafe::SetString(const PlainString& key, std::string_view value) 
 
 std::string PlayerPrefsSafe::GetString(const PlainString& key) { return PlayerPrefs::GetString(key.Name()); }
 
+bool PlayerPrefsSafe::HasKey(const PlainString& key) { return PlayerPrefs::HasKey(key.Name()); }
+
 void PlayerPrefsSafe::SetDate(const PlainDate& key, std::string_view dateText) {
     PlayerPrefs::SetString(key.Name(), dateText);
 }

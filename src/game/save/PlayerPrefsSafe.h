@@ -45,6 +45,7 @@ public:
     // Plain entries: the text under the key, empty when absent.
     static void SetString(const PlainString& key, std::string_view value);
     static std::string GetString(const PlainString& key);
+    static bool HasKey(const PlainString& key);
     static void SetDate(const PlainDate& key, std::string_view dateText);
     static std::string GetDate(const PlainDate& key);
     static bool HasKey(const PlainDate& key);
