@@ -29,6 +29,8 @@
 #include "game/menu/CreateObj.h"
 #include "game/menu/Menu.h"
 #include "game/menu/PlaneLvlPanel.h"
+#include "game/progress/TasksInMenu.h"
+#include "game/progress/TrialsInMenu.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "game/stats/HangarsStatistics.h"
@@ -101,6 +103,14 @@ const char* const kLevelHint = "Опыт — это метры, которые �
 std::function<void()> Call(Ref<Menu> menu, void (Menu::*method)()) {
     return [menu, method] {
         if (menu) (menu.get()->*method)();
+    };
+}
+
+// The same for another component of the menu scene.
+template <class T>
+std::function<void()> Call(Ref<T> target, void (T::*method)()) {
+    return [target, method] {
+        if (target) (target.get()->*method)();
     };
 }
 
@@ -286,6 +296,86 @@ GameObject& TabView(std::string name, GameObject& window) {
                        kViewBottom, kViewInset, top);
 }
 
+
+// The tasks and trials windows: two tabs under the divider, the countdown and the renewal button
+// on the tab row at the right, a list per tab under them.
+struct ProgressTab {
+    const char* name;
+    const char* caption;
+    const char* handler;
+    std::function<void()> onClick;
+};
+
+struct ProgressTabs {
+    GameObject* first = nullptr;
+    GameObject* second = nullptr;
+    platform::Label* countdown = nullptr;
+    GameObject* reload = nullptr;
+};
+
+constexpr Vector2 kProgressTab{300.0f, 84.0f};
+constexpr Vector2 kRenewalButton{280.0f, 84.0f};
+constexpr float kCountdownWidth = 420.0f;
+
+ProgressTabs BuildProgressTabs(GameObject& window, ProgressTab first, ProgressTab second, std::string reloadHandler,
+                               std::function<void()> onReload) {
+    ProgressTabs made;
+    const Vector2 leftAnchor{W::InnerRimCorner({0.0f, 1.0f}).x, 1.0f};
+    const Vector2 rightAnchor{W::InnerRimCorner({1.0f, 1.0f}).x, 1.0f};
+    const float top = -TabsTop(window);
+    float x = kTabInset;
+    for (ProgressTab* tab : {&first, &second}) {
+        platform::Button& button = W::AddButton(tab->name, window, {0.0f, 1.0f}, {}, kProgressTab, ButtonColor::Blue,
+                                                tab->caption, 34.0f, tab->handler, std::move(tab->onClick));
+        W::Pin(button.gameObject(), leftAnchor, {0.0f, 1.0f}, {x, top});
+        (tab == &first ? made.first : made.second) = &button.gameObject();
+        x += kProgressTab.x + 20.0f;
+    }
+    platform::Button& reload = W::AddButton("ReloadButton", window, {1.0f, 1.0f}, {}, kRenewalButton, ButtonColor::Orange,
+                                            "Обновить", 34.0f, std::move(reloadHandler), std::move(onReload));
+    W::Pin(reload.gameObject(), rightAnchor, {1.0f, 1.0f}, {-kTabInset, top});
+    made.reload = &reload.gameObject();
+    GameObject& countdown = W::Widget("TimeToUpdateText", window, {1.0f, 1.0f}, {}, {kCountdownWidth, kProgressTab.y});
+    W::Pin(countdown, rightAnchor, {1.0f, 1.0f}, {-(kTabInset + kRenewalButton.x + 20.0f), top});
+    made.countdown = &W::AddLabel(countdown, "", 34.0f, Palette::kTitle, platform::TextAlign::Right);
+    return made;
+}
+
+// One tab's list of rows (the rows are the list's children).
+GameObject& ProgressList(std::string name, GameObject& window) {
+    GameObject& view = TabView(std::move(name), window);
+    auto* list = view.AddComponent<platform::ScrollList>();
+    list->spacing = 10.0f;
+    list->padding = 6.0f;
+    W::AddImage(view, nullptr, Color::Clear(), Clicks::Catch);  // the wheel scrolls between the rows too
+    return view;
+}
+
+// A question over the tasks or trials window with its price, a confirm and a cancel button.
+struct RenewalPanel {
+    GameObject* panel = nullptr;
+    platform::Label* question = nullptr;
+    platform::Label* price = nullptr;
+};
+
+RenewalPanel BuildRenewalPanel(GameObject& over, std::string name, std::string title, std::function<void()> onAccept,
+                               std::function<void()> onCancel) {
+    RenewalPanel made;
+    GameObject& window = W::Modal(std::move(name), over, {1100.0f, 640.0f}, std::move(title));
+    const float top = W::HeaderBottom(WindowHeight(window)) + W::kBelowDivider;
+    GameObject& question = W::Spanning("Question", window, {0.0f, 1.0f}, {1.0f, 1.0f}, 70.0f, -(top + 200.0f), 70.0f, top);
+    made.question = &W::AddLabel(question, "", 36.0f, Palette::kText);
+    GameObject& price = W::Widget("Price", window, {0.5f, 1.0f}, {0.0f, -(top + 230.0f)}, {900.0f, 70.0f});
+    made.price = &W::AddLabel(price, "", 44.0f, Palette::kMoney);
+    const float bottom = W::kInnerRimY * WindowHeight(window) + 16.0f;
+    W::AddButton("AcceptButton", window, {0.5f, 0.0f}, {-210.0f, bottom}, {380.0f, 100.0f}, ButtonColor::Green,
+                 "Обновить", 40.0f, "OnReloadTasksButtonClicked", std::move(onAccept));
+    W::AddButton("CancelButton", window, {0.5f, 0.0f}, {210.0f, bottom}, {380.0f, 100.0f}, ButtonColor::Red, "Отмена",
+                 40.0f, "EscapeReloadingBg", std::move(onCancel));
+    made.panel = window.parent();
+    return made;
+}
+
 }  // namespace
 
 // What the build creates, for the wiring.
@@ -298,6 +388,8 @@ struct MenuSceneBuilder::Parts {
     PlayerStatistics* playerStatistics = nullptr;
     HangarsStatistics* hangarsStatistics = nullptr;
     StatisticsPanel* statisticsPanel = nullptr;
+    TasksInMenu* tasks = nullptr;
+    TrialsInMenu* trials = nullptr;
     ChangeMusicInMenu* music = nullptr;
     ChangeVolume* musicVolume = nullptr;
     ChangeVolume* soundVolume = nullptr;
@@ -311,6 +403,8 @@ struct MenuSceneBuilder::Parts {
     PlayerStatistics::Links playerStatisticsLinks;
     HangarsStatistics::Links hangarsStatisticsLinks;
     StatisticsPanel::Links statisticsPanelLinks;
+    TasksInMenu::Links tasksLinks;
+    TrialsInMenu::Links trialsLinks;
     ChangeMusicInMenu::Links musicLinks;
     ChangeVolume::Links musicVolumeLinks;
     ChangeVolume::Links soundVolumeLinks;
@@ -360,6 +454,9 @@ void MenuSceneBuilder::BuildManager(platform::Scene& scene, Parts& parts) {
     parts.playerStatistics = manager.AddComponent<PlayerStatistics>();
     parts.hangarsStatistics = manager.AddComponent<HangarsStatistics>();
     parts.statisticsPanel = manager.AddComponent<StatisticsPanel>();
+    // After the menu, whose saved state they pay into.
+    parts.tasks = manager.AddComponent<TasksInMenu>();
+    parts.trials = manager.AddComponent<TrialsInMenu>();
 }
 
 void MenuSceneBuilder::BuildSound(platform::Scene& scene, Parts& parts) {
@@ -525,6 +622,7 @@ void MenuSceneBuilder::BuildMenuButtons(GameObject& canvas, Parts& parts) {
     place(W::AddButton("PlayerStatisticsButton", stats, {0.5f, 1.0f}, {}, size, ButtonColor::Blue, "Справка", 40.0f,
                        "OnPlayerStatisticsButtonCLick", Call(menu, &Menu::OnPlayerStatisticsButtonCLick)));
     parts.menuLinks.statsButtons = &stats;
+    parts.trialsLinks.trialsPanelButton = column.FindChild("TrialsButton");
     platform::Button& play = W::AddButton("PlayButton", column, {0.5f, 0.0f}, {}, {kButtonsWidth, 160.0f},
                                           ButtonColor::Green, "Играть", 72.0f, "OnPlayButtonClick",
                                           Call(menu, &Menu::OnPlayButtonClick));
@@ -550,15 +648,69 @@ void MenuSceneBuilder::BuildShopPanel(GameObject& canvas, Parts& parts) {
 }
 
 void MenuSceneBuilder::BuildTasksAndTrials(GameObject& canvas, Parts& parts) {
-    GameObject& tasks = WideModal("TasksPanel", canvas, "Задания");
-    Body(tasks, "Загружаем задания…", 40.0f);
-    CloseButton(tasks, "OnTasksEscapeButtonClick", Call(parts.menu, &Menu::OnTasksEscapeButtonClick));
-    parts.menuLinks.tasksBg = tasks.parent();
+    BuildTasksPanel(canvas, parts);
+    BuildTrialsPanel(canvas, parts);
+}
 
-    GameObject& trials = WideModal("TrialsPanel", canvas, "Испытания");
-    Body(trials, "Загружаем испытания…", 40.0f);
-    CloseButton(trials, "OnTrialsEscapeButtonClick", Call(parts.menu, &Menu::OnTrialsEscapeButtonClick));
-    parts.menuLinks.trialsBg = trials.parent();
+void MenuSceneBuilder::BuildTasksPanel(GameObject& canvas, Parts& parts) {
+    TasksInMenu::Links& links = parts.tasksLinks;
+    Ref<TasksInMenu> tasks = parts.tasks;
+    GameObject& window = WideModal("TasksPanel", canvas, "Задания");
+    HeaderCloseButton(window, "OnTasksEscapeButtonClick", Call(parts.menu, &Menu::OnTasksEscapeButtonClick));
+    ProgressTabs tabs = BuildProgressTabs(window, {"DayTab", "Ежедневные", "OnDayTasksButtonClicked",
+                                                   Call(tasks, &TasksInMenu::OnDayTasksButtonClicked)},
+                                          {"WeekTab", "Еженедельные", "OnWeekTasksButtonClicked",
+                                           Call(tasks, &TasksInMenu::OnWeekTasksButtonClicked)},
+                                          "CreateReloadTasksBg", Call(tasks, &TasksInMenu::CreateReloadTasksBg));
+    links.dayTasksButton = tabs.first;
+    links.weekTasksButton = tabs.second;
+    links.timeToUpdateText = tabs.countdown;
+    links.reloadTasksButton = tabs.reload;
+    links.scrollViewDay = links.dayParent = &ProgressList("DayTasks", window);
+    links.scrollViewWeek = links.weekParent = &ProgressList("WeekTasks", window);
+    links.tasksTemplate = MenuTemplates::ProgressRow();
+
+    RenewalPanel renewal = BuildRenewalPanel(*window.parent(), "ReloadTasksPanel", "Обновить задания",
+                                             Call(tasks, &TasksInMenu::OnReloadTasksButtonClicked),
+                                             Call(tasks, &TasksInMenu::EscapeReloadingBg));
+    links.reloadTasksBg = renewal.panel;
+    links.reloadQuestionText = renewal.question;
+    links.reloadPriceText = renewal.price;
+    parts.menuLinks.tasksBg = window.parent();
+}
+
+void MenuSceneBuilder::BuildTrialsPanel(GameObject& canvas, Parts& parts) {
+    TrialsInMenu::Links& links = parts.trialsLinks;
+    Ref<TrialsInMenu> trials = parts.trials;
+    GameObject& window = WideModal("TrialsPanel", canvas, "Испытания");
+    HeaderCloseButton(window, "OnTrialsEscapeButtonClick", Call(parts.menu, &Menu::OnTrialsEscapeButtonClick));
+    // The coupon balance in the header band, where the collection has its sort button.
+    GameObject& coupons = W::Widget("Coupons", window, {0.0f, 1.0f}, {}, {360.0f, kHeaderButton.y});
+    W::Pin(coupons, W::InnerRimCorner({0.0f, 1.0f}), {0.0f, 1.0f}, {kHeaderButtonInset, -kHeaderButtonDrop});
+    W::AddLabel(W::Spanning("Caption", coupons, {0.0f, 0.0f}, {0.55f, 1.0f}, 0.0f, 0.0f, 0.0f, 0.0f), "Купоны:", 36.0f,
+                Palette::kMuted, platform::TextAlign::Left);
+    links.couponsText = &W::AddLabel(W::Spanning("CouponsText", coupons, {0.55f, 0.0f}, {1.0f, 1.0f}, 0.0f, 0.0f, 0.0f, 0.0f),
+                                     "0", 40.0f, Palette::kMoney, platform::TextAlign::Left);
+    ProgressTabs tabs = BuildProgressTabs(window, {"DayTab", "Ежедневные", "OnDayTrialsButtonClicked",
+                                                   Call(trials, &TrialsInMenu::OnDayTrialsButtonClicked)},
+                                          {"GeneralTab", "Месячные", "OnGeneralTrialsButtonClicked",
+                                           Call(trials, &TrialsInMenu::OnGeneralTrialsButtonClicked)},
+                                          "CreateReloadTrialsBg", Call(trials, &TrialsInMenu::CreateReloadTrialsBg));
+    links.dayTasksButton = tabs.first;
+    links.generalTasksButton = tabs.second;
+    links.timeToUpdateText = tabs.countdown;
+    links.reloadTasksButton = tabs.reload;
+    links.scrollViewDay = links.dayParent = &ProgressList("DayTrials", window);
+    links.scrollViewGeneral = links.generalParent = &ProgressList("GeneralTrials", window);
+    links.trialsTemplate = MenuTemplates::ProgressRow();
+
+    RenewalPanel renewal = BuildRenewalPanel(*window.parent(), "ReloadTrialsPanel", "Обновить испытания",
+                                             Call(trials, &TrialsInMenu::OnReloadTasksButtonClicked),
+                                             Call(trials, &TrialsInMenu::EscapeReloadingBg));
+    renewal.price->text = "Бесплатно";
+    links.reloadTrialsBg = renewal.panel;
+    links.reloadQuestionText = renewal.question;
+    parts.menuLinks.trialsBg = window.parent();
 }
 
 void MenuSceneBuilder::BuildAviatecaPanel(GameObject& canvas, Parts& parts) {
@@ -877,6 +1029,8 @@ void MenuSceneBuilder::HandOverLinks(Parts& parts) {
     parts.playerStatistics->SetLinks(std::move(parts.playerStatisticsLinks));
     parts.hangarsStatistics->SetLinks(std::move(parts.hangarsStatisticsLinks));
     parts.statisticsPanel->SetLinks(std::move(parts.statisticsPanelLinks));
+    parts.tasks->SetLinks(std::move(parts.tasksLinks));
+    parts.trials->SetLinks(std::move(parts.trialsLinks));
     parts.music->SetLinks(std::move(parts.musicLinks));
     parts.musicVolume->SetLinks(std::move(parts.musicVolumeLinks));
     parts.soundVolume->SetLinks(std::move(parts.soundVolumeLinks));

@@ -43,6 +43,8 @@ private:
     static void BuildMenuButtons(platform::GameObject& canvas, Parts& parts);
     static void BuildShopPanel(platform::GameObject& canvas, Parts& parts);
     static void BuildTasksAndTrials(platform::GameObject& canvas, Parts& parts);
+    static void BuildTasksPanel(platform::GameObject& canvas, Parts& parts);
+    static void BuildTrialsPanel(platform::GameObject& canvas, Parts& parts);
     static void BuildAviatecaPanel(platform::GameObject& canvas, Parts& parts);
     static void BuildStatisticsPanel(platform::GameObject& canvas, Parts& parts);
     static void BuildPlayerTab(platform::GameObject& window, Parts& parts);

@@ -16,6 +16,7 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/RectTransform.h"
+#include "ui/Slider.h"
 
 namespace propwash {
 
@@ -44,6 +45,29 @@ void FitToBox(GameObject& object, float baseSize, float smallestSize) {
 }
 
 }  // namespace
+
+Prefab MenuTemplates::ProgressRow() {
+    return Prefab("ProgressRow", [](GameObject& root) {
+        AsListRow(root, 118.0f, 8.0f);
+        W::AddImage(root, nullptr, Palette::kRow, Clicks::PassThrough);
+        // The texts on the left, the reward on the right.
+        constexpr float kTextsRight = 0.64f;
+        GameObject& description =
+            W::Spanning("Description", root, {0.0f, 0.5f}, {kTextsRight, 1.0f}, 24.0f, -4.0f, 0.0f, 8.0f);
+        W::AddLabel(description, "", 32.0f, Palette::kText, platform::TextAlign::Left);
+        GameObject& progress =
+            W::Spanning("Progress", root, {0.0f, 0.0f}, {kTextsRight, 0.5f}, 24.0f, 30.0f, 0.0f, 6.0f);
+        W::AddLabel(progress, "", 26.0f, Palette::kMuted, platform::TextAlign::Left);
+        GameObject& reward = W::Spanning("Reward", root, {kTextsRight, 0.0f}, {1.0f, 1.0f}, 16.0f, 8.0f, 24.0f, 8.0f);
+        W::AddLabel(reward, "", 30.0f, Palette::kMoney, platform::TextAlign::Right);
+        GameObject& bar = W::Spanning("ProgressBar", root, {0.0f, 0.0f}, {kTextsRight, 0.0f}, 24.0f, 12.0f, 0.0f, -28.0f);
+        auto* slider = bar.AddComponent<platform::Slider>();
+        slider->interactable = false;
+        slider->trackColor = Palette::kProgressTrack;
+        slider->fillColor = Palette::kProgressFill;
+        slider->handleColor = Color::Clear();
+    });
+}
 
 void MenuTemplates::FillPlane(Plane& record, const PlaneSpec& plane) {
     record.id = plane.id;

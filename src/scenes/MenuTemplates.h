@@ -40,6 +40,9 @@ public:
     // A row of the hangar statistics for one hangar kind. Labels 0..5 the figures (rich text),
     // then the hangar's name; images: 0 row, 1 the hangar's picture.
     static platform::Prefab HangarStatisticsRow(const HangarSpec& hangar);
+    // A row of the tasks and trials screens. Labels: 0 description, 1 progress, 2 reward; then the
+    // progress bar (a slider) under the progress text. Image 0 the row.
+    static platform::Prefab ProgressRow();
     // A picture for a grid of pictures (the changelog's new planes).
     static platform::Prefab Picture();
 

@@ -39,6 +39,12 @@ struct Palette {
     static constexpr Color kTrackNotSelected{0.55f, 0.55f, 0.55f, 1.0f};
     static constexpr Color kRecordingOn{0.0f, 1.0f, 0.0f, 1.0f};
     static constexpr Color kRecordingOff{1.0f, 0.0f, 0.0f, 1.0f};
+    // Tasks and trials: a done row's texts and bar, the selected and the other tab, the bar's fill.
+    static constexpr Color kDone{0.0f, 1.0f, 0.0f, 1.0f};
+    static constexpr Color kTabSelected{0.0f, 1.0f, 0.0f, 1.0f};
+    static constexpr Color kTabNotSelected{0.0f, 0.0f, 0.0f, 1.0f};
+    static constexpr Color kProgressFill{0.3f, 0.65f, 1.0f, 1.0f};
+    static constexpr Color kProgressTrack{0.2f, 0.25f, 0.36f, 1.0f};
 
     // The flight.
     static constexpr Color kFlightSky{0.53f, 0.76f, 0.94f, 1.0f};

@@ -18,6 +18,8 @@
 #include "game/menu/MenuBackend.h"
 #include "game/menu/PlaneFrame.h"
 #include "game/menu/PlaneLvlPanel.h"
+#include "game/progress/TasksInMenu.h"
+#include "game/progress/TrialsInMenu.h"
 #include "game/rules/FormatNumsHelper.h"
 #include "game/save/CloudRecord.h"
 #include "game/save/PlayerPrefsSafe.h"
@@ -130,6 +132,8 @@ void Menu::FindLinks() {
     _planeStatistics = GetComponent<PlaneStatistics>();
     _statisticsPanel = GetComponent<StatisticsPanel>();
     _hangarsStatistics = GetComponent<HangarsStatistics>();
+    _tasksInMenu = GetComponent<TasksInMenu>();
+    _trialsInMenu = GetComponent<TrialsInMenu>();
 }
 
 void Menu::ShowChangelogOnce() {
@@ -505,6 +509,13 @@ int Menu::SendMoneyToReloadTasks(float price) {
     return 1;
 }
 
+std::optional<TrialCatalogue::PlaneValues> Menu::TrialPlaneValues(int id) const {
+    const PlaneTemplate* plane = GetPlaneTemplate(id);
+    if (plane == nullptr || !plane->plane) return std::nullopt;
+    return TrialCatalogue::PlaneValues{plane->plane->startSpeed, plane->plane->maxSpeed,
+                                       plane->plane->controllAbility};
+}
+
 void Menu::RefreshCollection() {
     if (_aviateca) _aviateca->Refresh();
 }
@@ -516,6 +527,10 @@ MenuBackend* Menu::Backend() const { return dynamic_cast<MenuBackend*>(_backendM
 bool Menu::IsLogged() const {
     const MenuBackend* backend = Backend();
     return backend != nullptr && backend->IsLogged();
+}
+
+void Menu::SendRecord() {
+    if (IsLogged()) Backend()->SaveData(kLiveEntry);
 }
 
 void Menu::ServerAnswer() { _lastServerAnswer = platform::Clock::Now(); }
@@ -590,8 +605,8 @@ struct Menu::PanelSteps {
 const Menu::PanelSteps& Menu::StepsOf(Panel panel) {
     static const std::array<PanelSteps, kPanelCount> steps{{
         {.panel = &Links::shopBg, .needsLogin = true, .sends = true},
-        {.panel = &Links::tasksBg, .needsLogin = true, .sends = true},
-        {.panel = &Links::trialsBg, .needsLogin = true, .sends = true},
+        {.panel = &Links::tasksBg, .needsLogin = true, .sends = true, .onShown = &Menu::LoadTasksScreen},
+        {.panel = &Links::trialsBg, .needsLogin = true, .sends = true, .onShown = &Menu::LoadTrialsScreen},
         {.panel = &Links::statisticsBg, .onShown = &Menu::ShowPlayerStatisticsTab},
         {.panel = &Links::playerStatisticsBg},
         {.panel = &Links::aviatecaBg},
@@ -636,6 +651,14 @@ void Menu::FillPlaneLvlPanel() {
         _planeLvlPanelScript = _links.planeLvlPanel->GetComponent<PlaneLvlPanel>();
     }
     if (_planeLvlPanelScript) _planeLvlPanelScript->OpenLvlPanel(_experience, _startSpeed, _multiplier, _boost);
+}
+
+void Menu::LoadTasksScreen() {
+    if (_tasksInMenu) _tasksInMenu->LoadTasks();
+}
+
+void Menu::LoadTrialsScreen() {
+    if (_trialsInMenu) _trialsInMenu->LoadTrials();
 }
 
 void Menu::OnShopButtonCLick() { OpenPanel(Panel::Shop); }

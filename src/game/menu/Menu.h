@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/Prefab.h"
 #include "engine/Ref.h"
 #include "game/menu/PlaneTemplate.h"
+#include "game/progress/ProgressHost.h"
 #include "game/rules/SceneId.h"
 #include "game/save/Data.h"
 #include "online/UrlOpener.h"
@@ -29,13 +31,15 @@ class MenuBackend;
 class PlaneLvlPanel;
 class PlaneStatistics;
 class StatisticsPanel;
+class TasksInMenu;
+class TrialsInMenu;
 
 // The controller of the menu scene, on the object named "MenuManager": the player's money, the
 // owned planes and the selected plane with its values, loaded from and saved to the protected store;
 // the list of plane cards, the model of the selected plane, the panels and settings, and the watch
 // over the backend connection. Opening a panel saves, closing one reloads. It never sends anything
 // while the player is not logged in.
-class Menu : public platform::Component {
+class Menu : public platform::Component, public ProgressHost {
 public:
     // The version whose changes the changelog panel describes; it opens once per installation of it.
     static constexpr int kChangelogVersion = 14;
@@ -59,9 +63,9 @@ public:
     void Update() override;
 
     // What other components of the menu scene call.
-    int PlanesNumber() const { return static_cast<int>(_links.planesTemplates.size()); }
+    int PlanesNumber() const override { return static_cast<int>(_links.planesTemplates.size()); }
     // 1 if plane id is owned, else 0 (also for an id the menu does not know).
-    int CheckPlane(int id) const;
+    int CheckPlane(int id) const override;
     // Null for an id the menu does not know.
     const PlaneTemplate* GetPlaneTemplate(int id) const;
     std::string ReturnNation(int id) const;
@@ -72,9 +76,13 @@ public:
     int GetPlane(int id);
     // Buys a plane for money and selects it: kBought, kAlreadyOwned or kNotEnoughMoney (tested first).
     int Buyplane(float cost, int id);
-    void GetRewardForTasks(float reward);
+    void GetRewardForTasks(float reward) override;
     // Charges a task re-draw: 1 when charged, 0 when the money does not cover it.
-    int SendMoneyToReloadTasks(float price);
+    int SendMoneyToReloadTasks(float price) override;
+    // The values of plane id that trial targets scale with.
+    std::optional<TrialCatalogue::PlaneValues> TrialPlaneValues(int id) const override;
+    // Sends the whole saved state while logged in (nothing else: no marker, no watch stamp).
+    void SendRecord() override;
     // The backend answered (or took a save): the connection watch counts from now.
     void ServerAnswer();
     // The backend refused a save for its request rate: show the reconnect panel and retry every 2 s.
@@ -135,7 +143,7 @@ public:
     // The plane model on show, or null (a model already asked to go counts as gone).
     platform::GameObject* PlaneInMenu() const;
     platform::GameObject* PlaneFrameObject(int id) const;
-    bool IsLogged() const;
+    bool IsLogged() const override;
 
     // Where the news channel button opens its address (tests and embedders replace the desktop's).
     void SetUrlOpener(platform::UrlOpener opener) { _urlOpener = std::move(opener); }
@@ -197,6 +205,8 @@ private:
     bool PanelShown(Panel panel) const;
     void ShowPlayerStatisticsTab();
     void FillPlaneLvlPanel();
+    void LoadTasksScreen();
+    void LoadTrialsScreen();
 
     MenuBackend* Backend() const;
     void ApplyFrameRate();
@@ -257,6 +267,8 @@ private:
     platform::Ref<PlaneStatistics> _planeStatistics;
     platform::Ref<StatisticsPanel> _statisticsPanel;
     platform::Ref<HangarsStatistics> _hangarsStatistics;
+    platform::Ref<TasksInMenu> _tasksInMenu;
+    platform::Ref<TrialsInMenu> _trialsInMenu;
     platform::Ref<PlaneLvlPanel> _planeLvlPanelScript;
 };
 

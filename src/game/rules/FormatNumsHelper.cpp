@@ -1,6 +1,7 @@
 #include "game/rules/FormatNumsHelper.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -216,6 +217,12 @@ int FormatNumsHelper::DayOfTheYear(const DateTime& date) {
 }
 
 int FormatNumsHelper::DayOfTheYear() { return DayOfTheYear(platform::Clock::Now()); }
+
+int FormatNumsHelper::DaysInMonth(const DateTime& date) {
+    using namespace std::chrono;
+    const year_month_day_last last{year{date.Year()} / month{static_cast<unsigned>(date.Month())} / std::chrono::last};
+    return static_cast<int>(static_cast<unsigned>(last.day()));
+}
 
 float FormatNumsHelper::ExperienceToNextLvl(float minSpeed, float /*multiplier*/, int lvl, float boost) {
     float cost = LevelBase(minSpeed, boost);

@@ -53,6 +53,8 @@ public:
     // it). Without a date: up to now on the device clock.
     static int DayOfTheYear(const DateTime& date);
     static int DayOfTheYear();
+    // The number of days (28 to 31) of the calendar month of that date.
+    static int DaysInMonth(const DateTime& date);
 
     // Experience (metres) needed to go from level lvl to lvl + 1: base × 1.087^(lvl - 1), with
     // base = 9 × minSpeed + 9 × boost. The multiplier takes no part.

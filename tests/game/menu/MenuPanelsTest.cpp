@@ -24,6 +24,11 @@ class MenuPanelsTest : public ::testing::Test {
 protected:
     MenuPanelsTest() { MenuScene::SkipChangelog(); }
 
+    // The trials entry is shown from the seventh plane on.
+    static void OwnSevenPlanes() {
+        for (int id = 1; id < 7; ++id) Own(id);
+    }
+
     // Money changed behind the menu's back shows only once the menu reloads.
     void ChangeMoneyBehindTheMenu(float money) { PlayerPrefsSafe::SetFloat(keys::Money, money); }
     bool Saved() { return PlayerPrefsSafe::HasKey(keys::LastOfflineSave); }
@@ -41,6 +46,7 @@ struct PanelCase {
 
 TEST_F(MenuPanelsTest, EveryOfflinePanelSavesWhenItOpensAndReloadsWhenItCloses) {
     PlayerPrefsSafe::SetFloat(keys::TotalGamesPlayer, 1.0f);  // shows the statistics buttons
+    OwnSevenPlanes();
     const std::vector<PanelCase> cases{
         {"OnStatisticsButtonCLick", "OnStatisticsEscapeButtonClick", "Canvas/StatisticsPanel", true},
         {"OnPlayerStatisticsButtonCLick", "OnPlayerStatisticsEscapeButtonClick", "Canvas/PlayerStatisticsPanel", true},
@@ -74,6 +80,7 @@ TEST_F(MenuPanelsTest, EveryOfflinePanelSavesWhenItOpensAndReloadsWhenItCloses) 
 }
 
 TEST_F(MenuPanelsTest, OfflineTheShopTasksAndTrialsShowTheWarningInstead) {
+    OwnSevenPlanes();
     menu.OpenAndSettle();
     for (const char* handler : {"OnShopButtonCLick", "OnTasksButtonCLick", "OnTrialsButtonCLick"}) {
         SCOPED_TRACE(handler);
@@ -90,6 +97,7 @@ TEST_F(MenuPanelsTest, OfflineTheShopTasksAndTrialsShowTheWarningInstead) {
 }
 
 TEST_F(MenuPanelsTest, LoggedInTheShopTasksAndTrialsOpenAndSendOnBothWays) {
+    OwnSevenPlanes();
     FakeMenuBackend& backend = menu.AddBackend(true);
     menu.OpenAndSettle();
     const std::vector<PanelCase> cases{

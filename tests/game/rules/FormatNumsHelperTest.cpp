@@ -117,6 +117,15 @@ TEST(FormatNumsHelperTest, ChangeTimeMovesBackWholeCalendarDays) {
     EXPECT_EQ(FormatNumsHelper::ChangeTime(utc, 1, 0, 0, 0, 0).Kind(), DateTimeKind::Utc);
 }
 
+TEST(FormatNumsHelperTest, DaysInMonthFollowsTheCalendar) {
+    const std::vector<std::pair<DateTime, int>> cases{
+        {DateTime(2023, 1, 31, 23, 59), 31}, {DateTime(2023, 2, 1), 28},  {DateTime(2024, 2, 29, 18), 29},
+        {DateTime(2100, 2, 10), 28},         {DateTime(2000, 2, 10), 29}, {DateTime(2023, 4, 30), 30},
+        {DateTime(2023, 12, 1), 31},
+    };
+    for (const auto& [date, days] : cases) EXPECT_EQ(FormatNumsHelper::DaysInMonth(date), days) << date.ToText();
+}
+
 class ClockedFormatNumsHelperTest : public ::testing::Test {
 protected:
     ~ClockedFormatNumsHelperTest() override { Clock::UseSystemTime(); }
