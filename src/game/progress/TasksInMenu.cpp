@@ -9,7 +9,6 @@
 #include "game/rules/FormatNumsHelper.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
-#include "prefs/PlayerPrefs.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 
@@ -20,10 +19,12 @@ using platform::GameObject;
 // The keys, numbers and texts that tell the day set from the week set.
 struct TasksInMenu::TaskSet {
     bool isDay;
-    std::string_view kindKey, targetKey, rewardKey, progressKey, paidKey;  // + slot
-    std::string_view specialPaidKey;
-    std::string_view reloadedKey, completedKey;
-    std::string_view periodStartKey;
+    IndexedKey<ProtectedInt> kindKey;
+    IndexedKey<ProtectedFloat> targetKey, rewardKey, progressKey;
+    IndexedKey<PlainBool> paidKey;
+    PlainBool specialPaidKey;
+    PlainBool reloadedKey, completedKey;
+    PlainDate periodStartKey;
     float period;
     int specialKind;
     float specialReward;
@@ -50,7 +51,7 @@ void Mark(const platform::Ref<GameObject>& button, bool selected) {
 }
 
 void AddOpenings(int hangar, int openings) {
-    const std::string key = keys::Indexed(keys::RecievedReward, hangar);
+    const ProtectedInt key = keys::RecievedReward[hangar];
     PlayerPrefsSafe::SetInt(key, PlayerPrefsSafe::GetInt(key) + openings);
 }
 
@@ -140,13 +141,13 @@ void TasksInMenu::LoadTasks() {
 }
 
 bool TasksInMenu::PeriodOver(const TaskSet& set) const {
-    if (!platform::PlayerPrefs::HasKey(set.periodStartKey)) return true;
-    const DateTime start = DateTime::ParseText(platform::PlayerPrefs::GetString(set.periodStartKey));
+    if (!PlayerPrefsSafe::HasKey(set.periodStartKey)) return true;
+    const DateTime start = DateTime::ParseText(PlayerPrefsSafe::GetDate(set.periodStartKey));
     return platform::Clock::Now().SecondsSince(start) > static_cast<double>(set.period);
 }
 
 float TasksInMenu::Remaining(const TaskSet& set) const {
-    const DateTime start = DateTime::ParseText(platform::PlayerPrefs::GetString(set.periodStartKey));
+    const DateTime start = DateTime::ParseText(PlayerPrefsSafe::GetDate(set.periodStartKey));
     return set.period - static_cast<float>(platform::Clock::Now().SecondsSince(start));
 }
 
@@ -154,10 +155,10 @@ void TasksInMenu::LoadSet(const TaskSet& set) {
     ClearRows(set);
     int done = 0;
     for (int slot = 0; slot < TaskCatalogue::kSlots; ++slot) {
-        const int kind = PlayerPrefsSafe::GetInt(keys::Indexed(set.kindKey, slot));
-        const float target = PlayerPrefsSafe::GetFloat(keys::Indexed(set.targetKey, slot));
-        const float reward = PlayerPrefsSafe::GetFloat(keys::Indexed(set.rewardKey, slot));
-        const float progress = PlayerPrefsSafe::GetFloat(keys::Indexed(set.progressKey, slot));
+        const int kind = PlayerPrefsSafe::GetInt(set.kindKey[slot]);
+        const float target = PlayerPrefsSafe::GetFloat(set.targetKey[slot]);
+        const float reward = PlayerPrefsSafe::GetFloat(set.rewardKey[slot]);
+        const float progress = PlayerPrefsSafe::GetFloat(set.progressKey[slot]);
         Current(set)[static_cast<std::size_t>(slot)] = kind;
         CreateTasks(kind, target, progress, Parent(set), reward, set.isDay);
         CheckCompletedTask(slot, target, progress, reward, set.isDay);
@@ -177,11 +178,11 @@ void TasksInMenu::ReloadSet(const TaskSet& set) {
     for (int slot = 0; slot < TaskCatalogue::kSlots; ++slot) {
         const TaskCatalogue::Slot drawn = TaskCatalogue::DrawSlot(kinds[static_cast<std::size_t>(slot)], set.isDay);
         CreateTasks(drawn.kind, drawn.target, 0.0f, Parent(set), drawn.reward, set.isDay);
-        PlayerPrefsSafe::SetInt(keys::Indexed(set.kindKey, slot), drawn.kind);
-        PlayerPrefsSafe::SetFloat(keys::Indexed(set.targetKey, slot), drawn.target);
-        PlayerPrefsSafe::SetFloat(keys::Indexed(set.rewardKey, slot), drawn.reward);
-        PlayerPrefsSafe::SetFloat(keys::Indexed(set.progressKey, slot), 0.0f);
-        PlayerPrefsSafe::SetBool(keys::Indexed(set.paidKey, slot), false);
+        PlayerPrefsSafe::SetInt(set.kindKey[slot], drawn.kind);
+        PlayerPrefsSafe::SetFloat(set.targetKey[slot], drawn.target);
+        PlayerPrefsSafe::SetFloat(set.rewardKey[slot], drawn.reward);
+        PlayerPrefsSafe::SetFloat(set.progressKey[slot], 0.0f);
+        PlayerPrefsSafe::SetBool(set.paidKey[slot], false);
     }
     PlayerPrefsSafe::SetBool(set.reloadedKey, false);
     PlayerPrefsSafe::SetBool(set.completedKey, false);
@@ -190,7 +191,7 @@ void TasksInMenu::ReloadSet(const TaskSet& set) {
     CreateTasks(set.specialKind, TaskCatalogue::kSpecialTarget, 0.0f, Parent(set), set.specialReward, set.isDay);
     const DateTime now = platform::Clock::Now();
     const int daysBack = set.isDay ? 0 : FormatNumsHelper::DayOfTheWeek(now);
-    platform::PlayerPrefs::SetString(set.periodStartKey, FormatNumsHelper::ChangeTime(now, daysBack, 0, 0, 0, 0).ToText());
+    PlayerPrefsSafe::SetDate(set.periodStartKey, FormatNumsHelper::ChangeTime(now, daysBack, 0, 0, 0, 0).ToText());
 }
 
 void TasksInMenu::ClearRows(const TaskSet& set) { ProgressRow::ClearRows(Parent(set)); }
@@ -209,7 +210,7 @@ void TasksInMenu::CheckCompletedTask(int taskId, float task, float completed, fl
     if (!ProgressRow::IsComplete(task, completed)) return;
     const TaskSet& set = isdayReward ? DaySet() : WeekSet();
     const bool special = taskId == kSpecialSlot;
-    const std::string paidKey = special ? std::string(set.specialPaidKey) : keys::Indexed(set.paidKey, taskId);
+    const PlainBool paidKey = special ? set.specialPaidKey : set.paidKey[taskId];
     if (PlayerPrefsSafe::GetBool(paidKey)) return;
     PlayerPrefsSafe::SetBool(paidKey, true);
     if (special) {
@@ -253,7 +254,7 @@ void TasksInMenu::CheckTasks() {
 bool TasksInMenu::RenewalAllowed(const TaskSet& set) const {
     if (PlayerPrefsSafe::GetBool(set.reloadedKey) || PlayerPrefsSafe::GetBool(set.completedKey)) return false;
     for (int slot = 0; slot < TaskCatalogue::kSlots; ++slot) {
-        if (PlayerPrefsSafe::GetBool(keys::Indexed(set.paidKey, slot))) return false;
+        if (PlayerPrefsSafe::GetBool(set.paidKey[slot])) return false;
     }
     return true;
 }

@@ -15,7 +15,6 @@
 #include "game/rules/FormatNumsHelper.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
-#include "prefs/PlayerPrefs.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 
@@ -27,7 +26,10 @@ using platform::GameObject;
 struct TrialsInMenu::TrialSet {
     bool isDay;
     int slots;
-    std::string_view kindKey, targetKey, rewardKey, progressKey, paidKey, planeKey;  // + slot
+    IndexedKey<ProtectedInt> kindKey;
+    IndexedKey<ProtectedFloat> targetKey, rewardKey, progressKey;
+    IndexedKey<PlainBool> paidKey;
+    IndexedKey<ProtectedInt> planeKey;
     platform::Ref<GameObject> Links::*parent;
 };
 
@@ -94,7 +96,7 @@ bool TrialsInMenu::RunStart() {
     _coupons = PlayerPrefsSafe::GetInt(keys::TrialCoupons);
     _trialId = PlayerPrefsSafe::GetInt(keys::TrialId);
     SelectTab(true);
-    const bool dayOver = !platform::PlayerPrefs::HasKey(keys::LastDayTrials) || DayRemaining() < 0.0f;
+    const bool dayOver = !PlayerPrefsSafe::HasKey(keys::LastDayTrials) || DayRemaining() < 0.0f;
     if (dayOver) {
         ReloadDayTrials();
     } else {
@@ -145,11 +147,11 @@ void TrialsInMenu::LoadTrials() {
 void TrialsInMenu::LoadSet(const TrialSet& set) {
     ProgressRow::ClearRows(Parent(set));
     for (int slot = 0; slot < set.slots; ++slot) {
-        const int kind = PlayerPrefsSafe::GetInt(keys::Indexed(set.kindKey, slot));
-        const float target = PlayerPrefsSafe::GetFloat(keys::Indexed(set.targetKey, slot));
-        const float reward = PlayerPrefsSafe::GetFloat(keys::Indexed(set.rewardKey, slot));
-        const float progress = PlayerPrefsSafe::GetFloat(keys::Indexed(set.progressKey, slot));
-        const int plane = PlayerPrefsSafe::GetInt(keys::Indexed(set.planeKey, slot));
+        const int kind = PlayerPrefsSafe::GetInt(set.kindKey[slot]);
+        const float target = PlayerPrefsSafe::GetFloat(set.targetKey[slot]);
+        const float reward = PlayerPrefsSafe::GetFloat(set.rewardKey[slot]);
+        const float progress = PlayerPrefsSafe::GetFloat(set.progressKey[slot]);
+        const int plane = PlayerPrefsSafe::GetInt(set.planeKey[slot]);
         Current(set)[slot] = kind;
         CreateTrials(kind, target, progress, Parent(set), reward, plane);
         CheckCompletedTrial(slot, target, progress, reward, set.isDay);
@@ -163,7 +165,7 @@ void TrialsInMenu::ReloadDayTrials() {
     DrawSet(DaySet(), static_cast<int>(TrialCatalogue::kDayReward));
     PlayerPrefsSafe::SetBool(keys::IsDayTrialsReloaded, false);
     const DateTime midnight = FormatNumsHelper::ChangeTime(platform::Clock::Now(), 0, 0, 0, 0, 0);
-    platform::PlayerPrefs::SetString(keys::LastDayTrials, midnight.ToText());
+    PlayerPrefsSafe::SetDate(keys::LastDayTrials, midnight.ToText());
 }
 
 void TrialsInMenu::ReloadGeneralTrials() {
@@ -191,12 +193,12 @@ void TrialsInMenu::DrawSet(const TrialSet& set, int reward) {
         const float target = TrialCatalogue::DrawTarget(kind, set.isDay, values.value_or(TrialCatalogue::PlaneValues{}), days);
         const float rewardValue = static_cast<float>(reward);
         CreateTrials(kind, target, 0.0f, Parent(set), rewardValue, plane);
-        PlayerPrefsSafe::SetInt(keys::Indexed(set.kindKey, slot), kind);
-        PlayerPrefsSafe::SetFloat(keys::Indexed(set.targetKey, slot), target);
-        PlayerPrefsSafe::SetFloat(keys::Indexed(set.rewardKey, slot), rewardValue);
-        PlayerPrefsSafe::SetInt(keys::Indexed(set.planeKey, slot), plane);
-        PlayerPrefsSafe::SetFloat(keys::Indexed(set.progressKey, slot), 0.0f);
-        PlayerPrefsSafe::SetBool(keys::Indexed(set.paidKey, slot), false);
+        PlayerPrefsSafe::SetInt(set.kindKey[slot], kind);
+        PlayerPrefsSafe::SetFloat(set.targetKey[slot], target);
+        PlayerPrefsSafe::SetFloat(set.rewardKey[slot], rewardValue);
+        PlayerPrefsSafe::SetInt(set.planeKey[slot], plane);
+        PlayerPrefsSafe::SetFloat(set.progressKey[slot], 0.0f);
+        PlayerPrefsSafe::SetBool(set.paidKey[slot], false);
     }
 }
 
@@ -233,7 +235,7 @@ void TrialsInMenu::CreateTrials(int id, float task, float completed, GameObject*
 void TrialsInMenu::CheckCompletedTrial(int taskId, float task, float completed, float reward, bool isdayReward) {
     if (!ProgressRow::IsComplete(task, completed)) return;
     const TrialSet& set = isdayReward ? DaySet() : GeneralSet();
-    const std::string paidKey = keys::Indexed(set.paidKey, taskId);
+    const PlainBool paidKey = set.paidKey[taskId];
     if (PlayerPrefsSafe::GetBool(paidKey)) return;
     PlayerPrefsSafe::SetBool(paidKey, true);
     _coupons = PlayerPrefsSafe::GetInt(keys::TrialCoupons) + WholeCoupons(reward);
@@ -245,7 +247,7 @@ void TrialsInMenu::CheckCompletedTrial(int taskId, float task, float completed, 
 // The periodic check ------------------------------------------------------------------------------
 
 float TrialsInMenu::DayRemaining() const {
-    const DateTime start = DateTime::ParseText(platform::PlayerPrefs::GetString(keys::LastDayTrials));
+    const DateTime start = DateTime::ParseText(PlayerPrefsSafe::GetDate(keys::LastDayTrials));
     return kDayTime - static_cast<float>(platform::Clock::Now().SecondsSince(start));
 }
 
@@ -277,7 +279,7 @@ void TrialsInMenu::CheckTrials() {
 bool TrialsInMenu::DayRenewalAllowed() const {
     if (PlayerPrefsSafe::GetBool(keys::IsDayTrialsReloaded)) return false;
     for (int slot = 0; slot < TrialCatalogue::kDaySlots; ++slot) {
-        if (PlayerPrefsSafe::GetBool(keys::Indexed(keys::IsDayTrialCompleted, slot))) return false;
+        if (PlayerPrefsSafe::GetBool(keys::IsDayTrialCompleted[slot])) return false;
     }
     return true;
 }

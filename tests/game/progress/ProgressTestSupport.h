@@ -65,8 +65,8 @@ public:
         return rows;
     }
 
-    static float Openings(int hangar) { return static_cast<float>(PlayerPrefsSafe::GetInt(keys::Indexed(keys::RecievedReward, hangar))); }
-    static std::string Plain(std::string_view key) { return platform::PlayerPrefs::GetString(key); }
+    static float Openings(int hangar) { return static_cast<float>(PlayerPrefsSafe::GetInt(keys::RecievedReward[hangar])); }
+    static std::string Plain(const PlainDate& key) { return PlayerPrefsSafe::GetDate(key); }
 
     propwash::testing::TimeZoneForTest zone{"MSK-3"};
     MenuScene menu;

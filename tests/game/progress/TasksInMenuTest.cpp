@@ -21,23 +21,21 @@ constexpr const char* kCountdown = "Canvas/TasksPanel/Window/TimeToUpdateText";
 constexpr const char* kReloadButton = "Canvas/TasksPanel/Window/ReloadButton";
 constexpr const char* kReloadPanel = "Canvas/TasksPanel/ReloadTasksPanel";
 
-std::string Key(std::string_view literal, int slot) { return keys::Indexed(literal, slot); }
-
 // A stored set of four tasks with the given progress, drawn today (or this week).
 void StoreSet(bool day, const std::array<float, 4>& progress, const char* periodStart) {
     for (int slot = 0; slot < 4; ++slot) {
-        PlayerPrefsSafe::SetInt(Key(day ? keys::DayTaskId : keys::WeekTaskId, slot), slot + 1);
-        PlayerPrefsSafe::SetFloat(Key(day ? keys::DayTask : keys::WeekTask, slot), 100.0f);
-        PlayerPrefsSafe::SetFloat(Key(day ? keys::DayReward : keys::WeekReward, slot), 1000.0f * (slot + 1));
-        PlayerPrefsSafe::SetFloat(Key(day ? keys::CompletedDayTask : keys::CompletedWeekTask, slot),
+        PlayerPrefsSafe::SetInt((day ? keys::DayTaskId : keys::WeekTaskId)[slot], slot + 1);
+        PlayerPrefsSafe::SetFloat((day ? keys::DayTask : keys::WeekTask)[slot], 100.0f);
+        PlayerPrefsSafe::SetFloat((day ? keys::DayReward : keys::WeekReward)[slot], 1000.0f * (slot + 1));
+        PlayerPrefsSafe::SetFloat((day ? keys::CompletedDayTask : keys::CompletedWeekTask)[slot],
                                   progress[static_cast<std::size_t>(slot)]);
     }
-    platform::PlayerPrefs::SetString(day ? keys::LastDayTasks : keys::LastWeekTasks, periodStart);
+    PlayerPrefsSafe::SetDate(day ? keys::LastDayTasks : keys::LastWeekTasks, periodStart);
 }
 
 std::array<int, 4> StoredKinds(bool day) {
     std::array<int, 4> kinds{};
-    for (int slot = 0; slot < 4; ++slot) kinds[slot] = PlayerPrefsSafe::GetInt(Key(day ? keys::DayTaskId : keys::WeekTaskId, slot));
+    for (int slot = 0; slot < 4; ++slot) kinds[slot] = PlayerPrefsSafe::GetInt((day ? keys::DayTaskId : keys::WeekTaskId)[slot]);
     return kinds;
 }
 
@@ -54,13 +52,13 @@ TEST(TasksInMenuTest, LoggedInStartDrawsBothSetsAndShowsTheirRows) {
         EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 0), 0);
         if (day) EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 10), 0);
         for (int slot = 0; slot < 4; ++slot) {
-            EXPECT_GT(PlayerPrefsSafe::GetFloat(Key(day ? keys::DayTask : keys::WeekTask, slot)), 0.0f);
+            EXPECT_GT(PlayerPrefsSafe::GetFloat((day ? keys::DayTask : keys::WeekTask)[slot]), 0.0f);
         }
     }
     const std::vector<RowView> rows = scene.Rows(kDayList);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].description,
-              TasksTranslater::DecodeTasks(StoredKinds(true)[0], PlayerPrefsSafe::GetFloat(Key(keys::DayTask, 0))));
+              TasksTranslater::DecodeTasks(StoredKinds(true)[0], PlayerPrefsSafe::GetFloat(keys::DayTask[0])));
     EXPECT_EQ(rows[0].progress.substr(0, 2), "0/");
     EXPECT_NE(rows[0].reward.find(" монет + ангар ефрейтора"), std::string::npos) << rows[0].reward;
     EXPECT_EQ(rows[4].description, "Выполнить 4 ежедневных задания");
@@ -78,8 +76,8 @@ TEST(TasksInMenuTest, OfflineStartDrawsNothingAndTheFirstOpenAfterLoginDrawsWith
     ProgressScene scene(false);
     PlayerPrefsSafe::SetFloat(keys::Money, 100.0f);
     // What the state reset before a cloud record leaves: targets and progress 0, the dates long past.
-    platform::PlayerPrefs::SetString(keys::LastDayTasks, "01.01.2000 00:00:00");
-    platform::PlayerPrefs::SetString(keys::LastWeekTasks, "01.01.2000 00:00:00");
+    PlayerPrefsSafe::SetDate(keys::LastDayTasks, "01.01.2000 00:00:00");
+    PlayerPrefsSafe::SetDate(keys::LastWeekTasks, "01.01.2000 00:00:00");
     scene.menu.OpenAndSettle();
     EXPECT_FALSE(scene.tasks().HasStarted());
     EXPECT_TRUE(scene.Rows(kDayList).empty());
@@ -99,8 +97,8 @@ TEST(TasksInMenuTest, SlotsWithoutATargetAreNeverDoneNorPaid) {
     ProgressScene scene;
     PlayerPrefsSafe::SetFloat(keys::Money, 100.0f);
     // Today's and this week's sets stored with nothing in them (a record carrying zeros).
-    platform::PlayerPrefs::SetString(keys::LastDayTasks, "15.03.2024 00:00:00");
-    platform::PlayerPrefs::SetString(keys::LastWeekTasks, "11.03.2024 00:00:00");
+    PlayerPrefsSafe::SetDate(keys::LastDayTasks, "15.03.2024 00:00:00");
+    PlayerPrefsSafe::SetDate(keys::LastWeekTasks, "11.03.2024 00:00:00");
     scene.menu.OpenAndSettle();
     scene.menu.Click("OnTasksButtonCLick");
     EXPECT_FLOAT_EQ(PlayerPrefsSafe::GetFloat(keys::Money), 100.0f);
@@ -172,13 +170,13 @@ TEST(TasksInMenuTest, TheDaySetRenewsAtMidnightWithoutARestart) {
     scene.menu.Run(0.2);
     EXPECT_EQ(scene.menu.Text(kCountdown), "До обновления 60 С");
     // Progress and a payout in today's set.
-    StoreFloat(keys::CompletedDayTask, 0, PlayerPrefsSafe::GetFloat(Key(keys::DayTask, 0)));
-    PlayerPrefsSafe::SetBool(Key(keys::IsDayTaskCompleted, 0), true);
+    StoreFloat(keys::CompletedDayTask, 0, PlayerPrefsSafe::GetFloat(keys::DayTask[0]));
+    PlayerPrefsSafe::SetBool(keys::IsDayTaskCompleted[0], true);
     const std::string week = ProgressScene::Plain(keys::LastWeekTasks);
     scene.RunOnline(61.0);
     EXPECT_EQ(ProgressScene::Plain(keys::LastDayTasks), "16.03.2024 00:00:00");
     EXPECT_EQ(StoredFloat(keys::CompletedDayTask, 0), 0.0f);
-    EXPECT_FALSE(PlayerPrefsSafe::GetBool(Key(keys::IsDayTaskCompleted, 0)));
+    EXPECT_FALSE(PlayerPrefsSafe::GetBool(keys::IsDayTaskCompleted[0]));
     EXPECT_EQ(scene.Rows(kDayList).size(), 5u);
     EXPECT_EQ(scene.menu.Text(kCountdown).rfind("До обновления 24 Ч", 0), 0u) << scene.menu.Text(kCountdown);
     // Only the shown set renews; the week is not over anyway.

@@ -23,8 +23,6 @@ constexpr const char* kCoupons = "Canvas/TrialsPanel/Window/Coupons/CouponsText"
 constexpr const char* kReloadButton = "Canvas/TrialsPanel/Window/ReloadButton";
 constexpr const char* kReloadPanel = "Canvas/TrialsPanel/ReloadTrialsPanel";
 
-std::string Key(std::string_view literal, int slot) { return keys::Indexed(literal, slot); }
-
 void OwnPlanes(int count) {
     for (int id = 1; id < count; ++id) Own(id);
 }
@@ -32,7 +30,7 @@ void OwnPlanes(int count) {
 std::vector<int> StoredPlanes(bool day) {
     std::vector<int> planes;
     for (int slot = 0; slot < (day ? 4 : 5); ++slot) {
-        planes.push_back(PlayerPrefsSafe::GetInt(Key(day ? keys::DayTrialPlaneId : keys::GeneralTrialPlaneId, slot)));
+        planes.push_back(PlayerPrefsSafe::GetInt((day ? keys::DayTrialPlaneId : keys::GeneralTrialPlaneId)[slot]));
     }
     return planes;
 }
@@ -44,11 +42,11 @@ TrialCatalogue::PlaneValues ValuesOf(int id) {
 
 // One stored trial of kind 4 (flights) with that progress.
 void StoreTrial(bool day, int slot, int plane, float target, float progress, float reward) {
-    PlayerPrefsSafe::SetInt(Key(day ? keys::DayTrialId : keys::GeneralTrialId, slot), 4);
-    PlayerPrefsSafe::SetFloat(Key(day ? keys::DayTrial : keys::GeneralTrialTask, slot), target);
-    PlayerPrefsSafe::SetFloat(Key(day ? keys::DayTrialReward : keys::GeneralTrialReward, slot), reward);
-    PlayerPrefsSafe::SetInt(Key(day ? keys::DayTrialPlaneId : keys::GeneralTrialPlaneId, slot), plane);
-    PlayerPrefsSafe::SetFloat(Key(day ? keys::CompletedDayTrial : keys::CompletedGeneralTrial, slot), progress);
+    PlayerPrefsSafe::SetInt((day ? keys::DayTrialId : keys::GeneralTrialId)[slot], 4);
+    PlayerPrefsSafe::SetFloat((day ? keys::DayTrial : keys::GeneralTrialTask)[slot], target);
+    PlayerPrefsSafe::SetFloat((day ? keys::DayTrialReward : keys::GeneralTrialReward)[slot], reward);
+    PlayerPrefsSafe::SetInt((day ? keys::DayTrialPlaneId : keys::GeneralTrialPlaneId)[slot], plane);
+    PlayerPrefsSafe::SetFloat((day ? keys::CompletedDayTrial : keys::CompletedGeneralTrial)[slot], progress);
 }
 
 TEST(TrialsInMenuTest, TheEntryShowsFromTheSeventhPlaneLoggedInOrNot) {
@@ -60,7 +58,7 @@ TEST(TrialsInMenuTest, TheEntryShowsFromTheSeventhPlaneLoggedInOrNot) {
             scene.menu.OpenAndSettle();
             EXPECT_EQ(scene.menu.Shown(kEntry), planes >= 7);
             EXPECT_EQ(scene.trials().HasStarted(), logged && planes >= 7);
-            EXPECT_EQ(platform::PlayerPrefs::HasKey(keys::LastDayTrials), logged && planes >= 7);
+            EXPECT_EQ(PlayerPrefsSafe::HasKey(keys::LastDayTrials), logged && planes >= 7);
         }
     }
 }
@@ -79,15 +77,15 @@ TEST(TrialsInMenuTest, TheFirstStartDrawsBothSetsWithDistinctOwnedPlanesAndTheMo
         EXPECT_EQ(std::set<int>(planes.begin(), planes.end()).size(), planes.size()) << day;
         for (int plane : planes) EXPECT_TRUE(plane >= 0 && plane < 7) << plane;
         for (int slot = 0; slot < static_cast<int>(planes.size()); ++slot) {
-            const float reward = PlayerPrefsSafe::GetFloat(Key(day ? keys::DayTrialReward : keys::GeneralTrialReward, slot));
+            const float reward = PlayerPrefsSafe::GetFloat((day ? keys::DayTrialReward : keys::GeneralTrialReward)[slot]);
             EXPECT_EQ(reward, day ? 5.0f : 124.0f);
         }
     }
     scene.menu.Click("OnTrialsButtonCLick");
     const std::vector<RowView> rows = scene.Rows(kDayList);
     ASSERT_EQ(rows.size(), 4u);
-    const int kind = PlayerPrefsSafe::GetInt(Key(keys::DayTrialId, 0));
-    const float target = PlayerPrefsSafe::GetFloat(Key(keys::DayTrial, 0));
+    const int kind = PlayerPrefsSafe::GetInt(keys::DayTrialId[0]);
+    const float target = PlayerPrefsSafe::GetFloat(keys::DayTrial[0]);
     EXPECT_EQ(rows[0].description, TasksTranslater::DecodeTrials(kind, target, PlaneName(StoredPlanes(true)[0])));
     EXPECT_EQ(rows[0].reward, "5 купонов");
     EXPECT_EQ(rows[0].progress, "0/" + TasksTranslater::DefaultText(target));
@@ -105,8 +103,8 @@ TEST(TrialsInMenuTest, TargetsFollowTheNamedPlanesValues) {
         for (bool day : {true, false}) {
             const std::vector<int> planes = StoredPlanes(day);
             for (int slot = 0; slot < static_cast<int>(planes.size()); ++slot) {
-                const int kind = PlayerPrefsSafe::GetInt(Key(day ? keys::DayTrialId : keys::GeneralTrialId, slot));
-                const float target = PlayerPrefsSafe::GetFloat(Key(day ? keys::DayTrial : keys::GeneralTrialTask, slot));
+                const int kind = PlayerPrefsSafe::GetInt((day ? keys::DayTrialId : keys::GeneralTrialId)[slot]);
+                const float target = PlayerPrefsSafe::GetFloat((day ? keys::DayTrial : keys::GeneralTrialTask)[slot]);
                 const TrialCatalogue::PlaneValues plane = ValuesOf(planes[static_cast<std::size_t>(slot)]);
                 const double base = kind == 0   ? TrialCatalogue::BaseDistance(plane)
                                     : kind == 1 ? TrialCatalogue::BaseScore(plane)
@@ -126,13 +124,13 @@ TEST(TrialsInMenuTest, FebruaryOfACommonYearPays112) {
     ProgressScene scene(true, "10.02.2023 09:00:00");
     OwnPlanes(7);
     scene.menu.OpenAndSettle();
-    for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(PlayerPrefsSafe::GetFloat(Key(keys::GeneralTrialReward, slot)), 112.0f);
+    for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::GeneralTrialReward[slot]), 112.0f);
 }
 
 TEST(TrialsInMenuTest, DoneTrialsPayTheirCouponsOnceHoweverOftenTheScreenOpens) {
     ProgressScene scene;
     OwnPlanes(7);
-    platform::PlayerPrefs::SetString(keys::LastDayTrials, "15.03.2024 00:00:00");
+    PlayerPrefsSafe::SetDate(keys::LastDayTrials, "15.03.2024 00:00:00");
     PlayerPrefsSafe::SetInt(keys::TrialId, 3);
     PlayerPrefsSafe::SetInt(keys::TrialCoupons, 10);
     for (int slot = 0; slot < 4; ++slot) StoreTrial(true, slot, slot, 10.0f, slot < 2 ? 10.0f : 3.0f, 5.0f);
@@ -175,16 +173,16 @@ TEST(TrialsInMenuTest, ANewMonthRenewsTheGeneralTrialsAndResetsTheCouponsTo140) 
     PlayerPrefsSafe::SetInt(keys::TrialCoupons, 500);
     scene.menu.Click("OnTrialsButtonCLick");
     scene.menu.Click("OnGeneralTrialsButtonClicked");
-    StoreFloat(keys::CompletedGeneralTrial, 0, PlayerPrefsSafe::GetFloat(Key(keys::GeneralTrialTask, 0)));
-    PlayerPrefsSafe::SetBool(Key(keys::IsGeneralTrialCompleted, 0), true);
+    StoreFloat(keys::CompletedGeneralTrial, 0, PlayerPrefsSafe::GetFloat(keys::GeneralTrialTask[0]));
+    PlayerPrefsSafe::SetBool(keys::IsGeneralTrialCompleted[0], true);
     scene.RunOnline(11.0);
     EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::TrialId), 4);
     EXPECT_EQ(scene.trials().TrialId(), 4);
     EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::TrialCoupons), 140);
     EXPECT_EQ(scene.menu.Text(kCoupons), "140");
     EXPECT_EQ(StoredFloat(keys::CompletedGeneralTrial, 0), 0.0f);
-    EXPECT_FALSE(PlayerPrefsSafe::GetBool(Key(keys::IsGeneralTrialCompleted, 0)));
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat(Key(keys::GeneralTrialReward, 0)), 120.0f);  // April: 30 days
+    EXPECT_FALSE(PlayerPrefsSafe::GetBool(keys::IsGeneralTrialCompleted[0]));
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::GeneralTrialReward[0]), 120.0f);  // April: 30 days
     EXPECT_EQ(scene.Rows(kGeneralList).size(), 5u);
 }
 
@@ -220,7 +218,7 @@ TEST(TrialsInMenuTest, TheFreeEarlyRenewalWorksOnceADayAndNotAfterAPayout) {
     ASSERT_TRUE(scene.menu.Shown(kReloadButton));
     const int coupons = PlayerPrefsSafe::GetInt(keys::TrialCoupons);
     std::vector<float> before;
-    for (int slot = 0; slot < 4; ++slot) before.push_back(PlayerPrefsSafe::GetFloat(Key(keys::DayTrial, slot)));
+    for (int slot = 0; slot < 4; ++slot) before.push_back(PlayerPrefsSafe::GetFloat(keys::DayTrial[slot]));
     scene.menu.Click("CreateReloadTrialsBg");
     ASSERT_TRUE(scene.menu.Shown(kReloadPanel));
     EXPECT_EQ(scene.menu.Text(std::string(kReloadPanel) + "/Window/Question"),
@@ -230,26 +228,26 @@ TEST(TrialsInMenuTest, TheFreeEarlyRenewalWorksOnceADayAndNotAfterAPayout) {
     EXPECT_TRUE(PlayerPrefsSafe::GetBool(keys::IsDayTrialsReloaded));
     EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::TrialCoupons), coupons);  // free
     std::vector<float> after;
-    for (int slot = 0; slot < 4; ++slot) after.push_back(PlayerPrefsSafe::GetFloat(Key(keys::DayTrial, slot)));
+    for (int slot = 0; slot < 4; ++slot) after.push_back(PlayerPrefsSafe::GetFloat(keys::DayTrial[slot]));
     EXPECT_NE(after, before);
     EXPECT_FALSE(scene.menu.Shown(kReloadButton));
     // A second confirmation the same day changes nothing.
     scene.trials().OnReloadTasksButtonClicked();
     std::vector<float> again;
-    for (int slot = 0; slot < 4; ++slot) again.push_back(PlayerPrefsSafe::GetFloat(Key(keys::DayTrial, slot)));
+    for (int slot = 0; slot < 4; ++slot) again.push_back(PlayerPrefsSafe::GetFloat(keys::DayTrial[slot]));
     EXPECT_EQ(again, after);
 }
 
 TEST(TrialsInMenuTest, TheEarlyRenewalIsHiddenOnceADayTrialIsPaid) {
     ProgressScene scene;
     OwnPlanes(7);
-    platform::PlayerPrefs::SetString(keys::LastDayTrials, "15.03.2024 00:00:00");
+    PlayerPrefsSafe::SetDate(keys::LastDayTrials, "15.03.2024 00:00:00");
     for (int slot = 0; slot < 4; ++slot) StoreTrial(true, slot, slot, 10.0f, slot == 0 ? 10.0f : 0.0f, 5.0f);
     scene.menu.OpenAndSettle();
     scene.menu.Click("OnTrialsButtonCLick");
     EXPECT_FALSE(scene.menu.Shown(kReloadButton));
     scene.trials().OnReloadTasksButtonClicked();
-    EXPECT_EQ(PlayerPrefsSafe::GetFloat(Key(keys::DayTrial, 1)), 10.0f);
+    EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::DayTrial[1]), 10.0f);
 }
 
 }  // namespace
