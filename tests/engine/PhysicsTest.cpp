@@ -120,6 +120,43 @@ TEST_F(PhysicsTest, TurnedBoxesAndCirclesUseTheirTrueShapes) {
     }
 }
 
+TEST_F(PhysicsTest, TouchingEdgesAreNoContactOverlapsAre) {
+    struct EdgeCase {
+        const char* name;
+        Vector3 otherPosition;
+        bool circles;
+        bool touch;
+    };
+    // Two unit boxes (or circles of radius 0.5); the first at the origin spans -0.5..0.5.
+    const EdgeCase cases[] = {
+        {"boxes side by side, edges meeting at x 0.5", {1.0f, 0.0f, 0.0f}, false, false},
+        {"boxes overlapping by 1/16", {0.9375f, 0.0f, 0.0f}, false, true},
+        {"boxes stacked, edges meeting at y 0.5", {0.0f, 1.0f, 0.0f}, false, false},
+        {"boxes corner to corner", {1.0f, 1.0f, 0.0f}, false, false},
+        {"circles meeting at one point", {1.0f, 0.0f, 0.0f}, true, false},
+        {"circles overlapping by 1/16", {0.9375f, 0.0f, 0.0f}, true, true},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        Engine fresh;
+        GameObject* first = fresh.scene().CreateObject("First");
+        GameObject* other = fresh.scene().CreateObject("Other");
+        other->transform().localPosition = c.otherPosition;
+        for (GameObject* object : {first, other}) {
+            object->AddComponent<Rigidbody2D>();
+            if (c.circles) {
+                object->AddComponent<CircleCollider2D>()->radius = 0.5f;
+            } else {
+                object->AddComponent<BoxCollider2D>()->size = {1.0f, 1.0f};
+            }
+        }
+        first->AddComponent<Probe>(log, "first");
+        fresh.Frame(0.02);
+        EXPECT_EQ(Count(log, "first.Enter:Other"), c.touch ? 1 : 0);
+    }
+}
+
 TEST_F(PhysicsTest, FlippedAndScaledParentsPlaceBoxesMirroredAndStretched) {
     struct PlacementCase {
         const char* name;

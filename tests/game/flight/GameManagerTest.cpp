@@ -130,6 +130,29 @@ TEST(GameManagerTest, BoostFollowsTheEngineKindAndNeverDividesByZero) {
     }
 }
 
+TEST(GameManagerTest, AClimbingStepCostsAndASinkingStepWinsBackTheBoostOver9Point5) {
+    FlightScene flight(SeedWithRain(false));
+    SavePlane({.startSpeed = 300.0f, .maxSpeed = 500.0f, .weight = 2000.0f, .power = 1000.0f});
+    flight.Open();
+    GameManager& manager = flight.Manager();
+    manager.currentSpeed = 400.0f;
+    manager.Update();
+    EXPECT_FLOAT_EQ(manager.Boost(), 2.758125f);  // 1000 hp × 0.7355 × 3000 / (400 km/h × 2000 kg)
+    manager.ChangeSpeed(true);
+    EXPECT_NEAR(manager.currentSpeed, 399.709671f, 1e-4f);  // 400 - 2.758125 / 9.5
+    manager.ChangeSpeed(false);
+    EXPECT_NEAR(manager.currentSpeed, 400.0f, 1e-4f);
+
+    manager.currentSpeed = 300.0f;  // at the start speed a climb costs nothing
+    manager.Update();
+    manager.ChangeSpeed(true);
+    EXPECT_EQ(manager.currentSpeed, 300.0f);
+    manager.currentSpeed = 500.0f;  // at the top speed a descent wins nothing
+    manager.Update();
+    manager.ChangeSpeed(false);
+    EXPECT_EQ(manager.currentSpeed, 500.0f);
+}
+
 TEST(GameManagerTest, RainCostsFivePercentOfTopSpeedHandlingAndBoost) {
     FlightScene flight(SeedWithRain(true));
     SavePlane({.id = 13, .startSpeed = 600.0f, .maxSpeed = 800.0f, .controllAbility = 4.0f, .weight = 5000.0f,
