@@ -164,13 +164,17 @@ TEST_F(ProgressE2E, TheWeekSetRenewsOnMonday) {
                                          "click OnWeekTasksButtonClicked\n"
                                          "frames 2\n"
                                          "dump\n"
-                                         "wait 70\n"
+                                         "clock +45\n"  // the device clock jumps ahead
+                                         "frames 12\n"
+                                         "dump\n"
+                                         "wait 20\n"
                                          "dump\n");
-    ASSERT_EQ(dumps.size(), 2u);
+    ASSERT_EQ(dumps.size(), 3u);
     EXPECT_EQ(Text(dumps[0], std::string(kTasks) + "/TimeToUpdateText"), "До обновления 60 С");
-    EXPECT_EQ(Text(dumps[1], std::string(kTasks) + "/TimeToUpdateText"), "До обновления 7 Д");
+    EXPECT_EQ(Text(dumps[1], std::string(kTasks) + "/TimeToUpdateText"), "До обновления 15 С");
+    EXPECT_EQ(Text(dumps[2], std::string(kTasks) + "/TimeToUpdateText"), "До обновления 7 Д");
     EXPECT_EQ(Saved("lastWeekTasks", "string"), "18.03.2024 00:00:00");
-    EXPECT_EQ(Descriptions(dumps[1], std::string(kTasks) + "/WeekTasks").size(), 5u);
+    EXPECT_EQ(Descriptions(dumps[2], std::string(kTasks) + "/WeekTasks").size(), 5u);
 }
 
 TEST_F(ProgressE2E, ACompletedTaskPaysItsCoinsAndFreeOpeningOnce) {
