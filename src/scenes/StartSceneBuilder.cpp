@@ -32,6 +32,7 @@ using Clicks = WidgetKit::Clicks;
 namespace {
 
 constexpr Vector2 kCentre{0.5f, 0.5f};
+constexpr Color kField{0.94f, 0.95f, 0.98f, 1.0f};
 
 AccountServices& StoredServices() {
     static AccountServices services;
@@ -48,6 +49,7 @@ std::function<void()> Call(Ref<GameObject> screen, void (BackendLogin::*method)(
 
 platform::TextInput& AddInput(std::string name, GameObject& parent, float y, std::string placeholder, bool password) {
     GameObject& object = W::Widget(std::move(name), parent, {0.5f, 1.0f}, {0.0f, y}, {720.0f, 84.0f});
+    W::AddImage(object, nullptr, kField, Clicks::PassThrough);  // the field's box; the input takes the click
     auto* input = object.AddComponent<platform::TextInput>();
     input->placeholder = std::move(placeholder);
     input->password = password;

@@ -271,6 +271,7 @@ void BackendManager::OnErrorInMenu(Menu& menu, const BackendError& error) {
         return;
     }
     _isLogged = false;
+    menu.ShowOnlineState();
     Log::Warning("BackendManager: " + error.message);
 }
 
@@ -299,7 +300,11 @@ void BackendManager::SaveData(std::string_view dataName) {
 
 void BackendManager::OnDataSend() {
     if (!_isLogged) _isLogged = true;
-    if (Menu* menu = FindMenu()) menu->ServerAnswer();
+    if (Menu* menu = FindMenu()) {
+        menu->ServerAnswer();
+        // Back online after a lost connection: the menu stops showing its offline marker.
+        menu->ShowOnlineState();
+    }
     Log::Info("Data send!");
 }
 

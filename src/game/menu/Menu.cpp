@@ -265,15 +265,16 @@ void Menu::SaveGame() {
 void Menu::SaveOwnership() { PlayerPrefsSafe::SetBoolArray(keys::IsPlaneBuyed, _isPlaneBuyed); }
 
 void Menu::SaveOnlineData() {
-    if (!IsLogged()) {
-        Show(_links.offlineGameImg, true);
-        if (_links.logoutButtonText) _links.logoutButtonText->text = kConnectText;
-        return;
-    }
-    Show(_links.offlineGameImg, false);
-    if (_links.logoutButtonText) _links.logoutButtonText->text = kChangeAccountText;
+    ShowOnlineState();
+    if (!IsLogged()) return;
     Backend()->SaveData(kLiveEntry);
     _lastServerAnswer = platform::Clock::Now();
+}
+
+void Menu::ShowOnlineState() {
+    const bool logged = IsLogged();
+    Show(_links.offlineGameImg, !logged);
+    if (_links.logoutButtonText) _links.logoutButtonText->text = logged ? kChangeAccountText : kConnectText;
 }
 
 Data Menu::ReturnClass() {

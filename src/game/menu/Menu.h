@@ -97,6 +97,8 @@ public:
     void SaveGame();
     // Sends the whole saved state when logged in, else shows the offline marker.
     void SaveOnlineData();
+    // The offline marker and the account button's text for the online flag now; sends nothing.
+    void ShowOnlineState();
     // The cloud record of the saved state now (the ownership array is refreshed from the store).
     Data ReturnClass();
     // Loads plane id's values, experience and level and fills the property panel.

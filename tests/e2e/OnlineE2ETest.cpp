@@ -1,0 +1,263 @@
+// Online play with the built game against a real propwash-server: one account's progress carried
+// from one data directory (device) to another, and a menu that goes offline when the server dies
+// and comes back when it serves again on the same port.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/server/ServerProcess.h"
+#include "tests/support/TemporaryDirectory.h"
+
+extern char** environ;
+
+namespace propwash::test {
+namespace {
+
+using namespace std::chrono_literals;
+using server::testing::ServerProcess;
+using propwash::testing::TemporaryDirectory;
+
+std::filesystem::path GameBinary() { return std::filesystem::path(PROPWASH_BINARY_DIR) / "propwash"; }
+
+// `propwash --headless` with its script written line by line from the test and its JSON lines read
+// back, so a test can act between two commands (stop the server, say).
+class GameProcess {
+public:
+    GameProcess(std::vector<std::string> arguments, const std::filesystem::path& errFile) {
+        int in[2];
+        int out[2];
+        // Close-on-exec: a server started later must not hold the script open.
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_adddup2(&files, in[0], 0);
+        posix_spawn_file_actions_adddup2(&files, out[1], 1);
+        posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addclose(&files, in[1]);
+        posix_spawn_file_actions_addclose(&files, out[0]);
+        arguments.insert(arguments.begin(), GameBinary().string());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&_pid, argv[0], &files, nullptr, argv.data(), environ) != 0) _pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+        close(in[0]);
+        close(out[1]);
+        _in = in[1];
+        _out = out[0];
+    }
+    ~GameProcess() {
+        CloseInput();
+        if (_pid > 0) {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+        }
+        if (_out >= 0) close(_out);
+    }
+
+    void Send(const std::string& lines) {
+        if (_in >= 0 && write(_in, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) CloseInput();
+    }
+    // The next JSON line the game prints; null at the deadline or when it ends.
+    nlohmann::json ReadJson(std::chrono::milliseconds timeout = 120s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            if (const auto end = _buffered.find('\n'); end != std::string::npos) {
+                const std::string line = _buffered.substr(0, end);
+                _buffered.erase(0, end + 1);
+                return nlohmann::json::parse(line, nullptr, false);
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd ready{_out, POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return nullptr;
+            char chunk[65536];
+            const ssize_t got = read(_out, chunk, sizeof chunk);
+            if (got <= 0) return nullptr;
+            _buffered.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+    // Ends the script and waits for the exit status.
+    int Finish() {
+        CloseInput();
+        int raw = 0;
+        if (_pid <= 0 || waitpid(_pid, &raw, 0) != _pid) return -1;
+        _pid = -1;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+private:
+    void CloseInput() {
+        if (_in >= 0) close(_in);
+        _in = -1;
+    }
+
+    pid_t _pid = -1;
+    int _in = -1;
+    int _out = -1;
+    std::string _buffered;
+};
+
+class OnlineE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(GameBinary())) GTEST_SKIP() << "the game is not built";
+        if (!std::filesystem::exists(ServerProcess::BinaryPath())) GTEST_SKIP() << "the server is not built";
+        setenv("TZ", "MSK-3", 1);  // no summer time: the clock check and the dates stay put
+        StartServer("127.0.0.1:0");
+    }
+
+    void StartServer(const std::string& listen) {
+        _server = std::make_unique<ServerProcess>(std::vector<std::string>{
+            "serve", "--listen", listen, "--db", (directory.Path() / "server.db").string(), "--argon2-ops", "1",
+            "--argon2-mem-kib", "8"});
+        url = _server->ReadLine(10s).value_or("");
+        ASSERT_FALSE(url.empty()) << "propwash-server did not start";
+    }
+    void KillServer() {
+        _server->Signal(SIGKILL);
+        _server->Wait(5s);
+        _server.reset();
+    }
+    std::string Port() const { return url.substr(url.rfind(':') + 1); }
+
+    std::unique_ptr<GameProcess> Device(const std::string& name) {
+        return std::make_unique<GameProcess>(
+            std::vector<std::string>{"--headless", "--seed", "4", "--data", (directory.Path() / name).string(),
+                                     "--server", url},
+            directory.Path() / (name + ".err"));
+    }
+    std::string Errors(const std::string& name) {
+        std::ifstream in(directory.Path() / (name + ".err"));
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static std::string LabelText(const nlohmann::json& dump, const std::string& path) {
+        if (!dump.is_object()) return "<no dump>";
+        for (const auto& label : dump["labels"]) {
+            if (label["path"] == path) return label["text"];
+        }
+        return "<no label " + path + ">";
+    }
+    static bool ImageShown(const nlohmann::json& dump, const std::string& path) {
+        for (const auto& image : dump["images"]) {
+            if (image["path"] == path) return true;
+        }
+        return false;
+    }
+    static nlohmann::json Value(const nlohmann::json& line) { return line.is_object() ? line["value"] : nullptr; }
+
+    static constexpr const char* kLogIn =
+        "frames 3\n"
+        "type Canvas/LoginPanel/EmailInput pilot@example.com\n"
+        "type Canvas/LoginPanel/PasswordInput correct-horse-7\n";
+    static constexpr const char* kAccountText = "Canvas/TopBar/AccountButton/Text";
+    static constexpr const char* kOfflineMarker = "Canvas/TopBar/OfflineMarker";
+
+    TemporaryDirectory directory;
+    std::string url;
+
+private:
+    std::unique_ptr<ServerProcess> _server;
+};
+
+TEST_F(OnlineE2E, TwoDevicesShareOneAccountsProgress) {
+    float money = 0.0f;
+    float games = 0.0f;
+    float experience = 0.0f;  // the plane flown
+    {
+        auto first = Device("first");
+        first->Send(std::string(kLogIn) +
+                    "click OnRegisterButtonClicked\n"
+                    "frames 30\n"
+                    "key escape\n"  // the changelog of a first start
+                    "frames 3\n"
+                    "click OnPlayButtonClick\n"
+                    "frames 2\n"
+                    "wait 120\n"  // no one steers: the traffic ends the flight
+                    "click ToMenu\n"
+                    "frames 10\n"
+                    "dump\n"
+                    "prefs money float\n"
+                    "prefs totalGamesPlayer float\n"
+                    "prefs experience0 float\n");
+        const nlohmann::json menu = first->ReadJson();
+        ASSERT_TRUE(menu.is_object()) << Errors("first");
+        EXPECT_EQ(menu["scene"], 1);
+        EXPECT_EQ(LabelText(menu, kAccountText), "Сменить аккаунт");
+        money = Value(first->ReadJson()).get<float>();
+        games = Value(first->ReadJson()).get<float>();
+        experience = Value(first->ReadJson()).get<float>();
+        ASSERT_GT(money, 0.0f);
+        ASSERT_EQ(games, 1.0f);
+        ASSERT_GT(experience, 0.0f);
+        ASSERT_EQ(first->Finish(), 0) << Errors("first");
+    }
+
+    auto second = Device("second");
+    second->Send(std::string(kLogIn) +
+                 "click OnLoginButtonClicked\n"
+                 "frames 20\n"
+                 "dump\n"
+                 "prefs money float\n"
+                 "prefs totalGamesPlayer float\n"
+                 "prefs experience0 float\n"
+                 "prefs isRecordingStatistics bool\n"
+                 "prefs playerRegisterDate string\n");
+    const nlohmann::json menu = second->ReadJson();
+    ASSERT_TRUE(menu.is_object()) << Errors("second");
+    EXPECT_EQ(menu["scene"], 1) << Errors("second");
+    EXPECT_EQ(Value(second->ReadJson()).get<float>(), money);
+    EXPECT_EQ(Value(second->ReadJson()).get<float>(), games);
+    EXPECT_EQ(Value(second->ReadJson()).get<float>(), experience);
+    EXPECT_EQ(Value(second->ReadJson()), true);
+    EXPECT_NE(Value(second->ReadJson()), "01.01.2000 00:00:00") << "the registration's date travels with the record";
+    EXPECT_EQ(second->Finish(), 0) << Errors("second");
+}
+
+TEST_F(OnlineE2E, TheMenuGoesOfflineWithTheServerAndComesBackWithIt) {
+    auto device = Device("device");
+    device->Send("frames 3\nclick OnPlayAsGuestButtonClicked\nframes 10\nkey escape\nframes 2\ndump\n");
+    const nlohmann::json online = device->ReadJson();
+    ASSERT_TRUE(online.is_object()) << Errors("device");
+    ASSERT_EQ(online["scene"], 1);
+    EXPECT_EQ(LabelText(online, kAccountText), "Сменить аккаунт");
+    EXPECT_FALSE(ImageShown(online, kOfflineMarker));
+
+    const std::string port = Port();
+    KillServer();
+    device->Send("wait 30\ndump\n");
+    const nlohmann::json offline = device->ReadJson();
+    ASSERT_TRUE(offline.is_object()) << Errors("device");
+    EXPECT_EQ(offline["scene"], 1) << "the menu stays up";
+    EXPECT_EQ(LabelText(offline, kAccountText), "Подключиться");
+    EXPECT_TRUE(ImageShown(offline, kOfflineMarker));
+
+    StartServer("127.0.0.1:" + port);
+    device->Send("wait 30\ndump\n");
+    const nlohmann::json back = device->ReadJson();
+    ASSERT_TRUE(back.is_object()) << Errors("device");
+    EXPECT_EQ(back["scene"], 1);
+    EXPECT_EQ(LabelText(back, kAccountText), "Сменить аккаунт");
+    EXPECT_FALSE(ImageShown(back, kOfflineMarker));
+    EXPECT_EQ(device->Finish(), 0) << Errors("device");
+}
+
+}  // namespace
+}  // namespace propwash::test
