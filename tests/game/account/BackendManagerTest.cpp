@@ -240,6 +240,24 @@ TEST(BackendManagerTest, ErrorsInTheMenu) {
     }
 }
 
+TEST(BackendManagerTest, AnErrorDuringAFlightOnlyClearsTheOnlineFlag) {
+    AccountWorld world;
+    AccountWorld::SkipChangelog();
+    world.OpenLogin();
+    world.login()->OnPlayAsGuestButtonClicked();
+    world.Frames(6);
+    ASSERT_EQ(world.SceneIndex(), kMenu);
+    world.menu()->OnPlayButtonClick();
+    world.Frames(3);
+    ASSERT_EQ(world.SceneIndex(), 2);
+    testing::LogCapture log;
+    world.manager().OnError(BackendError::NotLoggedIn());
+    world.Frames(2);
+    EXPECT_EQ(world.SceneIndex(), 2) << "the flight goes on";
+    EXPECT_FALSE(world.manager().IsLogged());
+    EXPECT_TRUE(log.Contains("Not logged in"));
+}
+
 TEST(BackendManagerTest, AThrottledSaveReconnectsWhenASendSucceeds) {
     AccountWorld world;
     AccountWorld::SkipChangelog();
