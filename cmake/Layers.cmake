@@ -20,7 +20,7 @@ set(PW_LAYERS
   "game/hangars:game/save game/rules game/content engine base"
   "game/stats:game/hangars game/widgets game/save game/rules game/content ui render engine base"
   "game/flight:game/art game/save game/rules game/content ui audio prefs render engine base"
-  "game/progress:game/hangars game/art game/save game/rules game/content ui render prefs engine base"
+  "game/progress:game/hangars game/widgets game/art game/save game/rules game/content ui render prefs engine base"
   "game/menu:game/progress game/stats game/hangars game/widgets game/art game/save game/rules game/content online ui audio prefs render engine base"
   "game/account:game/menu game/progress game/stats game/hangars game/widgets game/art game/save game/rules game/content online ui audio prefs render engine base"
   "scenes:game/account game/menu game/progress game/flight game/stats game/hangars game/widgets game/art game/save game/rules game/content host online ui audio prefs render engine base"

@@ -313,9 +313,10 @@ struct ProgressTabs {
     GameObject* reload = nullptr;
 };
 
-constexpr Vector2 kProgressTab{300.0f, 84.0f};
-constexpr Vector2 kRenewalButton{280.0f, 84.0f};
-constexpr float kCountdownWidth = 420.0f;
+// Sized so that the row keeps apart on a 4:3 screen too.
+constexpr Vector2 kProgressTab{260.0f, 84.0f};
+constexpr Vector2 kRenewalButton{260.0f, 84.0f};
+constexpr float kCountdownWidth = 380.0f;
 
 ProgressTabs BuildProgressTabs(GameObject& window, ProgressTab first, ProgressTab second, std::string reloadHandler,
                                std::function<void()> onReload) {
@@ -326,18 +327,18 @@ ProgressTabs BuildProgressTabs(GameObject& window, ProgressTab first, ProgressTa
     float x = kTabInset;
     for (ProgressTab* tab : {&first, &second}) {
         platform::Button& button = W::AddButton(tab->name, window, {0.0f, 1.0f}, {}, kProgressTab, ButtonColor::Blue,
-                                                tab->caption, 34.0f, tab->handler, std::move(tab->onClick));
+                                                tab->caption, 30.0f, tab->handler, std::move(tab->onClick));
         W::Pin(button.gameObject(), leftAnchor, {0.0f, 1.0f}, {x, top});
         (tab == &first ? made.first : made.second) = &button.gameObject();
         x += kProgressTab.x + 20.0f;
     }
     platform::Button& reload = W::AddButton("ReloadButton", window, {1.0f, 1.0f}, {}, kRenewalButton, ButtonColor::Orange,
-                                            "Обновить", 34.0f, std::move(reloadHandler), std::move(onReload));
+                                            "Обновить", 32.0f, std::move(reloadHandler), std::move(onReload));
     W::Pin(reload.gameObject(), rightAnchor, {1.0f, 1.0f}, {-kTabInset, top});
     made.reload = &reload.gameObject();
     GameObject& countdown = W::Widget("TimeToUpdateText", window, {1.0f, 1.0f}, {}, {kCountdownWidth, kProgressTab.y});
     W::Pin(countdown, rightAnchor, {1.0f, 1.0f}, {-(kTabInset + kRenewalButton.x + 20.0f), top});
-    made.countdown = &W::AddLabel(countdown, "", 34.0f, Palette::kTitle, platform::TextAlign::Right);
+    made.countdown = &W::AddLabel(countdown, "", 30.0f, Palette::kTitle, platform::TextAlign::Right);
     return made;
 }
 

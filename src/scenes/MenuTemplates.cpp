@@ -50,17 +50,20 @@ Prefab MenuTemplates::ProgressRow() {
     return Prefab("ProgressRow", [](GameObject& root) {
         AsListRow(root, 118.0f, 8.0f);
         W::AddImage(root, nullptr, Palette::kRow, Clicks::PassThrough);
-        // The texts on the left, the reward on the right.
+        // The texts on the left, the reward on the right; from the top: the description, the
+        // progress, its bar.
         constexpr float kTextsRight = 0.64f;
         GameObject& description =
-            W::Spanning("Description", root, {0.0f, 0.5f}, {kTextsRight, 1.0f}, 24.0f, -4.0f, 0.0f, 8.0f);
+            W::Spanning("Description", root, {0.0f, 1.0f}, {kTextsRight, 1.0f}, 24.0f, -54.0f, 0.0f, 6.0f);
         W::AddLabel(description, "", 32.0f, Palette::kText, platform::TextAlign::Left);
+        // A long plane name takes a smaller font on a narrow screen rather than a second line.
+        FitToBox(description, 32.0f, 20.0f);
         GameObject& progress =
-            W::Spanning("Progress", root, {0.0f, 0.0f}, {kTextsRight, 0.5f}, 24.0f, 30.0f, 0.0f, 6.0f);
+            W::Spanning("Progress", root, {0.0f, 0.0f}, {kTextsRight, 0.0f}, 24.0f, 24.0f, 0.0f, -60.0f);
         W::AddLabel(progress, "", 26.0f, Palette::kMuted, platform::TextAlign::Left);
-        GameObject& reward = W::Spanning("Reward", root, {kTextsRight, 0.0f}, {1.0f, 1.0f}, 16.0f, 8.0f, 24.0f, 8.0f);
+        GameObject& reward = W::Spanning("Reward", root, {kTextsRight, 0.0f}, {1.0f, 1.0f}, 16.0f, 6.0f, 24.0f, 6.0f);
         W::AddLabel(reward, "", 30.0f, Palette::kMoney, platform::TextAlign::Right);
-        GameObject& bar = W::Spanning("ProgressBar", root, {0.0f, 0.0f}, {kTextsRight, 0.0f}, 24.0f, 12.0f, 0.0f, -28.0f);
+        GameObject& bar = W::Spanning("ProgressBar", root, {0.0f, 0.0f}, {kTextsRight, 0.0f}, 24.0f, 10.0f, 0.0f, -22.0f);
         auto* slider = bar.AddComponent<platform::Slider>();
         slider->interactable = false;
         slider->trackColor = Palette::kProgressTrack;

@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "game/art/Palette.h"
 #include "game/progress/TasksTranslater.h"
+#include "game/widgets/FittedLabel.h"
 #include "ui/Label.h"
 #include "ui/Slider.h"
 
@@ -24,6 +25,10 @@ void ProgressRow::Fill(platform::GameObject& row, float target, float progress, 
     labels[2]->text = done ? std::string(kPaidText) : std::move(reward);
     if (done) {
         for (std::size_t i = 0; i < 3; ++i) labels[i]->color = art::Palette::kDone;
+    }
+    // A row already on screen shows no frame of unfitted text.
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (auto* fit = labels[i]->gameObject().GetComponent<FittedLabel>()) fit->Refit();
     }
     if (auto* bar = row.GetComponentInChildren<platform::Slider>()) {
         const float fraction = target > 0.0f && std::isfinite(shown) ? std::clamp(shown / target, 0.0f, 1.0f) : 0.0f;
