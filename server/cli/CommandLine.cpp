@@ -68,6 +68,20 @@ bool ParseServeOption(const std::string& option, ArgumentCursor& cursor, Command
         parsed.publicUrl = value;
     } else if (option == "--threads") {
         if (!ParseNumber(value, parsed.http.threads) || parsed.http.threads == 0) error = "--threads takes a count";
+    } else if (option == "--io-threads") {
+        if (!ParseNumber(value, parsed.http.ioThreads) || parsed.http.ioThreads == 0) error = "--io-threads takes a count";
+    } else if (option == "--max-connections") {
+        if (!ParseNumber(value, parsed.http.maxConnections) || parsed.http.maxConnections == 0) {
+            error = "--max-connections takes a count";
+        }
+    } else if (option == "--max-connections-per-address") {
+        if (!ParseNumber(value, parsed.http.maxConnectionsPerAddress) || parsed.http.maxConnectionsPerAddress == 0) {
+            error = "--max-connections-per-address takes a count";
+        }
+    } else if (option == "--keep-alive-seconds") {
+        if (!ParseNumber(value, parsed.http.keepAliveTimeoutSeconds) || parsed.http.keepAliveTimeoutSeconds == 0) {
+            error = "--keep-alive-seconds takes seconds";
+        }
     } else if (option == "--argon2-ops") {
         if (!ParseNumber(value, parsed.passwordHashCost.opsLimit)) error = "--argon2-ops takes a count";
     } else if (option == "--argon2-mem-kib") {
@@ -171,7 +185,9 @@ const char* CommandLine::Usage() {
     return "usage:\n"
            "  propwash-server serve [--listen HOST:PORT] [--db FILE] [--title-id ID]\n"
            "                        [--tls-cert FILE --tls-key FILE] [--clock-offset SECONDS]\n"
-           "                        [--public-url URL] [--threads N] [--argon2-ops N --argon2-mem-kib N]\n"
+           "                        [--public-url URL] [--threads N] [--io-threads N]\n"
+           "                        [--max-connections N] [--max-connections-per-address N]\n"
+           "                        [--keep-alive-seconds N] [--argon2-ops N --argon2-mem-kib N]\n"
            "                        [--no-rate-limits]\n"
            "  propwash-server title-data --db FILE set KEY VALUE\n"
            "  propwash-server title-data --db FILE list\n"

@@ -25,7 +25,9 @@ TEST(CommandLineTest, ServeDefaultsToLoopbackAndReadsEveryOption) {
     CommandLine full = Parsed({"serve", "--listen", "[::1]:0", "--db", "/tmp/x.db", "--title-id", "B2C3D",
                                "--tls-cert", "c.pem", "--tls-key", "k.pem", "--clock-offset", "-301.5",
                                "--public-url", "https://game.example/", "--threads", "64", "--argon2-ops", "3",
-                               "--argon2-mem-kib", "65536", "--no-rate-limits"});
+                               "--argon2-mem-kib", "65536", "--no-rate-limits", "--io-threads", "2",
+                               "--max-connections", "30000", "--max-connections-per-address", "512",
+                               "--keep-alive-seconds", "90"});
     EXPECT_EQ(full.http.host, "::1");
     EXPECT_EQ(full.http.port, 0);
     EXPECT_EQ(full.databasePath, "/tmp/x.db");
@@ -35,6 +37,10 @@ TEST(CommandLineTest, ServeDefaultsToLoopbackAndReadsEveryOption) {
     EXPECT_DOUBLE_EQ(full.clockOffsetSeconds, -301.5);
     EXPECT_EQ(full.publicUrl, "https://game.example");
     EXPECT_EQ(full.http.threads, 64u);
+    EXPECT_EQ(full.http.ioThreads, 2u);
+    EXPECT_EQ(full.http.maxConnections, 30000u);
+    EXPECT_EQ(full.http.maxConnectionsPerAddress, 512u);
+    EXPECT_EQ(full.http.keepAliveTimeoutSeconds, 90);
     EXPECT_EQ(full.passwordHashCost.opsLimit, 3u);
     EXPECT_EQ(full.passwordHashCost.memLimitBytes, 64u * 1024 * 1024);
     EXPECT_FALSE(full.rateLimits);
@@ -67,6 +73,7 @@ TEST(CommandLineTest, RefusesWhatItCannotRun) {
         {"serve", "--tls-cert", "c.pem"},
         {"serve", "--clock-offset", "soon"},
         {"serve", "--threads", "0"},
+        {"serve", "--max-connections", "0"},
         {"serve", "--argon2-mem-kib", "1"},
         {"serve", "--public-url", "ftp://x"},
         {"serve", "--verbose"},

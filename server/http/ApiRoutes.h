@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "server/http/ApiRequest.h"
+#include "server/http/ApiResponse.h"
+
+namespace propwash::server {
+
+class BackendService;
+
+// The routes of server/README.md over BackendService, without sockets. A connection asks in two
+// steps: Admit once the headers are in (is there such a route, how large may its body be, does it
+// need a live session and is there one), and Answer once the body is in. Admit and Answer may wait
+// on storage or Argon2id, so they run on worker threads.
+class ApiRoutes {
+public:
+    ApiRoutes(BackendService& service, std::size_t payloadMaxBytes);
+
+    // How many body bytes the request may carry: the whole payload limit for player-data updates,
+    // a few KiB for everything else (no other request needs more).
+    std::size_t BodyLimit(const ApiRequest& head) const;
+    // An answer to send at once, without reading the body (no such route, no live session), or
+    // nullopt to read the body and call Answer.
+    std::optional<ApiResponse> Admit(const ApiRequest& head);
+    // False when Admit decides from the request alone (no session to look up), so the connection
+    // may call it on its own thread.
+    bool AdmitNeedsStorage(const ApiRequest& head) const;
+    ApiResponse Answer(const ApiRequest& request);
+
+    // The answers the connection itself gives.
+    static ApiResponse Error(const std::string& code, const std::string& message);
+    static ApiResponse BodyTooLarge();
+    static ApiResponse HeadersTooLarge();
+    static ApiResponse Malformed();
+    static ApiResponse InternalError();
+
+private:
+    BackendService& _service;
+    std::size_t _payloadMaxBytes;
+};
+
+}  // namespace propwash::server

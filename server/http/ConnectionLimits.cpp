@@ -1,0 +1,31 @@
+#include "server/http/ConnectionLimits.h"
+
+namespace propwash::server {
+
+ConnectionLimits::ConnectionLimits(std::size_t maxTotal, std::size_t maxPerAddress)
+    : _maxTotal(maxTotal), _maxPerAddress(maxPerAddress) {}
+
+bool ConnectionLimits::TryOpen(const std::string& address) {
+    std::lock_guard lock(_mutex);
+    if (_total >= _maxTotal) return false;
+    std::size_t& fromAddress = _perAddress[address];
+    if (fromAddress >= _maxPerAddress) return false;
+    ++fromAddress;
+    ++_total;
+    return true;
+}
+
+void ConnectionLimits::Close(const std::string& address) {
+    std::lock_guard lock(_mutex);
+    auto found = _perAddress.find(address);
+    if (found == _perAddress.end()) return;
+    --_total;
+    if (--found->second == 0) _perAddress.erase(found);
+}
+
+std::size_t ConnectionLimits::Open() const {
+    std::lock_guard lock(_mutex);
+    return _total;
+}
+
+}  // namespace propwash::server
