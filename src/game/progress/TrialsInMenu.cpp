@@ -146,6 +146,12 @@ void TrialsInMenu::LoadTrials() {
 
 void TrialsInMenu::LoadSet(const TrialSet& set) {
     ProgressRow::ClearRows(Parent(set));
+    if (HoldsUnknownPlane(set)) {
+        // A record or store from a larger catalogue: the set is drawn anew, its timers and the
+        // month's balance untouched.
+        DrawSet(set, SetReward(set));
+        return;
+    }
     for (int slot = 0; slot < set.slots; ++slot) {
         const int kind = PlayerPrefsSafe::GetInt(set.kindKey[slot]);
         const float target = PlayerPrefsSafe::GetFloat(set.targetKey[slot]);
@@ -158,11 +164,26 @@ void TrialsInMenu::LoadSet(const TrialSet& set) {
     }
 }
 
+bool TrialsInMenu::HoldsUnknownPlane(const TrialSet& set) const {
+    const ProgressHost* host = Host();
+    if (!host) return false;
+    for (int slot = 0; slot < set.slots; ++slot) {
+        const int plane = PlayerPrefsSafe::GetInt(set.planeKey[slot]);
+        if (plane < 0 || plane >= host->PlanesNumber()) return true;
+    }
+    return false;
+}
+
+int TrialsInMenu::SetReward(const TrialSet& set) {
+    if (set.isDay) return static_cast<int>(TrialCatalogue::kDayReward);
+    return TrialCatalogue::GeneralReward(FormatNumsHelper::DaysInMonth(platform::Clock::Now()));
+}
+
 // Renewals ----------------------------------------------------------------------------------------
 
 void TrialsInMenu::ReloadDayTrials() {
     ProgressRow::ClearRows(Parent(DaySet()));
-    DrawSet(DaySet(), static_cast<int>(TrialCatalogue::kDayReward));
+    DrawSet(DaySet(), SetReward(DaySet()));
     PlayerPrefsSafe::SetBool(keys::IsDayTrialsReloaded, false);
     const DateTime midnight = FormatNumsHelper::ChangeTime(platform::Clock::Now(), 0, 0, 0, 0, 0);
     PlayerPrefsSafe::SetDate(keys::LastDayTrials, midnight.ToText());
@@ -176,7 +197,7 @@ void TrialsInMenu::ReloadGeneralTrials() {
     // A new month's balance, whatever the old month left.
     _coupons = kMonthlyCoupons;
     PlayerPrefsSafe::SetInt(keys::TrialCoupons, _coupons);
-    DrawSet(GeneralSet(), TrialCatalogue::GeneralReward(FormatNumsHelper::DaysInMonth(now)));
+    DrawSet(GeneralSet(), SetReward(GeneralSet()));
     ShowCoupons();
 }
 

@@ -101,6 +101,9 @@ private:
     bool DayRenewalAllowed() const;
     float DayRemaining() const;
     void LoadSet(const TrialSet& set);
+    // A stored plane id outside the catalogue.
+    bool HoldsUnknownPlane(const TrialSet& set) const;
+    static int SetReward(const TrialSet& set);
     void ReloadDayTrials();
     void ReloadGeneralTrials();
     void DrawSet(const TrialSet& set, int reward);

@@ -198,6 +198,28 @@ TEST(TrialsInMenuTest, ALaterYearInTheSameMonthKeepsTheStoredGeneralTrials) {
     EXPECT_EQ(scene.trials().CurrentGeneralTrials(), (std::array<int, 5>{4, 4, 4, 4, 4}));
 }
 
+TEST(TrialsInMenuTest, APlaneIdOutsideTheCatalogueRenewsItsSetAndKeepsTheMonth) {
+    ProgressScene scene(true, "15.03.2025 12:00:00");
+    OwnPlanes(7);
+    PlayerPrefsSafe::SetInt(keys::TrialId, 3);
+    PlayerPrefsSafe::SetInt(keys::TrialCoupons, 77);
+    PlayerPrefsSafe::SetDate(keys::LastDayTrials, "15.03.2025 00:00:00");
+    for (int slot = 0; slot < 4; ++slot) StoreTrial(true, slot, slot, 300.0f, 12.0f, 5.0f);
+    for (int slot = 0; slot < 5; ++slot) StoreTrial(false, slot, slot, 300.0f, 12.0f, 124.0f);
+    StoreTrial(true, 2, 999, 300.0f, 12.0f, 5.0f);  // e.g. a cloud record from a larger catalogue
+    StoreTrial(false, 4, -3, 300.0f, 12.0f, 124.0f);
+    scene.menu.OpenAndSettle();
+    for (bool day : {true, false}) {
+        SCOPED_TRACE(day ? "day" : "general");
+        const std::vector<int> planes = StoredPlanes(day);
+        EXPECT_EQ(std::set<int>(planes.begin(), planes.end()).size(), planes.size());
+        for (int plane : planes) EXPECT_TRUE(StoredOwned(plane)) << plane;
+        EXPECT_EQ(StoredFloat(day ? keys::CompletedDayTrial : keys::CompletedGeneralTrial, 0), 0.0f);
+    }
+    EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::TrialCoupons), 77);
+    EXPECT_EQ(ProgressScene::Plain(keys::LastDayTrials), "15.03.2025 00:00:00");
+}
+
 TEST(TrialsInMenuTest, TheDayTrialsRenewAtMidnight) {
     ProgressScene scene(true, "15.03.2024 23:59:58");
     OwnPlanes(7);
