@@ -10,7 +10,11 @@
 // on a fresh database; --server-cpus pins that process (and the baseline) to those cores, so the
 // players can run on other cores like remote machines. `taskset -c 0,1 load_server` pins everything.
 // With --url the server must run with --no-rate-limits and enough --threads for every player.
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -56,12 +60,13 @@ struct LoadOptions {
     std::string serverCpus;     // "0,1" or "0-1"; empty: wherever the system puts it
     int serverThreads = 0;      // 0: players + 16
     std::string directory;      // where the databases go; empty: a fresh temporary directory
+    int idleConnections = 0;    // opened before the saves and held idle throughout
 };
 
 const char* kUsage =
     "usage: load_server [--players N] [--seconds S] [--warmup S] [--login-seconds S] [--baseline-seconds S]\n"
     "                   [--email-seconds S] [--email-clients N] [--url URL] [--server-binary PATH]\n"
-    "                   [--server-cpus LIST] [--server-threads N] [--dir DIR]\n";
+    "                   [--server-cpus LIST] [--server-threads N] [--dir DIR] [--idle-connections N]\n";
 
 bool ParseOptions(int argc, char** argv, LoadOptions& options) {
     for (int i = 1; i < argc; ++i) {
@@ -80,6 +85,7 @@ bool ParseOptions(int argc, char** argv, LoadOptions& options) {
         else if (option == "--server-cpus") options.serverCpus = value;
         else if (option == "--server-threads") options.serverThreads = std::stoi(value);
         else if (option == "--dir") options.directory = value;
+        else if (option == "--idle-connections") options.idleConnections = std::stoi(value);
         else return false;
     }
     return options.players > 0 && options.saveSeconds > 0;
@@ -120,6 +126,14 @@ int CoresOf(const std::string& cpuList) {
     CPU_ZERO(&cpus);
     sched_getaffinity(0, sizeof cpus, &cpus);
     return CPU_COUNT(&cpus);
+}
+
+// Room for the idle connections and the players' own.
+void RaiseOpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 // ---- The server under test ------------------------------------------------------------------
@@ -341,6 +355,68 @@ PhaseResult Saves(const LoadOptions& options, const std::string& url, const std:
                     });
 }
 
+// Connections that are opened and then say nothing, as idle keep-alive connections of games in a
+// menu do; closed when this goes away.
+class IdleConnections {
+public:
+    IdleConnections(const std::string& url, int count) {
+        const std::size_t colon = url.rfind(':');
+        const int port = std::stoi(url.substr(colon + 1));
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<std::uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+                if (fd >= 0) ::close(fd);
+                continue;
+            }
+            _fds.push_back(fd);
+        }
+    }
+    ~IdleConnections() {
+        for (int fd : _fds) ::close(fd);
+    }
+    std::size_t Open() const { return _fds.size(); }
+
+private:
+    std::vector<int> _fds;
+};
+
+// GET /health every 10 ms on its own connection while `running`.
+class HealthProbe {
+public:
+    HealthProbe(const std::string& url, double warmupSeconds) : _thread([this, url, warmupSeconds] {
+        auto client = Connect(url);
+        const auto measureFrom = Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(warmupSeconds));
+        while (_running) {
+            const auto started = Clock::now();
+            httplib::Result health = client->Get("/health");
+            const auto finished = Clock::now();
+            if (finished >= measureFrom) {
+                if (health && health->status == 200) {
+                    _samples.micros.push_back(static_cast<std::uint32_t>(
+                        std::chrono::duration_cast<std::chrono::microseconds>(finished - started).count()));
+                } else if (_samples.errors++ == 0) {
+                    _samples.firstError = health ? "status " + std::to_string(health->status) : "no answer";
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }) {}
+    PhaseResult Finish(const std::string& name, double seconds) {
+        _running = false;
+        _thread.join();
+        return PhaseResult{name, _samples, seconds};
+    }
+
+private:
+    std::atomic<bool> _running{true};
+    Samples _samples;
+    std::thread _thread;
+};
+
 PhaseResult EmailLogins(const LoadOptions& options, const std::string& url) {
     const std::string run = std::to_string(getpid()) + "-" + std::to_string(Clock::now().time_since_epoch().count());
     const std::string password = "пароль-для-нагрузки";
@@ -486,6 +562,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
+    RaiseOpenFileLimit();
     const std::filesystem::path directory = MakeDirectory(options);
     if (directory.empty()) {
         std::fprintf(stderr, "load_server: cannot make a directory for the databases\n");
@@ -496,9 +573,14 @@ int main(int argc, char** argv) {
     std::string url = options.url;
     if (url.empty()) {
         const int threads = options.serverThreads > 0 ? options.serverThreads : options.players + 16;
-        url = server.Start(options.serverBinary.empty() ? DefaultServerBinary() : options.serverBinary,
-                           {"serve", "--listen", "127.0.0.1:0", "--db", (directory / "load.db").string(),
-                            "--no-rate-limits", "--threads", std::to_string(threads)},
+        std::vector<std::string> arguments = {"serve", "--listen", "127.0.0.1:0", "--db",
+                                              (directory / "load.db").string(), "--no-rate-limits", "--threads",
+                                              std::to_string(threads)};
+        // Every connection comes from 127.0.0.1, so the per-address cap must hold them all.
+        const std::string cap = std::to_string(options.idleConnections + options.players + 1024);
+        arguments.insert(arguments.end(), {"--max-connections", cap, "--max-connections-per-address", cap,
+                                           "--keep-alive-seconds", "600"});
+        url = server.Start(options.serverBinary.empty() ? DefaultServerBinary() : options.serverBinary, arguments,
                            options.serverCpus);
         if (url.empty()) {
             std::fprintf(stderr, "load_server: the server did not start\n");
@@ -515,8 +597,17 @@ int main(int argc, char** argv) {
     std::vector<std::string> tokens;
     PhaseResult logins = GuestLogins(options, url, tokens);
     PrintRow(logins);
+    std::optional<IdleConnections> idle;
+    if (options.idleConnections > 0) {
+        idle.emplace(url, options.idleConnections);
+        std::printf("%zu idle connections open during the saves\n", idle->Open());
+    }
+    HealthProbe probe(url, options.warmupSeconds);
     PhaseResult saves = Saves(options, url, tokens);
+    PhaseResult health = probe.Finish("GET /health during the saves", options.saveSeconds);
     PrintRow(saves);
+    PrintRow(health);
+    idle.reset();
     PhaseResult emailLogins = EmailLogins(options, url);
     PrintRow(emailLogins);
     server.Stop();  // the rest measures the machine, not the server
