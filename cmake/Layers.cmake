@@ -17,7 +17,7 @@ set(PW_LAYERS
   "game/save:game/rules game/content prefs base"
   "game/widgets:ui render engine base"
   "game/art:game/content audio render base"
-  "game/hangars:game/save game/rules game/content engine base"
+  "game/hangars:game/widgets game/art game/save game/rules game/content ui audio prefs render engine base"
   "game/stats:game/hangars game/widgets game/save game/rules game/content ui render engine base"
   "game/flight:game/art game/save game/rules game/content ui audio prefs render engine base"
   "game/progress:game/hangars game/widgets game/art game/save game/rules game/content ui render prefs engine base"

@@ -403,6 +403,7 @@ struct MenuSceneBuilder::Parts {
     PlaneStatistics::Links planeStatisticsLinks;
     PlayerStatistics::Links playerStatisticsLinks;
     HangarsStatistics::Links hangarsStatisticsLinks;
+    ContainerLoot::Links containerLootLinks;
     StatisticsPanel::Links statisticsPanelLinks;
     TasksInMenu::Links tasksLinks;
     TrialsInMenu::Links trialsLinks;
@@ -1006,6 +1007,7 @@ void MenuSceneBuilder::WireContent(const GameContent& content, Parts& parts) {
     loot.veryRarePlanes = planes.RarityList(ContainerLoot::kVeryRare);
     loot.legendaryPlanes = planes.RarityList(ContainerLoot::kLegendary);
     loot.winterPlanes = planes.RarityList(ContainerLoot::kWinter);
+    parts.containerLootLinks.statisticsHangarKinds = kStatisticsHangarKinds;
     // Backings on which each rarity label colour reads: light behind black, dark behind the bright ones.
     parts.aviatecaLinks.rarityBackings = Palette::kRarityBackings;
 
@@ -1029,6 +1031,7 @@ void MenuSceneBuilder::HandOverLinks(Parts& parts) {
     parts.planeStatistics->SetLinks(std::move(parts.planeStatisticsLinks));
     parts.playerStatistics->SetLinks(std::move(parts.playerStatisticsLinks));
     parts.hangarsStatistics->SetLinks(std::move(parts.hangarsStatisticsLinks));
+    parts.containerLoot->SetLinks(std::move(parts.containerLootLinks));
     parts.statisticsPanel->SetLinks(std::move(parts.statisticsPanelLinks));
     parts.tasks->SetLinks(std::move(parts.tasksLinks));
     parts.trials->SetLinks(std::move(parts.trialsLinks));

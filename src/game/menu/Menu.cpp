@@ -534,6 +534,22 @@ void Menu::SendRecord() {
     if (IsLogged()) Backend()->SaveData(kLiveEntry);
 }
 
+void Menu::CheckDate() {
+    if (MenuBackend* backend = Backend()) backend->CheckDate();
+}
+
+void Menu::SaveData(std::string_view dataName) {
+    if (MenuBackend* backend = Backend(); backend != nullptr && backend->IsLogged()) backend->SaveData(dataName);
+}
+
+platform::SpritePtr Menu::PlaneFlag(int id) const { return CheckNation(ReturnNation(id)); }
+
+platform::SpritePtr Menu::PlaneImage(int id) { return _planeStatistics ? _planeStatistics->PlaneImage(id) : nullptr; }
+
+void Menu::HangarStatisticsChanged() {
+    if (_hangarsStatistics) _hangarsStatistics->UpdateHangarsStatistics();
+}
+
 void Menu::ServerAnswer() { _lastServerAnswer = platform::Clock::Now(); }
 
 void Menu::ChangeAccount() {

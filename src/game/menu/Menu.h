@@ -10,6 +10,7 @@
 #include "engine/Component.h"
 #include "engine/Prefab.h"
 #include "engine/Ref.h"
+#include "game/hangars/HangarHost.h"
 #include "game/menu/PlaneTemplate.h"
 #include "game/progress/ProgressHost.h"
 #include "game/rules/SceneId.h"
@@ -39,7 +40,7 @@ class TrialsInMenu;
 // the list of plane cards, the model of the selected plane, the panels and settings, and the watch
 // over the backend connection. Opening a panel saves, closing one reloads. It never sends anything
 // while the player is not logged in.
-class Menu : public platform::Component, public ProgressHost {
+class Menu : public platform::Component, public ProgressHost, public HangarHost {
 public:
     // The version whose changes the changelog panel describes; it opens once per installation of it.
     static constexpr int kChangelogVersion = 14;
@@ -73,7 +74,7 @@ public:
     platform::SpritePtr CheckNation(std::string_view nation) const;
     // Grants a plane without payment: 1 if newly granted, 0 if already owned. Leaves the money and the
     // selection alone.
-    int GetPlane(int id);
+    int GetPlane(int id) override;
     // Buys a plane for money and selects it: kBought, kAlreadyOwned or kNotEnoughMoney (tested first).
     int Buyplane(float cost, int id);
     void GetRewardForTasks(float reward) override;
@@ -146,6 +147,14 @@ public:
     platform::GameObject* PlaneInMenu() const;
     platform::GameObject* PlaneFrameObject(int id) const;
     bool IsLogged() const override;
+
+    // What the hangars ask of the menu (HangarHost): the backend's date check and record, the plane
+    // flags and pictures, and the hangar statistics rows.
+    void CheckDate() override;
+    void SaveData(std::string_view dataName) override;
+    platform::SpritePtr PlaneFlag(int id) const override;
+    platform::SpritePtr PlaneImage(int id) override;
+    void HangarStatisticsChanged() override;
 
     // Where the news channel button opens its address (tests and embedders replace the desktop's).
     void SetUrlOpener(platform::UrlOpener opener) { _urlOpener = std::move(opener); }
