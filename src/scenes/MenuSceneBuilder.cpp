@@ -41,6 +41,7 @@
 #include "game/widgets/GridLayout.h"
 #include "scenes/FlightSceneBuilder.h"
 #include "scenes/MenuTemplates.h"
+#include "scenes/ShopPanelBuilder.h"
 #include "scenes/WidgetKit.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
@@ -381,6 +382,7 @@ RenewalPanel BuildRenewalPanel(GameObject& over, std::string name, std::string t
 
 // What the build creates, for the wiring.
 struct MenuSceneBuilder::Parts {
+    const GameContent* content = nullptr;
     ScreenShapeLayout* layout = nullptr;
     Menu* menu = nullptr;
     Aviateca* aviateca = nullptr;
@@ -421,6 +423,7 @@ std::vector<bool> MenuSceneBuilder::InitialOwnership(int planeCount) {
 void MenuSceneBuilder::Build(platform::Scene& scene, const GameContent& content) {
     WarmUp(content.planes, content.hangars);
     Parts parts;
+    parts.content = &content;
     BuildCamera(scene);
     BuildManager(scene, parts);
     BuildSound(scene, parts);
@@ -638,14 +641,11 @@ void MenuSceneBuilder::BuildMenuButtons(GameObject& canvas, Parts& parts) {
 void MenuSceneBuilder::BuildShopPanel(GameObject& canvas, Parts& parts) {
     Menu::Links& menu = parts.menuLinks;
     GameObject& window = WideModal("ShopPanel", canvas, "Магазин");
-    Body(window, "Загружаем предложения дня…", 40.0f);
     CloseButton(window, "OnShopEscapeButtonClick", Call(parts.menu, &Menu::OnShopEscapeButtonClick));
     GameObject& shop = *window.parent();
     // The shop's windows open over it.
-    menu.acceptBuyingWindow = W::Modal("AcceptBuyingWindow", shop, {900.0f, 560.0f}, "Покупка").parent();
-    menu.acceptCaseBuyingWindow = W::Modal("AcceptCaseBuyingWindow", shop, {900.0f, 560.0f}, "Открыть ангар?").parent();
-    menu.chancesPanel = W::Modal("ChancesPanel", shop, {1100.0f, 760.0f}, "Шансы").parent();
-    menu.resultsPanel = W::Modal("ResultsPanel", shop, {1400.0f, 860.0f}, "Содержимое ангара").parent();
+    ShopPanelBuilder::Build(shop, window, *parts.content,
+                            {parts.menu, parts.containerLoot, &parts.menuLinks, &parts.containerLootLinks});
     menu.shopBg = &shop;
 }
 
@@ -1008,6 +1008,7 @@ void MenuSceneBuilder::WireContent(const GameContent& content, Parts& parts) {
     loot.legendaryPlanes = planes.RarityList(ContainerLoot::kLegendary);
     loot.winterPlanes = planes.RarityList(ContainerLoot::kWinter);
     parts.containerLootLinks.statisticsHangarKinds = kStatisticsHangarKinds;
+    parts.containerLootLinks.audio = parts.musicSource;
     // Backings on which each rarity label colour reads: light behind black, dark behind the bright ones.
     parts.aviatecaLinks.rarityBackings = Palette::kRarityBackings;
 

@@ -10,6 +10,7 @@ bool GameContent::Load(std::string& error) {
         return false;
     }
     if (!hangars.LoadFromFile()) Log::Error("the hangar catalogue: " + hangars.Error());
+    if (!shop.LoadFromFile(planes)) Log::Error("the shop's offers: " + shop.Error());
     if (!links.LoadFromFile()) Log::Warning("Links: " + links.Error());
     return true;
 }

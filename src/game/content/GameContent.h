@@ -5,6 +5,7 @@
 #include "game/content/ConfiguredLinks.h"
 #include "game/content/HangarCatalogue.h"
 #include "game/content/PlaneCatalogue.h"
+#include "game/content/ShopCatalogue.h"
 
 namespace propwash {
 
@@ -13,6 +14,7 @@ namespace propwash {
 struct GameContent {
     PlaneCatalogue planes;
     HangarCatalogue hangars;
+    ShopCatalogue shop;
     ConfiguredLinks links;
 
     // Loads every file from PlaneCatalogue::ContentDirectory(). False, with the reason, when the planes

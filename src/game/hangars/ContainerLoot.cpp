@@ -11,7 +11,6 @@
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "game/widgets/DeferredPicture.h"
-#include "prefs/PlayerPrefs.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 
@@ -26,12 +25,7 @@ constexpr std::string_view kLiveEntry = "Data";
 
 bool Holds(const std::vector<std::int32_t>& list, int id) { return std::find(list.begin(), list.end(), id) != list.end(); }
 
-void AddToFloat(std::string_view literal, int index, float amount) {
-    const std::string key = keys::Indexed(literal, index);
-    PlayerPrefsSafe::SetFloat(key, PlayerPrefsSafe::GetFloat(key) + amount);
-}
-
-void AddToFloat(std::string_view key, float amount) {
+void AddToFloat(const ProtectedFloat& key, float amount) {
     PlayerPrefsSafe::SetFloat(key, PlayerPrefsSafe::GetFloat(key) + amount);
 }
 
@@ -117,7 +111,7 @@ void ContainerLoot::ClearFrames() {
 void ContainerLoot::Open(const LootOffer& offer, bool isRecieved, int id) {
     float money = 0.0f;
     if (!BeginOpening(offer.price, isRecieved, money)) return;
-    const bool bonusDue = platform::PlayerPrefs::GetString(keys::DorvelQuillamet) != kBonusUsed;
+    const bool bonusDue = PlayerPrefsSafe::GetString(keys::DorvelQuillamet) != kBonusUsed;
     const LootRoll roll = LootRolls::RollOpening(offer, bonusDue, Lists(), _dice);
     if (offer.paysCoupons) {
         _couponsObj = CreateRewardFrame(_links.couponFrame, roll.coupons);
@@ -125,7 +119,7 @@ void ContainerLoot::Open(const LootOffer& offer, bool isRecieved, int id) {
         AddToFloat(keys::ContainerTotalMoney, static_cast<float>(roll.coins));
         _moneyObj = CreateRewardFrame(_links.coinFrame, roll.coins);
     }
-    if (roll.usedBonus) platform::PlayerPrefs::SetString(keys::DorvelQuillamet, kBonusUsed);
+    if (roll.usedBonus) PlayerPrefsSafe::SetString(keys::DorvelQuillamet, kBonusUsed);
 
     HangarHost& host = *Host();
     int compensation = 0;
@@ -203,26 +197,26 @@ void ContainerLoot::SaveStatistics(int money, int compensation, bool isRecieved,
     // Only the kinds the statistics screen shows and the cloud record carries: other hangars' keys
     // would be written and never shown, carried or reset.
     if (id < 0 || id >= _links.statisticsHangarKinds) return;
-    AddToFloat(keys::TotalOpens, id, 1.0f);
-    AddToFloat(isRecieved ? keys::ReciewedHangars : keys::PurcharedHangars, id, 1.0f);
-    AddToFloat(keys::MoneyFromHangar, id, static_cast<float>(money));
-    AddToFloat(keys::PlanesFromHangar, id, static_cast<float>(planesEarned));
-    AddToFloat(keys::CompensationsFromHangar, id, static_cast<float>(compensation));
+    AddToFloat(keys::TotalOpens[id], 1.0f);
+    AddToFloat((isRecieved ? keys::ReciewedHangars : keys::PurcharedHangars)[id], 1.0f);
+    AddToFloat(keys::MoneyFromHangar[id], static_cast<float>(money));
+    AddToFloat(keys::PlanesFromHangar[id], static_cast<float>(planesEarned));
+    AddToFloat(keys::CompensationsFromHangar[id], static_cast<float>(compensation));
 }
 
 void ContainerLoot::CompleteContainerTask(int moneyResult, int price, bool isRecieved) {
     constexpr int kOpenings = 5, kCoins = 2, kCoinsToo = 11, kSpent = 10, kFreeHangar = -4;
-    auto check = [&](int kind, int slot, std::string_view progress) {
-        if (kind == kOpenings) AddToFloat(progress, slot, 1.0f);
-        if (kind == kCoins || kind == kCoinsToo) AddToFloat(progress, slot, static_cast<float>(moneyResult));
-        if (kind == kSpent && !isRecieved) AddToFloat(keys::CompletedWeekTask, slot, static_cast<float>(price));
-        if (kind == kFreeHangar && price == 0) AddToFloat(keys::CompletedDayTask, slot, 1.0f);
+    auto check = [&](int kind, int slot, const ProtectedFloat& progress) {
+        if (kind == kOpenings) AddToFloat(progress, 1.0f);
+        if (kind == kCoins || kind == kCoinsToo) AddToFloat(progress, static_cast<float>(moneyResult));
+        if (kind == kSpent && !isRecieved) AddToFloat(keys::CompletedWeekTask[slot], static_cast<float>(price));
+        if (kind == kFreeHangar && price == 0) AddToFloat(keys::CompletedDayTask[slot], 1.0f);
     };
     for (int slot = 0; slot < kTaskSlots; ++slot) {
-        check(PlayerPrefsSafe::GetInt(keys::Indexed(keys::DayTaskId, slot)), slot, keys::CompletedDayTask);
+        check(PlayerPrefsSafe::GetInt(keys::DayTaskId[slot]), slot, keys::CompletedDayTask[slot]);
     }
     for (int slot = 0; slot < kTaskSlots; ++slot) {
-        check(PlayerPrefsSafe::GetInt(keys::Indexed(keys::WeekTaskId, slot)), slot, keys::CompletedWeekTask);
+        check(PlayerPrefsSafe::GetInt(keys::WeekTaskId[slot]), slot, keys::CompletedWeekTask[slot]);
     }
 }
 

@@ -163,7 +163,19 @@ void Menu::WatchConnection() {
     const double minutes = platform::Clock::Now().SecondsSince(_lastServerAnswer) / 60.0;
     if (minutes < 1.0 || !IsLogged()) return;
     Backend()->SetLogged(false);
+    // Openings and coupon purchases in the shop write the store behind the menu's back.
+    if (Shown(_links.shopBg)) ReloadMoneyAndSelection();
     ChangeAccount();
+}
+
+void Menu::ReloadMoneyAndSelection() {
+    _money = PlayerPrefsSafe::GetFloat(keys::Money);
+    PlayerPrefsSafe::GetBoolArray(keys::IsPlaneBuyed, _isPlaneBuyed);
+    const int selected = PlayerPrefsSafe::GetInt(keys::IdPlayerPlane);
+    if (selected >= 0 && selected < PlanesNumber() && selected != _idPlayerPlane) {
+        _idPlayerPlane = selected;
+        ChangePropertyes(selected);
+    }
 }
 
 void Menu::HandleEscape() {
@@ -179,6 +191,7 @@ void Menu::HandleEscape() {
         }
     }
     const bool shopOnly = Shown(_links.shopBg) && !Shown(_links.resultsPanel) && !Shown(_links.acceptBuyingWindow) &&
+                          !Shown(_links.acceptBuyingByCouponsWindow) &&
                           !Shown(_links.acceptCaseBuyingWindow) && !Shown(_links.chancesPanel);
     if (shopOnly) {
         ClosePanel(Panel::Shop);
@@ -188,6 +201,8 @@ void Menu::HandleEscape() {
         Show(_links.acceptCaseBuyingWindow, false);
     } else if (Shown(_links.acceptBuyingWindow)) {
         Show(_links.acceptBuyingWindow, false);
+    } else if (Shown(_links.acceptBuyingByCouponsWindow)) {
+        Show(_links.acceptBuyingByCouponsWindow, false);
     }
 }
 
@@ -208,7 +223,7 @@ void Menu::DisplayPlane() {
 
 bool Menu::AnyBlockingPanelShown() const {
     for (const auto* panel :
-         {&_links.acceptBuyingWindow, &_links.shopBg, &_links.statisticsBg, &_links.tasksBg, &_links.playerStatisticsBg,
+         {&_links.acceptBuyingWindow, &_links.acceptBuyingByCouponsWindow, &_links.shopBg, &_links.statisticsBg, &_links.tasksBg, &_links.playerStatisticsBg,
           &_links.aviatecaBg, &_links.loadingBg, &_links.settingsBg, &_links.warningPanel, &_links.changelogPanel,
           &_links.newYearGiftWindow, &_links.trialsBg, &_links.planeLvlPanel}) {
         if (Shown(*panel)) return true;
@@ -587,6 +602,13 @@ void Menu::OpenNewYearGift() {
     OnShopButtonCLick();
 }
 
+void Menu::CloseShopWindows() {
+    for (const auto* window : {&_links.acceptBuyingWindow, &_links.acceptBuyingByCouponsWindow,
+                               &_links.acceptCaseBuyingWindow, &_links.chancesPanel}) {
+        Show(*window, false);
+    }
+}
+
 void Menu::CreateNewYearGiftWindow() {
     PlaneOff();
     Show(_links.newYearGiftWindow, true);
@@ -650,6 +672,7 @@ void Menu::OpenPanel(Panel panel) {
 
 void Menu::ClosePanel(Panel panel) {
     const PanelSteps& steps = StepsOf(panel);
+    if (panel == Panel::Shop) CloseShopWindows();
     if (steps.alsoHides) Show(_links.*steps.alsoHides, false);
     Show(_links.*steps.panel, false);
     LoadGame();

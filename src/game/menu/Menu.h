@@ -173,6 +173,7 @@ public:
         platform::Ref<platform::GameObject> spawnPoint;            // where the selected plane's model stands
         std::array<platform::SpritePtr, kFlagCount> flagsSprites;  // by nation, in the flag table's order
         platform::Ref<platform::GameObject> acceptBuyingWindow;
+        platform::Ref<platform::GameObject> acceptBuyingByCouponsWindow;
         platform::Ref<platform::GameObject> shopBg;
         platform::Ref<platform::GameObject> statisticsBg;
         platform::Ref<platform::GameObject> tasksBg;
@@ -239,6 +240,8 @@ private:
     void StartSeekRoutine(int counter);
     void ReconnectPass();
     void CreateNewYearGiftWindow();
+    void CloseShopWindows();
+    void ReloadMoneyAndSelection();
     void RefreshCollection();
     void SaveOwnership();
     void ShowMoney();

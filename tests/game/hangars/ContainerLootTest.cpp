@@ -20,7 +20,7 @@ protected:
     ContainerLootTest() {
         MenuScene::SkipChangelog();
         PlayerPrefsSafe::SetFloat(keys::Money, 100000.0f);
-        platform::PlayerPrefs::SetString(keys::DorvelQuillamet, std::string(ContainerLoot::kBonusUsed));
+        PlayerPrefsSafe::SetString(keys::DorvelQuillamet, std::string(ContainerLoot::kBonusUsed));
     }
 
     ContainerLoot& Open(bool logged = true) {
@@ -148,17 +148,17 @@ TEST_F(ContainerLootTest, AWinterPlaneThroughAnotherListIsCompensatedAtThatLists
 }
 
 TEST_F(ContainerLootTest, TheFirstRolledOpeningUsesTheBonusAndAFixedRewardKeepsItForLater) {
-    platform::PlayerPrefs::SetString(keys::DorvelQuillamet, "yes");  // as a cleared save leaves it
+    PlayerPrefsSafe::SetString(keys::DorvelQuillamet, "yes");  // as a cleared save leaves it
     Open();
     OnlyPlane(5);
     OpenMoney(0, 0, false, kWinterHangar, 5000.0f, 0.0f);
-    EXPECT_EQ(platform::PlayerPrefs::GetString(keys::DorvelQuillamet), "yes");
+    EXPECT_EQ(PlayerPrefsSafe::GetString(keys::DorvelQuillamet), "yes");
     EXPECT_FLOAT_EQ(Won(), 5000.0f);
     EXPECT_TRUE(loot().DroppedPlanes().empty());
 
     // A plane chance of 0 drops nothing unless the bonus table replaces it.
     OpenMoney(0, 0, false, kPaidHangar, 0.0f, 0.0f);
-    EXPECT_EQ(platform::PlayerPrefs::GetString(keys::DorvelQuillamet), ContainerLoot::kBonusUsed);
+    EXPECT_EQ(PlayerPrefsSafe::GetString(keys::DorvelQuillamet), ContainerLoot::kBonusUsed);
     EXPECT_EQ(loot().DroppedPlanes().size(), 3u);
     OpenMoney(0, 0, false, kPaidHangar, 0.0f, 0.0f);
     EXPECT_TRUE(loot().DroppedPlanes().empty());
@@ -172,22 +172,22 @@ TEST_F(ContainerLootTest, ACouponOpeningPaysCouponsAndLeavesHangarStatisticsAlon
     EXPECT_TRUE(coupons == 2 || coupons == 4 || coupons == 8) << coupons;
     EXPECT_FLOAT_EQ(Money(), 100000.0f - 8000.0f);
     EXPECT_FLOAT_EQ(Won(), 0.0f);
-    for (int id = 0; id < 6; ++id) EXPECT_FALSE(platform::PlayerPrefs::HasKey(keys::Indexed(keys::TotalOpens, id)));
+    for (int id = 0; id < 6; ++id) EXPECT_FALSE(PlayerPrefsSafe::HasKey(keys::TotalOpens[id]));
 }
 
 TEST_F(ContainerLootTest, TheWinterHangarRecordsNoStatistics) {
     Open();
     OpenMoney(0, 0, false, kWinterHangar, 5000.0f, 0.0f);
     EXPECT_FLOAT_EQ(Won(), 5000.0f);
-    for (std::string_view key : {keys::TotalOpens, keys::PurcharedHangars, keys::MoneyFromHangar}) {
-        EXPECT_FALSE(PlayerPrefsSafe::HasKey(keys::Indexed(key, kWinterHangar))) << key;
+    for (const auto* key : {&keys::TotalOpens, &keys::PurcharedHangars, &keys::MoneyFromHangar}) {
+        EXPECT_FALSE(PlayerPrefsSafe::HasKey((*key)[kWinterHangar])) << key->Literal();
     }
 }
 
 TEST_F(ContainerLootTest, OpeningsAdvanceTheHangarTasksOfEverySlot) {
     struct Slot {
-        std::string_view kind;
-        std::string_view progress;
+        IndexedKey<ProtectedInt> kind;
+        IndexedKey<ProtectedFloat> progress;
         int slot;
         int taskKind;
     };
@@ -199,7 +199,7 @@ TEST_F(ContainerLootTest, OpeningsAdvanceTheHangarTasksOfEverySlot) {
         {keys::WeekTaskId, keys::CompletedWeekTask, 0, 11},
         {keys::WeekTaskId, keys::CompletedWeekTask, 1, 5},
     };
-    for (const Slot& s : slots) PlayerPrefsSafe::SetInt(keys::Indexed(s.kind, s.slot), s.taskKind);
+    for (const Slot& s : slots) PlayerPrefsSafe::SetInt(s.kind[s.slot], s.taskKind);
     Open();
     OpenMoney(3000, 0);  // paid: price 3000
     const float coins = Won();

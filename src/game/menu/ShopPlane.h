@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+
+namespace propwash {
+
+namespace platform {
+class GameObject;
+}
+
+class Menu;
+class Shop;
+
+// One offer card of the shop: a plane for money or for coupons, bought through the shop's
+// confirmation window. Image 1 shows the plane, image 3 hides when a status replaces the price;
+// label 0 is the name, label 1 the price or the status.
+class ShopPlane : public platform::Component {
+public:
+    static constexpr std::string_view kOwnedText = "В ангаре";
+    static constexpr std::string_view kRequestedText = "Отправлен запрос";
+
+    struct Links {
+        platform::Ref<Menu> menu;
+        platform::Ref<Shop> shop;
+        std::vector<std::string> planesNames;
+        int id = 0;
+        int cost = 0;
+    };
+    void SetLinks(Links links);
+
+    void Start() override;
+    void Update() override;
+
+    void ChangeData(std::string_view message);
+    // The card's buy buttons.
+    void BuyPlane();
+    void BuyPlaneByCoupons();
+    void CreateAcceptBuyingWindow(int id);
+    void CreateAcceptBuyingByCouponsWindow(int id);
+
+    int Id() const { return _id; }
+    int Cost() const { return _links.cost; }
+
+protected:
+    bool Owned() const;
+    // Picture, name and price of the plane on the card now; image 3 shown again.
+    void DrawCard();
+
+    Links _links;
+    int _id = 0;
+};
+
+}  // namespace propwash
