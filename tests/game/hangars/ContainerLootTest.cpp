@@ -199,8 +199,12 @@ TEST_F(ContainerLootTest, OpeningsAdvanceTheHangarTasksOfEverySlot) {
         {keys::WeekTaskId, keys::CompletedWeekTask, 0, 11},
         {keys::WeekTaskId, keys::CompletedWeekTask, 1, 5},
     };
-    for (const Slot& s : slots) PlayerPrefsSafe::SetInt(s.kind[s.slot], s.taskKind);
     Open();
+    // After the menu's start, which draws the day's and week's tasks.
+    for (const Slot& s : slots) {
+        PlayerPrefsSafe::SetInt(s.kind[s.slot], s.taskKind);
+        PlayerPrefsSafe::SetFloat(s.progress[s.slot], 0.0f);
+    }
     OpenMoney(3000, 0);  // paid: price 3000
     const float coins = Won();
     OpenMoney(0, 0, true);  // free, price 0
