@@ -68,6 +68,15 @@ public:
     // Makes the writes since the last Commit durable in one step. False when they could not be
     // stored; they are then kept and tried again by the next Commit.
     virtual bool Commit() = 0;
+
+    // What the player should be told about the store as it was found at opening.
+    enum class Condition {
+        Saving,      // all is well
+        ReadOnly,    // the saved progress is read, but nothing will be written back
+        NotSaved,    // no file could be used: this run starts empty and saves nothing
+        MovedAside,  // a damaged file was kept aside and the progress starts afresh
+    };
+    virtual Condition OpeningCondition() const { return Condition::Saving; }
 };
 
 }  // namespace propwash::platform

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -80,6 +81,34 @@ std::optional<PreferenceValue> ReadRowValue(sqlite3_stmt* statement) {
     return std::nullopt;
 }
 
+// A file that is there but that this process may not write, or beside which the journal files
+// cannot be made (SQLite keeps them next to the file).
+bool ExistsButCannotBeWritten(const std::filesystem::path& file) {
+    std::error_code status;
+    if (!std::filesystem::exists(file, status)) return false;
+    const std::filesystem::path directory = file.has_parent_path() ? file.parent_path() : ".";
+    return ::access(file.c_str(), W_OK) != 0 || ::access(directory.c_str(), W_OK) != 0;
+}
+
+// The file as an SQLite URI ("file:/a%20b/prefs.sqlite?mode=ro"): every byte that could read as a
+// URI delimiter is escaped.
+std::string FileUri(const std::filesystem::path& file, std::string_view query) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : std::filesystem::absolute(file).string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = std::isalnum(byte) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xF];
+        }
+    }
+    return uri + "?" + std::string(query);
+}
+
 }  // namespace
 
 SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file) : _file(std::move(file)) {}
@@ -87,6 +116,15 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file) : _file
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::filesystem::path& file) {
     std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(file));
     std::string error;
+    if (ExistsButCannotBeWritten(file)) {
+        if (store->TryOpenReadOnly(error)) {
+            Log::Warning("Preference store " + file.string() +
+                         " cannot be written; it is opened read-only and progress will not be saved");
+            return store;
+        }
+        store->CloseDatabase();
+        store->_entries = MemoryPreferenceStore();
+    }
     const OpenOutcome outcome = store->TryOpen(error);
     if (outcome == OpenOutcome::Opened) return store;
 
@@ -115,6 +153,56 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::fi
                    "); preferences are kept in memory only for this run");
     }
     return store;
+}
+
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenReadOnly(const std::filesystem::path& file,
+                                                                            std::string& error) {
+    std::error_code status;
+    if (!std::filesystem::is_regular_file(file, status)) {
+        error = "no such file";
+        return nullptr;
+    }
+    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(file));
+    if (!store->TryOpenReadOnly(error)) return nullptr;
+    return store;
+}
+
+SqlitePreferenceStore::Condition SqlitePreferenceStore::OpeningCondition() const {
+    if (_readOnly) return Condition::ReadOnly;
+    if (_database == nullptr) return Condition::NotSaved;
+    if (!_movedAsideTo.empty()) return Condition::MovedAside;
+    return Condition::Saving;
+}
+
+bool SqlitePreferenceStore::TryOpenReadOnly(std::string& error) {
+    _readOnly = true;
+    // With no journal beside it (the game closed it cleanly) the file is read as it stands, which
+    // makes no -wal or -shm file either. A journal holds commits not yet in the file: then SQLite
+    // must read through it, which needs its shared-memory file too.
+    std::error_code status;
+    const bool journal = std::filesystem::exists(WithSuffix(_file, "-wal"), status);
+    if (!journal && OpenReadOnlyWith(FileUri(_file, "immutable=1"), error)) return true;
+    CloseDatabase();
+    _entries = MemoryPreferenceStore();
+    return OpenReadOnlyWith(FileUri(_file, "mode=ro"), error);
+}
+
+bool SqlitePreferenceStore::OpenReadOnlyWith(const std::string& uri, std::string& error) {
+    const int code = sqlite3_open_v2(uri.c_str(), &_database, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (code != SQLITE_OK) {
+        error = std::string("open: ") + (_database != nullptr ? sqlite3_errmsg(_database) : sqlite3_errstr(code));
+        return false;
+    }
+    sqlite3_busy_timeout(_database, kBusyTimeoutMs);
+    if (CheckTableShape(error) != OpenOutcome::Opened) return false;
+    sqlite3_stmt* lookup = nullptr;
+    const bool hasTable =
+        sqlite3_prepare_v2(_database, "SELECT 1 FROM sqlite_schema WHERE name = 'prefs'", -1, &lookup, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(lookup) == SQLITE_ROW;
+    sqlite3_finalize(lookup);
+    if (!hasTable) return true;  // a database with nothing saved yet
+    return LoadEntries(error) == OpenOutcome::Opened;
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
@@ -321,7 +409,7 @@ void SqlitePreferenceStore::Delete(std::string_view key) {
 
 bool SqlitePreferenceStore::Commit() {
     if (_pending.empty()) return true;
-    if (_database == nullptr) {
+    if (_database == nullptr || _readOnly) {
         // Nothing can be stored; keeping the writes would only grow the list.
         _pending.clear();
         return false;

@@ -22,12 +22,17 @@ namespace propwash::platform {
 //
 // A store file that cannot be read (not a database, corrupt, a table of another shape, no permission)
 // is renamed aside as "<file>.broken-<time>" and kept, the event is logged, and the store starts
-// empty; the game never stops over it. Floats are stored as their 32-bit pattern so that -0, the
+// empty; the game never stops over it. A file that can be read but not written (its permissions, a
+// read-only disk) is opened read-only instead: the saved progress shows, nothing is written back, and
+// the event is logged. Floats are stored as their 32-bit pattern so that -0, the
 // infinities and NaN payloads come back bit for bit. Main thread only.
 class SqlitePreferenceStore final : public PreferenceStore {
 public:
     // Never fails: when not even a fresh file can be made, the store works in memory only (logged).
     static std::unique_ptr<SqlitePreferenceStore> Open(const std::filesystem::path& file);
+    // Opens an existing file for reading only: nothing is created, written or moved aside. Null, with
+    // the reason in error, when the file is missing or cannot be read.
+    static std::unique_ptr<SqlitePreferenceStore> OpenReadOnly(const std::filesystem::path& file, std::string& error);
     // Commits what is still pending.
     ~SqlitePreferenceStore() override;
 
@@ -50,8 +55,11 @@ public:
     std::vector<PreferenceEntry> Entries() const override;
     bool Commit() override;
 
-    // False when the store could not open any file and keeps its values in memory only.
-    bool IsPersistent() const { return _database != nullptr; }
+    // False when the store could not open any file and keeps its values in memory only, or opened
+    // its file read-only.
+    bool IsPersistent() const { return _database != nullptr && !_readOnly; }
+    bool IsReadOnly() const { return _readOnly; }
+    Condition OpeningCondition() const override;
     const std::filesystem::path& File() const { return _file; }
     // Where a damaged file found at opening was moved; empty when none was.
     const std::filesystem::path& MovedAsideTo() const { return _movedAsideTo; }
@@ -63,6 +71,8 @@ private:
     explicit SqlitePreferenceStore(std::filesystem::path file);
 
     OpenOutcome TryOpen(std::string& error);
+    bool TryOpenReadOnly(std::string& error);
+    bool OpenReadOnlyWith(const std::string& uri, std::string& error);
     OpenOutcome CheckTableShape(std::string& error);
     OpenOutcome LoadEntries(std::string& error);
     OpenOutcome Fail(int code, std::string& error, std::string_view step);
@@ -81,6 +91,7 @@ private:
     // Writes since the last successful Commit, by key: the value to store, or nullopt to delete.
     std::unordered_map<std::string, std::optional<PreferenceValue>, TransparentStringHash, std::equal_to<>> _pending;
     bool _commitFailureLogged = false;
+    bool _readOnly = false;
 };
 
 }  // namespace propwash::platform

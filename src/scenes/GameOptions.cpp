@@ -1,5 +1,6 @@
 #include "scenes/GameOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -155,6 +156,11 @@ std::string_view GameOptions::Usage() { return kUsage; }
 
 GameOptions::ParseResult GameOptions::Parse(const std::vector<std::string>& args) {
     GameOptions options;
+    // Asking for help is answered whatever else the line holds, right or wrong.
+    if (std::any_of(args.begin(), args.end(), [](const std::string& word) { return word == "--help" || word == "-h"; })) {
+        options.help = true;
+        return {options, {}};
+    }
     std::set<std::string_view> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view word = args[i];

@@ -29,6 +29,7 @@
 #include "game/menu/CreateObj.h"
 #include "game/menu/Menu.h"
 #include "game/menu/PlaneLvlPanel.h"
+#include "game/menu/StoreNotice.h"
 #include "game/progress/TasksInMenu.h"
 #include "game/progress/TrialsInMenu.h"
 #include "game/save/PlayerPrefsSafe.h"
@@ -250,6 +251,16 @@ platform::Button& HeaderCloseButton(GameObject& window, std::string handlerName,
 
 // A line in the middle of a list's view, shown while the list has no rows; `top` keeps it under the
 // view's header.
+// Under every panel, at the foot of the plane's properties, between the list and Play, where it hides
+// no button; clicks pass.
+void BuildStoreNotice(GameObject& canvas) {
+    GameObject& banner = W::Widget("StoreNotice", canvas, {0.5f, 0.0f}, {95.0f, 14.0f}, {890.0f, 84.0f});
+    W::AddImage(banner, nullptr, W::kStrip, Clicks::PassThrough);
+    GameObject& line = W::Filling("Text", banner, 8.0f);
+    platform::Label& text = W::AddLabel(line, "", 25.0f, {1.0f, 0.78f, 0.45f, 1.0f});
+    canvas.AddComponent<StoreNotice>()->SetLinks({.banner = &banner, .text = &text});
+}
+
 void EmptyNotice(GameObject& view, GameObject& rows, const char* text, float top) {
     GameObject& notice = W::Spanning("Empty", view, {0.0f, 0.0f}, {1.0f, 1.0f}, 60.0f, 0.0f, 60.0f, top);
     W::AddLabel(notice, text, 34.0f, Palette::kMuted);
@@ -491,6 +502,7 @@ void MenuSceneBuilder::BuildMainScreen(GameObject& canvas, Parts& parts) {
     BuildPlaneView(canvas, parts);
     BuildMenuButtons(canvas, parts);
     BuildTopBar(canvas, parts);
+    BuildStoreNotice(canvas);
 }
 
 void MenuSceneBuilder::BuildTopBar(GameObject& canvas, Parts& parts) {

@@ -63,6 +63,25 @@ TEST_F(PropwashBinary, BadOptionsEndWithStatusTwoBeforeAnythingRuns) {
     }
 }
 
+TEST_F(PropwashBinary, EveryCommandAnswersHelpWithItsUsageAndStatusZero) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"--help", "--headless"},
+        {"-h", "--headless"},
+        {"--headless --help", "--headless"},
+        {"--headless --seed soon --help", "--headless"},
+        {"prefs --help", "usage: propwash prefs"},
+        {"prefs get --help", "usage: propwash prefs"},
+        {"prefs set --help", "usage: propwash prefs"},
+        {"prefs list --help", "usage: propwash prefs"},
+    };
+    for (const auto& [arguments, usage] : cases) {
+        Outcome outcome = Run(arguments + " " + Data());
+        EXPECT_EQ(outcome.status, 0) << arguments << ": " << outcome.err;
+        EXPECT_NE(outcome.out.find(usage), std::string::npos) << arguments << ": " << outcome.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(directory.Path() / "data")) << "help starts nothing";
+}
+
 TEST_F(PropwashBinary, MissingContentStopsTheStartWithStatusOne) {
     setenv("PROPWASH_DATA_DIR", "/nonexistent/content", 1);
     for (const std::string& arguments : {std::string("--headless"), std::string("--headless --scene 2 --plane 0")}) {

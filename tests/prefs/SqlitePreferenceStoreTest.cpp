@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <bit>
 #include <fstream>
@@ -231,6 +234,105 @@ TEST_F(SqlitePreferenceStoreTest, WithoutAUsableDirectoryTheStoreWorksInMemory) 
     EXPECT_EQ(store->GetInt("money"), 5);
     EXPECT_FALSE(store->Commit());
     EXPECT_FALSE(log.Lines().empty());
+}
+
+// Runs `check` in a child process that may not write what the test made read-only: as root,
+// whom permissions do not stop, the child becomes the unprivileged user "nobody" first. The child's
+// exit status is check's result (0 when all held, else the number of the first failed step).
+int InAnUnprivilegedChild(const std::function<int()>& check) {
+    const pid_t child = fork();
+    if (child == -1) return -1;
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            std::_Exit(100);
+        }
+        std::_Exit(check());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    std::filesystem::perms file;
+    std::filesystem::perms directory;
+};
+
+// Progress that cannot be written must still be shown, and must never be taken for a damaged file:
+// moving it aside would start a fresh profile over the player's own save.
+TEST_F(SqlitePreferenceStoreTest, AFileThatCannotBeWrittenOpensReadOnlyAndKeepsTheSavedProgress) {
+    using std::filesystem::perms;
+    const std::vector<ReadOnlyCase> cases{
+        {"read-only file", perms::owner_read | perms::group_read | perms::others_read, perms::all},
+        {"read-only directory", perms::all, perms::owner_read | perms::owner_exec | perms::group_read |
+                                                perms::group_exec | perms::others_read | perms::others_exec},
+    };
+    for (const ReadOnlyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory dir;
+        std::filesystem::permissions(dir.Path(), perms::all);  // the child may reach the folder inside
+        const std::filesystem::path folder = dir.Path() / "data";
+        std::filesystem::create_directory(folder);
+        const std::filesystem::path file = folder / "prefs.sqlite";
+        {
+            auto store = SqlitePreferenceStore::Open(file);
+            store->SetInt("money", 250);
+            store->SetString("playerName", "пилот");
+            ASSERT_TRUE(store->Commit());
+        }
+        std::filesystem::permissions(file, c.file);
+        std::filesystem::permissions(folder, c.directory);
+        const std::string bytes = ReadBytes(file);
+
+        const int outcome = InAnUnprivilegedChild([&file] {
+            LogCapture log;
+            auto store = SqlitePreferenceStore::Open(file);
+            if (!store->IsReadOnly() || store->IsPersistent()) return 1;
+            if (store->OpeningCondition() != platform::PreferenceStore::Condition::ReadOnly) return 2;
+            if (store->GetInt("money") != 250 || store->GetString("playerName") != "пилот") return 3;
+            store->SetInt("money", 999);
+            if (store->GetInt("money") != 999) return 4;  // the run itself still sees its changes
+            if (store->Commit()) return 5;
+            if (!log.Contains("progress will not be saved")) return 6;
+            return 0;
+        });
+        EXPECT_EQ(outcome, 0);
+        std::filesystem::permissions(folder, perms::all);
+        EXPECT_EQ(ReadBytes(file), bytes);
+        int files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+        EXPECT_EQ(files, 1) << "nothing moved aside, no journal left behind";
+    }
+}
+
+TEST_F(SqlitePreferenceStoreTest, OpeningReadOnlyNeedsAnExistingFileAndWritesNothing) {
+    std::string error;
+    EXPECT_EQ(SqlitePreferenceStore::OpenReadOnly(File(), error), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(File()));
+    {
+        auto store = SqlitePreferenceStore::Open(File());
+        store->SetFloat("record", 12.5f);
+    }
+    const std::string bytes = ReadBytes(File());
+    auto reader = SqlitePreferenceStore::OpenReadOnly(File(), error);
+    ASSERT_NE(reader, nullptr) << error;
+    EXPECT_EQ(reader->GetFloat("record"), 12.5f);
+    reader->SetFloat("record", 1.0f);
+    EXPECT_FALSE(reader->Commit());
+    reader.reset();
+    EXPECT_EQ(ReadBytes(File()), bytes);
+}
+
+TEST_F(SqlitePreferenceStoreTest, TheOpeningConditionTellsAFreshFileFromOneMovedAside) {
+    EXPECT_EQ(SqlitePreferenceStore::Open(File())->OpeningCondition(), platform::PreferenceStore::Condition::Saving);
+    WriteBytes(File(), "this is not a database, it is a shopping list");
+    LogCapture log;
+    EXPECT_EQ(SqlitePreferenceStore::Open(File())->OpeningCondition(),
+              platform::PreferenceStore::Condition::MovedAside);
+    EXPECT_EQ(SqlitePreferenceStore::Open(_dir.Path() / "missing" / "prefs.sqlite")->OpeningCondition(),
+              platform::PreferenceStore::Condition::NotSaved);
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ TEST(GameOptions, AcceptsValuesAfterAnEqualsSignAndAStandardInputScript) {
 TEST(GameOptions, HelpNeedsNothingElse) {
     EXPECT_TRUE(ParseGood({"--help"}).help);
     EXPECT_TRUE(ParseGood({"-h", "--script", "x"}).help);
+    EXPECT_TRUE(ParseGood({"--seed", "soon", "--help"}).help) << "help wins over a bad value";
+    EXPECT_TRUE(ParseGood({"--scene", "--help"}).help) << "and over a missing one";
 }
 
 TEST(GameOptions, RefusesABadCommandLineNamingTheOption) {

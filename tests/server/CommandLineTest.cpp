@@ -59,6 +59,17 @@ TEST(CommandLineTest, AdminCommands) {
     EXPECT_EQ(remove.outboxId, 17);
 }
 
+TEST(CommandLineTest, HelpAnswersWhereverItStandsBeforeAnyValueIsChecked) {
+    const std::vector<std::vector<std::string>> asked = {
+        {"--help"}, {"-h"}, {"help"}, {"serve", "--help"}, {"serve", "--listen", "--help"},
+        {"serve", "--threads", "0", "-h"}, {"title-data", "--help"}, {"title-data", "--db", "f.db", "set", "--help"},
+        {"outbox", "list", "--help"},
+    };
+    for (const std::vector<std::string>& arguments : asked) {
+        EXPECT_EQ(Parsed(arguments).command, CommandLine::Command::Help) << arguments.back();
+    }
+}
+
 TEST(CommandLineTest, RefusesWhatItCannotRun) {
     const std::vector<std::vector<std::string>> refused = {
         {},

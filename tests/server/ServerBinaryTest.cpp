@@ -83,6 +83,15 @@ TEST(ServerBinaryTest, AdminCommandsSetAndListTitleDataAndTheOutbox) {
     EXPECT_EQ(ServerProcess::RunToEnd({"title-data", "--db", directory.File("missing/dir/x.db"), "list"}).exitCode, 1);
 }
 
+TEST(ServerBinaryTest, EveryCommandAnswersHelpWithTheUsage) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--help"}, {"serve", "--help"}, {"title-data", "--help"}, {"outbox", "--help"}}) {
+        ServerProcess::Finished help = ServerProcess::RunToEnd(arguments);
+        EXPECT_EQ(help.exitCode, 0) << arguments.front();
+        EXPECT_NE(help.output.find("propwash-server serve"), std::string::npos) << help.output;
+    }
+}
+
 TEST(ServerBinaryTest, RecoveryMailAppearsInTheOutboxListWithItsLink) {
     TemporaryDirectory directory;
     const std::string db = directory.File("mail.db");

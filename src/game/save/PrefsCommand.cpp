@@ -1,5 +1,6 @@
 #include "game/save/PrefsCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -174,7 +175,35 @@ std::optional<std::string> PrefsValueJson(std::string_view key, std::string_view
     return Dump(line);
 }
 
+namespace {
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+    return std::any_of(args.begin(), args.end(), [](const std::string& word) { return word == "--help" || word == "-h"; });
+}
+
+// `get` and `list` only read: they open an existing store read-only and never create the data
+// directory or an empty database, so a mistyped --data cannot pass for a fresh profile.
+std::unique_ptr<SqlitePreferenceStore> OpenForReading(const std::filesystem::path& directory, std::ostream& err) {
+    const std::filesystem::path file = DataDirectory::PrefsFile(directory);
+    std::error_code status;
+    if (!std::filesystem::exists(file, status)) {
+        err << "propwash prefs: nothing is saved in " << directory.string() << " (no " << file.filename().string()
+            << " there); check --data\n";
+        return nullptr;
+    }
+    std::string error;
+    auto store = SqlitePreferenceStore::OpenReadOnly(file, error);
+    if (!store) err << "propwash prefs: " << file.string() << " cannot be read: " << error << "\n";
+    return store;
+}
+
+}  // namespace
+
 int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (AsksForHelp(args)) {
+        out << kUsage;
+        return 0;
+    }
     const auto parsed = SplitArguments(args);
     if (!parsed || !ValidOperands(parsed->words)) {
         err << kUsage;
@@ -187,6 +216,17 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     }
 
     const std::filesystem::path directory = DataDirectory::Resolve(parsed->dataDir);
+    if (words[0] != "set") {
+        auto readStore = OpenForReading(directory, err);
+        if (!readStore) return 1;
+        InstalledStore installed(std::move(readStore));
+        if (words[0] == "list") {
+            for (const PreferenceEntry& entry : PlayerPrefs::Store().Entries()) out << EntryJson(entry) << "\n";
+        } else {
+            out << *PrefsValueJson(words[1], words[2]) << "\n";
+        }
+        return 0;
+    }
     std::string error;
     if (!DataDirectory::Ensure(directory, error)) {
         err << "propwash prefs: cannot use data directory " << directory.string() << ": " << error << "\n";
@@ -196,21 +236,15 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     const bool persistent = fileStore->IsPersistent();
     InstalledStore installed(std::move(fileStore));
 
-    if (words[0] == "list") {
-        for (const PreferenceEntry& entry : PlayerPrefs::Store().Entries()) out << EntryJson(entry) << "\n";
-        return 0;
-    }
     const std::string& key = words[1];
     const std::string& typeName = words[2];
-    if (words[0] == "set") {
-        if (!SetValue(key, *ParseType(typeName), words[3])) {
-            err << "propwash prefs: \"" << words[3] << "\" is not a " << typeName << " value\n" << kUsage;
-            return 2;
-        }
-        if (!persistent || !PlayerPrefs::Commit()) {
-            err << "propwash prefs: the store in " << directory.string() << " could not be written\n";
-            return 1;
-        }
+    if (!SetValue(key, *ParseType(typeName), words[3])) {
+        err << "propwash prefs: \"" << words[3] << "\" is not a " << typeName << " value\n" << kUsage;
+        return 2;
+    }
+    if (!persistent || !PlayerPrefs::Commit()) {
+        err << "propwash prefs: the store in " << directory.string() << " could not be written\n";
+        return 1;
     }
     out << *PrefsValueJson(key, typeName) << "\n";
     return 0;

@@ -13,8 +13,9 @@ namespace propwash::platform {
 // (protected values, as the game stores them), or string, bool or plainfloat (plain entries).
 // get prints {"key", "type", "present", "value"}; an absent key prints "present": false with the value
 // the game would read. set stores the value, commits and prints the same line. list prints every raw
-// entry {"key", "type", "value"} one line each, sorted by key. Returns 0 on success, 2 on bad
-// arguments (usage on err), 1 when the store cannot be written.
+// entry {"key", "type", "value"} one line each, sorted by key. get and list only read: without a
+// saved store they create nothing and fail. Returns 0 on success (and for --help, usage on out), 2 on
+// bad arguments (usage on err), 1 when there is no store to read or it cannot be written.
 int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The line `get` prints, for the store installed in PlayerPrefs (the headless driver's `prefs KEY

@@ -85,6 +85,7 @@ TEST_F(PrefsCommandTest, GetPrintsFieldsInOrderAndFloatsInShortestForm) {
 }
 
 TEST_F(PrefsCommandTest, AbsentKeyShowsTheValueTheGameWouldRead) {
+    ASSERT_EQ(Run({"set", "someOtherKey", "string", "x"}).status, 0);  // a store to read from
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"get", "money", "float"}, R"({"key":"money","type":"float","present":false,"value":0.0})"},
         {{"get", "targetFrameRate", "int"}, R"({"key":"targetFrameRate","type":"int","present":false,"value":60})"},
@@ -97,6 +98,48 @@ TEST_F(PrefsCommandTest, AbsentKeyShowsTheValueTheGameWouldRead) {
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, expected + "\n");
     }
+}
+
+// A mistyped --data must not pass for a fresh profile, nor leave an empty one behind.
+TEST_F(PrefsCommandTest, ReadingCommandsWithoutAStoreCreateNothingAndExitWithOne) {
+    const std::filesystem::path missing = _dir.Path() / "no" / "such";
+    const std::filesystem::path empty = _dir.Path() / "empty";
+    std::filesystem::create_directory(empty);
+    for (const std::filesystem::path& directory : {missing, empty}) {
+        for (const std::vector<std::string>& words :
+             {std::vector<std::string>{"get", "money", "float"}, std::vector<std::string>{"list"}}) {
+            std::vector<std::string> args{"--data", directory.string()};
+            args.insert(args.end(), words.begin(), words.end());
+            std::ostringstream out;
+            std::ostringstream err;
+            EXPECT_EQ(RunPrefsCommand(args, out, err), 1) << directory << " " << words[0];
+            EXPECT_EQ(out.str(), "");
+            EXPECT_NE(err.str().find("nothing is saved in " + directory.string()), std::string::npos) << err.str();
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(_dir.Path() / "no"));
+    EXPECT_TRUE(std::filesystem::is_empty(empty));
+}
+
+TEST_F(PrefsCommandTest, ReadingLeavesTheStoreFileAsItWas) {
+    ASSERT_EQ(Run({"set", "money", "float", "100"}).status, 0);
+    const auto before = std::filesystem::last_write_time(_dir.Path() / "prefs.sqlite");
+    const auto size = std::filesystem::file_size(_dir.Path() / "prefs.sqlite");
+    EXPECT_EQ(Run({"get", "money", "float"}).status, 0);
+    EXPECT_EQ(Run({"list"}).status, 0);
+    EXPECT_EQ(std::filesystem::last_write_time(_dir.Path() / "prefs.sqlite"), before);
+    EXPECT_EQ(std::filesystem::file_size(_dir.Path() / "prefs.sqlite"), size);
+}
+
+TEST_F(PrefsCommandTest, HelpAnswersEveryCommandWithTheUsage) {
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"get", "--help"}, {"set", "money", "--help"}, {"list", "--help"}}) {
+        const CommandResult result = Run(words);
+        EXPECT_EQ(result.status, 0) << words.back();
+        EXPECT_NE(result.out.find("usage: propwash prefs"), std::string::npos) << result.out;
+        EXPECT_EQ(result.err, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(_dir.Path())) << "help touches no store";
 }
 
 TEST_F(PrefsCommandTest, ListShowsOnlyDigestKeysForProtectedValues) {
