@@ -255,9 +255,9 @@ platform::Button& HeaderCloseButton(GameObject& window, std::string handlerName,
 // no button; clicks pass.
 void BuildStoreNotice(GameObject& canvas) {
     GameObject& banner = W::Widget("StoreNotice", canvas, {0.5f, 0.0f}, {95.0f, 14.0f}, {890.0f, 84.0f});
-    W::AddImage(banner, nullptr, W::kStrip, Clicks::PassThrough);
+    W::AddImage(banner, nullptr, art::Palette::kListBack, Clicks::PassThrough);
     GameObject& line = W::Filling("Text", banner, 8.0f);
-    platform::Label& text = W::AddLabel(line, "", 25.0f, {1.0f, 0.78f, 0.45f, 1.0f});
+    platform::Label& text = W::AddLabel(line, "", 25.0f, art::Palette::kSaveNotice);
     canvas.AddComponent<StoreNotice>()->SetLinks({.banner = &banner, .text = &text});
 }
 

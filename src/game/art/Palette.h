@@ -28,6 +28,7 @@ struct Palette {
     static constexpr Color kBar{0.05f, 0.08f, 0.16f, 1.0f};  // opaque: list rows scrolled up pass under it
     static constexpr Color kListBack{0.05f, 0.08f, 0.16f, 0.72f};
     static constexpr Color kOffline{0.72f, 0.2f, 0.18f, 1.0f};
+    static constexpr Color kSaveNotice{1.0f, 0.78f, 0.45f, 1.0f};  // what became of the save, on kListBack
     static constexpr Color kModalDim{0.0f, 0.0f, 0.0f, 0.62f};
     static constexpr Color kStatisticsBack{0.1f, 0.15f, 0.27f, 0.6f};
     static constexpr Color kExperienceFill{1.0f, 0.8f, 0.2f, 1.0f};
