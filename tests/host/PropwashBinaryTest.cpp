@@ -82,6 +82,43 @@ TEST_F(PropwashBinary, EveryCommandAnswersHelpWithItsUsageAndStatusZero) {
     EXPECT_FALSE(std::filesystem::exists(directory.Path() / "data")) << "help starts nothing";
 }
 
+bool IsEmptyFolder(const std::filesystem::path& folder) {
+    return std::filesystem::is_directory(folder) && std::filesystem::is_empty(folder);
+}
+
+// The demo ./run plays without a display flies ten minutes of autopilot: on the player's own save it
+// would put the bot's record and levels there.
+TEST_F(PropwashBinary, TheDemoPlaysOnAThrowawaySaveAndLeavesTheDefaultDataDirectoryUntouched) {
+    const std::filesystem::path home = directory.Path() / "home";
+    const std::filesystem::path temporary = directory.Path() / "tmp";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(temporary);
+    const std::string environment = "HOME='" + home.string() + "' XDG_DATA_HOME='" + home.string() +
+                                    "' XDG_CONFIG_HOME='" + home.string() + "' TMPDIR='" + temporary.string() + "' ";
+    const std::string demo = std::string(PROPWASH_SOURCE_DIR) + "/scripts/play-demo";
+    const std::string binary = std::string(PROPWASH_BINARY_DIR) + "/propwash";
+    const std::filesystem::path outFile = directory.Path() / "demo.txt";
+    const std::string command = environment + "'" + demo + "' '" + binary + "' --seed 3 > '" + outFile.string() +
+                                "' 2> '" + (directory.Path() / "demo-err.txt").string() + "'";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << Read(directory.Path() / "demo-err.txt");
+    const std::string out = Read(outFile);
+    ASSERT_FALSE(out.empty());
+    const std::string lastLine = out.substr(out.rfind('\n', out.size() - 2) + 1);
+    EXPECT_EQ(nlohmann::json::parse(lastLine)["scene"], 1) << "the demo ends on the menu";
+    EXPECT_TRUE(IsEmptyFolder(home)) << "nothing written under HOME or the XDG directories";
+    EXPECT_TRUE(IsEmptyFolder(temporary)) << "the throwaway save is removed afterwards";
+
+    // Given --data, the demo's save is kept there.
+    const std::filesystem::path kept = directory.Path() / "kept";
+    const std::string keeping = environment + "'" + demo + "' '" + binary + "' --seed 3 --data '" + kept.string() +
+                                "' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(keeping.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(kept / "prefs.sqlite"));
+    EXPECT_TRUE(IsEmptyFolder(home));
+}
+
 TEST_F(PropwashBinary, MissingContentStopsTheStartWithStatusOne) {
     setenv("PROPWASH_DATA_DIR", "/nonexistent/content", 1);
     for (const std::string& arguments : {std::string("--headless"), std::string("--headless --scene 2 --plane 0")}) {
