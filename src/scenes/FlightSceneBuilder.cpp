@@ -20,6 +20,7 @@
 #include "game/flight/BackgroundMove.h"
 #include "game/flight/CheckVolume.h"
 #include "game/flight/FlightAutopilot.h"
+#include "game/flight/FirstFlightHint.h"
 #include "game/flight/GameManager.h"
 #include "game/flight/LabelCaption.h"
 #include "game/flight/OpponentCollision.h"
@@ -172,6 +173,8 @@ struct FlightSceneBuilder::Parts {
     platform::Label* planeNameText = nullptr;
     platform::Image* planeImage = nullptr;
     std::array<platform::Label*, 6> planeStatsTexts{};
+    FirstFlightHint* firstFlightHint = nullptr;
+    FirstFlightHint::Links firstFlightHintLinks;
 };
 
 void FlightSceneBuilder::Build(Scene& scene, const PlaneCatalogue& catalogue) {
@@ -242,12 +245,22 @@ void FlightSceneBuilder::BuildWeather(Scene& scene, Parts& parts) {
     }
 }
 
+// The player's plane flies at x = -5, 108 reference pixels a world unit whatever the screen's width:
+// the line starts just right of the plane and sits above its starting height. Clicks pass through.
+void FlightSceneBuilder::BuildFirstFlightHint(GameObject& canvas, GameObject& keeper, Parts& parts) {
+    GameObject& line = W::Widget("FirstFlightHint", canvas, {0.5f, 0.5f}, {-100.0f, 150.0f}, {900.0f, 70.0f});
+    platform::Label& text = W::AddLabel(line, "", 44.0f, Palette::kHudText);
+    parts.firstFlightHint = keeper.AddComponent<FirstFlightHint>();
+    parts.firstFlightHintLinks.text = &text;
+}
+
 void FlightSceneBuilder::BuildInterface(Scene& scene, Parts& parts) {
     GameObject* canvas = scene.CreateObject("Canvas");
     canvas->AddComponent<platform::Canvas>();
     GameObject* manager = scene.CreateObject("UIManager");
     parts.uiManager = manager->AddComponent<UIManager>();
     BuildHud(*canvas, parts);
+    BuildFirstFlightHint(*canvas, *manager, parts);
     BuildPausePanel(*canvas, parts);
     BuildResultPanel(*canvas, parts);
 }
@@ -414,6 +427,8 @@ void FlightSceneBuilder::Wire(const PlaneCatalogue& catalogue, Parts& parts) {
     parts.playerMoving->SetLinks({.gameManager = parts.gameManager, .uIManager = parts.uiManager});
     parts.opponentsContainer->SetLinks({.gameManager = parts.gameManager});
     parts.uiManager->SetLinks({.gameManager = parts.gameManager, .pausePanel = parts.pausePanel});
+    parts.firstFlightHintLinks.gameManager = parts.gameManager;
+    parts.firstFlightHint->SetLinks(std::move(parts.firstFlightHintLinks));
 
     parts.engineSound->GetComponent<CheckVolume>()->Configure(keys::SoundVolume, false);
 }

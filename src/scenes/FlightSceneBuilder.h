@@ -34,6 +34,7 @@ private:
     static void BuildWeather(platform::Scene& scene, Parts& parts);
     static void BuildInterface(platform::Scene& scene, Parts& parts);
     static void BuildHud(platform::GameObject& canvas, Parts& parts);
+    static void BuildFirstFlightHint(platform::GameObject& canvas, platform::GameObject& keeper, Parts& parts);
     static void BuildPausePanel(platform::GameObject& canvas, Parts& parts);
     static void BuildResultPanel(platform::GameObject& canvas, Parts& parts);
     static void Wire(const PlaneCatalogue& catalogue, Parts& parts);

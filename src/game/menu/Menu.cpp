@@ -20,6 +20,7 @@
 #include "game/menu/PlaneLvlPanel.h"
 #include "game/progress/TasksInMenu.h"
 #include "game/progress/TrialsInMenu.h"
+#include "game/rules/FixedDecimal.h"
 #include "game/rules/FormatNumsHelper.h"
 #include "game/save/CloudRecord.h"
 #include "game/save/PlayerPrefsSafe.h"
@@ -57,11 +58,7 @@ std::string FloatText(float value) {
 }
 
 // The fixed-point number formats "0.0" and "0.00".
-std::string Fixed(float value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
-    return text;
-}
+std::string Fixed(float value, int decimals) { return FixedDecimal::Format(value, decimals); }
 
 bool Shown(const platform::Ref<GameObject>& panel) { return panel && panel->activeSelf(); }
 

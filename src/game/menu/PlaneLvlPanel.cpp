@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/rules/FixedDecimal.h"
 #include "shared/Log.h"
 #include "game/rules/FormatNumsHelper.h"
 #include "ui/Label.h"
@@ -13,11 +14,7 @@ namespace propwash {
 namespace {
 
 // The "0.0%" number format: the fraction times 100 with one decimal, then the percent sign.
-std::string Percent(float fraction) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.1f%%", static_cast<double>(fraction) * 100.0);
-    return text;
-}
+std::string Percent(float fraction) { return FixedDecimal::Percent(fraction, 1); }
 
 }  // namespace
 

@@ -211,6 +211,7 @@ constexpr auto kCatalogue = std::to_array<SavedKey>({
     Local(TechnicalWorks),
     WithReset(Carried(AntiCheatTriggers, "antiCheatTriggers", 50), CloudReset::NotReset),
     Local(Changelog),
+    Local(FirstFlightSurvived),
 
     // Settings
     WithDefault(Local(TargetFrameRate), SavedValue::Of(60.0)),

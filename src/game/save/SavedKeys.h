@@ -134,6 +134,7 @@ inline constexpr PlainBool IsOutdatedVersion{"isOutdatedVersion"};
 inline constexpr PlainBool TechnicalWorks{"technicalWorks"};
 inline constexpr ProtectedInt AntiCheatTriggers{"antiCheatTriggers"};
 inline constexpr ProtectedInt Changelog{"changelog"};
+inline constexpr PlainBool FirstFlightSurvived{"firstFlightSurvived"};  // a flight has lasted 15 s: no more flying hint
 
 // Settings
 inline constexpr ProtectedInt TargetFrameRate{"targetFrameRate"};

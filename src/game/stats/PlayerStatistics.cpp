@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "game/rules/FixedDecimal.h"
 #include "shared/Log.h"
 #include "engine/GameObject.h"
 #include "game/hangars/ContainerLoot.h"
@@ -92,9 +93,7 @@ int PlayerStatistics::FavouritePlane() const {
 std::string PlayerStatistics::PilotRating(float totalScore, float totalTime) {
     const float rating = StatisticsMath::Ratio(totalScore, totalTime) * 20.0f;
     // The "0" format: rounded to a whole number (halves away from zero), no grouping.
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f", std::round(static_cast<double>(rating)));
-    return text;
+    return FixedDecimal::Format(rating, 0);
 }
 
 float PlayerStatistics::HangarsOpened() const {
