@@ -248,8 +248,8 @@ void FlightSceneBuilder::BuildWeather(Scene& scene, Parts& parts) {
 // The player's plane flies at x = -5, 108 reference pixels a world unit whatever the screen's width:
 // the line starts just right of the plane and sits above its starting height. Clicks pass through.
 void FlightSceneBuilder::BuildFirstFlightHint(GameObject& canvas, GameObject& keeper, Parts& parts) {
-    GameObject& line = W::Widget("FirstFlightHint", canvas, {0.5f, 0.5f}, {-100.0f, 150.0f}, {900.0f, 70.0f});
-    platform::Label& text = W::AddLabel(line, "", 44.0f, Palette::kHudText);
+    GameObject& line = W::Widget("FirstFlightHint", canvas, {0.5f, 0.5f}, {-110.0f, 110.0f}, {1100.0f, 70.0f});
+    platform::Label& text = W::AddLabel(line, "", 44.0f, Palette::kHudText, platform::TextAlign::Left);
     parts.firstFlightHint = keeper.AddComponent<FirstFlightHint>();
     parts.firstFlightHintLinks.text = &text;
 }

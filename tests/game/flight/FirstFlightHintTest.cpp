@@ -3,6 +3,7 @@
 
 #include "engine/ObjectPath.h"
 #include "game/flight/FirstFlightHint.h"
+#include "game/flight/OpponentsSpawner.h"
 #include "tests/game/flight/FlightTestSupport.h"
 #include "ui/Label.h"
 
@@ -53,6 +54,7 @@ TEST_F(FirstFlightHintTest, AShortFlightKeepsTheHintForTheNextOne) {
 
 TEST_F(FirstFlightHintTest, AfterAFlightThatLastedFifteenSecondsTheHintIsGoneForGood) {
     OpenFlight();
+    flight.OnManager<OpponentsSpawner>().StopAllRoutines();  // an empty sky: nothing ends the flight
     flight.Run(FirstFlightHint::kSurvivalSeconds - 1.0);
     EXPECT_FALSE(PlayerPrefsSafe::GetBool(keys::FirstFlightSurvived));
     flight.Run(1.5);

@@ -114,7 +114,7 @@ TEST(NumberTextTest, FixedAndPlainTexts) {
     };
     const std::vector<Case> cases{
         {456.7f, 1, "456.7"},  {330.0f, 1, "330.0"}, {4.25f, 1, "4.3"},  {2.4517f, 2, "2.45"},
-        {1.0f, 2, "1.00"},     {-0.04f, 1, "0.0"},   {-3.75f, 1, "-3.8"}, {0.005f, 2, "0.00"},
+        {1.0f, 2, "1.00"},     {-0.04f, 1, "0.0"},   {-3.75f, 1, "-3.8"}, {0.005f, 2, "0.01"},  // the shortest form 0.005 is the half
         {std::numeric_limits<float>::quiet_NaN(), 1, "0.0"}, {std::numeric_limits<float>::infinity(), 2, "0.00"},
         {437.0f, -1, "437"},  {4.2f, -1, "4.2"},     {0.95f, -1, "0.95"}, {0.0f, -1, "0"},
         {123456.5f, -1, "123456.5"}, {std::numeric_limits<float>::infinity(), -1, "0"},
