@@ -191,7 +191,10 @@ StorageStatus CheckCredentialGeneration(SqliteConnection& db, const std::string&
 }  // namespace
 
 std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::string& path, std::string& error) {
-    std::unique_ptr<SqliteConnection> writer = SqliteConnection::Open(path, error);
+    int code = 0;
+    std::unique_ptr<SqliteConnection> writer =
+        SqliteConnection::Open(path, SqliteConnection::Access::ReadWrite, SqliteConnection::Failures::Logged, error,
+                               code);
     if (!writer) return nullptr;
     if (!writer->Execute(kWriterPragmas)) {
         error = "cannot set up " + path + ": " + writer->LastError();
@@ -543,7 +546,9 @@ bool SqliteStorage::WithReader(const std::function<void(SqliteConnection&)>& wor
     }
     if (!reader) {
         std::string error;
-        reader = SqliteConnection::Open(_path, error);
+        int code = 0;
+        reader = SqliteConnection::Open(_path, SqliteConnection::Access::ReadWrite,
+                                        SqliteConnection::Failures::Logged, error, code);
         if (!reader || !reader->Execute(kReaderPragmas)) {
             Log::Error("cannot open a reader connection: " + error);
             return false;

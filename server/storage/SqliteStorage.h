@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "server/storage/SqliteConnection.h"
 #include "server/storage/Storage.h"
+#include "shared/SqliteConnection.h"
 
 namespace propwash::server {
 

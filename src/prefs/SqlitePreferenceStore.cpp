@@ -55,21 +55,18 @@ std::filesystem::path WithSuffix(const std::filesystem::path& file, std::string_
     return result;
 }
 
-std::string_view ColumnText(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    if (text == nullptr) return {};
-    return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-}
+using Step = SqliteStatement::Step;
+using ColumnType = SqliteStatement::Type;
 
 // One stored row as an entry, or nullopt when the row is not of a form this store writes.
-std::optional<PreferenceValue> ReadRowValue(sqlite3_stmt* statement) {
-    const std::string_view type = ColumnText(statement, 1);
-    const int storage = sqlite3_column_type(statement, 2);
-    if (type == "string" && storage == SQLITE_TEXT) {
-        return PreferenceValue(std::in_place_type<std::string>, ColumnText(statement, 2));
+std::optional<PreferenceValue> ReadRowValue(const SqliteStatement& row) {
+    const std::string_view type = row.TextView(1);
+    const ColumnType storage = row.TypeOf(2);
+    if (type == "string" && storage == ColumnType::Text) {
+        return PreferenceValue(std::in_place_type<std::string>, row.TextView(2));
     }
-    if (storage != SQLITE_INTEGER) return std::nullopt;
-    const sqlite3_int64 number = sqlite3_column_int64(statement, 2);
+    if (storage != ColumnType::Integer) return std::nullopt;
+    const std::int64_t number = row.Integer(2);
     if (type == "int" && number >= std::numeric_limits<std::int32_t>::min() &&
         number <= std::numeric_limits<std::int32_t>::max()) {
         return PreferenceValue(static_cast<std::int32_t>(number));
@@ -188,19 +185,21 @@ bool SqlitePreferenceStore::TryOpenReadOnly(std::string& error) {
 }
 
 bool SqlitePreferenceStore::OpenReadOnlyWith(const std::string& uri, std::string& error) {
-    const int code = sqlite3_open_v2(uri.c_str(), &_database, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (code != SQLITE_OK) {
-        error = std::string("open: ") + (_database != nullptr ? sqlite3_errmsg(_database) : sqlite3_errstr(code));
+    int code = SQLITE_OK;
+    std::string message;
+    _database = SqliteConnection::Open(uri, SqliteConnection::Access::ReadOnlyUri, SqliteConnection::Failures::Quiet,
+                                       message, code);
+    if (_database == nullptr) {
+        error = "open: " + message;
         return false;
     }
-    sqlite3_busy_timeout(_database, kBusyTimeoutMs);
+    _database->SetBusyTimeout(kBusyTimeoutMs);
     if (CheckTableShape(error) != OpenOutcome::Opened) return false;
-    sqlite3_stmt* lookup = nullptr;
-    const bool hasTable =
-        sqlite3_prepare_v2(_database, "SELECT 1 FROM sqlite_schema WHERE name = 'prefs'", -1, &lookup, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_step(lookup) == SQLITE_ROW;
-    sqlite3_finalize(lookup);
+    bool hasTable = false;
+    {
+        SqliteStatement lookup = _database->Prepare("SELECT 1 FROM sqlite_schema WHERE name = 'prefs'");
+        hasTable = lookup.Next() == Step::Row;
+    }
     if (!hasTable) return true;  // a database with nothing saved yet
     return LoadEntries(error) == OpenOutcome::Opened;
 }
@@ -210,8 +209,9 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
     CloseDatabase();
 }
 
-SqlitePreferenceStore::OpenOutcome SqlitePreferenceStore::Fail(int code, std::string& error, std::string_view step) {
-    error = std::string(step) + ": " + (_database != nullptr ? sqlite3_errmsg(_database) : sqlite3_errstr(code));
+SqlitePreferenceStore::OpenOutcome SqlitePreferenceStore::Fail(int code, std::string_view message, std::string& error,
+                                                               std::string_view step) {
+    error = std::string(step) + ": " + std::string(message);
     const int primary = code & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM) return OpenOutcome::Unavailable;
     std::error_code ignored;
@@ -219,26 +219,31 @@ SqlitePreferenceStore::OpenOutcome SqlitePreferenceStore::Fail(int code, std::st
     return OpenOutcome::Damaged;
 }
 
+// Called right after a failed call on the connection, before anything else runs on it.
+SqlitePreferenceStore::OpenOutcome SqlitePreferenceStore::FailLastCall(std::string& error, std::string_view step) {
+    return Fail(_database->ErrorCode(), _database->LastError(), error, step);
+}
+
 SqlitePreferenceStore::OpenOutcome SqlitePreferenceStore::TryOpen(std::string& error) {
     CreatePrivately(_file);
-    int code = sqlite3_open_v2(_file.c_str(), &_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (code != SQLITE_OK) return Fail(code, error, "open");
-    sqlite3_extended_result_codes(_database, 1);
-    sqlite3_busy_timeout(_database, kBusyTimeoutMs);
+    int code = SQLITE_OK;
+    std::string message;
+    _database = SqliteConnection::Open(_file.string(), SqliteConnection::Access::ReadWrite,
+                                       SqliteConnection::Failures::Quiet, message, code);
+    if (_database == nullptr) return Fail(code, message, error, "open");
+    _database->SetBusyTimeout(kBusyTimeoutMs);
 
     // Everything is checked before anything is written, so that a file moved aside stays as it was found.
     // A damaged page might otherwise go unnoticed until a later write; the file is small.
-    sqlite3_stmt* check = nullptr;
-    code = sqlite3_prepare_v2(_database, "PRAGMA quick_check", -1, &check, nullptr);
     std::string verdict;
-    if (code == SQLITE_OK) {
-        while ((code = sqlite3_step(check)) == SQLITE_ROW) {
-            if (verdict.empty()) verdict = std::string(ColumnText(check, 0));
+    {
+        SqliteStatement check = _database->Prepare("PRAGMA quick_check");
+        Step step = check.Next();
+        for (; step == Step::Row; step = check.Next()) {
+            if (verdict.empty()) verdict = std::string(check.TextView(0));
         }
-        if (code == SQLITE_DONE) code = SQLITE_OK;
+        if (step != Step::Done) return FailLastCall(error, "integrity check");
     }
-    sqlite3_finalize(check);
-    if (code != SQLITE_OK) return Fail(code, error, "integrity check");
     if (verdict != "ok") {
         error = "integrity check: " + verdict;
         return OpenOutcome::Damaged;
@@ -248,72 +253,50 @@ SqlitePreferenceStore::OpenOutcome SqlitePreferenceStore::TryOpen(std::string& e
 
     // journal_mode answers with a row; synchronous with none.
     for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL"}) {
-        sqlite3_stmt* statement = nullptr;
-        code = sqlite3_prepare_v2(_database, pragma, -1, &statement, nullptr);
-        if (code == SQLITE_OK) {
-            while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
-            }
-            if (code == SQLITE_DONE) code = SQLITE_OK;
-        }
-        sqlite3_finalize(statement);
-        if (code != SQLITE_OK) return Fail(code, error, pragma);
+        SqliteStatement statement = _database->Prepare(pragma);
+        if (statement.Run() != Step::Done) return FailLastCall(error, pragma);
     }
 
-    if (!Execute(kCreateTable, error)) return Fail(sqlite3_extended_errcode(_database), error, "create table");
+    if (!Execute(kCreateTable, error)) return FailLastCall(error, "create table");
     if (!Execute(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str(), error)) {
-        return Fail(sqlite3_extended_errcode(_database), error, "schema version");
+        return FailLastCall(error, "schema version");
     }
-    code = sqlite3_prepare_v2(_database, kUpsert, -1, &_upsert, nullptr);
-    if (code != SQLITE_OK) return Fail(code, error, "prepare write");
-    code = sqlite3_prepare_v2(_database, kDelete, -1, &_delete, nullptr);
-    if (code != SQLITE_OK) return Fail(code, error, "prepare delete");
+    // Prepared now so that a commit never fails for want of them.
+    if (!_database->Prepare(kUpsert).IsValid()) return FailLastCall(error, "prepare write");
+    if (!_database->Prepare(kDelete).IsValid()) return FailLastCall(error, "prepare delete");
     return LoadEntries(error);
 }
 
 SqlitePreferenceStore::OpenOutcome SqlitePreferenceStore::CheckTableShape(std::string& error) {
-    sqlite3_stmt* lookup = nullptr;
-    int code = sqlite3_prepare_v2(_database, "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'", -1, &lookup,
-                                  nullptr);
     bool exists = false;
-    if (code == SQLITE_OK) {
-        code = sqlite3_step(lookup);
-        if (code == SQLITE_ROW) {
-            exists = sqlite3_column_int(lookup, 0) > 0;
-            code = SQLITE_OK;
-        }
+    {
+        SqliteStatement lookup = _database->Prepare("SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'");
+        if (lookup.Next() != Step::Row) return FailLastCall(error, "read schema");
+        exists = lookup.Integer(0) > 0;
     }
-    sqlite3_finalize(lookup);
-    if (code != SQLITE_OK) return Fail(code, error, "read schema");
     if (!exists) return OpenOutcome::Opened;
 
-    sqlite3_stmt* select = nullptr;
-    code = sqlite3_prepare_v2(_database, kSelectAll, -1, &select, nullptr);
-    sqlite3_finalize(select);
-    if (code != SQLITE_OK) {
-        error = std::string("not a preference table: ") + sqlite3_errmsg(_database);
+    if (!_database->Prepare(kSelectAll).IsValid()) {
+        error = "not a preference table: " + _database->LastError();
         return OpenOutcome::Damaged;
     }
     return OpenOutcome::Opened;
 }
 
 SqlitePreferenceStore::OpenOutcome SqlitePreferenceStore::LoadEntries(std::string& error) {
-    sqlite3_stmt* select = nullptr;
-    int code = sqlite3_prepare_v2(_database, kSelectAll, -1, &select, nullptr);
-    if (code != SQLITE_OK) {
-        sqlite3_finalize(select);
-        return Fail(code, error, "prepare read");
-    }
+    SqliteStatement select = _database->Prepare(kSelectAll);
+    if (!select.IsValid()) return FailLastCall(error, "prepare read");
     int skipped = 0;
-    while ((code = sqlite3_step(select)) == SQLITE_ROW) {
+    Step step = select.Next();
+    for (; step == Step::Row; step = select.Next()) {
         auto value = ReadRowValue(select);
         if (!value) {
             ++skipped;
             continue;
         }
-        _entries.Set(ColumnText(select, 0), std::move(*value));
+        _entries.Set(select.TextView(0), std::move(*value));
     }
-    sqlite3_finalize(select);
-    if (code != SQLITE_DONE) return Fail(code, error, "read");
+    if (step != Step::Done) return FailLastCall(error, "read");
     if (skipped > 0) {
         Log::Warning("Preference store " + _file.string() + ": " + std::to_string(skipped) +
                      " entries of an unknown form were ignored");
@@ -344,24 +327,12 @@ bool SqlitePreferenceStore::MoveAside(std::string& error) {
     return true;
 }
 
-void SqlitePreferenceStore::CloseDatabase() {
-    sqlite3_finalize(_upsert);
-    sqlite3_finalize(_delete);
-    _upsert = nullptr;
-    _delete = nullptr;
-    if (_database != nullptr) sqlite3_close_v2(_database);
-    _database = nullptr;
-}
+void SqlitePreferenceStore::CloseDatabase() { _database.reset(); }
 
 bool SqlitePreferenceStore::Execute(const char* sql, std::string& error) {
-    char* message = nullptr;
-    const int code = sqlite3_exec(_database, sql, nullptr, nullptr, &message);
-    if (code != SQLITE_OK) {
-        error = message != nullptr ? message : sqlite3_errstr(code);
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
+    if (_database->Execute(sql)) return true;
+    error = _database->LastError();
+    return false;
 }
 
 bool SqlitePreferenceStore::Has(std::string_view key) const { return _entries.Has(key); }
@@ -429,39 +400,47 @@ bool SqlitePreferenceStore::Commit() {
 
 bool SqlitePreferenceStore::WritePending(std::string& error) {
     if (!Execute("BEGIN IMMEDIATE", error)) return false;
-    for (const auto& [key, value] : _pending) {
-        sqlite3_stmt* statement = value ? _upsert : _delete;
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (value) {
-            const PreferenceType type = static_cast<PreferenceType>(value->index());
-            const std::string_view typeName = PreferenceTypeName(type);
-            sqlite3_bind_text(statement, 2, typeName.data(), static_cast<int>(typeName.size()), SQLITE_STATIC);
-            if (const auto* number = std::get_if<std::int32_t>(&*value)) {
-                sqlite3_bind_int64(statement, 3, *number);
-            } else if (const auto* real = std::get_if<float>(&*value)) {
-                sqlite3_bind_int64(statement, 3, static_cast<sqlite3_int64>(std::bit_cast<std::uint32_t>(*real)));
-            } else {
-                const std::string& text = std::get<std::string>(*value);
-                sqlite3_bind_text(statement, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    bool written = true;
+    {
+        SqliteStatement upsert = _database->Prepare(kUpsert);
+        SqliteStatement remove = _database->Prepare(kDelete);
+        for (const auto& [key, value] : _pending) {
+            SqliteStatement& statement = value ? upsert : remove;
+            BindEntry(statement, key, value);
+            if (statement.Next() != Step::Done) {
+                error = _database->LastError();
+                written = false;
+                break;
             }
+            statement.Reset();
         }
-        const int code = sqlite3_step(statement);
-        sqlite3_reset(statement);
-        if (code != SQLITE_DONE) {
-            error = sqlite3_errmsg(_database);
-            std::string ignored;
-            Execute("ROLLBACK", ignored);
-            return false;
-        }
+    }
+    if (!written) {
+        std::string ignored;
+        Execute("ROLLBACK", ignored);
+        return false;
     }
     if (!Execute("COMMIT", error)) {
         std::string ignored;
-        if (sqlite3_get_autocommit(_database) == 0) Execute("ROLLBACK", ignored);
+        if (_database->InsideTransaction()) Execute("ROLLBACK", ignored);
         return false;
     }
     return true;
+}
+
+// Binds without copying: the key and the value live in _pending until the statement is reset.
+void SqlitePreferenceStore::BindEntry(SqliteStatement& statement, const std::string& key,
+                                      const std::optional<PreferenceValue>& value) {
+    statement.BindBorrowed(1, key);
+    if (!value) return;
+    statement.BindBorrowed(2, PreferenceTypeName(static_cast<PreferenceType>(value->index())));
+    if (const auto* number = std::get_if<std::int32_t>(&*value)) {
+        statement.Bind(3, std::int64_t{*number});
+    } else if (const auto* real = std::get_if<float>(&*value)) {
+        statement.Bind(3, static_cast<std::int64_t>(std::bit_cast<std::uint32_t>(*real)));
+    } else {
+        statement.BindBorrowed(3, std::get<std::string>(*value));
+    }
 }
 
 }  // namespace propwash::platform

@@ -8,9 +8,7 @@
 
 #include "base/TransparentStringHash.h"
 #include "prefs/MemoryPreferenceStore.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "shared/SqliteConnection.h"
 
 namespace propwash::platform {
 
@@ -75,18 +73,19 @@ private:
     bool OpenReadOnlyWith(const std::string& uri, std::string& error);
     OpenOutcome CheckTableShape(std::string& error);
     OpenOutcome LoadEntries(std::string& error);
-    OpenOutcome Fail(int code, std::string& error, std::string_view step);
+    OpenOutcome Fail(int code, std::string_view message, std::string& error, std::string_view step);
+    OpenOutcome FailLastCall(std::string& error, std::string_view step);
     bool MoveAside(std::string& error);
     void CloseDatabase();
     bool WritePending(std::string& error);
     bool Execute(const char* sql, std::string& error);
+    static void BindEntry(SqliteStatement& statement, const std::string& key,
+                          const std::optional<PreferenceValue>& value);
     void Remember(std::string_view key, std::optional<PreferenceValue> value);
 
     std::filesystem::path _file;
     std::filesystem::path _movedAsideTo;
-    sqlite3* _database = nullptr;
-    sqlite3_stmt* _upsert = nullptr;
-    sqlite3_stmt* _delete = nullptr;
+    std::unique_ptr<SqliteConnection> _database;
     MemoryPreferenceStore _entries;
     // Writes since the last successful Commit, by key: the value to store, or nullopt to delete.
     std::unordered_map<std::string, std::optional<PreferenceValue>, TransparentStringHash, std::equal_to<>> _pending;

@@ -226,6 +226,47 @@ TEST_F(SqlitePreferenceStoreTest, ASecondDamagedFileDoesNotReplaceTheFirstOneMov
     EXPECT_EQ(ReadBytes(second), "second broken file");
 }
 
+// A file another program holds locked is busy, not damaged: it stays where it is, untouched.
+TEST_F(SqlitePreferenceStoreTest, AFileLockedByAnotherProgramIsLeftInPlace) {
+    { SqlitePreferenceStore::Open(File())->SetInt("money", 7); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET key = key",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    LogCapture log;
+
+    auto store = SqlitePreferenceStore::Open(File());
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_TRUE(store->MovedAsideTo().empty());
+    EXPECT_TRUE(log.Contains("cannot be opened"));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    store.reset();
+    EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetInt("money"), 7);
+}
+
+// A save that keeps failing is reported once, in the store's own words, and retried until it goes through.
+TEST_F(SqlitePreferenceStoreTest, ASaveThatKeepsFailingIsLoggedOnceAndStoredOnceItCan) {
+    { SqlitePreferenceStore::Open(File())->SetInt("kept", 1); }
+    ExecuteSql(File(), "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'refused'"
+                       " BEGIN SELECT json('not json'); END");
+    auto store = SqlitePreferenceStore::Open(File());
+    LogCapture log;
+    store->SetInt("refused", 2);
+    EXPECT_FALSE(store->Commit());
+    EXPECT_FALSE(store->Commit());
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("saving failed"));
+    EXPECT_EQ(store->PendingWrites(), 1u);
+
+    ExecuteSql(File(), "DROP TRIGGER refuse");
+    EXPECT_TRUE(store->Commit());
+    store.reset();
+    EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetInt("refused"), 2);
+}
+
 TEST_F(SqlitePreferenceStoreTest, WithoutAUsableDirectoryTheStoreWorksInMemory) {
     LogCapture log;
     auto store = SqlitePreferenceStore::Open(_dir.Path() / "missing" / "prefs.sqlite");
