@@ -34,6 +34,11 @@ bool SqliteStatement::Bind(int index, std::int64_t number) {
     return sqlite3_bind_int64(_statement, index, static_cast<sqlite3_int64>(number)) == SQLITE_OK;
 }
 
+bool SqliteStatement::BindReal(int index, double number) {
+    if (_statement == nullptr) return false;
+    return sqlite3_bind_double(_statement, index, number) == SQLITE_OK;
+}
+
 SqliteStatement::Step SqliteStatement::Next() {
     if (_statement == nullptr) return Step::Error;
     int result = sqlite3_step(_statement);
@@ -79,6 +84,8 @@ SqliteStatement::Type SqliteStatement::TypeOf(int column) const {
         default: return Type::Null;
     }
 }
+
+double SqliteStatement::Real(int column) const { return sqlite3_column_double(_statement, column); }
 
 bool SqliteStatement::IsNull(int column) const { return sqlite3_column_type(_statement, column) == SQLITE_NULL; }
 

@@ -35,6 +35,7 @@ public:
     // Not copied: the text must stay alive and unchanged until the statement is reset.
     bool BindBorrowed(int index, std::string_view text);
     bool Bind(int index, std::int64_t number);
+    bool BindReal(int index, double number);
     Step Next();
     // Runs a statement to its end, skipping any rows: Done, Constraint or Error.
     Step Run();
@@ -46,6 +47,7 @@ public:
     std::string_view TextView(int column) const;
     std::int64_t Integer(int column) const;
     Type TypeOf(int column) const;
+    double Real(int column) const;
     bool IsNull(int column) const;
 
 private:

@@ -183,16 +183,16 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
 
 const char* CommandLine::Usage() {
     return "usage:\n"
-           "  propwash-server serve [--listen HOST:PORT] [--db FILE] [--title-id ID]\n"
+           "  propwash-server serve [--listen HOST:PORT] [--db FILE|URI] [--title-id ID]\n"
            "                        [--tls-cert FILE --tls-key FILE] [--clock-offset SECONDS]\n"
            "                        [--public-url URL] [--threads N] [--io-threads N]\n"
            "                        [--max-connections N] [--max-connections-per-address N]\n"
            "                        [--keep-alive-seconds N] [--argon2-ops N --argon2-mem-kib N]\n"
            "                        [--no-rate-limits]\n"
-           "  propwash-server title-data --db FILE set KEY VALUE\n"
-           "  propwash-server title-data --db FILE list\n"
-           "  propwash-server outbox --db FILE list\n"
-           "  propwash-server outbox --db FILE delete ID\n"
+           "  propwash-server title-data --db FILE|URI set KEY VALUE\n"
+           "  propwash-server title-data --db FILE|URI list\n"
+           "  propwash-server outbox --db FILE|URI list\n"
+           "  propwash-server outbox --db FILE|URI delete ID\n"
            "Defaults: --listen 127.0.0.1:8080 --db propwash.db --title-id 7A1F3, Argon2id m=19 MiB t=2.\n";
 }
 

@@ -14,30 +14,31 @@
 #include "shared/Log.h"
 #include "server/core/Utf8.h"
 #include "server/http/HttpApi.h"
-#include "server/storage/SqliteStorage.h"
+#include "server/storage/StorageOpener.h"
 
 namespace propwash::server {
 namespace {
 
-std::unique_ptr<SqliteStorage> OpenStorage(const CommandLine& commandLine, std::ostream& err) {
+std::unique_ptr<Storage> OpenStorage(const CommandLine& commandLine, std::ostream& err) {
     std::string error;
-    std::unique_ptr<SqliteStorage> storage = SqliteStorage::Open(commandLine.databasePath, error);
+    std::unique_ptr<Storage> storage = StorageOpener::Open(commandLine.databasePath, error);
     if (!storage) err << "propwash-server: " << error << "\n";
     return storage;
 }
 
 // The admin commands that only read or remove never create a database: a mistyped --db path would
 // otherwise look like a fresh, working one.
-std::unique_ptr<SqliteStorage> OpenExistingStorage(const CommandLine& commandLine, std::ostream& err) {
+std::unique_ptr<Storage> OpenExistingStorage(const CommandLine& commandLine, std::ostream& err) {
     std::error_code ignored;
-    if (!std::filesystem::is_regular_file(commandLine.databasePath, ignored)) {
+    if (!StorageOpener::IsPostgresUri(commandLine.databasePath) &&
+        !std::filesystem::is_regular_file(commandLine.databasePath, ignored)) {
         err << "propwash-server: no database at " << commandLine.databasePath << "\n";
         return nullptr;
     }
     return OpenStorage(commandLine, err);
 }
 
-bool OutboxHolds(SqliteStorage& storage, std::int64_t id) {
+bool OutboxHolds(Storage& storage, std::int64_t id) {
     StorageResult<std::vector<OutboxMessage>> messages = storage.ListOutbox();
     if (!messages.ok()) return false;
     for (const OutboxMessage& message : *messages.value) {
@@ -105,8 +106,9 @@ int ServerCommands::Serve(const CommandLine& commandLine, std::ostream& out, std
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);  // a client that hangs up mid-answer must not end the server
 
-    std::unique_ptr<SqliteStorage> storage = OpenStorage(commandLine, err);
+    std::unique_ptr<Storage> storage = OpenStorage(commandLine, err);
     if (!storage) return 1;
+    Log::Info("storage: " + StorageOpener::Describe(commandLine.databasePath));
     HttpApi api(commandLine.http);
     std::string error;
     if (!api.Bind(error)) {
@@ -140,7 +142,7 @@ int ServerCommands::TitleDataSet(const CommandLine& commandLine, std::ostream& o
         err << "propwash-server: title data keys and values are non-empty UTF-8 text\n";
         return 2;
     }
-    std::unique_ptr<SqliteStorage> storage = OpenStorage(commandLine, err);
+    std::unique_ptr<Storage> storage = OpenStorage(commandLine, err);
     if (!storage) return 1;
     if (storage->SetTitleData(commandLine.key, commandLine.value) != StorageStatus::Ok) {
         err << "propwash-server: could not store title data\n";
@@ -151,7 +153,7 @@ int ServerCommands::TitleDataSet(const CommandLine& commandLine, std::ostream& o
 }
 
 int ServerCommands::TitleDataList(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
-    std::unique_ptr<SqliteStorage> storage = OpenExistingStorage(commandLine, err);
+    std::unique_ptr<Storage> storage = OpenExistingStorage(commandLine, err);
     if (!storage) return 1;
     StorageResult<std::map<std::string, std::string>> data = storage->GetTitleData();
     if (!data.ok()) {
@@ -163,7 +165,7 @@ int ServerCommands::TitleDataList(const CommandLine& commandLine, std::ostream& 
 }
 
 int ServerCommands::OutboxList(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
-    std::unique_ptr<SqliteStorage> storage = OpenExistingStorage(commandLine, err);
+    std::unique_ptr<Storage> storage = OpenExistingStorage(commandLine, err);
     if (!storage) return 1;
     StorageResult<std::vector<OutboxMessage>> messages = storage->ListOutbox();
     if (!messages.ok()) {
@@ -183,7 +185,7 @@ int ServerCommands::OutboxList(const CommandLine& commandLine, std::ostream& out
 }
 
 int ServerCommands::OutboxDelete(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
-    std::unique_ptr<SqliteStorage> storage = OpenExistingStorage(commandLine, err);
+    std::unique_ptr<Storage> storage = OpenExistingStorage(commandLine, err);
     if (!storage) return 1;
     if (!OutboxHolds(*storage, commandLine.outboxId)) {
         err << "propwash-server: the outbox has no message " << commandLine.outboxId << "\n";

@@ -43,6 +43,13 @@ Outcome<T> FailFromStorage(StorageStatus status) {
     return Fail<T>(status == StorageStatus::Failed ? ServiceError::ServiceUnavailable() : ServiceError::InternalError());
 }
 
+// The error for a security limit that did not let a call through; nothing when it did.
+std::optional<ServiceError> LimitError(StorageStatus status) {
+    if (status == StorageStatus::Ok) return std::nullopt;
+    if (status == StorageStatus::NotFound) return ServiceError::TooManyAttempts();
+    return ServiceError::ServiceUnavailable();
+}
+
 std::string RecoveryMailBody(const std::string& link) {
     return "Здравствуйте!\n\n"
            "Чтобы задать новый пароль для аккаунта Propwash, откройте ссылку:\n" +
@@ -57,6 +64,7 @@ BackendService::BackendService(std::unique_ptr<Storage> storage, ServiceConfig c
     : _storage(std::move(storage)),
       _config(std::move(config)),
       _limiter(_config.realClock),
+      _sharedLimiter(*_storage, _config.realClock),
       _hasher(_config.passwordHashCost, _config.maxConcurrentPasswordHashes) {}
 
 Outcome<SessionInfo> BackendService::LoginWithEmail(const RequestContext& context, const std::string& email,
@@ -72,13 +80,13 @@ Outcome<SessionInfo> BackendService::LoginWithEmail(const RequestContext& contex
     const ServiceLimits& limits = _config.limits;
     // Every attempt takes its place in both counters before the password check and gives it back
     // only when it was not a failed guess, so concurrent guesses get no more checks than the limit.
-    if (!_limiter.TryAcquireAll({{accountKey, limits.failedLoginsPerAccount},
-                                 {addressKey, limits.failedLoginsPerAddress}})) {
-        return Fail<SessionInfo>(ServiceError::TooManyAttempts());
+    if (auto refused = LimitError(_sharedLimiter.TryAcquireAll(
+            {{accountKey, limits.failedLoginsPerAccount}, {addressKey, limits.failedLoginsPerAddress}}))) {
+        return Fail<SessionInfo>(*refused);
     }
     const auto giveBack = [&] {
-        _limiter.Refund(accountKey, limits.failedLoginsPerAccount);
-        _limiter.Refund(addressKey, limits.failedLoginsPerAddress);
+        _sharedLimiter.Refund(accountKey, limits.failedLoginsPerAccount);
+        _sharedLimiter.Refund(addressKey, limits.failedLoginsPerAddress);
     };
 
     StorageResult<AccountRecord> account = _storage->FindAccountByEmail(address->Normalized());
@@ -110,8 +118,9 @@ Outcome<SessionInfo> BackendService::LoginWithCustomId(const RequestContext& con
     if (createAccount) return CreateGuest(context, customIdHash);
 
     // Probing for other devices' identifiers is a failed login like a wrong password.
-    if (!_limiter.TryAcquire("login-fail-address:" + context.clientAddress, _config.limits.failedLoginsPerAddress)) {
-        return Fail<SessionInfo>(ServiceError::TooManyAttempts());
+    if (auto refused = LimitError(_sharedLimiter.TryAcquire("login-fail-address:" + context.clientAddress,
+                                                            _config.limits.failedLoginsPerAddress))) {
+        return Fail<SessionInfo>(*refused);
     }
     return Fail<SessionInfo>(ServiceError::AccountNotFound());
 }
@@ -120,13 +129,13 @@ Outcome<SessionInfo> BackendService::CreateGuest(const RequestContext& context, 
     const std::string creationKey = "accounts-address:" + context.clientAddress;
     const RateLimitPolicy& policy = _config.limits.accountsPerAddress;
     // The account's place is reserved before it is made and given back when none was made.
-    if (!_limiter.TryAcquire(creationKey, policy)) return Fail<SessionInfo>(ServiceError::TooManyAttempts());
+    if (auto refused = LimitError(_sharedLimiter.TryAcquire(creationKey, policy))) return Fail<SessionInfo>(*refused);
     AccountRecord guest;
     guest.playerId = RandomToken::Hex(kPlayerIdBytes);
     guest.customIdHash = customIdHash;
     guest.createdAtUnix = NowUnix();
     StorageStatus created = _storage->CreateAccount(guest);
-    if (created != StorageStatus::Ok) _limiter.Refund(creationKey, policy);
+    if (created != StorageStatus::Ok) _sharedLimiter.Refund(creationKey, policy);
     if (created == StorageStatus::Conflict) {
         // The same device logged in twice at once and the other call made the account.
         StorageResult<AccountRecord> existing = _storage->FindAccountByCustomIdHash(customIdHash);
@@ -146,9 +155,9 @@ Outcome<SessionInfo> BackendService::RegisterWithEmail(const RequestContext& con
     const RateLimitPolicy& policy = _config.limits.accountsPerAddress;
     // The account's place is reserved before the lookup and the hash, and given back when no
     // account was made, so concurrent registrations never make more than the limit.
-    if (!_limiter.TryAcquire(creationKey, policy)) return Fail<SessionInfo>(ServiceError::TooManyAttempts());
+    if (auto refused = LimitError(_sharedLimiter.TryAcquire(creationKey, policy))) return Fail<SessionInfo>(*refused);
     Outcome<SessionInfo> registered = CreateEmailAccount(*address, password);
-    if (!registered.ok()) _limiter.Refund(creationKey, policy);
+    if (!registered.ok()) _sharedLimiter.Refund(creationKey, policy);
     return registered;
 }
 
@@ -175,19 +184,22 @@ Outcome<Unit> BackendService::SendAccountRecoveryEmail(const RequestContext& con
     if (titleId != _config.titleId) return Fail<Unit>(ServiceError::InvalidTitleId());
     std::optional<EmailAddress> address = EmailAddress::Parse(email);
     if (!address) return Fail<Unit>(ServiceError::InvalidEmail());
-    if (!_limiter.TryAcquire("recovery-address:" + context.clientAddress, _config.limits.recoveryMailsPerAddress)) {
-        return Fail<Unit>(ServiceError::TooManyAttempts());
+    if (auto refused = LimitError(_sharedLimiter.TryAcquire("recovery-address:" + context.clientAddress,
+                                                            _config.limits.recoveryMailsPerAddress))) {
+        return Fail<Unit>(*refused);
     }
     StorageResult<AccountRecord> account = _storage->FindAccountByEmail(address->Normalized());
     if (account.status == StorageStatus::NotFound) return Outcome<Unit>::Success({});
     if (!account.ok()) return FailFromStorage<Unit>(account.status);
     // Beyond the per-account limit nothing more is sent, and the answer stays the same, so the
     // limit neither floods an inbox nor tells anyone that the account exists.
-    if (!_limiter.TryAcquire("recovery-account:" + account.value->playerId,
-                             _config.limits.recoveryMailsPerAccount)) {
+    StorageStatus perAccount =
+        _sharedLimiter.TryAcquire("recovery-account:" + account.value->playerId, _config.limits.recoveryMailsPerAccount);
+    if (perAccount == StorageStatus::NotFound) {
         Log::Info("recovery mail not queued for player " + account.value->playerId + ": per-account limit");
         return Outcome<Unit>::Success({});
     }
+    if (perAccount != StorageStatus::Ok) return FailFromStorage<Unit>(perAccount);
     return QueueRecoveryMail(*account.value);
 }
 
@@ -294,19 +306,19 @@ Outcome<Unit> BackendService::CompleteAccountRecovery(const RequestContext& cont
                                                       const std::string& newPassword) {
     const std::string addressKey = "recovery-fail-address:" + context.clientAddress;
     const RateLimitPolicy& policy = _config.limits.failedRecoveriesPerAddress;
-    if (!_limiter.HasRoom(addressKey, policy)) return Fail<Unit>(ServiceError::TooManyAttempts());
+    if (auto refused = LimitError(_sharedLimiter.HasRoom(addressKey, policy))) return Fail<Unit>(*refused);
     if (!IsPasswordAcceptable(newPassword)) return Fail<Unit>(ServiceError::InvalidPassword());
     // A submission counts as a bad token until its ticket is redeemed; only then is its place given back.
-    if (!_limiter.TryAcquire(addressKey, policy)) return Fail<Unit>(ServiceError::TooManyAttempts());
+    if (auto refused = LimitError(_sharedLimiter.TryAcquire(addressKey, policy))) return Fail<Unit>(*refused);
     if (!IsRecoveryTokenUsable(recoveryToken)) return Fail<Unit>(ServiceError::InvalidRecoveryToken());
     std::optional<std::string> passwordHash = _hasher.Hash(newPassword);
     if (!passwordHash) {
-        _limiter.Refund(addressKey, policy);
+        _sharedLimiter.Refund(addressKey, policy);
         return Fail<Unit>(ServiceError::InternalError());
     }
     StorageStatus redeemed = _storage->RedeemRecoveryTicket(TokenHash::Of(recoveryToken), NowUnix(), *passwordHash);
     if (redeemed == StorageStatus::NotFound) return Fail<Unit>(ServiceError::InvalidRecoveryToken());
-    _limiter.Refund(addressKey, policy);
+    _sharedLimiter.Refund(addressKey, policy);
     if (redeemed != StorageStatus::Ok) return FailFromStorage<Unit>(redeemed);
     return Outcome<Unit>::Success({});
 }

@@ -14,6 +14,7 @@
 #include "server/core/RequestContext.h"
 #include "server/core/ServiceConfig.h"
 #include "server/core/SessionInfo.h"
+#include "server/core/SharedRateLimiter.h"
 #include "server/storage/Storage.h"
 
 namespace propwash::server {
@@ -74,7 +75,8 @@ private:
 
     std::unique_ptr<Storage> _storage;
     ServiceConfig _config;
-    RateLimiter _limiter;
+    RateLimiter _limiter;  // per-player request rates, counted on this node only
+    SharedRateLimiter _sharedLimiter;  // security limits, counted in storage across nodes
     PasswordHasher _hasher;
 };
 

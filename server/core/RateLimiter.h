@@ -14,7 +14,8 @@ namespace propwash::server {
 
 // Token buckets keyed by text ("update:<player>", "login-fail-addr:<address>"). Thread-safe.
 // Buckets that have refilled completely are dropped now and then, so memory follows the callers
-// active in the last minutes rather than every caller ever seen. Counts live in this process only.
+// active in the last minutes rather than every caller ever seen. Counts live in this process only:
+// the service keeps per-player request rates here and the security limits in SharedRateLimiter.
 class RateLimiter {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;

@@ -1,5 +1,9 @@
 #include "server/storage/SqliteStorage.h"
 
+#include <algorithm>
+#include <optional>
+
+#include "server/storage/StoredBucket.h"
 #include "shared/Log.h"
 
 namespace propwash::server {
@@ -35,7 +39,7 @@ constexpr const char* kRollbackToSavepoint = "ROLLBACK TO one_write";
 
 // ---- Schema ---------------------------------------------------------------------------------
 
-constexpr std::int64_t kSchemaVersion = 2;
+constexpr std::int64_t kSchemaVersion = 3;
 constexpr const char* kReadSchemaVersion = "PRAGMA user_version";
 // Player data keeps the value last in the row so that reading names and sizes skips its pages.
 constexpr const char* kCreateSchema = R"sql(
@@ -79,13 +83,31 @@ CREATE TABLE outbox (
     subject       TEXT NOT NULL,
     body          TEXT NOT NULL
 );
+CREATE TABLE rate_buckets (
+    key           TEXT PRIMARY KEY NOT NULL,
+    tokens        REAL NOT NULL,
+    updated_at_ms INTEGER NOT NULL,
+    full_at_ms    INTEGER NOT NULL
+);
+CREATE INDEX rate_buckets_by_full_at ON rate_buckets(full_at_ms);
 INSERT INTO title_data (key, value) VALUES ('Version', '24');
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 )sql";
 // Version 1 had no credential generation: every account starts at 0.
 constexpr const char* kUpgradeFromVersion1 = R"sql(
 ALTER TABLE accounts ADD COLUMN credential_generation INTEGER NOT NULL DEFAULT 0;
 PRAGMA user_version = 2;
+)sql";
+// Version 2 kept the security limits in each process's memory; a missing bucket is a full one.
+constexpr const char* kUpgradeFromVersion2 = R"sql(
+CREATE TABLE rate_buckets (
+    key           TEXT PRIMARY KEY NOT NULL,
+    tokens        REAL NOT NULL,
+    updated_at_ms INTEGER NOT NULL,
+    full_at_ms    INTEGER NOT NULL
+);
+CREATE INDEX rate_buckets_by_full_at ON rate_buckets(full_at_ms);
+PRAGMA user_version = 3;
 )sql";
 
 // ---- Statements -----------------------------------------------------------------------------
@@ -136,6 +158,13 @@ constexpr const char* kInsertOutbox =
     "INSERT INTO outbox (created_at_ms, recipient, subject, body) VALUES (?1, ?2, ?3, ?4)";
 constexpr const char* kSelectOutbox = "SELECT id, created_at_ms, recipient, subject, body FROM outbox ORDER BY id";
 constexpr const char* kDeleteOutbox = "DELETE FROM outbox WHERE id = ?1";
+
+constexpr const char* kSelectBucket = "SELECT tokens, updated_at_ms FROM rate_buckets WHERE key = ?1";
+constexpr const char* kUpsertBucket =
+    "INSERT INTO rate_buckets (key, tokens, updated_at_ms, full_at_ms) VALUES (?1, ?2, ?3, ?4) "
+    "ON CONFLICT (key) DO UPDATE SET tokens = excluded.tokens, updated_at_ms = excluded.updated_at_ms, "
+    "full_at_ms = excluded.full_at_ms";
+constexpr const char* kDeleteFullBuckets = "DELETE FROM rate_buckets WHERE full_at_ms <= ?1";
 
 // ---- Helpers --------------------------------------------------------------------------------
 
@@ -188,6 +217,28 @@ StorageStatus CheckCredentialGeneration(SqliteConnection& db, const std::string&
     return StorageStatus::Failed;
 }
 
+// The bucket as stored, refilled to `nowMs`; a bucket without a row is full.
+std::optional<StoredBucket> ReadBucket(SqliteConnection& db, const BucketClaim& claim, std::int64_t nowMs) {
+    SqliteStatement select = db.Prepare(kSelectBucket);
+    if (!select.Bind(1, claim.key)) return std::nullopt;
+    switch (select.Next()) {
+        case Step::Row: return StoredBucket{select.Real(0), select.Integer(1)}.RefilledAt(claim, nowMs);
+        case Step::Done: return StoredBucket::Full(claim, nowMs);
+        case Step::Constraint:
+        case Step::Error: break;
+    }
+    return std::nullopt;
+}
+
+StorageStatus WriteBucket(SqliteConnection& db, const BucketClaim& claim, const StoredBucket& bucket) {
+    SqliteStatement upsert = db.Prepare(kUpsertBucket);
+    if (!upsert.Bind(1, claim.key) || !upsert.BindReal(2, bucket.tokens) || !upsert.Bind(3, bucket.updatedAtMs) ||
+        !upsert.Bind(4, bucket.FullAtMs(claim))) {
+        return StorageStatus::Failed;
+    }
+    return StatusOf(upsert.Run());
+}
+
 }  // namespace
 
 std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::string& path, std::string& error) {
@@ -217,7 +268,8 @@ bool SqliteStorage::CreateSchemaIfNew() {
         if (version.Next() != Step::Row) return StorageStatus::Failed;
         std::int64_t found = version.Integer(0);
         if (found == kSchemaVersion) return StorageStatus::Ok;
-        if (found == 1) return db.Execute(kUpgradeFromVersion1) ? StorageStatus::Ok : StorageStatus::Failed;
+        if (found == 1 && !db.Execute(kUpgradeFromVersion1)) return StorageStatus::Failed;
+        if (found == 1 || found == 2) return db.Execute(kUpgradeFromVersion2) ? StorageStatus::Ok : StorageStatus::Failed;
         if (found != 0) {
             Log::Error("database schema version " + std::to_string(found) + " is not supported");
             return StorageStatus::Failed;
@@ -460,6 +512,44 @@ StorageStatus SqliteStorage::DeleteOutboxMessage(std::int64_t id) {
         if (!remove.Bind(1, id)) return StorageStatus::Failed;
         return StatusOf(remove.Run());
     });
+}
+
+StorageStatus SqliteStorage::TakeTokens(const std::vector<BucketClaim>& claims, std::int64_t nowMs) {
+    return InTransaction([&](SqliteConnection& db) {
+        std::vector<StoredBucket> buckets;
+        for (const BucketClaim& claim : claims) {
+            std::optional<StoredBucket> bucket = ReadBucket(db, claim, nowMs);
+            if (!bucket) return StorageStatus::Failed;
+            if (bucket->tokens < 1.0) return StorageStatus::NotFound;
+            buckets.push_back(*bucket);
+        }
+        for (std::size_t i = 0; i < claims.size(); ++i) {
+            buckets[i].tokens -= 1.0;
+            if (WriteBucket(db, claims[i], buckets[i]) != StorageStatus::Ok) return StorageStatus::Failed;
+        }
+        // Buckets that have refilled completely say nothing a missing row would not.
+        SqliteStatement sweep = db.Prepare(kDeleteFullBuckets);
+        if (!sweep.Bind(1, nowMs)) return StorageStatus::Failed;
+        return StatusOf(sweep.Run());
+    });
+}
+
+StorageStatus SqliteStorage::ReturnToken(const BucketClaim& claim, std::int64_t nowMs) {
+    return InTransaction([&](SqliteConnection& db) {
+        std::optional<StoredBucket> bucket = ReadBucket(db, claim, nowMs);
+        if (!bucket) return StorageStatus::Failed;
+        bucket->tokens = std::min(claim.capacity, bucket->tokens + 1.0);
+        return WriteBucket(db, claim, *bucket);
+    });
+}
+
+StorageStatus SqliteStorage::HasToken(const BucketClaim& claim, std::int64_t nowMs) {
+    StorageStatus status = StorageStatus::Failed;
+    WithReader([&](SqliteConnection& db) {
+        std::optional<StoredBucket> bucket = ReadBucket(db, claim, nowMs);
+        if (bucket) status = bucket->tokens >= 1.0 ? StorageStatus::Ok : StorageStatus::NotFound;
+    });
+    return status;
 }
 
 StorageStatus SqliteStorage::InTransaction(const WriteWork& work) {

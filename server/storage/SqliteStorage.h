@@ -53,6 +53,10 @@ public:
     StorageResult<std::vector<OutboxMessage>> ListOutbox() override;
     StorageStatus DeleteOutboxMessage(std::int64_t id) override;
 
+    StorageStatus TakeTokens(const std::vector<BucketClaim>& claims, std::int64_t nowMs) override;
+    StorageStatus ReturnToken(const BucketClaim& claim, std::int64_t nowMs) override;
+    StorageStatus HasToken(const BucketClaim& claim, std::int64_t nowMs) override;
+
 private:
     SqliteStorage(std::string path, std::unique_ptr<SqliteConnection> writer);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/storage/AccountRecord.h"
+#include "server/storage/BucketClaim.h"
 #include "server/storage/OutboxMessage.h"
 #include "server/storage/RecoveryTicket.h"
 #include "server/storage/StorageResult.h"
@@ -63,6 +64,15 @@ public:
                                                const std::string& newPasswordHash) = 0;
     virtual StorageResult<std::vector<OutboxMessage>> ListOutbox() = 0;
     virtual StorageStatus DeleteOutboxMessage(std::int64_t id) = 0;
+
+    // Security limits that hold on every node sharing the store (failed logins, accounts created,
+    // recovery requests). One transaction: takes a token from every claimed bucket when each has one
+    // left at `nowMs`; NotFound (nothing taken) when any is empty.
+    virtual StorageStatus TakeTokens(const std::vector<BucketClaim>& claims, std::int64_t nowMs) = 0;
+    // Gives one token back (the attempt turned out not to count), never beyond the bucket's capacity.
+    virtual StorageStatus ReturnToken(const BucketClaim& claim, std::int64_t nowMs) = 0;
+    // Ok when the bucket has a token left at `nowMs`, NotFound when it is empty; takes none.
+    virtual StorageStatus HasToken(const BucketClaim& claim, std::int64_t nowMs) = 0;
 };
 
 }  // namespace propwash::server

@@ -6,7 +6,8 @@
 
 #include "server/core/IsoTime.h"
 #include "server/core/ServiceError.h"
-#include "server/storage/SqliteStorage.h"
+#include "server/storage/StorageOpener.h"
+#include "tests/server/BothStorages.h"
 #include "tests/server/ServiceTestBed.h"
 
 namespace propwash::server {
@@ -29,8 +30,10 @@ std::string FileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-TEST(AccountsTest, RegisteredPlayerIsLoggedInAndLogsInAgainWhateverTheLetterCase) {
-    ServiceTestBed bed;
+class AccountsTest : public testing::BothStorages {};
+
+TEST_P(AccountsTest, RegisteredPlayerIsLoggedInAndLogsInAgainWhateverTheLetterCase) {
+    ServiceTestBed bed(GetParam());
     Outcome<SessionInfo> registered = bed.Service().RegisterWithEmail(kPlayerAddress, "Pilot@Mail.ru", "пароль123");
     ASSERT_TRUE(registered.ok());
     EXPECT_TRUE(registered.value->newlyCreated);
@@ -45,8 +48,8 @@ TEST(AccountsTest, RegisteredPlayerIsLoggedInAndLogsInAgainWhateverTheLetterCase
     EXPECT_EQ(login.value->expiresAtUnix, IsoTime::UnixSeconds(ServiceTestBed::Start()) + 24 * 3600);
 }
 
-TEST(AccountsTest, PlayerFacingErrorsCarryTheirCodesAndRussianTexts) {
-    ServiceTestBed bed;
+TEST_P(AccountsTest, PlayerFacingErrorsCarryTheirCodesAndRussianTexts) {
+    ServiceTestBed bed(GetParam());
     bed.RegisterPlayer("taken@mail.ru", "пароль123");
     struct Case {
         const char* what;
@@ -78,8 +81,8 @@ TEST(AccountsTest, PlayerFacingErrorsCarryTheirCodesAndRussianTexts) {
     }
 }
 
-TEST(AccountsTest, PasswordLengthCountsLettersNotBytes) {
-    ServiceTestBed bed;
+TEST_P(AccountsTest, PasswordLengthCountsLettersNotBytes) {
+    ServiceTestBed bed(GetParam());
     struct Case {
         std::string password;
         bool accepted;
@@ -97,8 +100,8 @@ TEST(AccountsTest, PasswordLengthCountsLettersNotBytes) {
     }
 }
 
-TEST(AccountsTest, GuestAccountIsMadeOnceAndFoundAgainByDevice) {
-    ServiceTestBed bed;
+TEST_P(AccountsTest, GuestAccountIsMadeOnceAndFoundAgainByDevice) {
+    ServiceTestBed bed(GetParam());
     Outcome<SessionInfo> first = bed.Service().LoginWithCustomId(kPlayerAddress, "device-A1", true);
     ASSERT_TRUE(first.ok());
     EXPECT_TRUE(first.value->newlyCreated);
@@ -112,7 +115,7 @@ TEST(AccountsTest, GuestAccountIsMadeOnceAndFoundAgainByDevice) {
     EXPECT_EQ(ErrorCode(bed.Service().LoginWithCustomId(kPlayerAddress, "", true)), "InvalidRequest");
 }
 
-TEST(AccountsTest, NeitherSecretsNorGuestIdentifiersAreStoredInTheClear) {
+TEST(AccountsTestOnSqlite, NeitherSecretsNorGuestIdentifiersAreStoredInTheClear) {
     ServiceTestBed bed;
     Outcome<SessionInfo> guest = bed.Service().LoginWithCustomId(kPlayerAddress, "device-identifier-7f3a", true);
     Outcome<SessionInfo> player = bed.Service().RegisterWithEmail(kPlayerAddress, "clear@mail.ru", "секретный-пароль");
@@ -127,8 +130,8 @@ TEST(AccountsTest, NeitherSecretsNorGuestIdentifiersAreStoredInTheClear) {
     EXPECT_NE(stored.find("$argon2id$"), std::string::npos);
 }
 
-TEST(AccountsTest, SessionsEndAtExpiryAndOnRevoke) {
-    ServiceTestBed bed;
+TEST_P(AccountsTest, SessionsEndAtExpiryAndOnRevoke) {
+    ServiceTestBed bed(GetParam());
     const std::string token = bed.RegisterPlayer("expiry@mail.ru");
     bed.Clock().Advance(std::chrono::hours(24) - std::chrono::seconds(1));
     EXPECT_TRUE(bed.Service().GetPlayerData(token).ok());
@@ -150,8 +153,18 @@ TEST(AccountsTest, SessionsEndAtExpiryAndOnRevoke) {
     EXPECT_TRUE(bed.Service().RevokeSession("not a token").ok());
 }
 
-TEST(AccountsTest, LoggingInAgainAndAgainKeepsOnlyTheNewestTwentySessions) {
-    ServiceTestBed bed;
+TEST_P(AccountsTest, ALogoutOnOneNodeEndsTheSessionOnEveryNode) {
+    ServiceTestBed bed(GetParam());
+    std::unique_ptr<BackendService> otherNode = bed.AnotherNode();
+    const std::string token = bed.RegisterPlayer("two-nodes@mail.ru");
+    ASSERT_TRUE(otherNode->GetTitleData(token).ok());
+    ASSERT_TRUE(bed.Service().RevokeSession(token).ok());
+    EXPECT_EQ(otherNode->GetTitleData(token).error->code, "NotLoggedIn");
+    EXPECT_EQ(otherNode->CheckSession(token).error->code, "NotLoggedIn");
+}
+
+TEST_P(AccountsTest, LoggingInAgainAndAgainKeepsOnlyTheNewestTwentySessions) {
+    ServiceTestBed bed(GetParam());
     std::vector<std::string> tokens;
     for (int i = 0; i < 22; ++i) {
         tokens.push_back(bed.GuestSession("restless-device"));
@@ -162,15 +175,15 @@ TEST(AccountsTest, LoggingInAgainAndAgainKeepsOnlyTheNewestTwentySessions) {
     for (int i = 2; i < 22; ++i) EXPECT_TRUE(bed.Service().GetTitleData(tokens[i]).ok()) << i;
 }
 
-TEST(AccountsTest, SessionsSurviveAServerRestart) {
-    ServiceTestBed bed;
+TEST_P(AccountsTest, SessionsSurviveAServerRestart) {
+    ServiceTestBed bed(GetParam());
     const std::string token = bed.RegisterPlayer("restart@mail.ru");
     bed.Restart();
     EXPECT_TRUE(bed.Service().GetTitleData(token).ok());
 }
 
-TEST(AccountsTest, RepeatedWrongPasswordsLockTheAccountForAWhile) {
-    ServiceTestBed bed;
+TEST_P(AccountsTest, RepeatedWrongPasswordsLockTheAccountForAWhile) {
+    ServiceTestBed bed(GetParam());
     bed.RegisterPlayer("target@mail.ru", "верный-пароль");
     // Each attempt from another address, so only the per-account limit can refuse.
     for (int i = 0; i < 10; ++i) {
@@ -189,8 +202,34 @@ TEST(AccountsTest, RepeatedWrongPasswordsLockTheAccountForAWhile) {
     EXPECT_TRUE(bed.Service().LoginWithEmail(kPlayerAddress, "target@mail.ru", "верный-пароль").ok());
 }
 
-TEST(AccountsTest, OneAddressGuessingManyAccountsIsSlowedDown) {
-    ServiceTestBed bed;
+TEST_P(AccountsTest, SecurityLimitsCountTheAttemptsOfEveryNode) {
+    ServiceTestBed bed(GetParam());
+    std::unique_ptr<BackendService> otherNode = bed.AnotherNode();
+    bed.RegisterPlayer("target@mail.ru", "верный-пароль");
+    // Ten wrong guesses spread over two nodes use up the account's one limit of ten.
+    for (int i = 0; i < 10; ++i) {
+        BackendService& node = i % 2 == 0 ? bed.Service() : *otherNode;
+        RequestContext attacker{"192.0.2." + std::to_string(i)};
+        EXPECT_EQ(ErrorCode(node.LoginWithEmail(attacker, "target@mail.ru", "guess-" + std::to_string(i))),
+                  "InvalidEmailOrPassword");
+    }
+    EXPECT_EQ(ErrorCode(bed.Service().LoginWithEmail(kPlayerAddress, "target@mail.ru", "верный-пароль")),
+              "TooManyAttempts");
+    EXPECT_EQ(ErrorCode(otherNode->LoginWithEmail(kPlayerAddress, "target@mail.ru", "верный-пароль")),
+              "TooManyAttempts");
+
+    // Accounts made from one address: 30 in all, whichever node makes them.
+    const RequestContext farm{"203.0.113.9"};
+    for (int i = 0; i < 30; ++i) {
+        BackendService& node = i % 2 == 0 ? bed.Service() : *otherNode;
+        EXPECT_EQ(ErrorCode(node.LoginWithCustomId(farm, "farm-device-" + std::to_string(i), true)), "ok") << i;
+    }
+    EXPECT_EQ(ErrorCode(otherNode->LoginWithCustomId(farm, "farm-device-30", true)), "TooManyAttempts");
+    EXPECT_EQ(ErrorCode(bed.Service().RegisterWithEmail(farm, "farm@mail.ru", "пароль123")), "TooManyAttempts");
+}
+
+TEST_P(AccountsTest, OneAddressGuessingManyAccountsIsSlowedDown) {
+    ServiceTestBed bed(GetParam());
     const RequestContext attacker{"198.51.100.7"};
     int refusedAsWrong = 0;
     for (int i = 0; i < 40; ++i) {
@@ -206,8 +245,8 @@ TEST(AccountsTest, OneAddressGuessingManyAccountsIsSlowedDown) {
     EXPECT_TRUE(bed.Service().LoginWithEmail(kPlayerAddress, "honest@mail.ru", "пароль123").ok());
 }
 
-TEST(AccountsTest, AccountsCreatedPerAddressAreLimited) {
-    ServiceTestBed bed;
+TEST_P(AccountsTest, AccountsCreatedPerAddressAreLimited) {
+    ServiceTestBed bed(GetParam());
     const RequestContext farm{"203.0.113.9"};
     for (int i = 0; i < 30; ++i) {
         ASSERT_TRUE(bed.Service().LoginWithCustomId(farm, "farm-device-" + std::to_string(i), true).ok()) << i;
@@ -220,18 +259,18 @@ TEST(AccountsTest, AccountsCreatedPerAddressAreLimited) {
     EXPECT_TRUE(bed.Service().LoginWithCustomId(farm, "farm-device-31", true).ok());
 }
 
-TEST(AccountsTest, StoredHashIsUpgradedWhenTheCostSettingGrows) {
+TEST_P(AccountsTest, StoredHashIsUpgradedWhenTheCostSettingGrows) {
     testing::ManualClock clock(ServiceTestBed::Start());
     ServiceConfig cheap = ServiceTestBed::FastConfig(clock);
-    ServiceTestBed bed(cheap);
+    ServiceTestBed bed(cheap, GetParam());
     bed.RegisterPlayer("upgrade@mail.ru", "пароль123");
 
     ServiceConfig stronger = cheap;
     stronger.passwordHashCost = PasswordHashCost{2, 64 * 1024};
     std::string error;
-    auto storage = SqliteStorage::Open(bed.DatabasePath(), error);
+    auto storage = StorageOpener::Open(bed.DatabasePath(), error);
     ASSERT_NE(storage, nullptr);
-    SqliteStorage* raw = storage.get();
+    Storage* raw = storage.get();
     BackendService upgraded(std::move(storage), stronger);
     ASSERT_TRUE(upgraded.LoginWithEmail(kPlayerAddress, "upgrade@mail.ru", "пароль123").ok());
     StorageResult<AccountRecord> account = raw->FindAccountByEmail("upgrade@mail.ru");
@@ -239,6 +278,8 @@ TEST(AccountsTest, StoredHashIsUpgradedWhenTheCostSettingGrows) {
     EXPECT_NE(account.value->passwordHash.find("m=64,t=2"), std::string::npos) << account.value->passwordHash;
     EXPECT_TRUE(upgraded.LoginWithEmail(kPlayerAddress, "upgrade@mail.ru", "пароль123").ok());
 }
+
+PROPWASH_OVER_BOTH_STORAGES(AccountsTest);
 
 }  // namespace
 }  // namespace propwash::server

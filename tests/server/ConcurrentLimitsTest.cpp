@@ -5,9 +5,9 @@
 #include <functional>
 #include <thread>
 
-#include "server/storage/SqliteStorage.h"
 #include "tests/server/ForwardingStorage.h"
 #include "tests/server/ManualClock.h"
+#include "tests/server/BothStorages.h"
 #include "tests/server/ServiceTestBed.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -42,9 +42,11 @@ ServiceConfig SlowChecks(testing::ManualClock& clock) {
     return config;
 }
 
-TEST(ConcurrentLimitsTest, ConcurrentWrongPasswordsGetNoMoreChecksThanTheLimit) {
+class ConcurrentLimitsTest : public testing::BothStorages {};
+
+TEST_P(ConcurrentLimitsTest, ConcurrentWrongPasswordsGetNoMoreChecksThanTheLimit) {
     testing::ManualClock clock(ServiceTestBed::Start());
-    ServiceTestBed bed(SlowChecks(clock));
+    ServiceTestBed bed(SlowChecks(clock), GetParam());
     bed.RegisterPlayer("target@mail.ru", "верный-пароль");
     // Every guess from its own address, so only the per-account limit (10) can refuse.
     const int wrong = CountAnswers(64, "InvalidEmailOrPassword", [&](int i) {
@@ -58,23 +60,23 @@ TEST(ConcurrentLimitsTest, ConcurrentWrongPasswordsGetNoMoreChecksThanTheLimit) 
     EXPECT_EQ(unknown, 30);
 }
 
-TEST(ConcurrentLimitsTest, ConcurrentAccountCreationsFromOneAddressMakeNoMoreThanTheLimit) {
+TEST_P(ConcurrentLimitsTest, ConcurrentAccountCreationsFromOneAddressMakeNoMoreThanTheLimit) {
     testing::ManualClock clock(ServiceTestBed::Start());
-    ServiceTestBed bed(SlowChecks(clock));
+    ServiceTestBed bed(SlowChecks(clock), GetParam());
     const int registered = CountAnswers(100, "ok", [&](int i) {
         return bed.Service().RegisterWithEmail({"203.0.113.9"}, "farm" + std::to_string(i) + "@mail.ru", "пароль123");
     });
     EXPECT_EQ(registered, 30);
 
-    ServiceTestBed guests;
+    ServiceTestBed guests(GetParam());
     const int created = CountAnswers(250, "ok", [&](int i) {
         return guests.Service().LoginWithCustomId({"203.0.113.10"}, "device-" + std::to_string(i), true);
     });
     EXPECT_EQ(created, 30);
 }
 
-TEST(ConcurrentLimitsTest, RegistrationsThatMakeNoAccountDoNotUseUpTheLimit) {
-    ServiceTestBed bed;
+TEST_P(ConcurrentLimitsTest, RegistrationsThatMakeNoAccountDoNotUseUpTheLimit) {
+    ServiceTestBed bed(GetParam());
     bed.RegisterPlayer("taken@mail.ru");
     const RequestContext address{"203.0.113.11"};
     for (int i = 0; i < 40; ++i) {
@@ -97,12 +99,10 @@ public:
     }
 };
 
-TEST(ConcurrentLimitsTest, ALoginCheckedAgainstTheOldPasswordLeavesNoSessionAfterAReset) {
-    propwash::testing::TemporaryDirectory directory;
+TEST_P(ConcurrentLimitsTest, ALoginCheckedAgainstTheOldPasswordLeavesNoSessionAfterAReset) {
+    testing::TestDatabase database(GetParam());
     testing::ManualClock clock(ServiceTestBed::Start());
-    std::string error;
-    auto hooked = std::make_unique<StorageWithHookAfterAccountRead>(
-        SqliteStorage::Open(directory.File("reset.db"), error));
+    auto hooked = std::make_unique<StorageWithHookAfterAccountRead>(database.Open());
     StorageWithHookAfterAccountRead& storage = *hooked;
     ServiceConfig config = ServiceTestBed::FastConfig(clock);
     BackendService service(std::move(hooked), config);
@@ -123,20 +123,17 @@ TEST(ConcurrentLimitsTest, ALoginCheckedAgainstTheOldPasswordLeavesNoSessionAfte
     EXPECT_EQ(ErrorCode(service.LoginWithEmail(address, "race@mail.ru", "новый-пароль")), "ok");
 }
 
-TEST(ConcurrentLimitsTest, AStrongerHashOfTheOldPasswordDoesNotUndoAReset) {
-    propwash::testing::TemporaryDirectory directory;
+TEST_P(ConcurrentLimitsTest, AStrongerHashOfTheOldPasswordDoesNotUndoAReset) {
+    testing::TestDatabase database(GetParam());
     testing::ManualClock clock(ServiceTestBed::Start());
-    const std::string path = directory.File("rehash.db");
     const RequestContext address{"10.0.0.1"};
     std::string token;
     {
-        std::string error;
-        BackendService cheap(SqliteStorage::Open(path, error), ServiceTestBed::FastConfig(clock));
+        BackendService cheap(database.Open(), ServiceTestBed::FastConfig(clock));
         ASSERT_TRUE(cheap.RegisterWithEmail(address, "rehash@mail.ru", "старый-пароль").ok());
         ASSERT_TRUE(cheap.SendAccountRecoveryEmail(address, "rehash@mail.ru", "7A1F3").ok());
     }
-    std::string error;
-    auto hooked = std::make_unique<StorageWithHookAfterAccountRead>(SqliteStorage::Open(path, error));
+    auto hooked = std::make_unique<StorageWithHookAfterAccountRead>(database.Open());
     StorageWithHookAfterAccountRead& storage = *hooked;
     std::string link = storage.ListOutbox().value->at(0).body;
     token = link.substr(link.find("token=") + 6, 64);
@@ -149,6 +146,8 @@ TEST(ConcurrentLimitsTest, AStrongerHashOfTheOldPasswordDoesNotUndoAReset) {
     EXPECT_EQ(ErrorCode(service.LoginWithEmail(address, "rehash@mail.ru", "новый-пароль")), "ok");
     EXPECT_EQ(ErrorCode(service.LoginWithEmail(address, "rehash@mail.ru", "старый-пароль")), "InvalidEmailOrPassword");
 }
+
+PROPWASH_OVER_BOTH_STORAGES(ConcurrentLimitsTest);
 
 }  // namespace
 }  // namespace propwash::server

@@ -55,6 +55,15 @@ public:
     }
     StorageResult<std::vector<OutboxMessage>> ListOutbox() override { return _inner->ListOutbox(); }
     StorageStatus DeleteOutboxMessage(std::int64_t id) override { return _inner->DeleteOutboxMessage(id); }
+    StorageStatus TakeTokens(const std::vector<BucketClaim>& claims, std::int64_t nowMs) override {
+        return _inner->TakeTokens(claims, nowMs);
+    }
+    StorageStatus ReturnToken(const BucketClaim& claim, std::int64_t nowMs) override {
+        return _inner->ReturnToken(claim, nowMs);
+    }
+    StorageStatus HasToken(const BucketClaim& claim, std::int64_t nowMs) override {
+        return _inner->HasToken(claim, nowMs);
+    }
 
 private:
     std::unique_ptr<Storage> _inner;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "server/core/ServiceError.h"
+#include "tests/server/BothStorages.h"
 #include "tests/server/ServiceTestBed.h"
 
 namespace propwash::server {
@@ -17,8 +18,12 @@ std::string Cyrillic(std::size_t letters) {
     return text;
 }
 
-TEST(TitleDataTest, NewDatabaseLetsVersion24In) {
-    ServiceTestBed bed;
+class TitleDataTest : public testing::BothStorages {};
+class CheckDateTest : public testing::BothStorages {};
+class PlayerDataTest : public testing::BothStorages {};
+
+TEST_P(TitleDataTest, NewDatabaseLetsVersion24In) {
+    ServiceTestBed bed(GetParam());
     const std::string token = bed.GuestSession("device-1");
     Outcome<std::map<std::string, std::string>> data = bed.Service().GetTitleData(token);
     ASSERT_TRUE(data.ok());
@@ -26,12 +31,12 @@ TEST(TitleDataTest, NewDatabaseLetsVersion24In) {
     EXPECT_EQ(bed.Service().GetTitleData("").error->code, "NotLoggedIn");
 }
 
-TEST(CheckDateTest, AnswersTheServiceClockInIsoUtcAndNothingElse) {
+TEST_P(CheckDateTest, AnswersTheServiceClockInIsoUtcAndNothingElse) {
     ManualClock serviceClock(ServiceTestBed::Start() + std::chrono::seconds(301) + std::chrono::milliseconds(250));
     ManualClock unused(ServiceTestBed::Start());
     ServiceConfig config = ServiceTestBed::FastConfig(unused);
     config.serviceClock = serviceClock.AsFunction();
-    ServiceTestBed bed(config);
+    ServiceTestBed bed(config, GetParam());
     const std::string token = bed.GuestSession("device-1");
 
     Outcome<nlohmann::json> checked = bed.Service().ExecuteFunction(token, "CheckDate");
@@ -48,8 +53,8 @@ TEST(CheckDateTest, AnswersTheServiceClockInIsoUtcAndNothingElse) {
     EXPECT_EQ(unknown.error->code, "UnknownFunction");
 }
 
-TEST(PlayerDataTest, EntriesRoundTripWithTheirUpdateTimes) {
-    ServiceTestBed bed;
+TEST_P(PlayerDataTest, EntriesRoundTripWithTheirUpdateTimes) {
+    ServiceTestBed bed(GetParam());
     const std::string token = bed.RegisterPlayer("data@mail.ru");
     Outcome<std::map<std::string, PlayerDataValue>> empty = bed.Service().GetPlayerData(token);
     ASSERT_TRUE(empty.ok());
@@ -75,8 +80,8 @@ TEST(PlayerDataTest, EntriesRoundTripWithTheirUpdateTimes) {
     EXPECT_EQ(*reread.value, expected);
 }
 
-TEST(PlayerDataTest, OnePlayerNeverSeesOrChangesAnothersEntries) {
-    ServiceTestBed bed;
+TEST_P(PlayerDataTest, OnePlayerNeverSeesOrChangesAnothersEntries) {
+    ServiceTestBed bed(GetParam());
     const std::string alice = bed.RegisterPlayer("alice@mail.ru");
     const std::string bob = bed.GuestSession("bobs-phone");
     ASSERT_TRUE(bed.Service().UpdatePlayerData(alice, {{"Data", "alice's record"}}).ok());
@@ -88,8 +93,8 @@ TEST(PlayerDataTest, OnePlayerNeverSeesOrChangesAnothersEntries) {
     EXPECT_EQ(bed.Service().GetPlayerData(alice).value->at("Data").value, "alice's record");
 }
 
-TEST(PlayerDataTest, SizeAndCountLimitsAreEnforcedAtTheirBoundaries) {
-    ServiceTestBed bed;
+TEST_P(PlayerDataTest, SizeAndCountLimitsAreEnforcedAtTheirBoundaries) {
+    ServiceTestBed bed(GetParam());
     const std::string token = bed.RegisterPlayer("limits@mail.ru");
     auto entries = [](std::size_t count) {
         std::map<std::string, std::string> data;
@@ -119,8 +124,8 @@ TEST(PlayerDataTest, SizeAndCountLimitsAreEnforcedAtTheirBoundaries) {
     }
 }
 
-TEST(PlayerDataTest, APlayersWholeDataStaysWithinOneMegabyteAndAFailedUpdateWritesNothing) {
-    ServiceTestBed bed;
+TEST_P(PlayerDataTest, APlayersWholeDataStaysWithinOneMegabyteAndAFailedUpdateWritesNothing) {
+    ServiceTestBed bed(GetParam());
     const std::string token = bed.RegisterPlayer("megabyte@mail.ru");
     const std::size_t valueBytes = 300 * 1024;
     // Three full entries named "a", "b", "c": 3 * (1 + 300 KB) bytes.
@@ -142,6 +147,10 @@ TEST(PlayerDataTest, APlayersWholeDataStaysWithinOneMegabyteAndAFailedUpdateWrit
     EXPECT_TRUE(bed.Service().UpdatePlayerData(token, {{"a", std::string(valueBytes, '5')}}).ok());
     EXPECT_EQ(Code(bed.Service().UpdatePlayerData(token, {{"e", ""}})), "DataTooLarge");
 }
+
+PROPWASH_OVER_BOTH_STORAGES(TitleDataTest);
+PROPWASH_OVER_BOTH_STORAGES(CheckDateTest);
+PROPWASH_OVER_BOTH_STORAGES(PlayerDataTest);
 
 }  // namespace
 }  // namespace propwash::server

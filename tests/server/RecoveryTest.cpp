@@ -7,7 +7,8 @@
 #include "shared/Log.h"
 #include "server/core/ServiceError.h"
 #include "server/core/TokenHash.h"
-#include "server/storage/SqliteStorage.h"
+#include "server/storage/StorageOpener.h"
+#include "tests/server/BothStorages.h"
 #include "tests/server/ServiceTestBed.h"
 
 namespace propwash::server {
@@ -19,7 +20,7 @@ const RequestContext kAddress{"10.0.0.1"};
 
 std::vector<OutboxMessage> Outbox(ServiceTestBed& bed) {
     std::string error;
-    auto storage = SqliteStorage::Open(bed.DatabasePath(), error);
+    auto storage = StorageOpener::Open(bed.DatabasePath(), error);
     StorageResult<std::vector<OutboxMessage>> messages = storage->ListOutbox();
     return messages.ok() ? *messages.value : std::vector<OutboxMessage>{};
 }
@@ -30,8 +31,10 @@ std::string TokenInLink(const OutboxMessage& message) {
     return std::regex_search(message.body, match, link) ? match[1].str() : std::string();
 }
 
-TEST(RecoveryTest, AnswerIsTheSameWithOrWithoutAnAccountAndOnlyAccountsGetMail) {
-    ServiceTestBed bed;
+class RecoveryTest : public testing::BothStorages {};
+
+TEST_P(RecoveryTest, AnswerIsTheSameWithOrWithoutAnAccountAndOnlyAccountsGetMail) {
+    ServiceTestBed bed(GetParam());
     bed.RegisterPlayer("known@mail.ru");
     Outcome<Unit> known = bed.Service().SendAccountRecoveryEmail(kAddress, "Known@Mail.ru", "7A1F3");
     Outcome<Unit> unknown = bed.Service().SendAccountRecoveryEmail(kAddress, "unknown@mail.ru", "7A1F3");
@@ -45,8 +48,8 @@ TEST(RecoveryTest, AnswerIsTheSameWithOrWithoutAnAccountAndOnlyAccountsGetMail) 
     EXPECT_EQ(TokenInLink(outbox[0]).size(), 64u) << outbox[0].body;
 }
 
-TEST(RecoveryTest, TitleIdAndAddressAreChecked) {
-    ServiceTestBed bed;
+TEST_P(RecoveryTest, TitleIdAndAddressAreChecked) {
+    ServiceTestBed bed(GetParam());
     Outcome<Unit> wrongTitle = bed.Service().SendAccountRecoveryEmail(kAddress, "known@mail.ru", "XXXXX");
     ASSERT_FALSE(wrongTitle.ok());
     EXPECT_EQ(wrongTitle.error->code, "InvalidTitleId");
@@ -55,8 +58,8 @@ TEST(RecoveryTest, TitleIdAndAddressAreChecked) {
     EXPECT_EQ(*badAddress.error, ServiceError::InvalidEmail());
 }
 
-TEST(RecoveryTest, LinkSetsANewPasswordOnceAndEndsTheAccountsSessions) {
-    ServiceTestBed bed;
+TEST_P(RecoveryTest, LinkSetsANewPasswordOnceAndEndsTheAccountsSessions) {
+    ServiceTestBed bed(GetParam());
     const std::string oldSession = bed.RegisterPlayer("forgot@mail.ru", "старый-пароль");
     ASSERT_TRUE(bed.Service().SendAccountRecoveryEmail(kAddress, "forgot@mail.ru", "7A1F3").ok());
     const std::string token = TokenInLink(Outbox(bed).at(0));
@@ -75,7 +78,25 @@ TEST(RecoveryTest, LinkSetsANewPasswordOnceAndEndsTheAccountsSessions) {
     EXPECT_EQ(reused.error->code, "InvalidRecoveryToken");
 }
 
-TEST(RecoveryTest, LinkExpiresAfterAnHourAndItsTicketIsStoredOnlyHashed) {
+TEST_P(RecoveryTest, RecoveryOnOneNodeEndsTheSessionsOnTheOther) {
+    ServiceTestBed bed(GetParam());
+    std::unique_ptr<BackendService> otherNode = bed.AnotherNode();
+    bed.RegisterPlayer("roaming@mail.ru", "старый-пароль");
+    Outcome<SessionInfo> there = otherNode->LoginWithEmail(kAddress, "roaming@mail.ru", "старый-пароль");
+    ASSERT_TRUE(there.ok());
+    ASSERT_TRUE(bed.Service().SendAccountRecoveryEmail(kAddress, "roaming@mail.ru", "7A1F3").ok());
+    const std::string token = TokenInLink(Outbox(bed).at(0));
+    ASSERT_TRUE(otherNode->IsRecoveryTokenUsable(token));
+    ASSERT_TRUE(bed.Service().CompleteAccountRecovery(kAddress, token, "новый-пароль").ok());
+
+    EXPECT_EQ(otherNode->GetTitleData(there.value->sessionToken).error->code, "NotLoggedIn");
+    EXPECT_FALSE(otherNode->IsRecoveryTokenUsable(token));
+    EXPECT_EQ(otherNode->LoginWithEmail(kAddress, "roaming@mail.ru", "старый-пароль").error->code,
+              "InvalidEmailOrPassword");
+    EXPECT_TRUE(otherNode->LoginWithEmail(kAddress, "roaming@mail.ru", "новый-пароль").ok());
+}
+
+TEST(RecoveryTestOnSqlite, LinkExpiresAfterAnHourAndItsTicketIsStoredOnlyHashed) {
     ServiceTestBed bed;
     bed.RegisterPlayer("late@mail.ru");
     ASSERT_TRUE(bed.Service().SendAccountRecoveryEmail(kAddress, "late@mail.ru", "7A1F3").ok());
@@ -100,8 +121,8 @@ TEST(RecoveryTest, LinkExpiresAfterAnHourAndItsTicketIsStoredOnlyHashed) {
               "InvalidRecoveryToken");
 }
 
-TEST(RecoveryTest, MailsPerAccountAreCappedSilentlyAndGuessingTokensIsSlowedDown) {
-    ServiceTestBed bed;
+TEST_P(RecoveryTest, MailsPerAccountAreCappedSilentlyAndGuessingTokensIsSlowedDown) {
+    ServiceTestBed bed(GetParam());
     bed.RegisterPlayer("popular@mail.ru");
     for (int i = 0; i < 6; ++i) {
         RequestContext someone{"192.0.2." + std::to_string(i)};
@@ -121,11 +142,11 @@ TEST(RecoveryTest, MailsPerAccountAreCappedSilentlyAndGuessingTokensIsSlowedDown
     EXPECT_TRUE(bed.Service().CompleteAccountRecovery(kAddress, realToken, "новый-пароль").ok());
 }
 
-TEST(RecoveryTest, NoPasswordTokenOrLinkReachesTheLog) {
+TEST_P(RecoveryTest, NoPasswordTokenOrLinkReachesTheLog) {
     std::vector<std::string> lines;
     Log::SetSink([&](Log::Level, std::string_view line) { lines.emplace_back(line); });
     {
-        ServiceTestBed bed;
+        ServiceTestBed bed(GetParam());
         const std::string session = bed.RegisterPlayer("quiet@mail.ru", "тайный-пароль");
         bed.Service().LoginWithEmail(kAddress, "quiet@mail.ru", "неверный-пароль");
         ASSERT_TRUE(bed.Service().SendAccountRecoveryEmail(kAddress, "quiet@mail.ru", "7A1F3").ok());
@@ -141,6 +162,8 @@ TEST(RecoveryTest, NoPasswordTokenOrLinkReachesTheLog) {
     Log::SetSink({});
     EXPECT_FALSE(lines.empty());  // the recovery did write its line, without the link
 }
+
+PROPWASH_OVER_BOTH_STORAGES(RecoveryTest);
 
 }  // namespace
 }  // namespace propwash::server

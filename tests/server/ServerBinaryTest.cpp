@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <regex>
 
+#include "tests/server/PostgresTestCluster.h"
 #include "tests/server/ServerProcess.h"
+#include "tests/server/TestDatabase.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace propwash::server {
@@ -55,6 +57,59 @@ TEST(ServerBinaryTest, ServesOnTheAddressItPrintsAndStopsCleanlyOnSigterm) {
 
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(std::chrono::seconds(10)), 0);
+}
+
+// The port of a server started with --listen 127.0.0.1:0, from the first line it prints.
+int PrintedPort(ServerProcess& server) {
+    std::optional<std::string> firstLine = server.ReadLine(std::chrono::seconds(10));
+    std::smatch match;
+    if (!firstLine || !std::regex_match(*firstLine, match, std::regex(R"(http://127\.0\.0\.1:(\d+))"))) return 0;
+    return std::stoi(match[1]);
+}
+
+TEST(ServerBinaryTest, TwoServersOverOnePostgresDatabaseAreOneBackend) {
+    std::string reason;
+    if (!testing::PostgresTestCluster::Available(reason)) GTEST_SKIP() << reason;
+    testing::TestDatabase database(testing::StorageKind::Postgres);
+    const std::string uri = database.Location();
+    const std::vector<std::string> serve = {"serve", "--listen", "127.0.0.1:0", "--db", uri,
+                                            "--argon2-ops", "1", "--argon2-mem-kib", "8"};
+    ServerProcess nodeA(serve);
+    ServerProcess nodeB(serve);
+    const int portA = PrintedPort(nodeA);
+    const int portB = PrintedPort(nodeB);
+    ASSERT_GT(portA, 0);
+    ASSERT_GT(portB, 0);
+    httplib::Client clientA("127.0.0.1", portA);
+    httplib::Client clientB("127.0.0.1", portB);
+
+    httplib::Result guest = clientA.Post("/v1/login/custom-id", R"({"customId":"device-1","createAccount":true})",
+                                         "application/json");
+    ASSERT_TRUE(guest);
+    ASSERT_EQ(guest->status, 200);
+    const std::string token = nlohmann::json::parse(guest->body)["data"]["sessionToken"];
+    const httplib::Headers bearer = {{"Authorization", "Bearer " + token}};
+    ASSERT_EQ(ServerProcess::RunToEnd({"title-data", "--db", uri, "set", "Motd", "hello"}).exitCode, 0);
+    httplib::Result titleData = clientB.Post("/v1/title-data", bearer, "{}", "application/json");
+    ASSERT_TRUE(titleData);
+    ASSERT_EQ(titleData->status, 200);
+    EXPECT_EQ(nlohmann::json::parse(titleData->body)["data"]["data"]["Motd"], "hello");
+
+    httplib::Result logout = clientA.Post("/v1/logout", bearer, "{}", "application/json");
+    ASSERT_TRUE(logout);
+    ASSERT_EQ(logout->status, 200);
+    httplib::Result afterLogout = clientB.Post("/v1/title-data", bearer, "{}", "application/json");
+    ASSERT_TRUE(afterLogout);
+    EXPECT_EQ(afterLogout->status, 401);
+
+    nodeA.Signal(SIGTERM);
+    nodeB.Signal(SIGTERM);
+    EXPECT_EQ(nodeA.Wait(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(nodeB.Wait(std::chrono::seconds(10)), 0);
+    // A password on the command line is refused before anything connects.
+    std::string withPassword = uri;
+    withPassword.replace(withPassword.find("propwash@"), 9, "propwash:hunter22@");
+    EXPECT_EQ(ServerProcess::RunToEnd({"title-data", "--db", withPassword, "list"}).exitCode, 1);
 }
 
 TEST(ServerBinaryTest, AdminCommandsSetAndListTitleDataAndTheOutbox) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "server/storage/SqliteStorage.h"
 
 namespace propwash::server::testing {
 
@@ -20,9 +19,12 @@ ServiceConfig ServiceTestBed::FastConfig(ManualClock& clock) {
     return config;
 }
 
-ServiceTestBed::ServiceTestBed() : _clock(Start()), _config(FastConfig(_clock)) { Restart(); }
+ServiceTestBed::ServiceTestBed(StorageKind kind) : _database(kind), _clock(Start()), _config(FastConfig(_clock)) {
+    Restart();
+}
 
-ServiceTestBed::ServiceTestBed(ServiceConfig config) : _clock(Start()), _config(std::move(config)) {
+ServiceTestBed::ServiceTestBed(ServiceConfig config, StorageKind kind)
+    : _database(kind), _clock(Start()), _config(std::move(config)) {
     _config.realClock = _clock.AsFunction();
     if (!_config.serviceClock) _config.serviceClock = _clock.AsFunction();
     Restart();
@@ -30,10 +32,11 @@ ServiceTestBed::ServiceTestBed(ServiceConfig config) : _clock(Start()), _config(
 
 void ServiceTestBed::Restart() {
     _service.reset();
-    std::string error;
-    std::unique_ptr<SqliteStorage> storage = SqliteStorage::Open(DatabasePath(), error);
-    EXPECT_NE(storage, nullptr) << error;
-    _service = std::make_unique<BackendService>(std::move(storage), _config);
+    _service = AnotherNode();
+}
+
+std::unique_ptr<BackendService> ServiceTestBed::AnotherNode() {
+    return std::make_unique<BackendService>(_database.Open(), _config);
 }
 
 std::string ServiceTestBed::RegisterPlayer(const std::string& email, const std::string& password) {

@@ -44,6 +44,9 @@ public:
     }
     StorageResult<std::vector<OutboxMessage>> ListOutbox() override { return Failed<std::vector<OutboxMessage>>(); }
     StorageStatus DeleteOutboxMessage(std::int64_t) override { return StorageStatus::Failed; }
+    StorageStatus TakeTokens(const std::vector<BucketClaim>&, std::int64_t) override { return StorageStatus::Failed; }
+    StorageStatus ReturnToken(const BucketClaim&, std::int64_t) override { return StorageStatus::Failed; }
+    StorageStatus HasToken(const BucketClaim&, std::int64_t) override { return StorageStatus::Failed; }
 
 private:
     template <class T>

@@ -1,0 +1,70 @@
+#include "server/storage/PostgresConnection.h"
+
+#include <libpq-fe.h>
+
+namespace propwash::server {
+namespace {
+
+// Notices ("relation already exists, skipping") are no errors; the storage reports what matters.
+void IgnoreNotice(void*, const char*) {}
+
+}  // namespace
+
+std::unique_ptr<PostgresConnection> PostgresConnection::Open(const std::string& uri, std::string& error) {
+    pg_conn* connection = PQconnectdb(uri.c_str());
+    if (!connection) {
+        error = "out of memory connecting to PostgreSQL";
+        return nullptr;
+    }
+    if (PQstatus(connection) != CONNECTION_OK) {
+        // libpq's message names host and reason, never the password.
+        error = std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(connection);
+        while (!error.empty() && error.back() == '\n') error.pop_back();
+        PQfinish(connection);
+        return nullptr;
+    }
+    PQsetNoticeProcessor(connection, IgnoreNotice, nullptr);
+    return std::unique_ptr<PostgresConnection>(new PostgresConnection(connection));
+}
+
+PostgresConnection::~PostgresConnection() { PQfinish(_connection); }
+
+PostgresResult PostgresConnection::Execute(const char* sql) { return PostgresResult(PQexec(_connection, sql)); }
+
+PostgresResult PostgresConnection::Run(const char* sql, const std::vector<std::string>& parameters) {
+    const std::string* name = PreparedName(sql);
+    if (!name) return PostgresResult(nullptr);
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    values.reserve(parameters.size());
+    lengths.reserve(parameters.size());
+    for (const std::string& parameter : parameters) {
+        values.push_back(parameter.c_str());
+        lengths.push_back(static_cast<int>(parameter.size()));
+    }
+    return PostgresResult(PQexecPrepared(_connection, name->c_str(), static_cast<int>(values.size()), values.data(),
+                                         lengths.data(), nullptr, 0));
+}
+
+const std::string* PostgresConnection::PreparedName(const char* sql) {
+    auto found = _prepared.find(sql);
+    if (found != _prepared.end()) return &found->second;
+    std::string name = "s" + std::to_string(_prepared.size());
+    PostgresResult prepared(PQprepare(_connection, name.c_str(), sql, 0, nullptr));
+    if (!prepared.Ok()) return nullptr;
+    return &_prepared.emplace(sql, std::move(name)).first->second;
+}
+
+bool PostgresConnection::Alive() const { return PQstatus(_connection) == CONNECTION_OK; }
+
+bool PostgresConnection::Reconnect() {
+    PQreset(_connection);
+    _prepared.clear();  // a new server session knows none of them
+    return Alive();
+}
+
+bool PostgresConnection::InsideHealthyTransaction() const {
+    return PQtransactionStatus(_connection) == PQTRANS_INTRANS;
+}
+
+}  // namespace propwash::server

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "server/storage/PostgresResult.h"
+
+struct pg_conn;
+
+namespace propwash::server {
+
+// One libpq connection, used by one thread at a time. Statements with parameters are prepared once
+// per connection and cached by their text; parameters always travel apart from the SQL. It holds no
+// SQL of its own: PostgresStorage gives every statement.
+class PostgresConnection {
+public:
+    // nullptr (and `error` filled) when the server cannot be reached or refuses the login.
+    static std::unique_ptr<PostgresConnection> Open(const std::string& uri, std::string& error);
+    ~PostgresConnection();
+    PostgresConnection(const PostgresConnection&) = delete;
+    PostgresConnection& operator=(const PostgresConnection&) = delete;
+
+    // Fixed statements without parameters (schema, transaction control); several may be given at once.
+    PostgresResult Execute(const char* sql);
+    // One statement with its parameters ($1, $2, ... in the text), prepared on first use.
+    PostgresResult Run(const char* sql, const std::vector<std::string>& parameters);
+    // False once the server has gone away; Reconnect tries once to come back.
+    bool Alive() const;
+    bool Reconnect();
+    // False once an error has aborted the transaction under way, or when none is open.
+    bool InsideHealthyTransaction() const;
+
+private:
+    explicit PostgresConnection(pg_conn* connection) : _connection(connection) {}
+    const std::string* PreparedName(const char* sql);
+
+    pg_conn* _connection;
+    std::unordered_map<std::string, std::string> _prepared;  // SQL text -> statement name
+};
+
+}  // namespace propwash::server

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct pg_result;
+
+namespace propwash::server {
+
+// The outcome of one PostgreSQL statement: its rows (all columns read as text) or its error.
+// Owns the libpq result and frees it.
+class PostgresResult {
+public:
+    explicit PostgresResult(pg_result* result) : _result(result) {}
+    ~PostgresResult();
+    PostgresResult(PostgresResult&& other) noexcept : _result(other._result) { other._result = nullptr; }
+    PostgresResult& operator=(PostgresResult&& other) noexcept;
+    PostgresResult(const PostgresResult&) = delete;
+    PostgresResult& operator=(const PostgresResult&) = delete;
+
+    // The statement ran (with or without rows).
+    bool Ok() const;
+    // A unique or foreign-key constraint refused the row.
+    bool IsConstraintViolation() const;
+    int Rows() const;
+    std::string Text(int row, int column) const;
+    std::int64_t Integer(int row, int column) const;
+    double Real(int row, int column) const;
+    std::string Error() const;
+
+private:
+    std::string SqlState() const;
+
+    pg_result* _result;
+};
+
+}  // namespace propwash::server

@@ -1,0 +1,619 @@
+#include "server/storage/PostgresStorage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "server/storage/StoredBucket.h"
+#include "shared/Log.h"
+
+namespace propwash::server {
+namespace {
+
+using Parameters = std::vector<std::string>;
+
+// ---- Transaction control --------------------------------------------------------------------
+
+constexpr const char* kBegin = "BEGIN";
+constexpr const char* kCommit = "COMMIT";
+constexpr const char* kRollback = "ROLLBACK";
+constexpr const char* kSavepoint = "SAVEPOINT one_write";
+constexpr const char* kReleaseSavepoint = "RELEASE SAVEPOINT one_write";
+constexpr const char* kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT one_write";
+
+// ---- Schema migrations ----------------------------------------------------------------------
+
+// Any number that no other user of the database takes for its own advisory lock: "PROPWASH".
+constexpr const char* kMigrationLockKey = "5053425741534821";
+constexpr const char* kTakeMigrationLock = "SELECT pg_advisory_lock($1::bigint)";
+constexpr const char* kReleaseMigrationLock = "SELECT pg_advisory_unlock($1::bigint)";
+constexpr const char* kCreateMigrationTable =
+    "CREATE TABLE IF NOT EXISTS schema_migrations ("
+    " version    INTEGER PRIMARY KEY,"
+    " applied_at TIMESTAMPTZ NOT NULL DEFAULT now())";
+constexpr const char* kReadSchemaVersion = "SELECT coalesce(max(version), 0) FROM schema_migrations";
+constexpr const char* kRecordMigration = "INSERT INTO schema_migrations (version) VALUES ($1::integer)";
+
+// Migration N brings the schema from version N-1 to N. Never change one that has shipped: add one.
+constexpr const char* kMigrations[] = {
+    // 1: accounts, sessions, title data, player data, recovery tickets, outbox.
+    R"sql(
+CREATE TABLE accounts (
+    player_id      TEXT PRIMARY KEY,
+    email          TEXT UNIQUE,
+    password_hash  TEXT,
+    custom_id_hash TEXT UNIQUE,
+    created_at     BIGINT NOT NULL,
+    credential_generation BIGINT NOT NULL DEFAULT 0
+);
+CREATE TABLE sessions (
+    token_hash TEXT PRIMARY KEY,
+    player_id  TEXT NOT NULL REFERENCES accounts(player_id) ON DELETE CASCADE,
+    expires_at BIGINT NOT NULL,
+    created    BIGSERIAL
+);
+CREATE INDEX sessions_by_expiry ON sessions(expires_at);
+CREATE INDEX sessions_by_player ON sessions(player_id);
+CREATE TABLE title_data (
+    key   TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+CREATE TABLE player_data (
+    player_id     TEXT NOT NULL REFERENCES accounts(player_id) ON DELETE CASCADE,
+    name          TEXT NOT NULL,
+    updated_at_ms BIGINT NOT NULL,
+    value_bytes   BIGINT NOT NULL,
+    value         TEXT NOT NULL,
+    PRIMARY KEY (player_id, name)
+);
+CREATE TABLE recovery_tickets (
+    token_hash TEXT PRIMARY KEY,
+    player_id  TEXT NOT NULL REFERENCES accounts(player_id) ON DELETE CASCADE,
+    expires_at BIGINT NOT NULL
+);
+CREATE INDEX recovery_tickets_by_player ON recovery_tickets(player_id);
+CREATE INDEX recovery_tickets_by_expiry ON recovery_tickets(expires_at);
+CREATE TABLE outbox (
+    id            BIGSERIAL PRIMARY KEY,
+    created_at_ms BIGINT NOT NULL,
+    recipient     TEXT NOT NULL,
+    subject       TEXT NOT NULL,
+    body          TEXT NOT NULL
+);
+INSERT INTO title_data (key, value) VALUES ('Version', '24');
+)sql",
+    // 2: the security limits' token buckets, shared by every node (a missing row is a full bucket).
+    R"sql(
+CREATE TABLE rate_buckets (
+    key           TEXT PRIMARY KEY,
+    tokens        DOUBLE PRECISION NOT NULL,
+    updated_at_ms BIGINT NOT NULL,
+    full_at_ms    BIGINT NOT NULL
+);
+CREATE INDEX rate_buckets_by_full_at ON rate_buckets(full_at_ms);
+)sql",
+};
+constexpr int kMigrationCount = static_cast<int>(std::size(kMigrations));
+static_assert(kMigrationCount == PostgresStorage::kNewestSchema);
+
+// ---- Statements -----------------------------------------------------------------------------
+
+constexpr const char* kPing = "SELECT count(*) FROM title_data";
+
+constexpr const char* kFindAccountByEmail =
+    "SELECT player_id, coalesce(email, ''), coalesce(password_hash, ''), coalesce(custom_id_hash, ''), created_at, "
+    "credential_generation FROM accounts WHERE email = $1";
+constexpr const char* kFindAccountByCustomIdHash =
+    "SELECT player_id, coalesce(email, ''), coalesce(password_hash, ''), coalesce(custom_id_hash, ''), created_at, "
+    "credential_generation FROM accounts WHERE custom_id_hash = $1";
+constexpr const char* kInsertAccount =
+    "INSERT INTO accounts (player_id, email, password_hash, custom_id_hash, created_at) "
+    "VALUES ($1, nullif($2, ''), nullif($3, ''), nullif($4, ''), $5::bigint)";
+// Locks the account's row until the transaction ends: a reset on another node waits for it, and it
+// waits for a reset under way, so the generation read stays true until the commit.
+constexpr const char* kLockCredentialGeneration =
+    "SELECT credential_generation FROM accounts WHERE player_id = $1 FOR UPDATE";
+constexpr const char* kUpdatePasswordHash = "UPDATE accounts SET password_hash = $2 WHERE player_id = $1";
+constexpr const char* kResetPasswordHash =
+    "UPDATE accounts SET password_hash = $2, credential_generation = credential_generation + 1 WHERE player_id = $1";
+
+constexpr const char* kDeleteExpiredSessions = "DELETE FROM sessions WHERE expires_at <= $1::bigint";
+constexpr const char* kInsertSession =
+    "INSERT INTO sessions (token_hash, player_id, expires_at) VALUES ($1, $2, $3::bigint)";
+constexpr const char* kDeleteSurplusSessions =
+    "DELETE FROM sessions WHERE player_id = $1 AND token_hash NOT IN "
+    "(SELECT token_hash FROM sessions WHERE player_id = $1 ORDER BY expires_at DESC, created DESC LIMIT $2::bigint)";
+constexpr const char* kFindSessionPlayer =
+    "SELECT player_id FROM sessions WHERE token_hash = $1 AND expires_at > $2::bigint";
+constexpr const char* kDeleteSession = "DELETE FROM sessions WHERE token_hash = $1";
+constexpr const char* kDeleteSessionsOfPlayer = "DELETE FROM sessions WHERE player_id = $1";
+
+constexpr const char* kSelectTitleData = "SELECT key, value FROM title_data";
+constexpr const char* kUpsertTitleData =
+    "INSERT INTO title_data (key, value) VALUES ($1, $2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+
+constexpr const char* kSelectPlayerData = "SELECT name, updated_at_ms, value FROM player_data WHERE player_id = $1";
+constexpr const char* kLockAccount = "SELECT 1 FROM accounts WHERE player_id = $1 FOR UPDATE";
+constexpr const char* kSelectPlayerDataSizes = "SELECT name, value_bytes FROM player_data WHERE player_id = $1";
+constexpr const char* kUpsertPlayerData =
+    "INSERT INTO player_data (player_id, name, updated_at_ms, value_bytes, value) "
+    "VALUES ($1, $2, $3::bigint, $4::bigint, $5) "
+    "ON CONFLICT (player_id, name) DO UPDATE SET updated_at_ms = excluded.updated_at_ms, "
+    "value_bytes = excluded.value_bytes, value = excluded.value";
+
+constexpr const char* kDeleteExpiredTickets = "DELETE FROM recovery_tickets WHERE expires_at <= $1::bigint";
+constexpr const char* kInsertTicket =
+    "INSERT INTO recovery_tickets (token_hash, player_id, expires_at) VALUES ($1, $2, $3::bigint)";
+constexpr const char* kFindTicketPlayer =
+    "SELECT player_id FROM recovery_tickets WHERE token_hash = $1 AND expires_at > $2::bigint";
+constexpr const char* kDeleteTicketsOfPlayer = "DELETE FROM recovery_tickets WHERE player_id = $1";
+constexpr const char* kInsertOutbox =
+    "INSERT INTO outbox (created_at_ms, recipient, subject, body) VALUES ($1::bigint, $2, $3, $4)";
+constexpr const char* kSelectOutbox = "SELECT id, created_at_ms, recipient, subject, body FROM outbox ORDER BY id";
+constexpr const char* kDeleteOutbox = "DELETE FROM outbox WHERE id = $1::bigint";
+
+// A bucket's row is made (full) if missing, so that it can be locked like any other.
+constexpr const char* kInsertFullBucket =
+    "INSERT INTO rate_buckets (key, tokens, updated_at_ms, full_at_ms) "
+    "VALUES ($1, $2::double precision, $3::bigint, $3::bigint) ON CONFLICT (key) DO NOTHING";
+constexpr const char* kLockBucket = "SELECT tokens, updated_at_ms FROM rate_buckets WHERE key = $1 FOR UPDATE";
+constexpr const char* kSelectBucket = "SELECT tokens, updated_at_ms FROM rate_buckets WHERE key = $1";
+constexpr const char* kUpdateBucket =
+    "UPDATE rate_buckets SET tokens = $2::double precision, updated_at_ms = $3::bigint, full_at_ms = $4::bigint "
+    "WHERE key = $1";
+// Skips rows another node holds, so the sweep never waits and never deadlocks.
+constexpr const char* kDeleteFullBuckets =
+    "DELETE FROM rate_buckets WHERE key IN (SELECT key FROM rate_buckets WHERE full_at_ms <= $1::bigint "
+    "ORDER BY full_at_ms LIMIT 100 FOR UPDATE SKIP LOCKED)";
+
+// ---- Helpers --------------------------------------------------------------------------------
+
+std::string Number(std::int64_t value) { return std::to_string(value); }
+
+// Written with all the digits a double needs to come back unchanged.
+std::string RealNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+bool Control(PostgresConnection& db, const char* sql) { return db.Execute(sql).Ok(); }
+
+StorageStatus StatusOf(const PostgresResult& result) {
+    if (result.Ok()) return StorageStatus::Ok;
+    return result.IsConstraintViolation() ? StorageStatus::Conflict : StorageStatus::Failed;
+}
+
+// The single text column of at most one row: the text, NotFound or Failed.
+StorageResult<std::string> SingleText(const PostgresResult& result) {
+    if (!result.Ok()) return StorageResult<std::string>::Status(StorageStatus::Failed);
+    if (result.Rows() == 0) return StorageResult<std::string>::Status(StorageStatus::NotFound);
+    return StorageResult<std::string>::Found(result.Text(0, 0));
+}
+
+// Inside a write transaction: Ok while the account exists at `expected` (its row then locked).
+StorageStatus LockCredentialGeneration(PostgresConnection& db, const std::string& playerId, std::int64_t expected) {
+    PostgresResult found = db.Run(kLockCredentialGeneration, {playerId});
+    if (!found.Ok()) return StorageStatus::Failed;
+    if (found.Rows() == 0) return StorageStatus::NotFound;
+    return found.Integer(0, 0) == expected ? StorageStatus::Ok : StorageStatus::NotFound;
+}
+
+// Inside a transaction: the bucket locked and refilled to `nowMs`.
+std::optional<StoredBucket> LockBucket(PostgresConnection& db, const BucketClaim& claim, std::int64_t nowMs) {
+    if (!db.Run(kInsertFullBucket, {claim.key, RealNumber(claim.capacity), Number(nowMs)}).Ok()) return std::nullopt;
+    PostgresResult row = db.Run(kLockBucket, {claim.key});
+    if (!row.Ok() || row.Rows() != 1) return std::nullopt;
+    return StoredBucket{row.Real(0, 0), row.Integer(0, 1)}.RefilledAt(claim, nowMs);
+}
+
+bool WriteBucket(PostgresConnection& db, const BucketClaim& claim, const StoredBucket& bucket) {
+    return db.Run(kUpdateBucket, {claim.key, RealNumber(bucket.tokens), Number(bucket.updatedAtMs),
+                                  Number(bucket.FullAtMs(claim))})
+        .Ok();
+}
+
+bool ApplyMigration(PostgresConnection& db, int version, std::string& error) {
+    const bool applied = Control(db, kBegin) && db.Execute(kMigrations[version - 1]).Ok() &&
+                         db.Run(kRecordMigration, {Number(version)}).Ok() && Control(db, kCommit);
+    if (!applied) {
+        error = "schema migration " + Number(version) + " failed";
+        Control(db, kRollback);
+    }
+    return applied;
+}
+
+// Brings the schema to `target` under the advisory lock; the lock is held only by this session.
+bool Migrate(PostgresConnection& db, int target, std::string& error) {
+    if (!db.Run(kTakeMigrationLock, {kMigrationLockKey}).Ok()) {
+        error = "cannot take the schema migration lock";
+        return false;
+    }
+    bool migrated = db.Execute(kCreateMigrationTable).Ok();
+    PostgresResult version = db.Execute(kReadSchemaVersion);
+    migrated = migrated && version.Ok() && version.Rows() == 1;
+    if (!migrated) error = "cannot read the schema version";
+    int current = migrated ? static_cast<int>(version.Integer(0, 0)) : 0;
+    if (migrated && current > kMigrationCount) {
+        error = "the database holds schema " + Number(current) + ", newer than this server knows (" +
+                Number(kMigrationCount) + ")";
+        migrated = false;
+    }
+    for (int next = current + 1; migrated && next <= target; ++next) {
+        migrated = ApplyMigration(db, next, error);
+        if (migrated) Log::Info("applied schema migration " + Number(next));
+    }
+    db.Run(kReleaseMigrationLock, {kMigrationLockKey});
+    return migrated;
+}
+
+}  // namespace
+
+std::unique_ptr<PostgresStorage> PostgresStorage::Open(const std::string& uri, std::string& error,
+                                                       int schemaVersion) {
+    std::unique_ptr<PostgresConnection> writer = PostgresConnection::Open(uri, error);
+    if (!writer) return nullptr;
+    if (!Migrate(*writer, std::min(schemaVersion, kMigrationCount), error)) return nullptr;
+    return std::unique_ptr<PostgresStorage>(new PostgresStorage(uri, std::move(writer)));
+}
+
+PostgresStorage::PostgresStorage(std::string uri, std::unique_ptr<PostgresConnection> writer)
+    : _uri(std::move(uri)), _writer(std::move(writer)) {}
+
+bool PostgresStorage::Ping() {
+    bool answered = false;
+    WithReader([&](PostgresConnection& db) { answered = db.Run(kPing, {}).Ok(); });
+    return answered;
+}
+
+StorageResult<AccountRecord> PostgresStorage::FindAccountByEmail(const std::string& email) {
+    return FindAccount(kFindAccountByEmail, email);
+}
+
+StorageResult<AccountRecord> PostgresStorage::FindAccountByCustomIdHash(const std::string& customIdHash) {
+    return FindAccount(kFindAccountByCustomIdHash, customIdHash);
+}
+
+StorageResult<AccountRecord> PostgresStorage::FindAccount(const char* sql, const std::string& key) {
+    auto result = StorageResult<AccountRecord>::Status(StorageStatus::Failed);
+    WithReader([&](PostgresConnection& db) {
+        PostgresResult row = db.Run(sql, {key});
+        if (!row.Ok()) return;
+        if (row.Rows() == 0) {
+            result = StorageResult<AccountRecord>::Status(StorageStatus::NotFound);
+            return;
+        }
+        AccountRecord account;
+        account.playerId = row.Text(0, 0);
+        account.email = row.Text(0, 1);
+        account.passwordHash = row.Text(0, 2);
+        account.customIdHash = row.Text(0, 3);
+        account.createdAtUnix = row.Integer(0, 4);
+        account.credentialGeneration = row.Integer(0, 5);
+        result = StorageResult<AccountRecord>::Found(std::move(account));
+    });
+    return result;
+}
+
+StorageStatus PostgresStorage::CreateAccount(const AccountRecord& account) {
+    return InTransaction([&](PostgresConnection& db) {
+        return StatusOf(db.Run(kInsertAccount, {account.playerId, account.email, account.passwordHash,
+                                                account.customIdHash, Number(account.createdAtUnix)}));
+    });
+}
+
+StorageStatus PostgresStorage::UpdatePasswordHash(const std::string& playerId, std::int64_t credentialGeneration,
+                                                  const std::string& passwordHash) {
+    return InTransaction([&](PostgresConnection& db) {
+        StorageStatus current = LockCredentialGeneration(db, playerId, credentialGeneration);
+        if (current != StorageStatus::Ok) return current;
+        return StatusOf(db.Run(kUpdatePasswordHash, {playerId, passwordHash}));
+    });
+}
+
+StorageStatus PostgresStorage::CreateSession(const std::string& tokenHash, const std::string& playerId,
+                                             std::int64_t credentialGeneration, std::int64_t expiresAtUnix,
+                                             std::int64_t nowUnix, std::size_t maxSessionsPerPlayer) {
+    return InTransaction([&](PostgresConnection& db) {
+        StorageStatus current = LockCredentialGeneration(db, playerId, credentialGeneration);
+        if (current != StorageStatus::Ok) return current;
+        if (!db.Run(kDeleteExpiredSessions, {Number(nowUnix)}).Ok()) return StorageStatus::Failed;
+        StorageStatus inserted = StatusOf(db.Run(kInsertSession, {tokenHash, playerId, Number(expiresAtUnix)}));
+        if (inserted != StorageStatus::Ok) return inserted;
+        return StatusOf(
+            db.Run(kDeleteSurplusSessions, {playerId, Number(static_cast<std::int64_t>(maxSessionsPerPlayer))}));
+    });
+}
+
+StorageResult<std::string> PostgresStorage::FindSessionPlayer(const std::string& tokenHash, std::int64_t nowUnix) {
+    auto result = StorageResult<std::string>::Status(StorageStatus::Failed);
+    WithReader([&](PostgresConnection& db) { result = SingleText(db.Run(kFindSessionPlayer, {tokenHash, Number(nowUnix)})); });
+    return result;
+}
+
+StorageStatus PostgresStorage::DeleteSession(const std::string& tokenHash) {
+    return InTransaction([&](PostgresConnection& db) { return StatusOf(db.Run(kDeleteSession, {tokenHash})); });
+}
+
+StorageResult<std::map<std::string, std::string>> PostgresStorage::GetTitleData() {
+    using Result = StorageResult<std::map<std::string, std::string>>;
+    auto result = Result::Status(StorageStatus::Failed);
+    WithReader([&](PostgresConnection& db) {
+        PostgresResult rows = db.Run(kSelectTitleData, {});
+        if (!rows.Ok()) return;
+        std::map<std::string, std::string> data;
+        for (int row = 0; row < rows.Rows(); ++row) data[rows.Text(row, 0)] = rows.Text(row, 1);
+        result = Result::Found(std::move(data));
+    });
+    return result;
+}
+
+StorageStatus PostgresStorage::SetTitleData(const std::string& key, const std::string& value) {
+    return InTransaction([&](PostgresConnection& db) { return StatusOf(db.Run(kUpsertTitleData, {key, value})); });
+}
+
+StorageResult<std::map<std::string, StoredDataEntry>> PostgresStorage::GetPlayerData(const std::string& playerId) {
+    using Result = StorageResult<std::map<std::string, StoredDataEntry>>;
+    auto result = Result::Status(StorageStatus::Failed);
+    WithReader([&](PostgresConnection& db) {
+        PostgresResult rows = db.Run(kSelectPlayerData, {playerId});
+        if (!rows.Ok()) return;
+        std::map<std::string, StoredDataEntry> data;
+        for (int row = 0; row < rows.Rows(); ++row) {
+            data[rows.Text(row, 0)] = StoredDataEntry{rows.Text(row, 2), rows.Integer(row, 1)};
+        }
+        result = Result::Found(std::move(data));
+    });
+    return result;
+}
+
+StorageStatus PostgresStorage::UpdatePlayerData(const std::string& playerId,
+                                                const std::map<std::string, std::string>& entries,
+                                                std::int64_t updatedAtUnixMs, std::size_t maxTotalBytes) {
+    return InTransaction([&](PostgresConnection& db) {
+        // The account's row lock makes racing updates of one player (from any node) take turns, so
+        // two of them cannot together pass the size limit.
+        PostgresResult account = db.Run(kLockAccount, {playerId});
+        if (!account.Ok()) return StorageStatus::Failed;
+        if (account.Rows() == 0) return StorageStatus::NotFound;
+        PostgresResult sizes = db.Run(kSelectPlayerDataSizes, {playerId});
+        if (!sizes.Ok()) return StorageStatus::Failed;
+        std::size_t totalBytes = 0;
+        for (int row = 0; row < sizes.Rows(); ++row) {
+            std::string name = sizes.Text(row, 0);
+            if (entries.count(name) == 0) totalBytes += name.size() + static_cast<std::size_t>(sizes.Integer(row, 1));
+        }
+        for (const auto& [name, value] : entries) totalBytes += name.size() + value.size();
+        if (totalBytes > maxTotalBytes) return StorageStatus::TooLarge;
+
+        for (const auto& [name, value] : entries) {
+            StorageStatus status = StatusOf(db.Run(kUpsertPlayerData, {playerId, name, Number(updatedAtUnixMs),
+                                                                       Number(static_cast<std::int64_t>(value.size())),
+                                                                       value}));
+            if (status != StorageStatus::Ok) return status == StorageStatus::Conflict ? StorageStatus::NotFound : status;
+        }
+        return StorageStatus::Ok;
+    });
+}
+
+StorageStatus PostgresStorage::QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) {
+    return InTransaction([&](PostgresConnection& db) {
+        if (!db.Run(kDeleteExpiredTickets, {Number(message.createdAtUnixMs / 1000)}).Ok()) return StorageStatus::Failed;
+        StorageStatus status =
+            StatusOf(db.Run(kInsertTicket, {ticket.tokenHash, ticket.playerId, Number(ticket.expiresAtUnix)}));
+        if (status != StorageStatus::Ok) return status;
+        return StatusOf(db.Run(kInsertOutbox, {Number(message.createdAtUnixMs), message.recipient, message.subject,
+                                               message.body}));
+    });
+}
+
+StorageStatus PostgresStorage::CheckRecoveryTicket(const std::string& tokenHash, std::int64_t nowUnix) {
+    StorageStatus status = StorageStatus::Failed;
+    WithReader([&](PostgresConnection& db) {
+        status = SingleText(db.Run(kFindTicketPlayer, {tokenHash, Number(nowUnix)})).status;
+    });
+    return status;
+}
+
+StorageStatus PostgresStorage::RedeemRecoveryTicket(const std::string& tokenHash, std::int64_t nowUnix,
+                                                    const std::string& newPasswordHash) {
+    return InTransaction([&](PostgresConnection& db) {
+        StorageResult<std::string> player = SingleText(db.Run(kFindTicketPlayer, {tokenHash, Number(nowUnix)}));
+        if (!player.ok()) return player.status;
+        const std::string& playerId = *player.value;
+        // The update locks the account's row: a session being stored on another node either
+        // committed before (and is deleted below) or waits and then sees the new generation.
+        if (!db.Run(kResetPasswordHash, {playerId, newPasswordHash}).Ok()) return StorageStatus::Failed;
+        if (!db.Run(kDeleteSessionsOfPlayer, {playerId}).Ok()) return StorageStatus::Failed;
+        // Deleting the tickets also settles a second redemption of this ticket racing on another
+        // node: it waits on the ticket's row and then finds nothing to delete.
+        PostgresResult tickets = db.Run(kDeleteTicketsOfPlayer, {playerId});
+        if (!tickets.Ok()) return StorageStatus::Failed;
+        return StorageStatus::Ok;
+    });
+}
+
+StorageResult<std::vector<OutboxMessage>> PostgresStorage::ListOutbox() {
+    using Result = StorageResult<std::vector<OutboxMessage>>;
+    auto result = Result::Status(StorageStatus::Failed);
+    WithReader([&](PostgresConnection& db) {
+        PostgresResult rows = db.Run(kSelectOutbox, {});
+        if (!rows.Ok()) return;
+        std::vector<OutboxMessage> messages;
+        for (int row = 0; row < rows.Rows(); ++row) {
+            messages.push_back(OutboxMessage{rows.Integer(row, 0), rows.Integer(row, 1), rows.Text(row, 2),
+                                             rows.Text(row, 3), rows.Text(row, 4)});
+        }
+        result = Result::Found(std::move(messages));
+    });
+    return result;
+}
+
+StorageStatus PostgresStorage::DeleteOutboxMessage(std::int64_t id) {
+    return InTransaction([&](PostgresConnection& db) { return StatusOf(db.Run(kDeleteOutbox, {Number(id)})); });
+}
+
+StorageStatus PostgresStorage::TakeTokens(const std::vector<BucketClaim>& claims, std::int64_t nowMs) {
+    // Locked in key order: two nodes taking the same buckets queue instead of deadlocking.
+    std::vector<const BucketClaim*> ordered;
+    for (const BucketClaim& claim : claims) ordered.push_back(&claim);
+    std::sort(ordered.begin(), ordered.end(), [](const BucketClaim* a, const BucketClaim* b) { return a->key < b->key; });
+    return InOwnTransaction([&](PostgresConnection& db) {
+        std::vector<StoredBucket> buckets;
+        for (const BucketClaim* claim : ordered) {
+            std::optional<StoredBucket> bucket = LockBucket(db, *claim, nowMs);
+            if (!bucket) return StorageStatus::Failed;
+            if (bucket->tokens < 1.0) return StorageStatus::NotFound;
+            buckets.push_back(*bucket);
+        }
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            buckets[i].tokens -= 1.0;
+            if (!WriteBucket(db, *ordered[i], buckets[i])) return StorageStatus::Failed;
+        }
+        return db.Run(kDeleteFullBuckets, {Number(nowMs)}).Ok() ? StorageStatus::Ok : StorageStatus::Failed;
+    });
+}
+
+StorageStatus PostgresStorage::ReturnToken(const BucketClaim& claim, std::int64_t nowMs) {
+    return InOwnTransaction([&](PostgresConnection& db) {
+        std::optional<StoredBucket> bucket = LockBucket(db, claim, nowMs);
+        if (!bucket) return StorageStatus::Failed;
+        bucket->tokens = std::min(claim.capacity, bucket->tokens + 1.0);
+        return WriteBucket(db, claim, *bucket) ? StorageStatus::Ok : StorageStatus::Failed;
+    });
+}
+
+StorageStatus PostgresStorage::HasToken(const BucketClaim& claim, std::int64_t nowMs) {
+    StorageStatus status = StorageStatus::Failed;
+    WithReader([&](PostgresConnection& db) {
+        PostgresResult row = db.Run(kSelectBucket, {claim.key});
+        if (!row.Ok()) return;
+        StoredBucket bucket = row.Rows() == 0 ? StoredBucket::Full(claim, nowMs)
+                                              : StoredBucket{row.Real(0, 0), row.Integer(0, 1)}.RefilledAt(claim, nowMs);
+        status = bucket.tokens >= 1.0 ? StorageStatus::Ok : StorageStatus::NotFound;
+    });
+    return status;
+}
+
+StorageStatus PostgresStorage::InOwnTransaction(const WriteWork& work) {
+    StorageStatus status = StorageStatus::Failed;
+    WithReader([&](PostgresConnection& db) {
+        if (!Control(db, kBegin)) return;
+        status = work(db);
+        if (status == StorageStatus::Ok && !(db.InsideHealthyTransaction() && Control(db, kCommit))) {
+            status = StorageStatus::Failed;
+        }
+        if (status != StorageStatus::Ok) Control(db, kRollback);
+    });
+    return status;
+}
+
+StorageStatus PostgresStorage::InTransaction(const WriteWork& work) {
+    StorageStatus status = StorageStatus::Failed;
+    std::future<WriteTurn> turn;
+    bool commitNow = false;
+    {
+        std::lock_guard lock(_writesMutex);
+        PendingWrite& write = _pendingWrites.emplace_back();
+        write.work = &work;
+        write.status = &status;
+        turn = write.turn.get_future();
+        commitNow = !_committing;
+        _committing = true;
+    }
+    if (commitNow || turn.get() == WriteTurn::Commit) CommitQueue();
+    return status;
+}
+
+void PostgresStorage::CommitQueue() {
+    std::vector<PendingWrite> batch;
+    {
+        std::lock_guard lock(_writesMutex);
+        batch.swap(_pendingWrites);
+    }
+    try {
+        CommitTogether(batch);
+    } catch (...) {
+        Control(*_writer, kRollback);
+        for (PendingWrite& lost : batch) *lost.status = StorageStatus::Failed;
+    }
+    {
+        std::lock_guard lock(_writesMutex);
+        if (_pendingWrites.empty()) {
+            _committing = false;
+        } else {
+            _pendingWrites.front().toldToCommit = true;
+            _pendingWrites.front().turn.set_value(WriteTurn::Commit);
+        }
+    }
+    for (PendingWrite& done : batch) {
+        if (!done.toldToCommit) done.turn.set_value(WriteTurn::Finished);
+    }
+}
+
+void PostgresStorage::CommitTogether(std::vector<PendingWrite>& batch) {
+    PostgresConnection& db = *_writer;
+    for (PendingWrite& write : batch) *write.status = StorageStatus::Failed;
+    if (!db.Alive() && !db.Reconnect()) return;
+    if (!Control(db, kBegin)) return;
+    std::vector<StorageStatus> outcomes;
+    outcomes.reserve(batch.size());
+    bool intact = true;
+    for (PendingWrite& write : batch) {
+        intact = Control(db, kSavepoint);
+        if (!intact) break;
+        StorageStatus status = (*write.work)(db);
+        // A statement that failed has aborted the transaction up to the savepoint; whatever the
+        // work answered, it did not happen.
+        if (!db.InsideHealthyTransaction() && status == StorageStatus::Ok) status = StorageStatus::Failed;
+        intact = status == StorageStatus::Ok ? Control(db, kReleaseSavepoint)
+                                             : Control(db, kRollbackToSavepoint) && Control(db, kReleaseSavepoint);
+        if (!intact) break;
+        outcomes.push_back(status);
+    }
+    // COMMIT of an aborted transaction answers success but rolls back, so look before committing.
+    intact = intact && db.InsideHealthyTransaction() && Control(db, kCommit);
+    if (!intact) {
+        // Nothing of the batch is known to be durable, so every write of it fails.
+        Control(db, kRollback);
+        return;
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) *batch[i].status = outcomes[i];
+}
+
+bool PostgresStorage::WithReader(const std::function<void(PostgresConnection&)>& work) {
+    std::unique_ptr<PostgresConnection> reader;
+    {
+        std::unique_lock lock(_readersMutex);
+        _readerReturned.wait(lock, [&] { return !_idleReaders.empty() || _readersOpen < kMaxReaders; });
+        if (!_idleReaders.empty()) {
+            reader = std::move(_idleReaders.back());
+            _idleReaders.pop_back();
+        } else {
+            ++_readersOpen;  // this caller opens one below
+        }
+    }
+    if (reader && !reader->Alive() && !reader->Reconnect()) reader.reset();
+    if (!reader) {
+        std::string error;
+        reader = PostgresConnection::Open(_uri, error);
+        if (!reader) {
+            Log::Error("cannot open a reader connection: " + error);
+            GiveBackReaderSlot();
+            return false;
+        }
+    }
+    work(*reader);
+    std::lock_guard lock(_readersMutex);
+    _idleReaders.push_back(std::move(reader));  // one that dropped reconnects on its next use
+    _readerReturned.notify_one();
+    return true;
+}
+
+void PostgresStorage::GiveBackReaderSlot() {
+    std::lock_guard lock(_readersMutex);
+    --_readersOpen;
+    _readerReturned.notify_one();
+}
+
+}  // namespace propwash::server

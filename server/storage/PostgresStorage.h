@@ -1,0 +1,105 @@
+#pragma once
+
+#include <functional>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/storage/PostgresConnection.h"
+#include "server/storage/Storage.h"
+
+namespace propwash::server {
+
+// Storage in a PostgreSQL database that several server nodes share. The schema is built by numbered
+// migrations, each applied once (recorded in schema_migrations) under an advisory lock, so nodes
+// starting together migrate once and the others wait for it. Writes go through one connection with
+// group commit like SqliteStorage: writes that arrive while a commit is under way go together in
+// the next transaction, each in its own savepoint. Rows that several nodes may change at once are
+// locked in the transaction that changes them (an account's row for its data and sessions), so a
+// check made in a transaction holds on every node until it commits. The security limits' buckets
+// are rows too, changed in short transactions of their own. Reads use a pool of connections.
+// Every SQL statement of this storage is in PostgresStorage.cpp, each with bound parameters.
+class PostgresStorage : public Storage {
+public:
+    static constexpr int kNewestSchema = 2;
+    // Pooled connections per node besides the writer; a read waits when all of them are busy, so
+    // a burst of players never takes more of the server's connection slots than this.
+    static constexpr std::size_t kMaxReaders = 16;
+
+    // Connects (libpq URI or key=value string) and brings the schema to `schemaVersion` (the newest
+    // unless a test asks for an older one). nullptr (and `error` filled) when the database cannot be
+    // reached or holds a newer schema than this build knows.
+    static std::unique_ptr<PostgresStorage> Open(const std::string& uri, std::string& error,
+                                                 int schemaVersion = kNewestSchema);
+
+    bool Ping() override;
+
+    StorageResult<AccountRecord> FindAccountByEmail(const std::string& email) override;
+    StorageResult<AccountRecord> FindAccountByCustomIdHash(const std::string& customIdHash) override;
+    StorageStatus CreateAccount(const AccountRecord& account) override;
+    StorageStatus UpdatePasswordHash(const std::string& playerId, std::int64_t credentialGeneration,
+                                     const std::string& passwordHash) override;
+
+    StorageStatus CreateSession(const std::string& tokenHash, const std::string& playerId,
+                                std::int64_t credentialGeneration, std::int64_t expiresAtUnix, std::int64_t nowUnix,
+                                std::size_t maxSessionsPerPlayer) override;
+    StorageResult<std::string> FindSessionPlayer(const std::string& tokenHash, std::int64_t nowUnix) override;
+    StorageStatus DeleteSession(const std::string& tokenHash) override;
+
+    StorageResult<std::map<std::string, std::string>> GetTitleData() override;
+    StorageStatus SetTitleData(const std::string& key, const std::string& value) override;
+
+    StorageResult<std::map<std::string, StoredDataEntry>> GetPlayerData(const std::string& playerId) override;
+    StorageStatus UpdatePlayerData(const std::string& playerId, const std::map<std::string, std::string>& entries,
+                                   std::int64_t updatedAtUnixMs, std::size_t maxTotalBytes) override;
+
+    StorageStatus QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) override;
+    StorageStatus CheckRecoveryTicket(const std::string& tokenHash, std::int64_t nowUnix) override;
+    StorageStatus RedeemRecoveryTicket(const std::string& tokenHash, std::int64_t nowUnix,
+                                       const std::string& newPasswordHash) override;
+    StorageResult<std::vector<OutboxMessage>> ListOutbox() override;
+    StorageStatus DeleteOutboxMessage(std::int64_t id) override;
+
+    StorageStatus TakeTokens(const std::vector<BucketClaim>& claims, std::int64_t nowMs) override;
+    StorageStatus ReturnToken(const BucketClaim& claim, std::int64_t nowMs) override;
+    StorageStatus HasToken(const BucketClaim& claim, std::int64_t nowMs) override;
+
+private:
+    PostgresStorage(std::string uri, std::unique_ptr<PostgresConnection> writer);
+
+    StorageResult<AccountRecord> FindAccount(const char* sql, const std::string& key);
+    using WriteWork = std::function<StorageStatus(PostgresConnection&)>;
+    enum class WriteTurn { Finished, Commit };
+    struct PendingWrite {
+        const WriteWork* work = nullptr;
+        StorageStatus* status = nullptr;
+        std::promise<WriteTurn> turn;
+        bool toldToCommit = false;
+    };
+
+    StorageStatus InTransaction(const WriteWork& work);
+    void CommitQueue();
+    void CommitTogether(std::vector<PendingWrite>& batch);
+    // Runs `work` in a short transaction of its own on a pooled connection, outside the group
+    // commit: the rate buckets that every node counts into are locked only for that long, in key
+    // order, so two nodes never wait on each other's batches for them.
+    StorageStatus InOwnTransaction(const WriteWork& work);
+    // Runs `work` on an idle reader connection; false when none could be had.
+    bool WithReader(const std::function<void(PostgresConnection&)>& work);
+    void GiveBackReaderSlot();
+
+    std::string _uri;
+    std::unique_ptr<PostgresConnection> _writer;  // used only by the thread committing a batch
+    std::mutex _writesMutex;
+    std::vector<PendingWrite> _pendingWrites;
+    bool _committing = false;
+    std::mutex _readersMutex;
+    std::condition_variable _readerReturned;
+    std::vector<std::unique_ptr<PostgresConnection>> _idleReaders;
+    std::size_t _readersOpen = 0;  // idle or in use; at most kMaxReaders
+};
+
+}  // namespace propwash::server

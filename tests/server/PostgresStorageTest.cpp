@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <thread>
+
+#include "server/storage/PostgresConnection.h"
+#include "server/storage/PostgresStorage.h"
+#include "server/storage/StorageOpener.h"
+#include "tests/server/PostgresTestCluster.h"
+#include "tests/server/TestDatabase.h"
+
+namespace propwash::server {
+namespace {
+
+using testing::StorageKind;
+using testing::TestDatabase;
+
+class PostgresStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string reason;
+        if (!testing::PostgresTestCluster::Available(reason)) GTEST_SKIP() << reason;
+    }
+
+    static std::vector<std::string> Column(const std::string& uri, const char* sql) {
+        std::string error;
+        auto connection = PostgresConnection::Open(uri, error);
+        EXPECT_NE(connection, nullptr) << error;
+        std::vector<std::string> values;
+        if (!connection) return values;
+        PostgresResult result = connection->Execute(sql);
+        EXPECT_TRUE(result.Ok()) << result.Error();
+        for (int row = 0; row < result.Rows(); ++row) values.push_back(result.Text(row, 0));
+        return values;
+    }
+};
+
+TEST_F(PostgresStorageTest, NodesStartingTogetherMigrateOnce) {
+    TestDatabase database(StorageKind::Postgres);
+    constexpr int kNodes = 8;
+    std::barrier start(kNodes);
+    std::vector<std::unique_ptr<PostgresStorage>> nodes(kNodes);
+    std::vector<std::string> errors(kNodes);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kNodes; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            nodes[i] = PostgresStorage::Open(database.Location(), errors[i]);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int i = 0; i < kNodes; ++i) ASSERT_NE(nodes[i], nullptr) << errors[i];
+
+    std::vector<std::string> applied;
+    for (int version = 1; version <= PostgresStorage::kNewestSchema; ++version) applied.push_back(std::to_string(version));
+    EXPECT_EQ(Column(database.Location(), "SELECT version FROM schema_migrations ORDER BY version"), applied);
+    EXPECT_EQ(Column(database.Location(), "SELECT value FROM title_data WHERE key = 'Version'"),
+              std::vector<std::string>{"24"});
+    // What one node writes, every other node reads at once.
+    AccountRecord guest{"p1", "", "", "hash-of-p1", 1, 0};
+    ASSERT_EQ(nodes[0]->CreateAccount(guest), StorageStatus::Ok);
+    EXPECT_TRUE(nodes[kNodes - 1]->FindAccountByCustomIdHash("hash-of-p1").ok());
+    EXPECT_EQ(nodes[kNodes - 1]->CreateAccount(guest), StorageStatus::Conflict);
+}
+
+TEST_F(PostgresStorageTest, ADatabaseOfTheFirstSchemaIsMigratedKeepingItsData) {
+    TestDatabase database(StorageKind::Postgres);
+    std::string error;
+    {
+        auto first = PostgresStorage::Open(database.Location(), error, 1);
+        ASSERT_NE(first, nullptr) << error;
+        AccountRecord guest{"p1", "", "", "hash-of-p1", 1, 0};
+        ASSERT_EQ(first->CreateAccount(guest), StorageStatus::Ok);
+        ASSERT_EQ(first->CreateSession("s1", "p1", 0, 9000, 0, 20), StorageStatus::Ok);
+        ASSERT_EQ(first->UpdatePlayerData("p1", {{"Data", "saved on schema 1"}}, 1000, 1 << 20), StorageStatus::Ok);
+    }
+    EXPECT_EQ(Column(database.Location(), "SELECT version FROM schema_migrations ORDER BY version"),
+              std::vector<std::string>{"1"});
+
+    auto upgraded = PostgresStorage::Open(database.Location(), error);
+    ASSERT_NE(upgraded, nullptr) << error;
+    EXPECT_EQ(Column(database.Location(), "SELECT version FROM schema_migrations ORDER BY version"),
+              (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(*upgraded->FindSessionPlayer("s1", 100).value, "p1");
+    EXPECT_EQ(upgraded->GetPlayerData("p1").value->at("Data").value, "saved on schema 1");
+    EXPECT_EQ(upgraded->TakeTokens({BucketClaim{"accounts-address:192.0.2.1", 1, 0.01}}, 0), StorageStatus::Ok);
+    EXPECT_EQ(upgraded->TakeTokens({BucketClaim{"accounts-address:192.0.2.1", 1, 0.01}}, 0), StorageStatus::NotFound);
+}
+
+TEST_F(PostgresStorageTest, RefusesADatabaseOfANewerSchema) {
+    TestDatabase database(StorageKind::Postgres);
+    ASSERT_NE(database.Open(), nullptr);
+    std::string error;
+    {
+        auto connection = PostgresConnection::Open(database.Location(), error);
+        ASSERT_NE(connection, nullptr) << error;
+        ASSERT_TRUE(connection->Execute("INSERT INTO schema_migrations (version) VALUES (99)").Ok());
+    }
+    EXPECT_EQ(PostgresStorage::Open(database.Location(), error), nullptr);
+    EXPECT_NE(error.find("99"), std::string::npos) << error;
+}
+
+TEST_F(PostgresStorageTest, AnUnreachableServerIsAClearError) {
+    std::string error;
+    EXPECT_EQ(StorageOpener::Open("postgresql://propwash@127.0.0.1:1/none", error), nullptr);
+    EXPECT_NE(error.find("cannot connect to PostgreSQL"), std::string::npos) << error;
+}
+
+TEST(StorageOpenerTest, APathIsSqliteAndOnlyPostgresUrisArePostgres) {
+    EXPECT_TRUE(StorageOpener::IsPostgresUri("postgresql://db.internal/propwash"));
+    EXPECT_TRUE(StorageOpener::IsPostgresUri("postgres://db.internal/propwash"));
+    EXPECT_FALSE(StorageOpener::IsPostgresUri("propwash.db"));
+    EXPECT_FALSE(StorageOpener::IsPostgresUri("/var/lib/propwash/postgresql.db"));
+}
+
+TEST(StorageOpenerTest, APasswordOnTheCommandLineIsRefusedWithoutRepeatingIt) {
+    for (const std::string uri : {"postgresql://propwash:hunter22@127.0.0.1/propwash",
+                                  "postgres://propwash@127.0.0.1/propwash?sslmode=require&password=hunter22"}) {
+        std::string error;
+        EXPECT_EQ(StorageOpener::Open(uri, error), nullptr) << uri;
+        EXPECT_NE(error.find("PGPASSFILE"), std::string::npos) << error;
+        EXPECT_EQ(error.find("hunter22"), std::string::npos) << error;
+    }
+    EXPECT_EQ(StorageOpener::Describe("postgresql://propwash@db.internal:5432/propwash?sslmode=require"),
+              "postgresql://db.internal:5432/propwash");
+}
+
+}  // namespace
+}  // namespace propwash::server
