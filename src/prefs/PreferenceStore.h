@@ -69,6 +69,10 @@ public:
     // stored; they are then kept and tried again by the next Commit.
     virtual bool Commit() = 0;
 
+    // Hands back the disk space the store keeps beside its data for committed writes (a write-ahead
+    // log), once their content is in the data itself. A store without such a log has nothing to do.
+    virtual void TruncateJournal() {}
+
     // What the player should be told about the store as it was found at opening.
     enum class Condition {
         Saving,      // all is well

@@ -251,8 +251,11 @@ SqlitePreferenceStore::OpenOutcome SqlitePreferenceStore::TryOpen(std::string& e
     const OpenOutcome shape = CheckTableShape(error);
     if (shape != OpenOutcome::Opened) return shape;
 
-    // journal_mode answers with a row; synchronous with none.
-    for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL"}) {
+    // Most of these answer with a row, which is skipped.
+    const std::string journalLimit = "PRAGMA journal_size_limit = " + std::to_string(kJournalSizeLimit);
+    const std::string checkpointPages = "PRAGMA wal_autocheckpoint = " + std::to_string(kAutoCheckpointPages);
+    for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", journalLimit.c_str(),
+                               checkpointPages.c_str()}) {
         SqliteStatement statement = _database->Prepare(pragma);
         if (statement.Run() != Step::Done) return FailLastCall(error, pragma);
     }
@@ -396,6 +399,14 @@ bool SqlitePreferenceStore::Commit() {
         _commitFailureLogged = true;
     }
     return false;
+}
+
+void SqlitePreferenceStore::TruncateJournal() {
+    if (_database == nullptr || _readOnly) return;
+    std::string error;
+    if (!Execute("PRAGMA wal_checkpoint(TRUNCATE)", error)) {
+        Log::Warning("Preference store " + _file.string() + ": the journal could not be truncated (" + error + ")");
+    }
 }
 
 bool SqlitePreferenceStore::WritePending(std::string& error) {

@@ -12,7 +12,10 @@
 
 namespace propwash::platform {
 
-// The game's preference store: one SQLite file (WAL, synchronous FULL) in the data directory.
+// The game's preference store: one SQLite file (WAL, synchronous FULL) in the data directory. The
+// write-ahead log is folded into the file every kAutoCheckpointPages pages and cut back to
+// kJournalSizeLimit bytes when it restarts, so that a long session of per-frame commits keeps it small;
+// TruncateJournal empties it (the menu does so when it loads).
 // Reads are served from a copy in memory loaded at opening; writes go to that copy at once and are
 // buffered until Commit, which stores all of them in one transaction. The engine commits at the end of
 // every frame and at exit, so the two entries of a protected value are stored together or not at all,
@@ -52,6 +55,11 @@ public:
 
     std::vector<PreferenceEntry> Entries() const override;
     bool Commit() override;
+    // A checkpoint that copies the whole log into the file and truncates the log to zero bytes.
+    void TruncateJournal() override;
+
+    static constexpr int kAutoCheckpointPages = 32;
+    static constexpr int kJournalSizeLimit = 256 * 1024;
 
     // False when the store could not open any file and keeps its values in memory only, or opened
     // its file read-only.

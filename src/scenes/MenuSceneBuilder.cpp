@@ -40,6 +40,7 @@
 #include "game/stats/StatisticsPanel.h"
 #include "game/widgets/EmptyListNotice.h"
 #include "game/widgets/GridLayout.h"
+#include "prefs/PlayerPrefs.h"
 #include "scenes/FlightSceneBuilder.h"
 #include "scenes/MenuTemplates.h"
 #include "scenes/ShopPanelBuilder.h"
@@ -432,6 +433,8 @@ std::vector<bool> MenuSceneBuilder::InitialOwnership(int planeCount) {
 }
 
 void MenuSceneBuilder::Build(platform::Scene& scene, const GameContent& content) {
+    // Between flights the store has a quiet moment: its log of the flight's commits is folded away.
+    platform::PlayerPrefs::Store().TruncateJournal();
     WarmUp(content.planes, content.hangars);
     Parts parts;
     parts.content = &content;

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include <algorithm>
 #include <bit>
 #include <fstream>
 #include <iterator>
@@ -115,6 +116,82 @@ TEST_F(SqlitePreferenceStoreTest, FileIsInWalModeAndReadableByThePlayerOnly) {
     EXPECT_EQ(QueryText(File(), "PRAGMA journal_mode"), "wal");
     const auto permissions = std::filesystem::status(File()).permissions();
     EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+std::uintmax_t JournalSize(const std::filesystem::path& file) {
+    std::error_code status;
+    const std::uintmax_t size = std::filesystem::file_size(file.string() + "-wal", status);
+    return status ? 0 : size;
+}
+
+// A veteran's profile: a few hundred entries, about the size of a long-played store.
+void StoreAProfile(SqlitePreferenceStore& store) {
+    for (int i = 0; i < 300; ++i) {
+        store.SetFloat("planeExperience" + std::to_string(i), static_cast<float>(i) * 17.5f);
+        store.SetString("planeNote" + std::to_string(i), std::string(40, static_cast<char>('a' + i % 26)));
+    }
+    ASSERT_TRUE(store.Commit());
+}
+
+TEST_F(SqlitePreferenceStoreTest, ALongSessionOfFrameCommitsKeepsTheJournalWithinItsLimit) {
+    constexpr int kFrames = 3000;
+    std::uintmax_t largestJournal = 0;
+    {
+        auto store = SqlitePreferenceStore::Open(File());
+        StoreAProfile(*store);
+        // Frames each committing what a flight writes: score, distance and an entry elsewhere in the
+        // table. Without its limits the log would reach 4 MB within the first thousand of them.
+        for (int frame = 0; frame < kFrames; ++frame) {
+            store->SetFloat("score", static_cast<float>(frame));
+            store->SetInt("distance", frame * 3);
+            store->SetFloat("planeExperience" + std::to_string(frame % 300), static_cast<float>(frame));
+            ASSERT_TRUE(store->Commit());
+            largestJournal = std::max(largestJournal, JournalSize(File()));
+        }
+        EXPECT_GT(largestJournal, 0u);
+        EXPECT_LE(largestJournal, static_cast<std::uintmax_t>(SqlitePreferenceStore::kJournalSizeLimit));
+    }
+    auto reopened = SqlitePreferenceStore::Open(File());
+    EXPECT_EQ(reopened->GetFloat("score"), static_cast<float>(kFrames - 1));
+    EXPECT_EQ(reopened->GetInt("distance"), (kFrames - 1) * 3);
+    EXPECT_EQ(reopened->GetFloat("planeExperience299"), static_cast<float>(kFrames - 1));
+    EXPECT_EQ(reopened->GetString("planeNote7"), std::optional<std::string>(std::string(40, 'h')));
+    EXPECT_EQ(reopened->Entries().size(), 602u);
+}
+
+TEST_F(SqlitePreferenceStoreTest, TruncatingTheJournalEmptiesItAndKeepsEveryCommit) {
+    {
+        auto store = SqlitePreferenceStore::Open(File());
+        StoreAProfile(*store);
+        for (int frame = 0; frame < 20; ++frame) {
+            store->SetInt("distance", frame);
+            ASSERT_TRUE(store->Commit());
+        }
+        ASSERT_GT(JournalSize(File()), 0u);
+        store->TruncateJournal();
+        EXPECT_EQ(JournalSize(File()), 0u);
+        // The store goes on writing as before.
+        store->SetInt("distance", 100);
+        ASSERT_TRUE(store->Commit());
+        EXPECT_GT(JournalSize(File()), 0u);
+    }
+    auto reopened = SqlitePreferenceStore::Open(File());
+    EXPECT_EQ(reopened->GetInt("distance"), 100);
+    EXPECT_EQ(reopened->Entries().size(), 601u);
+}
+
+TEST_F(SqlitePreferenceStoreTest, TruncatingTheJournalOfAReadOnlyStoreWritesNothing) {
+    {
+        auto store = SqlitePreferenceStore::Open(File());
+        store->SetInt("changelog", 14);
+    }
+    const std::string before = ReadBytes(File());
+    std::string error;
+    auto store = SqlitePreferenceStore::OpenReadOnly(File(), error);
+    ASSERT_NE(store, nullptr) << error;
+    store->TruncateJournal();
+    EXPECT_EQ(ReadBytes(File()), before);
+    EXPECT_FALSE(std::filesystem::exists(File().string() + "-wal"));
 }
 
 TEST_F(SqlitePreferenceStoreTest, CrashLosesUncommittedWritesButNeverSplitsAProtectedPair) {

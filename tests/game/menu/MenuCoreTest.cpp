@@ -8,7 +8,9 @@
 #include "game/menu/Plane.h"
 #include "game/menu/PlaneTemplate.h"
 #include "game/rules/FormatNumsHelper.h"
+#include "prefs/SqlitePreferenceStore.h"
 #include "tests/game/menu/MenuTestSupport.h"
+#include "tests/support/StorageTestSupport.h"
 
 namespace propwash::test {
 namespace {
@@ -48,6 +50,24 @@ TEST_F(MenuCoreTest, BuyingNeedsTheMoneyBeforeOwnershipCountsAndSelectsTheBought
     EXPECT_FLOAT_EQ(StoredFloat(keys::Experience, 0), 777.0f);
     ASSERT_NE(m.PlaneFrameObject(7), nullptr);
     EXPECT_TRUE(m.PlaneFrameObject(7)->activeSelf());
+}
+
+TEST_F(MenuCoreTest, LoadingTheMenuTruncatesTheStoresJournal) {
+    propwash::testing::TemporaryDirectory directory;
+    const std::filesystem::path file = directory.Path() / "prefs.sqlite";
+    auto store = platform::SqlitePreferenceStore::Open(file);
+    for (int frame = 0; frame < 10; ++frame) {
+        store->SetInt("distance", frame);
+        ASSERT_TRUE(store->Commit());
+    }
+    propwash::testing::ScopedStore installed(std::move(store));
+    MenuScene::SkipChangelog();
+    const std::filesystem::path journal = file.string() + "-wal";
+    ASSERT_GT(std::filesystem::file_size(journal), 0u);
+
+    menu.Open();
+    EXPECT_EQ(std::filesystem::file_size(journal), 0u);
+    EXPECT_EQ(platform::PlayerPrefs::GetInt("distance"), 9);
 }
 
 TEST_F(MenuCoreTest, BuyingReloadsTheMoneyFromTheStore) {
