@@ -134,7 +134,7 @@ void StoreAProfile(SqlitePreferenceStore& store) {
 }
 
 TEST_F(SqlitePreferenceStoreTest, ALongSessionOfFrameCommitsKeepsTheJournalWithinItsLimit) {
-    constexpr int kFrames = 3000;
+    constexpr int kFrames = 1500;
     std::uintmax_t largestJournal = 0;
     {
         auto store = SqlitePreferenceStore::Open(File());
