@@ -79,6 +79,13 @@ constexpr float kColliderHeight = 0.26f;
 const std::array<const char*, 6> kStatCaptions{"Уровень",       "Нач. скорость", "Макс. скорость",
                                                "Управляемость", "Ускорение",     "Множитель"};
 
+// Where a point of the world shows on the canvas, in reference pixels from the canvas's centre
+// (y up): the canvas is 1080 pixels tall whatever the screen's width.
+Vector2 FromViewCentre(Vector2 world) {
+    const float pixelsPerUnit = platform::Canvas::kReferenceHeight / (2.0f * FlightSceneBuilder::kViewHalfHeight);
+    return {world.x * pixelsPerUnit, (world.y - FlightSceneBuilder::kViewCentreY) * pixelsPerUnit};
+}
+
 // A widget at the centre of its parent, offset by `position`.
 GameObject& Centered(std::string name, GameObject& parent, Vector2 position, Vector2 size) {
     return W::Widget(std::move(name), parent, {0.5f, 0.5f}, position, size);
@@ -188,8 +195,9 @@ void FlightSceneBuilder::Build(Scene& scene, const PlaneCatalogue& catalogue) {
 
 void FlightSceneBuilder::BuildCamera(Scene& scene) {
     GameObject* camera = scene.CreateObject("Main Camera");
+    camera->transform().localPosition = {0.0f, kViewCentreY, 0.0f};
     auto* view = camera->AddComponent<platform::Camera>();
-    view->orthographicSize = 5.0f;
+    view->orthographicSize = kViewHalfHeight;
     view->backgroundColor = Palette::kFlightSky;
 }
 
@@ -245,10 +253,11 @@ void FlightSceneBuilder::BuildWeather(Scene& scene, Parts& parts) {
     }
 }
 
-// The player's plane flies at x = -5, 108 reference pixels a world unit whatever the screen's width:
-// the line starts just right of the plane and sits above its starting height. Clicks pass through.
+// The player's plane flies at x = -5; the line starts just right of the plane and sits about a unit
+// above its starting height. Clicks pass through.
 void FlightSceneBuilder::BuildFirstFlightHint(GameObject& canvas, GameObject& keeper, Parts& parts) {
-    GameObject& line = W::Widget("FirstFlightHint", canvas, {0.5f, 0.5f}, {-110.0f, 110.0f}, {1100.0f, 70.0f});
+    const Vector2 centre = FromViewCentre({PlayerMoving::kHolderX + 3.98f, 1.02f});
+    GameObject& line = W::Widget("FirstFlightHint", canvas, {0.5f, 0.5f}, centre, {1100.0f, 70.0f});
     platform::Label& text = W::AddLabel(line, "", 44.0f, Palette::kHudText, platform::TextAlign::Left);
     parts.firstFlightHint = keeper.AddComponent<FirstFlightHint>();
     parts.firstFlightHintLinks.text = &text;
@@ -265,23 +274,30 @@ void FlightSceneBuilder::BuildInterface(Scene& scene, Parts& parts) {
     BuildResultPanel(*canvas, parts);
 }
 
+// One line across the whole top of the screen, above the flight band: the score and speed on the
+// left, the record and then the pause button on the right.
 void FlightSceneBuilder::BuildHud(GameObject& canvas, Parts& parts) {
-    GameObject& strip = W::Widget("Hud", canvas, {0.0f, 1.0f}, {24.0f, -24.0f}, {820.0f, 150.0f});
+    GameObject& strip = W::Spanning("Hud", canvas, {0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -kHudHeight, 0.0f, 0.0f);
     GameObject& backing = W::Filling("Backing", strip);
     W::AddImage(backing, nullptr, Palette::kHudBacking, Clicks::PassThrough);
-    GameObject& score = W::Widget("ScoreText", strip, {0.0f, 1.0f}, {24.0f, -8.0f}, {780.0f, 80.0f});
+    GameObject& score = W::Widget("ScoreText", strip, {0.0f, 0.5f}, {24.0f, 0.0f}, {700.0f, 80.0f});
     parts.scoresText = &W::AddLabel(score, "", 56.0f, Palette::kHudText, platform::TextAlign::Left);
-    GameObject& caption = W::Widget("RecordCaption", strip, {0.0f, 0.0f}, {24.0f, 10.0f}, {170.0f, 56.0f});
-    W::AddLabel(caption, "Рекорд:", 38.0f, Palette::kRecord, platform::TextAlign::Left);
-    GameObject& record = W::Widget("RecordText", strip, {0.0f, 0.0f}, {196.0f, 10.0f}, {600.0f, 56.0f});
+    constexpr float kPauseSide = 80.0f;
+    constexpr float kRecordRight = 24.0f + kPauseSide + 28.0f;
+    constexpr float kRecordWidth = 330.0f;
+    GameObject& record =
+        W::Widget("RecordText", strip, {1.0f, 0.5f}, {-kRecordRight, 0.0f}, {kRecordWidth, 56.0f});
     parts.recordText = &W::AddLabel(record, "", 38.0f, Palette::kRecord, platform::TextAlign::Left);
+    GameObject& caption =
+        W::Widget("RecordCaption", strip, {1.0f, 0.5f}, {-(kRecordRight + kRecordWidth + 2.0f), 0.0f}, {170.0f, 56.0f});
+    W::AddLabel(caption, "Рекорд:", 38.0f, Palette::kRecord, platform::TextAlign::Left);
     // The end of the flight empties the record label: its caption and the strip's backing go with it.
     strip.AddComponent<LabelCaption>()->Configure(caption, *parts.recordText);
     strip.AddComponent<LabelCaption>()->Configure(backing, *parts.recordText);
 
     platform::Button& pause = W::AddButton(
-        "PauseButton", canvas, {1.0f, 1.0f}, {-24.0f, -24.0f}, {130.0f, 130.0f}, art::ButtonColor::Blue, "II", 64.0f,
-        "OnPauseButtonClick",
+        "PauseButton", canvas, {1.0f, 1.0f}, {-24.0f, -(kHudHeight - kPauseSide) / 2.0f}, {kPauseSide, kPauseSide},
+        art::ButtonColor::Blue, "II", 44.0f, "OnPauseButtonClick",
         [ui = platform::Ref<UIManager>(parts.uiManager)] {
             if (ui) ui->OnPauseButtonClick();
         },

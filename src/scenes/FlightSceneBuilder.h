@@ -23,6 +23,13 @@ public:
     // The background scrolls at 1/16 unit per 0.02 s step, so every tile lands exactly on its
     // turning point and the three tiles stay exactly 19 units apart for any length of flight.
     static constexpr float kBackgroundSpeed = 3.125f;
+    // The view is taller than the flight band and raised over it, so that the score strip across the
+    // top of the screen (kHudHeight reference pixels) sits above the highest plane: the band's top
+    // edge, a plane's half height over 4.3, comes about 107 pixels below the screen's top. The bottom
+    // of the view stays at -5, the ground's line.
+    static constexpr float kViewHalfHeight = 5.45f;
+    static constexpr float kViewCentreY = 0.45f;
+    static constexpr float kHudHeight = 96.0f;
 
     static void Build(platform::Scene& scene, const PlaneCatalogue& catalogue);
 

@@ -48,7 +48,8 @@ struct Palette {
     static constexpr Color kProgressTrack{0.2f, 0.25f, 0.36f, 1.0f};
 
     // The flight.
-    static constexpr Color kFlightSky{0.53f, 0.76f, 0.94f, 1.0f};
+    // The view reaches above the scenery's top edge: the sky there is the scenery's zenith colour.
+    static constexpr Color kFlightSky{74.0f / 255.0f, 138.0f / 255.0f, 212.0f / 255.0f, 1.0f};
     static constexpr Color kHudText{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr Color kHudBacking{0.05f, 0.1f, 0.2f, 0.35f};
     static constexpr Color kRecord{1.0f, 0.9f, 0.55f, 1.0f};

@@ -1,6 +1,8 @@
 // Where the flight's panels put their widgets, at the window shapes players use: each title inside
 // its window's header band, everything else between the band and the window's bottom rim, and the
 // whole window on the screen. With PROPWASH_SCREENSHOT_DIR set, each case is also kept as a picture.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -9,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Camera.h"
 #include "engine/ObjectPath.h"
+#include "game/art/SpriteLibrary.h"
+#include "game/flight/OpponentsSpawner.h"
+#include "game/flight/PlayerAngles.h"
+#include "game/flight/PlayerMoving.h"
 #include "game/flight/UIManager.h"
 #include "host/SceneDrawer.h"
 #include "render/OffscreenRenderer.h"
@@ -140,6 +147,53 @@ TEST_F(FlightLayoutTest, TheResultPanelFitsTheScreenWithItsFiguresBetweenTheHead
         EXPECT_LE(picture.yMax(), firstStat.y + 1.0f) << Describe(screen);
         EXPECT_LE(lastStat.yMax(), button.y) << Describe(screen);
         Keep("result");
+    }
+}
+
+// The band where planes fly, as high as a plane's centre goes plus the half height of the tallest
+// plane picture at its steepest climb, in world units.
+float FlightBandTop() {
+    const float tilt = PlayerAngles::kMaxTilt * 3.14159265f / 180.0f;
+    float halfHeight = 0.0f;
+    for (const PlaneSpec& plane : propwash::testing::ShippedContent().planes.Planes()) {
+        const platform::SpritePtr picture = art::SpriteLibrary::Plane(plane);
+        const float tilted = 0.5f * (picture->WorldWidth() * std::sin(tilt) + picture->WorldHeight() * std::cos(tilt));
+        halfHeight = std::max(halfHeight, tilted);
+    }
+    return std::max(PlayerMoving::kTop, OpponentsSpawner::kBandTop) + halfHeight;
+}
+
+TEST_F(FlightLayoutTest, TheScoreStripAndThePauseButtonStayAboveTheFlightBandOnOneLine) {
+    const float bandTop = FlightBandTop();
+    for (const Screen& screen : {Screen{1920, 1080}, Screen{1440, 1080}, Screen{2520, 1080}}) {
+        Open(screen);
+        const platform::Camera::View view = platform::Camera::CurrentView();
+        // Canvas pixels from the top of the screen (the canvas is 1080 tall at every width).
+        const float pixelsPerUnit = CanvasSize().y / (2.0f * view.halfHeight);
+        const float bandTopFromTop = (view.center.y + view.halfHeight - bandTop) * pixelsPerUnit;
+        EXPECT_LE(view.center.y - view.halfHeight, -bandTop) << Describe(screen) << ": the band's bottom is shown";
+
+        const Rect strip = RectAt("Canvas/Hud");
+        EXPECT_EQ(strip.x, 0.0f) << Describe(screen);
+        EXPECT_EQ(strip.width, CanvasSize().x) << Describe(screen);
+        EXPECT_LE(strip.yMax(), bandTopFromTop) << Describe(screen) << " strip " << Describe(strip);
+        const Rect pause = RectAt("Canvas/PauseButton");
+        EXPECT_LE(pause.yMax(), strip.yMax()) << Describe(screen) << " pause " << Describe(pause);
+        EXPECT_GE(pause.y, strip.y) << Describe(screen) << " pause " << Describe(pause);
+
+        // Left to right on the one line: score, record caption, record, pause button.
+        const Rect score = RectAt("Canvas/Hud/ScoreText");
+        const Rect caption = RectAt("Canvas/Hud/RecordCaption");
+        const Rect record = RectAt("Canvas/Hud/RecordText");
+        for (const Rect& part : {score, caption, record}) {
+            EXPECT_GE(part.y, strip.y) << Describe(screen) << " " << Describe(part);
+            EXPECT_LE(part.yMax(), strip.yMax()) << Describe(screen) << " " << Describe(part);
+        }
+        EXPECT_LE(score.xMax(), caption.x) << Describe(screen);
+        EXPECT_LE(caption.xMax(), record.x) << Describe(screen);
+        EXPECT_LE(record.xMax(), pause.x) << Describe(screen);
+        EXPECT_LE(pause.xMax(), CanvasSize().x) << Describe(screen);
+        Keep("strip");
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Camera.h"
+#include "game/flight/PlayerMoving.h"
 #include "host/Autopilot.h"
 #include "host/SceneDrawer.h"
 #include "render/OffscreenRenderer.h"
@@ -95,8 +97,10 @@ TEST_F(ScreenshotTest, AFlightShowsScenerySkyTrafficThePlaneOnTheLeftAndTheScore
     const float planeY = flight.Holder().transform().localPosition.y;
     flight.PlayerPlane()->SetActive(false);
     Draw();
-    const int centreY = static_cast<int>(kHeight / 2 - planeY * kHeight / 10.0f);
-    const int centreX = static_cast<int>(kWidth / 2 - 5.0f * kHeight / 10.0f);
+    const platform::Vector2 onScreen =
+        platform::Camera::CurrentView().WorldToScreen({PlayerMoving::kHolderX, planeY}, kWidth, kHeight);
+    const int centreY = static_cast<int>(onScreen.y);
+    const int centreX = static_cast<int>(onScreen.x);
     EXPECT_LT(centreX, kWidth / 4);
     EXPECT_GT(Differences(withPlane, centreX - 90, std::max(0, centreY - 50), centreX + 90,
                           std::min(kHeight, centreY + 50)),
