@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/rules/FormatNumsHelper.h"
+#include "tests/support/GameProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 
 using propwash::testing::TemporaryDirectory;
@@ -22,55 +23,29 @@ namespace {
 
 class FlightE2E : public ::testing::Test {
 protected:
-    struct Outcome {
-        int status = -1;
-        std::string out;
-        std::string err;
-    };
+    using Outcome = propwash::testing::GameRun;
 
     void SetUp() override {
         if (!std::filesystem::exists(Binary())) GTEST_SKIP() << "the game is not built: " << Binary();
     }
 
-    static std::filesystem::path Binary() { return std::filesystem::path(PROPWASH_BINARY_DIR) / "propwash"; }
+    static std::filesystem::path Binary() { return propwash::testing::GameBinary(); }
 
-    // Runs the game with arguments and a script on standard input; the paths are the test's own.
-    Outcome Run(const std::string& arguments, const std::string& script = "") {
-        const std::filesystem::path scriptFile = directory.Path() / "script.txt";
-        std::ofstream(scriptFile) << script;
-        const std::filesystem::path outFile = directory.Path() / "out.txt";
-        const std::filesystem::path errFile = directory.Path() / "err.txt";
-        const std::string command = "'" + Binary().string() + "' " + arguments + " < '" + scriptFile.string() +
-                                    "' > '" + outFile.string() + "' 2> '" + errFile.string() + "'";
-        const int raw = std::system(command.c_str());
-        Outcome outcome;
-        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        outcome.out = Read(outFile);
-        outcome.err = Read(errFile);
-        return outcome;
+    // Runs the game with these arguments and a script on standard input; no shell in between.
+    Outcome Run(std::vector<std::string> arguments, const std::string& script = "") {
+        return propwash::testing::RunGame(std::move(arguments), script, directory.Path());
     }
-    std::string Data() const { return "--data '" + (directory.Path() / "data").string() + "'"; }
+    std::string DataDir() const { return (directory.Path() / "data").string(); }
 
     // A saved value through `propwash prefs get`.
     nlohmann::json Saved(const std::string& key, const std::string& type) {
-        const Outcome outcome = Run("prefs " + Data() + " get " + key + " " + type);
+        const Outcome outcome = Run({"prefs", "--data", DataDir(), "get", key, type});
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         return nlohmann::json::parse(outcome.out, nullptr, false);
     }
 
-    static std::string Read(const std::filesystem::path& file) {
-        std::ifstream in(file);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
-    static std::vector<nlohmann::json> Lines(const std::string& out) {
-        std::vector<nlohmann::json> lines;
-        std::istringstream stream(out);
-        for (std::string line; std::getline(stream, line);) lines.push_back(nlohmann::json::parse(line));
-        return lines;
-    }
+    static std::vector<nlohmann::json> Lines(const std::string& out) { return propwash::testing::JsonLines(out); }
 
     static std::string LabelText(const nlohmann::json& dump, const std::string& path) {
         for (const auto& label : dump["labels"]) {
@@ -84,7 +59,7 @@ protected:
 };
 
 TEST_F(FlightE2E, AFlightFromStartToCrashLeavesConsistentSavedValues) {
-    const Outcome switchOn = Run("prefs " + Data() + " set isRecordingStatistics bool true");
+    const Outcome switchOn = Run({"prefs", "--data", DataDir(), "set", "isRecordingStatistics", "bool", "true"});
     ASSERT_EQ(switchOn.status, 0) << switchOn.err;
 
     // The autopilot flies a while, then the plane is left to sink and rest on the bottom of the band
@@ -96,7 +71,7 @@ TEST_F(FlightE2E, AFlightFromStartToCrashLeavesConsistentSavedValues) {
         "autopilot off\n"
         "wait 120\n"
         "dump\n";
-    const Outcome flight = Run("--headless --scene 2 --plane 3 --seed 4 " + Data(), script);
+    const Outcome flight = Run({"--headless", "--scene", "2", "--plane", "3", "--seed", "4", "--data", DataDir()}, script);
     ASSERT_EQ(flight.status, 0) << flight.err;
     const std::vector<nlohmann::json> dumps = Lines(flight.out);
     ASSERT_EQ(dumps.size(), 2u) << flight.out;
@@ -145,14 +120,14 @@ TEST_F(FlightE2E, AFlightFromStartToCrashLeavesConsistentSavedValues) {
 }
 
 TEST_F(FlightE2E, WithoutAPlaneTheFlightDoesNotStart) {
-    const Outcome outcome = Run("--headless --scene 2 " + Data(), "dump\n");
+    const Outcome outcome = Run({"--headless", "--scene", "2", "--data", DataDir()}, "dump\n");
     EXPECT_EQ(outcome.status, 2) << outcome.err;
     EXPECT_TRUE(outcome.out.empty());
     EXPECT_NE(outcome.err.find("--plane"), std::string::npos) << outcome.err;
 }
 
 TEST_F(FlightE2E, AnUnknownPlaneIsAnError) {
-    const Outcome outcome = Run("--headless --scene 2 --plane 4000 " + Data(), "dump\n");
+    const Outcome outcome = Run({"--headless", "--scene", "2", "--plane", "4000", "--data", DataDir()}, "dump\n");
     EXPECT_EQ(outcome.status, 2);
     EXPECT_NE(outcome.err.find("unknown plane id 4000"), std::string::npos) << outcome.err;
 }

@@ -1,8 +1,5 @@
 // The offline loop played by the built game in headless mode: the menu, the settings, a plane chosen
 // from the list, a flight to its crash and back to a menu that shows the new money and statistics.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,55 +12,27 @@
 
 #include "game/content/PlaneCatalogue.h"
 #include "game/rules/FormatNumsHelper.h"
+#include "tests/support/GameProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 
 using propwash::testing::TemporaryDirectory;
-
-extern char** environ;
 
 namespace propwash::test {
 namespace {
 
 class MenuLoopE2E : public ::testing::Test {
 protected:
-    struct Outcome {
-        int status = -1;
-        std::string out;
-        std::string err;
-    };
+    using Outcome = propwash::testing::GameRun;
 
     void SetUp() override {
         if (!std::filesystem::exists(Binary())) GTEST_SKIP() << "the game is not built: " << Binary();
     }
 
-    static std::filesystem::path Binary() { return std::filesystem::path(PROPWASH_BINARY_DIR) / "propwash"; }
+    static std::filesystem::path Binary() { return propwash::testing::GameBinary(); }
 
     // Runs the game with these arguments, the script on its standard input; no shell in between.
     Outcome Run(std::vector<std::string> arguments, const std::string& script = "") {
-        const std::filesystem::path in = directory.Path() / "script.txt";
-        const std::filesystem::path out = directory.Path() / "out.txt";
-        const std::filesystem::path err = directory.Path() / "err.txt";
-        std::ofstream(in) << script;
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        arguments.insert(arguments.begin(), Binary().string());
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_t child = 0;
-        Outcome outcome;
-        if (posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ) == 0) {
-            int raw = 0;
-            waitpid(child, &raw, 0);
-            outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        }
-        posix_spawn_file_actions_destroy(&files);
-        outcome.out = Read(out);
-        outcome.err = Read(err);
-        return outcome;
+        return propwash::testing::RunGame(std::move(arguments), script, directory.Path());
     }
     std::string DataDir() const { return (directory.Path() / "data").string(); }
 
@@ -73,18 +42,7 @@ protected:
         return nlohmann::json::parse(outcome.out, nullptr, false)["value"];
     }
 
-    static std::string Read(const std::filesystem::path& file) {
-        std::ifstream in(file);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    static std::vector<nlohmann::json> Lines(const std::string& out) {
-        std::vector<nlohmann::json> lines;
-        std::istringstream stream(out);
-        for (std::string line; std::getline(stream, line);) lines.push_back(nlohmann::json::parse(line));
-        return lines;
-    }
+    static std::vector<nlohmann::json> Lines(const std::string& out) { return propwash::testing::JsonLines(out); }
     static std::string LabelText(const nlohmann::json& dump, const std::string& path) {
         for (const auto& label : dump["labels"]) {
             if (label["path"] == path) return label["text"];

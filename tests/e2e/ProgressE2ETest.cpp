@@ -1,9 +1,6 @@
 // The tasks and trials screens played by the built game in headless mode against the embedded
 // backend, logged in as a guest, with the device clock set: the sets renew at midnight and on
 // Monday, a completed task pays once, and the trials appear at the seventh plane.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/GameProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/TimeZoneForTest.h"
 
-extern char** environ;
 
 namespace propwash::test {
 namespace {
@@ -31,44 +28,17 @@ constexpr const char* kLogIn =
 
 class ProgressE2E : public ::testing::Test {
 protected:
-    struct Outcome {
-        int status = -1;
-        std::string out;
-        std::string err;
-    };
+    using Outcome = propwash::testing::GameRun;
 
     void SetUp() override {
         if (!std::filesystem::exists(Binary())) GTEST_SKIP() << "the game is not built: " << Binary();
     }
 
-    static std::filesystem::path Binary() { return std::filesystem::path(PROPWASH_BINARY_DIR) / "propwash"; }
+    static std::filesystem::path Binary() { return propwash::testing::GameBinary(); }
 
     // Runs the game with these arguments and the script on its standard input; no shell in between.
     Outcome Run(std::vector<std::string> arguments, const std::string& script = "") {
-        const std::filesystem::path in = directory.Path() / "script.txt";
-        const std::filesystem::path out = directory.Path() / "out.txt";
-        const std::filesystem::path err = directory.Path() / "err.txt";
-        std::ofstream(in) << script;
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        arguments.insert(arguments.begin(), Binary().string());
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_t child = 0;
-        Outcome outcome;
-        if (posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ) == 0) {
-            int raw = 0;
-            waitpid(child, &raw, 0);
-            outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        }
-        posix_spawn_file_actions_destroy(&files);
-        outcome.out = Read(out);
-        outcome.err = Read(err);
-        return outcome;
+        return propwash::testing::RunGame(std::move(arguments), script, directory.Path());
     }
 
     // A headless game at that clock on this test's data directory, logged in as a guest first.
@@ -97,18 +67,7 @@ protected:
         Store("lastOfflineSave", "string", savedAt);
     }
 
-    static std::string Read(const std::filesystem::path& file) {
-        std::ifstream in(file);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    static std::vector<json> Lines(const std::string& out) {
-        std::vector<json> lines;
-        std::istringstream stream(out);
-        for (std::string line; std::getline(stream, line);) lines.push_back(json::parse(line, nullptr, false));
-        return lines;
-    }
+    static std::vector<nlohmann::json> Lines(const std::string& out) { return propwash::testing::JsonLines(out); }
     static std::string Text(const json& dump, const std::string& path) {
         for (const auto& label : dump["labels"]) {
             if (label["path"] == path) return label["text"];
