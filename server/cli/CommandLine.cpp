@@ -152,6 +152,11 @@ bool ParseAdmin(const std::string& command, ArgumentCursor& cursor, CommandLine&
         parsed.command = CommandLine::Command::OutboxDelete;
         return true;
     }
+    if (command == "history" && words.size() == 2 && words[0] == "list") {
+        parsed.command = CommandLine::Command::HistoryList;
+        parsed.playerId = words[1];
+        return true;
+    }
     error = "unknown " + command + " command";
     return false;
 }
@@ -172,7 +177,7 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
     }
     const std::string command = cursor.Next();
     if (command == "serve") return ParseServe(cursor, parsed, error);
-    if (command == "title-data" || command == "outbox") return ParseAdmin(command, cursor, parsed, error);
+    if (command == "title-data" || command == "outbox" || command == "history") return ParseAdmin(command, cursor, parsed, error);
     if (command == "help") {
         parsed.command = Command::Help;
         return true;
@@ -193,6 +198,7 @@ const char* CommandLine::Usage() {
            "  propwash-server title-data --db FILE|URI list\n"
            "  propwash-server outbox --db FILE|URI list\n"
            "  propwash-server outbox --db FILE|URI delete ID\n"
+           "  propwash-server history --db FILE|URI list PLAYER-ID\n"
            "Defaults: --listen 127.0.0.1:8080 --db propwash.db --title-id 7A1F3, Argon2id m=19 MiB t=2.\n";
 }
 

@@ -95,6 +95,7 @@ int ServerCommands::Run(const CommandLine& commandLine, std::ostream& out, std::
         case CommandLine::Command::TitleDataList: return TitleDataList(commandLine, out, err);
         case CommandLine::Command::OutboxList: return OutboxList(commandLine, out, err);
         case CommandLine::Command::OutboxDelete: return OutboxDelete(commandLine, out, err);
+        case CommandLine::Command::HistoryList: return HistoryList(commandLine, out, err);
         case CommandLine::Command::Help: out << CommandLine::Usage(); return 0;
     }
     return 2;
@@ -196,6 +197,20 @@ int ServerCommands::OutboxDelete(const CommandLine& commandLine, std::ostream& o
         return 1;
     }
     out << "deleted " << commandLine.outboxId << "\n";
+    return 0;
+}
+
+int ServerCommands::HistoryList(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<Storage> storage = OpenExistingStorage(commandLine, err);
+    if (!storage) return 1;
+    StorageResult<std::vector<DataVersion>> history = storage->ListDataHistory(commandLine.playerId);
+    if (!history.ok()) {
+        err << "propwash-server: could not read the save history\n";
+        return 1;
+    }
+    for (const DataVersion& version : *history.value) {
+        out << version.id << "\t" << IsoTime::FromUnixMilliseconds(version.savedAtMs) << "\t" << version.bytes << "\n";
+    }
     return 0;
 }
 

@@ -19,6 +19,8 @@ private:
     static int TitleDataList(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
     static int OutboxList(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
     static int OutboxDelete(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
+    // One line per kept version of the player's "Data", oldest first: ID<TAB>saved at<TAB>bytes.
+    static int HistoryList(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
 };
 
 }  // namespace propwash::server

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "server/storage/HistoryThinning.h"
 #include "server/storage/StoredBucket.h"
 #include "shared/Log.h"
 
@@ -92,6 +93,16 @@ CREATE TABLE rate_buckets (
 );
 CREATE INDEX rate_buckets_by_full_at ON rate_buckets(full_at_ms);
 )sql",
+    // 3: the save history, earlier versions of each player's "Data" entry.
+    R"sql(
+CREATE TABLE data_history (
+    id          BIGSERIAL PRIMARY KEY,
+    player_id   TEXT NOT NULL REFERENCES accounts(player_id) ON DELETE CASCADE,
+    saved_at_ms BIGINT NOT NULL,
+    value       TEXT NOT NULL
+);
+CREATE INDEX data_history_by_player ON data_history(player_id, saved_at_ms);
+)sql",
 };
 constexpr int kMigrationCount = static_cast<int>(std::size(kMigrations));
 static_assert(kMigrationCount == PostgresStorage::kNewestSchema);
@@ -140,6 +151,14 @@ constexpr const char* kUpsertPlayerData =
     "VALUES ($1, $2, $3::bigint, $4::bigint, $5) "
     "ON CONFLICT (player_id, name) DO UPDATE SET updated_at_ms = excluded.updated_at_ms, "
     "value_bytes = excluded.value_bytes, value = excluded.value";
+
+// The save history: the "Data" row about to be replaced is copied in the database itself.
+constexpr const char* kKeepDataVersion =
+    "INSERT INTO data_history (player_id, saved_at_ms, value) "
+    "SELECT player_id, updated_at_ms, value FROM player_data WHERE player_id = $1 AND name = 'Data'";
+constexpr const char* kSelectDataHistory =
+    "SELECT id, saved_at_ms, octet_length(value) FROM data_history WHERE player_id = $1 ORDER BY saved_at_ms, id";
+constexpr const char* kDeleteDataVersion = "DELETE FROM data_history WHERE id = $1::bigint";
 
 constexpr const char* kDeleteExpiredTickets = "DELETE FROM recovery_tickets WHERE expires_at <= $1::bigint";
 constexpr const char* kInsertTicket =
@@ -197,6 +216,27 @@ StorageStatus LockCredentialGeneration(PostgresConnection& db, const std::string
     if (!found.Ok()) return StorageStatus::Failed;
     if (found.Rows() == 0) return StorageStatus::NotFound;
     return found.Integer(0, 0) == expected ? StorageStatus::Ok : StorageStatus::NotFound;
+}
+
+std::optional<std::vector<DataVersion>> ReadDataHistory(PostgresConnection& db, const std::string& playerId) {
+    PostgresResult rows = db.Run(kSelectDataHistory, {playerId});
+    if (!rows.Ok()) return std::nullopt;
+    std::vector<DataVersion> versions;
+    for (int row = 0; row < rows.Rows(); ++row) {
+        versions.push_back(DataVersion{rows.Integer(row, 0), rows.Integer(row, 1), rows.Integer(row, 2)});
+    }
+    return versions;
+}
+
+// Keeps the "Data" entry about to be replaced and thins the history to what its age allows.
+StorageStatus KeepDataVersion(PostgresConnection& db, const std::string& playerId, std::int64_t nowMs) {
+    if (!db.Run(kKeepDataVersion, {playerId}).Ok()) return StorageStatus::Failed;
+    std::optional<std::vector<DataVersion>> versions = ReadDataHistory(db, playerId);
+    if (!versions) return StorageStatus::Failed;
+    for (std::int64_t id : HistoryThinning::VersionsToDrop(*versions, nowMs)) {
+        if (!db.Run(kDeleteDataVersion, {Number(id)}).Ok()) return StorageStatus::Failed;
+    }
+    return StorageStatus::Ok;
 }
 
 // Inside a transaction: the bucket locked and refilled to `nowMs`.
@@ -385,6 +425,9 @@ StorageStatus PostgresStorage::UpdatePlayerData(const std::string& playerId,
         }
         for (const auto& [name, value] : entries) totalBytes += name.size() + value.size();
         if (totalBytes > maxTotalBytes) return StorageStatus::TooLarge;
+        if (entries.count("Data") != 0 && KeepDataVersion(db, playerId, updatedAtUnixMs) != StorageStatus::Ok) {
+            return StorageStatus::Failed;
+        }
 
         for (const auto& [name, value] : entries) {
             StorageStatus status = StatusOf(db.Run(kUpsertPlayerData, {playerId, name, Number(updatedAtUnixMs),
@@ -394,6 +437,16 @@ StorageStatus PostgresStorage::UpdatePlayerData(const std::string& playerId,
         }
         return StorageStatus::Ok;
     });
+}
+
+StorageResult<std::vector<DataVersion>> PostgresStorage::ListDataHistory(const std::string& playerId) {
+    using Result = StorageResult<std::vector<DataVersion>>;
+    auto result = Result::Status(StorageStatus::Failed);
+    WithReader([&](PostgresConnection& db) {
+        std::optional<std::vector<DataVersion>> versions = ReadDataHistory(db, playerId);
+        if (versions) result = Result::Found(std::move(*versions));
+    });
+    return result;
 }
 
 StorageStatus PostgresStorage::QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) {

@@ -24,7 +24,7 @@ namespace propwash::server {
 // Every SQL statement of this storage is in PostgresStorage.cpp, each with bound parameters.
 class PostgresStorage : public Storage {
 public:
-    static constexpr int kNewestSchema = 2;
+    static constexpr int kNewestSchema = 3;
     // Pooled connections per node besides the writer; a read waits when all of them are busy, so
     // a burst of players never takes more of the server's connection slots than this.
     static constexpr std::size_t kMaxReaders = 16;
@@ -55,6 +55,8 @@ public:
     StorageResult<std::map<std::string, StoredDataEntry>> GetPlayerData(const std::string& playerId) override;
     StorageStatus UpdatePlayerData(const std::string& playerId, const std::map<std::string, std::string>& entries,
                                    std::int64_t updatedAtUnixMs, std::size_t maxTotalBytes) override;
+
+    StorageResult<std::vector<DataVersion>> ListDataHistory(const std::string& playerId) override;
 
     StorageStatus QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) override;
     StorageStatus CheckRecoveryTicket(const std::string& tokenHash, std::int64_t nowUnix) override;

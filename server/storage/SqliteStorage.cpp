@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "server/storage/HistoryThinning.h"
 #include "server/storage/StoredBucket.h"
 #include "shared/Log.h"
 
@@ -39,7 +40,7 @@ constexpr const char* kRollbackToSavepoint = "ROLLBACK TO one_write";
 
 // ---- Schema ---------------------------------------------------------------------------------
 
-constexpr std::int64_t kSchemaVersion = 3;
+constexpr std::int64_t kSchemaVersion = 4;
 constexpr const char* kReadSchemaVersion = "PRAGMA user_version";
 // Player data keeps the value last in the row so that reading names and sizes skips its pages.
 constexpr const char* kCreateSchema = R"sql(
@@ -90,8 +91,15 @@ CREATE TABLE rate_buckets (
     full_at_ms    INTEGER NOT NULL
 );
 CREATE INDEX rate_buckets_by_full_at ON rate_buckets(full_at_ms);
+CREATE TABLE data_history (
+    id          INTEGER PRIMARY KEY AUTOINCREMENT,
+    player_id   TEXT NOT NULL REFERENCES accounts(player_id) ON DELETE CASCADE,
+    saved_at_ms INTEGER NOT NULL,
+    value       TEXT NOT NULL
+);
+CREATE INDEX data_history_by_player ON data_history(player_id, saved_at_ms);
 INSERT INTO title_data (key, value) VALUES ('Version', '24');
-PRAGMA user_version = 3;
+PRAGMA user_version = 4;
 )sql";
 // Version 1 had no credential generation: every account starts at 0.
 constexpr const char* kUpgradeFromVersion1 = R"sql(
@@ -108,6 +116,17 @@ CREATE TABLE rate_buckets (
 );
 CREATE INDEX rate_buckets_by_full_at ON rate_buckets(full_at_ms);
 PRAGMA user_version = 3;
+)sql";
+// Version 3 kept no save history.
+constexpr const char* kUpgradeFromVersion3 = R"sql(
+CREATE TABLE data_history (
+    id          INTEGER PRIMARY KEY AUTOINCREMENT,
+    player_id   TEXT NOT NULL REFERENCES accounts(player_id) ON DELETE CASCADE,
+    saved_at_ms INTEGER NOT NULL,
+    value       TEXT NOT NULL
+);
+CREATE INDEX data_history_by_player ON data_history(player_id, saved_at_ms);
+PRAGMA user_version = 4;
 )sql";
 
 // ---- Statements -----------------------------------------------------------------------------
@@ -147,6 +166,15 @@ constexpr const char* kUpsertPlayerData =
     "INSERT INTO player_data (player_id, name, updated_at_ms, value_bytes, value) VALUES (?1, ?2, ?3, ?4, ?5) "
     "ON CONFLICT (player_id, name) DO UPDATE SET updated_at_ms = excluded.updated_at_ms, "
     "value_bytes = excluded.value_bytes, value = excluded.value";
+
+// The save history: the "Data" row about to be replaced is copied in the database itself.
+constexpr const char* kKeepDataVersion =
+    "INSERT INTO data_history (player_id, saved_at_ms, value) "
+    "SELECT player_id, updated_at_ms, value FROM player_data WHERE player_id = ?1 AND name = 'Data'";
+constexpr const char* kSelectDataHistory =
+    "SELECT id, saved_at_ms, length(CAST(value AS BLOB)) FROM data_history WHERE player_id = ?1 "
+    "ORDER BY saved_at_ms, id";
+constexpr const char* kDeleteDataVersion = "DELETE FROM data_history WHERE id = ?1";
 
 constexpr const char* kDeleteExpiredTickets = "DELETE FROM recovery_tickets WHERE expires_at <= ?1";
 constexpr const char* kInsertTicket =
@@ -217,6 +245,31 @@ StorageStatus CheckCredentialGeneration(SqliteConnection& db, const std::string&
     return StorageStatus::Failed;
 }
 
+std::optional<std::vector<DataVersion>> ReadDataHistory(SqliteConnection& db, const std::string& playerId) {
+    SqliteStatement select = db.Prepare(kSelectDataHistory);
+    if (!select.Bind(1, playerId)) return std::nullopt;
+    std::vector<DataVersion> versions;
+    Step step = select.Next();
+    for (; step == Step::Row; step = select.Next()) {
+        versions.push_back(DataVersion{select.Integer(0), select.Integer(1), select.Integer(2)});
+    }
+    if (step != Step::Done) return std::nullopt;
+    return versions;
+}
+
+// Keeps the "Data" entry about to be replaced and thins the history to what its age allows.
+StorageStatus KeepDataVersion(SqliteConnection& db, const std::string& playerId, std::int64_t nowMs) {
+    SqliteStatement keep = db.Prepare(kKeepDataVersion);
+    if (!keep.Bind(1, playerId) || keep.Run() != Step::Done) return StorageStatus::Failed;
+    std::optional<std::vector<DataVersion>> versions = ReadDataHistory(db, playerId);
+    if (!versions) return StorageStatus::Failed;
+    for (std::int64_t id : HistoryThinning::VersionsToDrop(*versions, nowMs)) {
+        SqliteStatement drop = db.Prepare(kDeleteDataVersion);
+        if (!drop.Bind(1, id) || drop.Run() != Step::Done) return StorageStatus::Failed;
+    }
+    return StorageStatus::Ok;
+}
+
 // The bucket as stored, refilled to `nowMs`; a bucket without a row is full.
 std::optional<StoredBucket> ReadBucket(SqliteConnection& db, const BucketClaim& claim, std::int64_t nowMs) {
     SqliteStatement select = db.Prepare(kSelectBucket);
@@ -269,7 +322,8 @@ bool SqliteStorage::CreateSchemaIfNew() {
         std::int64_t found = version.Integer(0);
         if (found == kSchemaVersion) return StorageStatus::Ok;
         if (found == 1 && !db.Execute(kUpgradeFromVersion1)) return StorageStatus::Failed;
-        if (found == 1 || found == 2) return db.Execute(kUpgradeFromVersion2) ? StorageStatus::Ok : StorageStatus::Failed;
+        if ((found == 1 || found == 2) && !db.Execute(kUpgradeFromVersion2)) return StorageStatus::Failed;
+        if (found >= 1 && found <= 3) return db.Execute(kUpgradeFromVersion3) ? StorageStatus::Ok : StorageStatus::Failed;
         if (found != 0) {
             Log::Error("database schema version " + std::to_string(found) + " is not supported");
             return StorageStatus::Failed;
@@ -424,6 +478,9 @@ StorageStatus SqliteStorage::UpdatePlayerData(const std::string& playerId,
         if (step != Step::Done) return StorageStatus::Failed;
         for (const auto& [name, value] : entries) totalBytes += name.size() + value.size();
         if (totalBytes > maxTotalBytes) return StorageStatus::TooLarge;
+        if (entries.count("Data") != 0 && KeepDataVersion(db, playerId, updatedAtUnixMs) != StorageStatus::Ok) {
+            return StorageStatus::Failed;
+        }
 
         for (const auto& [name, value] : entries) {
             SqliteStatement upsert = db.Prepare(kUpsertPlayerData);
@@ -436,6 +493,16 @@ StorageStatus SqliteStorage::UpdatePlayerData(const std::string& playerId,
         }
         return StorageStatus::Ok;
     });
+}
+
+StorageResult<std::vector<DataVersion>> SqliteStorage::ListDataHistory(const std::string& playerId) {
+    using Result = StorageResult<std::vector<DataVersion>>;
+    auto result = Result::Status(StorageStatus::Failed);
+    WithReader([&](SqliteConnection& db) {
+        std::optional<std::vector<DataVersion>> versions = ReadDataHistory(db, playerId);
+        if (versions) result = Result::Found(std::move(*versions));
+    });
+    return result;
 }
 
 StorageStatus SqliteStorage::QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) {

@@ -46,6 +46,8 @@ public:
     StorageStatus UpdatePlayerData(const std::string& playerId, const std::map<std::string, std::string>& entries,
                                    std::int64_t updatedAtUnixMs, std::size_t maxTotalBytes) override;
 
+    StorageResult<std::vector<DataVersion>> ListDataHistory(const std::string& playerId) override;
+
     StorageStatus QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) override;
     StorageStatus CheckRecoveryTicket(const std::string& tokenHash, std::int64_t nowUnix) override;
     StorageStatus RedeemRecoveryTicket(const std::string& tokenHash, std::int64_t nowUnix,

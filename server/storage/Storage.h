@@ -7,6 +7,7 @@
 
 #include "server/storage/AccountRecord.h"
 #include "server/storage/BucketClaim.h"
+#include "server/storage/DataVersion.h"
 #include "server/storage/OutboxMessage.h"
 #include "server/storage/RecoveryTicket.h"
 #include "server/storage/StorageResult.h"
@@ -49,12 +50,17 @@ public:
 
     virtual StorageResult<std::map<std::string, StoredDataEntry>> GetPlayerData(const std::string& playerId) = 0;
     // Writes all entries or none. TooLarge (nothing written) when the player's entries would then
-    // hold more than `maxTotalBytes` of names and values together.
+    // hold more than `maxTotalBytes` of names and values together. A "Data" entry it replaces is
+    // kept in the player's save history, which is thinned by age (HistoryThinning) at
+    // `updatedAtUnixMs` in the same transaction.
     virtual StorageStatus UpdatePlayerData(const std::string& playerId,
                                            const std::map<std::string, std::string>& entries,
                                            std::int64_t updatedAtUnixMs, std::size_t maxTotalBytes) = 0;
 
     // Stores the ticket and the e-mail that carries its link together.
+    // The player's kept versions of "Data", oldest first.
+    virtual StorageResult<std::vector<DataVersion>> ListDataHistory(const std::string& playerId) = 0;
+
     virtual StorageStatus QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) = 0;
     // Ok when the ticket exists and has not expired by `nowUnix`.
     virtual StorageStatus CheckRecoveryTicket(const std::string& tokenHash, std::int64_t nowUnix) = 0;

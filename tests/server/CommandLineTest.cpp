@@ -57,6 +57,10 @@ TEST(CommandLineTest, AdminCommands) {
     CommandLine remove = Parsed({"outbox", "--db", "f.db", "delete", "17"});
     EXPECT_EQ(remove.command, CommandLine::Command::OutboxDelete);
     EXPECT_EQ(remove.outboxId, 17);
+    CommandLine history = Parsed({"history", "--db", "postgresql://db.internal/propwash", "list", "0123456789abcdef"});
+    EXPECT_EQ(history.command, CommandLine::Command::HistoryList);
+    EXPECT_EQ(history.databasePath, "postgresql://db.internal/propwash");
+    EXPECT_EQ(history.playerId, "0123456789abcdef");
 }
 
 TEST(CommandLineTest, HelpAnswersWhereverItStandsBeforeAnyValueIsChecked) {

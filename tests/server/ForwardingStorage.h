@@ -43,6 +43,9 @@ public:
                                    std::int64_t updatedAtUnixMs, std::size_t maxTotalBytes) override {
         return _inner->UpdatePlayerData(playerId, entries, updatedAtUnixMs, maxTotalBytes);
     }
+    StorageResult<std::vector<DataVersion>> ListDataHistory(const std::string& playerId) override {
+        return _inner->ListDataHistory(playerId);
+    }
     StorageStatus QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) override {
         return _inner->QueueRecoveryMail(ticket, message);
     }

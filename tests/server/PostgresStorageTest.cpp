@@ -72,19 +72,30 @@ TEST_F(PostgresStorageTest, ADatabaseOfTheFirstSchemaIsMigratedKeepingItsData) {
         AccountRecord guest{"p1", "", "", "hash-of-p1", 1, 0};
         ASSERT_EQ(first->CreateAccount(guest), StorageStatus::Ok);
         ASSERT_EQ(first->CreateSession("s1", "p1", 0, 9000, 0, 20), StorageStatus::Ok);
-        ASSERT_EQ(first->UpdatePlayerData("p1", {{"Data", "saved on schema 1"}}, 1000, 1 << 20), StorageStatus::Ok);
+        // This build's writes of player data need the newest schema; a node of schema 1 wrote this row.
+        auto connection = PostgresConnection::Open(database.Location(), error);
+        ASSERT_NE(connection, nullptr) << error;
+        ASSERT_TRUE(connection
+                        ->Run("INSERT INTO player_data (player_id, name, updated_at_ms, value_bytes, value) "
+                              "VALUES ('p1', 'Data', 1000, 17, $1)",
+                              {"saved on schema 1"})
+                        .Ok());
     }
     EXPECT_EQ(Column(database.Location(), "SELECT version FROM schema_migrations ORDER BY version"),
               std::vector<std::string>{"1"});
 
     auto upgraded = PostgresStorage::Open(database.Location(), error);
     ASSERT_NE(upgraded, nullptr) << error;
-    EXPECT_EQ(Column(database.Location(), "SELECT version FROM schema_migrations ORDER BY version"),
-              (std::vector<std::string>{"1", "2"}));
+    std::vector<std::string> all;
+    for (int version = 1; version <= PostgresStorage::kNewestSchema; ++version) all.push_back(std::to_string(version));
+    EXPECT_EQ(Column(database.Location(), "SELECT version FROM schema_migrations ORDER BY version"), all);
     EXPECT_EQ(*upgraded->FindSessionPlayer("s1", 100).value, "p1");
     EXPECT_EQ(upgraded->GetPlayerData("p1").value->at("Data").value, "saved on schema 1");
     EXPECT_EQ(upgraded->TakeTokens({BucketClaim{"accounts-address:192.0.2.1", 1, 0.01}}, 0), StorageStatus::Ok);
     EXPECT_EQ(upgraded->TakeTokens({BucketClaim{"accounts-address:192.0.2.1", 1, 0.01}}, 0), StorageStatus::NotFound);
+    ASSERT_EQ(upgraded->UpdatePlayerData("p1", {{"Data", "saved on the newest schema"}}, 2000, 1 << 20), StorageStatus::Ok);
+    ASSERT_EQ(upgraded->ListDataHistory("p1").value->size(), 1u);
+    EXPECT_EQ(upgraded->ListDataHistory("p1").value->at(0).savedAtMs, 1000);
 }
 
 TEST_F(PostgresStorageTest, RefusesADatabaseOfANewerSchema) {

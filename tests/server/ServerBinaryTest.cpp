@@ -95,6 +95,19 @@ TEST(ServerBinaryTest, TwoServersOverOnePostgresDatabaseAreOneBackend) {
     ASSERT_EQ(titleData->status, 200);
     EXPECT_EQ(nlohmann::json::parse(titleData->body)["data"]["data"]["Motd"], "hello");
 
+    // Two saves, one through each node: the first is kept in the history the operator lists.
+    for (httplib::Client* client : {&clientA, &clientB}) {
+        httplib::Result saved =
+            client->Post("/v1/player-data/update", bearer, R"({"data":{"Data":"{\"coins\":5}"}})", "application/json");
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->status, 200);
+    }
+    const std::string playerId = nlohmann::json::parse(guest->body)["data"]["playerId"];
+    ServerProcess::Finished history = ServerProcess::RunToEnd({"history", "--db", uri, "list", playerId});
+    EXPECT_EQ(history.exitCode, 0);
+    EXPECT_TRUE(std::regex_match(history.output, std::regex(R"(\d+\t\d{4}-\d\d-\d\dT[0-9:.]+Z\t11\n)")))
+        << history.output;
+
     httplib::Result logout = clientA.Post("/v1/logout", bearer, "{}", "application/json");
     ASSERT_TRUE(logout);
     ASSERT_EQ(logout->status, 200);
@@ -134,6 +147,8 @@ TEST(ServerBinaryTest, AdminCommandsSetAndListTitleDataAndTheOutbox) {
     EXPECT_EQ(outbox.output, "");
     EXPECT_EQ(ServerProcess::RunToEnd({"outbox", "--db", db, "delete", "1"}).exitCode, 1) << "no such message";
 
+    EXPECT_EQ(ServerProcess::RunToEnd({"history", "--db", db, "list", "0123456789abcdef"}).output, "");
+    EXPECT_EQ(ServerProcess::RunToEnd({"history", "--db", db, "list"}).exitCode, 2);
     EXPECT_EQ(ServerProcess::RunToEnd({"title-data", "--db", db}).exitCode, 2);
     EXPECT_EQ(ServerProcess::RunToEnd({"title-data", "--db", directory.File("missing/dir/x.db"), "list"}).exitCode, 1);
 }

@@ -101,7 +101,7 @@ TEST(SqliteStorageTest, ADatabaseOfTheFirstSchemaIsUpgradedKeepingItsAccounts) {
     ASSERT_NE(storage, nullptr);
     EXPECT_EQ(storage->FindAccountByCustomIdHash("hash-of-p1").value->credentialGeneration, 0);
     EXPECT_EQ(storage->CreateSession("s", "p1", 0, 9000, 0, 20), StorageStatus::Ok);
-    EXPECT_EQ(QueryText(path, "PRAGMA user_version"), "3");
+    EXPECT_EQ(QueryText(path, "PRAGMA user_version"), "4");
 }
 
 TEST(SqliteStorageTest, RefusesADatabaseOfAnotherSchema) {

@@ -198,6 +198,48 @@ TEST_P(StorageTest, SharedBucketsTakeAllOrNothingRefillAndNeverOverfill) {
     EXPECT_EQ(storage->TakeTokens({account}, t0 + 24 * 3600 * 1000), StorageStatus::NotFound);
 }
 
+// When each kept version was written, in minutes after the start of the test's day.
+std::vector<std::int64_t> HistoryMinutes(Storage& storage, std::int64_t dayStartMs) {
+    std::vector<std::int64_t> minutes;
+    StorageResult<std::vector<DataVersion>> history = storage.ListDataHistory("p1");
+    EXPECT_TRUE(history.ok());
+    if (!history.ok()) return minutes;
+    for (const DataVersion& version : *history.value) {
+        minutes.push_back((version.savedAtMs - dayStartMs) / 60000);
+    }
+    return minutes;
+}
+
+TEST_P(StorageTest, EachSaveKeepsThePreviousDataThinnedByAgeInTheSameWrite) {
+    TestDatabase database(GetParam());
+    auto storage = database.Open();
+    ASSERT_EQ(storage->CreateAccount(Guest("p1")), StorageStatus::Ok);
+    const std::int64_t day = 1766448000000;  // 2026-12-23 00:00 UTC, a day's start
+    const std::int64_t minute = 60000;
+    const auto save = [&](std::int64_t atMinute, const std::string& value) {
+        ASSERT_EQ(storage->UpdatePlayerData("p1", {{"Data", value}}, day + atMinute * minute, 1 << 20),
+                  StorageStatus::Ok);
+    };
+    // A save a minute for twelve minutes: in the last hour, the newest of every 5 minutes stays.
+    for (int m = 0; m < 12; ++m) save(m, "save at minute " + std::to_string(m));
+    EXPECT_EQ(HistoryMinutes(*storage, day), (std::vector<std::int64_t>{4, 9, 10}));
+    EXPECT_EQ(storage->ListDataHistory("p1").value->back().bytes, std::string("save at minute 10").size());
+    // Other entries keep no history.
+    ASSERT_EQ(storage->UpdatePlayerData("p1", {{"Backup1", "b"}}, day + 12 * minute, 1 << 20), StorageStatus::Ok);
+    EXPECT_EQ(HistoryMinutes(*storage, day).size(), 3u);
+
+    // Two hours on, all of them are in the first hour: the newest of that hour stays.
+    save(120, "two hours on");
+    EXPECT_EQ(HistoryMinutes(*storage, day), (std::vector<std::int64_t>{11}));
+    // Three days on, both are of the first day: its newest stays.
+    save(3 * 1440, "three days on");
+    EXPECT_EQ(HistoryMinutes(*storage, day), (std::vector<std::int64_t>{120}));
+    // After 30 days a version is dropped.
+    save(31 * 1440, "a month on");
+    EXPECT_EQ(HistoryMinutes(*storage, day), (std::vector<std::int64_t>{3 * 1440}));
+    EXPECT_EQ(storage->GetPlayerData("p1").value->at("Data").value, "a month on");
+}
+
 PROPWASH_OVER_BOTH_STORAGES(StorageTest);
 
 }  // namespace

@@ -35,6 +35,9 @@ public:
                                    std::size_t) override {
         return StorageStatus::Failed;
     }
+    StorageResult<std::vector<DataVersion>> ListDataHistory(const std::string&) override {
+        return Failed<std::vector<DataVersion>>();
+    }
     StorageStatus QueueRecoveryMail(const RecoveryTicket&, const OutboxMessage&) override {
         return StorageStatus::Failed;
     }
