@@ -7,6 +7,7 @@
 #include "game/art/Palette.h"
 #include "game/art/SpriteLibrary.h"
 #include "game/content/GameContent.h"
+#include "game/content/PlaneCatalogue.h"
 #include "game/hangars/AcceptCaseBuying.h"
 #include "game/hangars/ChancesPanel.h"
 #include "game/hangars/CouponsContainer.h"
@@ -161,7 +162,9 @@ void AddBuyButton(ShopPlane& plane, ShopCurrency currency) {
 void BuildOffers(GameObject& window, const GameContent& content, const ShopPanelBuilder::Wiring& wiring, Ref<Shop> shop,
                  Shop::Links& shopLinks) {
     GameObject& row = Grid("Offers", window, 190.0f, 580.0f, kOfferCard);
-    const std::vector<std::string>& names = wiring.containerLoot->planesNames;
+    // From the catalogue itself: the menu fills ContainerLoot's table only after the panels are built.
+    std::vector<std::string> names;
+    for (const PlaneSpec& plane : content.planes.Planes()) names.push_back(plane.name);
     for (const DailyOfferSpec& offer : content.shop.DailyOffers()) {
         auto& card = static_cast<RandomShopPlane&>(OfferCard(row, true, offer.currency));
         card.SetLinks({wiring.menu, shop, names, 0, offer.cost});
