@@ -36,8 +36,11 @@ using Clicks = WidgetKit::Clicks;
 
 namespace {
 
-constexpr platform::Vector2 kHangarCard{270.0f, 330.0f};
-constexpr platform::Vector2 kOfferCard{210.0f, 250.0f};
+// The narrowest cards: six hangars and eight offers side by side on a 4:3 screen. The grids widen
+// them to fill a wider window.
+constexpr platform::Vector2 kHangarCard{190.0f, 320.0f};
+constexpr platform::Vector2 kOfferCard{140.0f, 262.0f};
+constexpr float kCardSpacing = 12.0f;
 constexpr platform::Vector2 kRevealFrame{300.0f, 300.0f};
 
 template <class T>
@@ -94,25 +97,38 @@ GameObject& Grid(std::string name, GameObject& parent, float bottom, float top, 
     return grid;
 }
 
+// One row of `count` cards that share the window's width.
+GameObject& CardRow(std::string name, GameObject& parent, float bottom, float top, platform::Vector2 cell, int count) {
+    GameObject& grid = Grid(std::move(name), parent, bottom, top, cell);
+    auto* layout = grid.GetComponent<GridLayout>();
+    layout->columns = count;
+    layout->fitWidth = true;
+    layout->spacing = {kCardSpacing, kCardSpacing};
+    return grid;
+}
+
 void BuildHangars(GameObject& window, GameObject& shop, const GameContent& content, const ShopPanelBuilder::Wiring& wiring,
                   Ref<AcceptCaseBuying> accept, Ref<ChancesPanel> chances, Shop::Links& shopLinks,
                   AcceptCaseBuying::Links& acceptLinks) {
     (void)shop;
-    GameObject& row = Grid("Hangars", window, 520.0f, 170.0f, kHangarCard);
+    const int count = static_cast<int>(content.hangars.Hangars().size());
+    GameObject& row = CardRow("Hangars", window, 500.0f, 176.0f, kHangarCard, count);
     for (const HangarSpec& offer : content.hangars.Hangars()) {
+        // From the top: name, picture, price, day limit; the open and chances buttons at the bottom.
         GameObject& card = W::Widget("Hangar", row, {0.5f, 0.5f}, {}, kHangarCard);
         W::AddImage(card, nullptr, Palette::kListBack, Clicks::PassThrough);  // image 0
-        W::AddLabel(W::Widget("Name", card, {0.5f, 1.0f}, {0.0f, -34.0f}, {260.0f, 60.0f}), offer.name, 26.0f,
-                    Color::White());  // label 0
-        W::AddImage(W::Widget("Picture", card, {0.5f, 1.0f}, {0.0f, -120.0f}, {150.0f, 110.0f}),
+        GameObject& name = W::Widget("Name", card, {0.5f, 1.0f}, {}, {});
+        W::AcrossTop(name, 4.0f, 50.0f, 6.0f);
+        W::AddLabel(name, offer.name, 22.0f, Color::White());  // label 0
+        W::AddImage(W::Widget("Picture", card, {0.5f, 1.0f}, {0.0f, -56.0f}, {106.0f, 76.0f}),
                     art::SpriteLibrary::Hangar(offer.id), Color::White(), Clicks::PassThrough);  // image 1
-        W::AddLabel(W::Widget("DayLimit", card, {1.0f, 1.0f}, {-40.0f, -190.0f}, {90.0f, 36.0f}), "", 24.0f,
+        W::AddLabel(W::Widget("DayLimit", card, {0.5f, 1.0f}, {0.0f, -172.0f}, {150.0f, 26.0f}), "", 20.0f,
                     Palette::kMuted);  // label 1
-        W::AddLabel(W::Widget("Price", card, {0.5f, 1.0f}, {20.0f, -190.0f}, {170.0f, 40.0f}), "", 28.0f,
+        W::AddLabel(W::Widget("Price", card, {0.5f, 1.0f}, {16.0f, -134.0f}, {140.0f, 32.0f}), "", 22.0f,
                     Palette::kMoney);  // label 2
-        W::AddImage(W::Widget("PricePlate", card, {0.5f, 1.0f}, {0.0f, -214.0f}, {240.0f, 4.0f}), nullptr,
+        W::AddImage(W::Widget("PricePlate", card, {0.5f, 1.0f}, {0.0f, -168.0f}, {150.0f, 3.0f}), nullptr,
                     Palette::kBar, Clicks::PassThrough);  // image 2
-        W::AddImage(W::Widget("PriceIcon", card, {0.0f, 1.0f}, {40.0f, -190.0f}, {40.0f, 40.0f}),
+        W::AddImage(W::Widget("PriceIcon", card, {0.5f, 1.0f}, {-70.0f, -135.0f}, {30.0f, 30.0f}),
                     art::SpriteLibrary::Coin(), Color::White(), Clicks::PassThrough);  // image 3
         Container* hangar = offer.kind == HangarKind::Coupons ? static_cast<Container*>(card.AddComponent<CouponsContainer>())
                                                               : card.AddComponent<MoneyContainer>();
@@ -120,13 +136,13 @@ void BuildHangars(GameObject& window, GameObject& shop, const GameContent& conte
         Ref<Container> ref = hangar;
         // The private's and the winter hangar open from their own timer button; the others ask first.
         const bool timerButton = offer.rechargeTime > 0.0f;
-        W::AddButton("OpenButton", card, {0.5f, 0.0f}, {-40.0f, 16.0f}, {170.0f, 70.0f}, ButtonColor::Green, "Открыть",
-                     30.0f, timerButton ? "StartContainer" : "CreateAcceptContainerBuyingBg",
+        W::AddButton("OpenButton", card, {0.5f, 0.0f}, {0.0f, 62.0f}, {170.0f, 52.0f}, ButtonColor::Green, "Открыть",
+                     26.0f, timerButton ? "StartContainer" : "CreateAcceptContainerBuyingBg",
                      timerButton ? std::function<void()>([ref] {
                          if (ref) ref->StartContainer();
                      })
                                  : Call(ref, &Container::CreateAcceptContainerBuyingBg));
-        W::AddButton("ChancesButton", card, {0.5f, 0.0f}, {90.0f, 16.0f}, {70.0f, 70.0f}, ButtonColor::Blue, "%", 30.0f,
+        W::AddButton("ChancesButton", card, {0.5f, 0.0f}, {0.0f, 10.0f}, {170.0f, 44.0f}, ButtonColor::Blue, "Шансы", 22.0f,
                      "CreateChancesPanel", Call(ref, &Container::CreateChancesPanel));
         (offer.kind == HangarKind::Coupons ? shopLinks.couponsContainer : shopLinks.moneyContainer).push_back(ref);
         if (offer.id >= static_cast<int>(acceptLinks.containerObjects.size()))
@@ -139,29 +155,33 @@ void BuildHangars(GameObject& window, GameObject& shop, const GameContent& conte
 ShopPlane& OfferCard(GameObject& row, bool daily, ShopCurrency currency) {
     GameObject& card = W::Widget(daily ? "DailyOffer" : "Offer", row, {0.5f, 0.5f}, {}, kOfferCard);
     W::AddImage(card, nullptr, daily ? Palette::kBar : Palette::kListBack, Clicks::PassThrough);
-    W::AddImage(W::Widget("Picture", card, {0.5f, 1.0f}, {0.0f, -70.0f}, {190.0f, 110.0f}), nullptr, Color::White(),
+    // From the top: picture, name (two lines), price with its currency; the buy button at the bottom.
+    W::AddImage(W::Widget("Picture", card, {0.5f, 1.0f}, {0.0f, -8.0f}, {130.0f, 80.0f}), nullptr, Color::White(),
                 Clicks::PassThrough);
-    W::AddImage(W::Widget("Currency", card, {0.0f, 0.0f}, {30.0f, 96.0f}, {34.0f, 34.0f}),
+    W::AddImage(W::Widget("Currency", card, {0.5f, 1.0f}, {-54.0f, -157.0f}, {26.0f, 26.0f}),
                 currency == ShopCurrency::Coupons ? art::SpriteLibrary::Coupon() : art::SpriteLibrary::Coin(),
                 Color::White(), Clicks::PassThrough);
-    W::AddImage(W::Widget("PriceBacking", card, {0.5f, 0.0f}, {0.0f, 74.0f}, {200.0f, 4.0f}), nullptr, Palette::kMoney,
+    W::AddImage(W::Widget("PriceBacking", card, {0.5f, 1.0f}, {0.0f, -194.0f}, {124.0f, 3.0f}), nullptr, Palette::kMoney,
                 Clicks::PassThrough);
-    W::AddLabel(W::Widget("Name", card, {0.5f, 1.0f}, {0.0f, -150.0f}, {200.0f, 40.0f}), "", 20.0f, Color::White());
-    W::AddLabel(W::Widget("Price", card, {0.5f, 0.0f}, {16.0f, 96.0f}, {160.0f, 40.0f}), "", 26.0f, Palette::kMoney);
+    GameObject& name = W::Widget("Name", card, {0.5f, 1.0f}, {}, {});
+    W::AcrossTop(name, 92.0f, 54.0f, 4.0f);
+    W::AddLabel(name, "", 17.0f, Color::White());
+    W::AddLabel(W::Widget("Price", card, {0.5f, 1.0f}, {12.0f, -150.0f}, {110.0f, 40.0f}), "", 18.0f, Palette::kMoney);
     return daily ? static_cast<ShopPlane&>(*card.AddComponent<RandomShopPlane>()) : *card.AddComponent<ShopPlane>();
 }
 
 void AddBuyButton(ShopPlane& plane, ShopCurrency currency) {
     Ref<ShopPlane> ref = &plane;
     const bool coupons = currency == ShopCurrency::Coupons;
-    W::AddButton("BuyButton", plane.gameObject(), {0.5f, 0.0f}, {0.0f, 14.0f}, {180.0f, 56.0f}, ButtonColor::Orange,
-                 "Купить", 26.0f, coupons ? "BuyPlaneByCoupons" : "BuyPlane",
+    W::AddButton("BuyButton", plane.gameObject(), {0.5f, 0.0f}, {0.0f, 10.0f}, {124.0f, 48.0f}, ButtonColor::Orange,
+                 "Купить", 22.0f, coupons ? "BuyPlaneByCoupons" : "BuyPlane",
                  Call(ref, coupons ? &ShopPlane::BuyPlaneByCoupons : &ShopPlane::BuyPlane));
 }
 
 void BuildOffers(GameObject& window, const GameContent& content, const ShopPanelBuilder::Wiring& wiring, Ref<Shop> shop,
                  Shop::Links& shopLinks) {
-    GameObject& row = Grid("Offers", window, 190.0f, 580.0f, kOfferCard);
+    const int count = static_cast<int>(content.shop.DailyOffers().size() + content.shop.FixedOffers().size());
+    GameObject& row = CardRow("Offers", window, 206.0f, 520.0f, kOfferCard, count);
     // From the catalogue itself: the menu fills ContainerLoot's table only after the panels are built.
     std::vector<std::string> names;
     for (const PlaneSpec& plane : content.planes.Planes()) names.push_back(plane.name);
@@ -239,12 +259,13 @@ void ShopPanelBuilder::Build(GameObject& shop, GameObject& window, const GameCon
     BuildHangars(window, shop, content, wiring, acceptRef, chancesRef, shopLinks, acceptLinks);
     accept->SetLinks(std::move(acceptLinks));
     BuildOffers(window, content, wiring, shopRef, shopLinks);
-    shopLinks.timeToUpdateText = &W::AddLabel(W::Widget("TimeToUpdate", window, {0.0f, 0.0f}, {320.0f, 80.0f}, {520.0f, 60.0f}),
+    // Beside the close button: the countdown on the left, the coupons on the right.
+    shopLinks.timeToUpdateText = &W::AddLabel(W::Widget("TimeToUpdate", window, {0.0f, 0.0f}, {270.0f, 80.0f}, {420.0f, 60.0f}),
                                               "", 32.0f, Palette::kText, platform::TextAlign::Left);
-    W::AddImage(W::Widget("CouponIcon", window, {1.0f, 0.0f}, {-360.0f, 80.0f}, {50.0f, 50.0f}), art::SpriteLibrary::Coupon(),
+    W::AddImage(W::Widget("CouponIcon", window, {1.0f, 0.0f}, {-140.0f, 80.0f}, {50.0f, 50.0f}), art::SpriteLibrary::Coupon(),
                 Color::White(), Clicks::PassThrough);
-    shopLinks.couponsText = &W::AddLabel(W::Widget("CouponsText", window, {1.0f, 0.0f}, {-220.0f, 80.0f}, {200.0f, 60.0f}),
-                                         "0", 36.0f, Palette::kMoney, platform::TextAlign::Left);
+    shopLinks.couponsText = &W::AddLabel(W::Widget("CouponsText", window, {1.0f, 0.0f}, {-250.0f, 80.0f}, {160.0f, 60.0f}),
+                                         "0", 36.0f, Palette::kMoney, platform::TextAlign::Right);
 
     shopLinks.acceptBuyingPlaneWindow =
         &PurchaseWindow("AcceptBuyingWindow", shop, "Покупка", shopRef, "OnAcceptBuyingButtonClicked",
