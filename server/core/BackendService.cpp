@@ -4,6 +4,7 @@
 
 #include "server/core/EmailAddress.h"
 #include "server/core/IsoTime.h"
+#include "server/core/PasswordRules.h"
 #include "server/core/RandomToken.h"
 #include "shared/Log.h"
 #include "server/core/TokenHash.h"
@@ -14,17 +15,9 @@ namespace {
 
 constexpr std::size_t kTokenBytes = 32;     // 256-bit session and recovery tokens
 constexpr std::size_t kPlayerIdBytes = 8;   // 16 hex characters, not guessable, not counting accounts
-constexpr std::size_t kMinPasswordChars = 6;
-constexpr std::size_t kMaxPasswordChars = 100;
 constexpr std::size_t kMaxCustomIdBytes = 256;
 
 const char* const kCheckDate = "CheckDate";
-
-bool IsPasswordAcceptable(const std::string& password) {
-    if (!Utf8::IsValid(password)) return false;
-    std::size_t chars = Utf8::CountCodePoints(password);
-    return chars >= kMinPasswordChars && chars <= kMaxPasswordChars;
-}
 
 // Tokens we issue are exactly 64 lower-case hex digits; anything else is refused before storage.
 bool LooksLikeToken(const std::string& token) {
@@ -72,7 +65,7 @@ Outcome<SessionInfo> BackendService::LoginWithEmail(const RequestContext& contex
     std::optional<EmailAddress> address = EmailAddress::Parse(email);
     if (!address) return Fail<SessionInfo>(ServiceError::InvalidEmail());
     // Registration never stores such a password, so it cannot match; no hashing needed to say so.
-    if (!IsPasswordAcceptable(password)) return Fail<SessionInfo>(ServiceError::InvalidEmailOrPassword());
+    if (!PasswordRules::CouldBeStored(password)) return Fail<SessionInfo>(ServiceError::InvalidEmailOrPassword());
 
     // Counted per e-mail whether or not it has an account, so the limit reveals nothing either.
     const std::string accountKey = "login-fail-account:" + address->Normalized();
@@ -134,7 +127,7 @@ Outcome<SessionInfo> BackendService::CreateGuest(const RequestContext& context, 
     guest.playerId = RandomToken::Hex(kPlayerIdBytes);
     guest.customIdHash = customIdHash;
     guest.createdAtUnix = NowUnix();
-    StorageStatus created = _storage->CreateAccount(guest);
+    StorageStatus created = _writes.Note(_storage->CreateAccount(guest));
     if (created != StorageStatus::Ok) _sharedLimiter.Refund(creationKey, policy);
     if (created == StorageStatus::Conflict) {
         // The same device logged in twice at once and the other call made the account.
@@ -150,7 +143,7 @@ Outcome<SessionInfo> BackendService::RegisterWithEmail(const RequestContext& con
                                                        const std::string& password) {
     std::optional<EmailAddress> address = EmailAddress::Parse(email);
     if (!address) return Fail<SessionInfo>(ServiceError::InvalidEmail());
-    if (!IsPasswordAcceptable(password)) return Fail<SessionInfo>(ServiceError::InvalidPassword());
+    if (std::optional<ServiceError> refused = PasswordRules::CheckNew(password)) return Fail<SessionInfo>(*refused);
     const std::string creationKey = "accounts-address:" + context.clientAddress;
     const RateLimitPolicy& policy = _config.limits.accountsPerAddress;
     // The account's place is reserved before the lookup and the hash, and given back when no
@@ -173,7 +166,7 @@ Outcome<SessionInfo> BackendService::CreateEmailAccount(const EmailAddress& addr
     account.email = address.Normalized();
     account.passwordHash = *passwordHash;
     account.createdAtUnix = NowUnix();
-    StorageStatus created = _storage->CreateAccount(account);
+    StorageStatus created = _writes.Note(_storage->CreateAccount(account));
     if (created == StorageStatus::Conflict) return Fail<SessionInfo>(ServiceError::EmailAlreadyRegistered());
     if (created != StorageStatus::Ok) return FailFromStorage<SessionInfo>(created);
     return OpenSession(account, true);
@@ -213,7 +206,7 @@ Outcome<Unit> BackendService::QueueRecoveryMail(const AccountRecord& account) {
     message.recipient = account.email;
     message.subject = "Propwash: восстановление пароля";
     message.body = RecoveryMailBody(_config.publicBaseUrl + "/recover?token=" + token);
-    StorageStatus queued = _storage->QueueRecoveryMail(ticket, message);
+    StorageStatus queued = _writes.Note(_storage->QueueRecoveryMail(ticket, message));
     if (queued != StorageStatus::Ok) return FailFromStorage<Unit>(queued);
     Log::Info("recovery mail queued for player " + account.playerId);
     return Outcome<Unit>::Success({});
@@ -259,9 +252,8 @@ Outcome<Unit> BackendService::UpdatePlayerData(const std::string& sessionToken,
         return Fail<Unit>(ServiceError::DataUpdateRateExceeded());
     }
     if (std::optional<ServiceError> invalid = CheckEntries(data)) return Fail<Unit>(*invalid);
-    StorageStatus written = _storage->UpdatePlayerData(*player.value, data,
-                                                       IsoTime::UnixMilliseconds(_config.realClock()),
-                                                       _config.limits.maxPlayerDataBytes);
+    StorageStatus written = _writes.Note(_storage->UpdatePlayerData(
+        *player.value, data, IsoTime::UnixMilliseconds(_config.realClock()), _config.limits.maxPlayerDataBytes));
     if (written == StorageStatus::TooLarge) {
         return Fail<Unit>(ServiceError::DataTooLarge("a player's entries may hold at most " +
                                                      std::to_string(_config.limits.maxPlayerDataBytes) + " bytes"));
@@ -292,7 +284,7 @@ std::optional<ServiceError> BackendService::CheckEntries(const std::map<std::str
 Outcome<Unit> BackendService::RevokeSession(const std::string& sessionToken) {
     // Not rate limited: refusing to end a session protects nothing.
     if (!LooksLikeToken(sessionToken)) return Outcome<Unit>::Success({});
-    StorageStatus deleted = _storage->DeleteSession(TokenHash::Of(sessionToken));
+    StorageStatus deleted = _writes.Note(_storage->DeleteSession(TokenHash::Of(sessionToken)));
     if (deleted != StorageStatus::Ok) return FailFromStorage<Unit>(deleted);
     return Outcome<Unit>::Success({});
 }
@@ -307,7 +299,7 @@ Outcome<Unit> BackendService::CompleteAccountRecovery(const RequestContext& cont
     const std::string addressKey = "recovery-fail-address:" + context.clientAddress;
     const RateLimitPolicy& policy = _config.limits.failedRecoveriesPerAddress;
     if (auto refused = LimitError(_sharedLimiter.HasRoom(addressKey, policy))) return Fail<Unit>(*refused);
-    if (!IsPasswordAcceptable(newPassword)) return Fail<Unit>(ServiceError::InvalidPassword());
+    if (std::optional<ServiceError> refused = PasswordRules::CheckNew(newPassword)) return Fail<Unit>(*refused);
     // A submission counts as a bad token until its ticket is redeemed; only then is its place given back.
     if (auto refused = LimitError(_sharedLimiter.TryAcquire(addressKey, policy))) return Fail<Unit>(*refused);
     if (!IsRecoveryTokenUsable(recoveryToken)) return Fail<Unit>(ServiceError::InvalidRecoveryToken());
@@ -316,7 +308,8 @@ Outcome<Unit> BackendService::CompleteAccountRecovery(const RequestContext& cont
         _sharedLimiter.Refund(addressKey, policy);
         return Fail<Unit>(ServiceError::InternalError());
     }
-    StorageStatus redeemed = _storage->RedeemRecoveryTicket(TokenHash::Of(recoveryToken), NowUnix(), *passwordHash);
+    StorageStatus redeemed =
+        _writes.Note(_storage->RedeemRecoveryTicket(TokenHash::Of(recoveryToken), NowUnix(), *passwordHash));
     if (redeemed == StorageStatus::NotFound) return Fail<Unit>(ServiceError::InvalidRecoveryToken());
     _sharedLimiter.Refund(addressKey, policy);
     if (redeemed != StorageStatus::Ok) return FailFromStorage<Unit>(redeemed);
@@ -331,7 +324,7 @@ Outcome<Unit> BackendService::CheckSession(const std::string& sessionToken) {
     return Outcome<Unit>::Success({});
 }
 
-bool BackendService::Healthy() { return _storage->Ping(); }
+bool BackendService::Healthy() { return !_writes.Failing() && _storage->Ping(); }
 
 Outcome<std::string> BackendService::Authenticate(const std::string& sessionToken) {
     if (!LooksLikeToken(sessionToken)) return Fail<std::string>(ServiceError::NotLoggedIn());
@@ -355,9 +348,9 @@ Outcome<SessionInfo> BackendService::OpenSession(const AccountRecord& account, b
     session.newlyCreated = newlyCreated;
     const std::int64_t now = NowUnix();
     session.expiresAtUnix = now + _config.sessionLifetime.count();
-    StorageStatus stored =
+    StorageStatus stored = _writes.Note(
         _storage->CreateSession(TokenHash::Of(session.sessionToken), playerId, account.credentialGeneration,
-                                session.expiresAtUnix, now, _config.limits.maxSessionsPerPlayer);
+                                session.expiresAtUnix, now, _config.limits.maxSessionsPerPlayer));
     // The password was reset after it was checked: what was checked no longer opens the account.
     if (stored == StorageStatus::NotFound) return Fail<SessionInfo>(ServiceError::InvalidEmailOrPassword());
     if (stored != StorageStatus::Ok) return FailFromStorage<SessionInfo>(stored);
@@ -369,7 +362,7 @@ void BackendService::RefreshPasswordHashIfOutdated(const AccountRecord& account,
     std::optional<std::string> rehashed = _hasher.Hash(password);
     // Best effort: the login stands even if the stronger hash could not be stored this time.
     // A reset that commits meanwhile wins: the stronger hash is of the old password.
-    if (rehashed) _storage->UpdatePasswordHash(account.playerId, account.credentialGeneration, *rehashed);
+    if (rehashed) _writes.Note(_storage->UpdatePasswordHash(account.playerId, account.credentialGeneration, *rehashed));
 }
 
 std::int64_t BackendService::NowUnix() const { return IsoTime::UnixSeconds(_config.realClock()); }

@@ -15,6 +15,7 @@
 #include "server/core/ServiceConfig.h"
 #include "server/core/SessionInfo.h"
 #include "server/core/SharedRateLimiter.h"
+#include "server/core/WriteHealth.h"
 #include "server/storage/Storage.h"
 
 namespace propwash::server {
@@ -58,7 +59,7 @@ public:
     // ServiceUnavailable otherwise.
     Outcome<Unit> CheckSession(const std::string& sessionToken);
 
-    // True while storage answers.
+    // True while storage answers and its last write did not fail (a full disk still answers reads).
     bool Healthy();
     const ServiceConfig& Config() const { return _config; }
 
@@ -78,6 +79,7 @@ private:
     RateLimiter _limiter;  // per-player request rates, counted on this node only
     SharedRateLimiter _sharedLimiter;  // security limits, counted in storage across nodes
     PasswordHasher _hasher;
+    WriteHealth _writes;
 };
 
 }  // namespace propwash::server

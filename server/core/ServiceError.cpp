@@ -26,6 +26,10 @@ ServiceError ServiceError::InvalidPassword() {
     return {"InvalidPassword", "Пароль должен содержать от 6 до 100 символов"};
 }
 
+ServiceError ServiceError::InvalidPasswordCharacters() {
+    return {"InvalidPassword", "Пароль не может состоять из одних пробелов или содержать управляющие символы"};
+}
+
 ServiceError ServiceError::AccountNotFound() { return {"AccountNotFound", "Аккаунт не найден"}; }
 
 ServiceError ServiceError::TooManyAttempts() {

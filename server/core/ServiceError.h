@@ -18,6 +18,8 @@ struct ServiceError {
     static ServiceError EmailAlreadyRegistered();
     static ServiceError InvalidEmail();
     static ServiceError InvalidPassword();
+    // A new password of only spaces or with control characters (same code as a wrong length).
+    static ServiceError InvalidPasswordCharacters();
     static ServiceError AccountNotFound();
     static ServiceError TooManyAttempts();
     static ServiceError InvalidTitleId();

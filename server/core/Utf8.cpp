@@ -57,4 +57,20 @@ std::size_t Utf8::CountCodePoints(std::string_view text) {
     return count;
 }
 
+std::u32string Utf8::Decode(std::string_view text) {
+    std::u32string codePoints;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = SequenceLength(text, i);
+        if (length == 0) break;
+        const auto lead = static_cast<unsigned char>(text[i]);
+        char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        codePoints.push_back(codePoint);
+        i += length;
+    }
+    return codePoints;
+}
+
 }  // namespace propwash::server

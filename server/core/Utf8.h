@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace propwash::server {
@@ -12,6 +13,8 @@ public:
     static bool IsValid(std::string_view text);
     // Code points in well-formed text (a Cyrillic letter counts one, although it takes two bytes).
     static std::size_t CountCodePoints(std::string_view text);
+    // The code points of well-formed text.
+    static std::u32string Decode(std::string_view text);
 };
 
 }  // namespace propwash::server

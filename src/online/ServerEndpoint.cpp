@@ -98,7 +98,9 @@ std::optional<ServerEndpoint> ServerEndpoint::Parse(const std::string& url, std:
 
 bool ServerEndpoint::IsLoopbackHost(const std::string& host) {
     const std::string name = ToLower(host);
-    if (name == "localhost" || name == "localhost.") return true;
+    // Only the name itself, which the resolver answers from the hosts file: "localhost." or
+    // "x.localhost" may go to DNS, and a name DNS answers could be rebound to anywhere.
+    if (name == "localhost") return true;
     in_addr v4{};
     if (inet_pton(AF_INET, name.c_str(), &v4) == 1) {
         // inet_pton accepts only the dotted-quad form, so "127.1" or "0x7f.1" never get here.

@@ -7,8 +7,9 @@ namespace propwash::platform {
 
 // Where the HTTP backend client connects, parsed from a configured server URL such as
 // "https://backend.example.com", "http://127.0.0.1:8080" or "https://host/propwash" (a path prefix).
-// Plain http is accepted only for loopback hosts (127.0.0.0/8, ::1, localhost): anything else must be
-// https, and https always checks the server's certificate and host name.
+// Plain http is accepted only for loopback hosts (a literal 127.0.0.0/8 or ::1 address, or exactly the
+// name localhost): anything else must be https, and https always checks the server's certificate and
+// host name.
 struct ServerEndpoint {
     bool secure = false;     // https
     std::string host;        // without brackets for IPv6 ("::1")

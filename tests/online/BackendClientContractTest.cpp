@@ -154,6 +154,8 @@ TEST_P(BackendClientContractTest, RefusalsCarryTheSameCodesAndTexts) {
          "InvalidEmail", "Некорректный адрес электронной почты"},
         {"short password", [](Self& s, BackendClient&) { return s.Register("new@example.com", "12345").error; },
          "InvalidPassword", "Пароль должен содержать от 6 до 100 символов"},
+        {"password of spaces", [](Self& s, BackendClient&) { return s.Register("new@example.com", "      ").error; },
+         "InvalidPassword", "Пароль не может состоять из одних пробелов или содержать управляющие символы"},
         {"unknown device", [](Self& s, BackendClient&) { return s.Guest("no-such-device", false).error; },
          "AccountNotFound", "Аккаунт не найден"},
         {"wrong title id", [](Self& s, BackendClient& c) {

@@ -31,6 +31,12 @@ TEST(ServerEndpointTest, PlainHttpOnlyForLoopbackAndHttpsForEveryOtherHost) {
         {"http://128.0.0.1", false},
         {"http://127.0.0.1.example.com", false},
         {"http://localhost.example.com", false},
+        // Only the exact name is loopback: these may be answered by DNS, which could point them anywhere.
+        {"http://localhost.", false},
+        {"http://LOCALHOST.:8080", false},
+        {"http://localhost..", false},
+        {"http://app.localhost", false},
+        {"http://localhost_", false},
         {"http://[::2]:80", false},
         {"http://0.0.0.0:8080", false},
         {"http://127.1", false},

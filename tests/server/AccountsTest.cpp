@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "server/core/IsoTime.h"
+#include "server/core/PasswordHasher.h"
 #include "server/core/ServiceError.h"
 #include "server/storage/StorageOpener.h"
 #include "tests/server/BothStorages.h"
@@ -98,6 +99,56 @@ TEST_P(AccountsTest, PasswordLengthCountsLettersNotBytes) {
         Outcome<SessionInfo> outcome = bed.Service().RegisterWithEmail(kPlayerAddress, email, c.password);
         EXPECT_EQ(ErrorCode(outcome), c.accepted ? "ok" : "InvalidPassword") << c.password.size() << " bytes";
     }
+}
+
+TEST_P(AccountsTest, NewPasswordsOfOnlySpacesOrWithControlCharactersAreRefused) {
+    ServiceTestBed bed(GetParam());
+    struct Case {
+        std::string password;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"      ", false},
+        {Repeat("\u00A0", 6), false},                  // no-break spaces
+        {Repeat("\u3000", 3) + Repeat("\u2003", 3), false},  // ideographic and em spaces
+        {Repeat("\u200B", 6), false},                  // zero-width spaces look like nothing too
+        {Repeat("\x01", 6), false},
+        {"пароль\t123", false},
+        {"пароль\n123", false},
+        {"пароль\x7f", false},
+        {"пароль\u0085", false},                       // a C1 control (next line)
+        {"  пароль  ", true},
+        {"мой пароль", true},
+        {"пароль\u00A0123", true},
+    };
+    int account = 0;
+    for (const Case& c : cases) {
+        const std::string email = "blank" + std::to_string(account++) + "@mail.ru";
+        Outcome<SessionInfo> outcome = bed.Service().RegisterWithEmail(kPlayerAddress, email, c.password);
+        if (c.accepted) {
+            EXPECT_TRUE(outcome.ok()) << account;
+        } else {
+            ASSERT_FALSE(outcome.ok()) << account;
+            EXPECT_EQ(*outcome.error, ServiceError::InvalidPasswordCharacters()) << account;
+        }
+    }
+    EXPECT_EQ(ServiceError::InvalidPasswordCharacters().code, "InvalidPassword");
+}
+
+TEST_P(AccountsTest, AccountsWithABlankPasswordSetBeforeTheRuleStillLogIn) {
+    ServiceTestBed bed(GetParam());
+    const std::string blank = "      ";
+    PasswordHasher hasher(ServiceTestBed::FastConfig(bed.Clock()).passwordHashCost);
+    AccountRecord account;
+    account.playerId = "00000000000000b1";
+    account.email = "old@mail.ru";
+    account.passwordHash = hasher.Hash(blank).value();
+    std::string error;
+    ASSERT_EQ(StorageOpener::Open(bed.DatabasePath(), error)->CreateAccount(account), StorageStatus::Ok) << error;
+
+    Outcome<SessionInfo> login = bed.Service().LoginWithEmail(kPlayerAddress, "old@mail.ru", blank);
+    ASSERT_TRUE(login.ok()) << login.error->code;
+    EXPECT_EQ(login.value->playerId, account.playerId);
 }
 
 TEST_P(AccountsTest, GuestAccountIsMadeOnceAndFoundAgainByDevice) {

@@ -11,6 +11,7 @@
 #include "shared/Log.h"
 #include "server/http/HttpApi.h"
 #include "server/storage/SqliteStorage.h"
+#include "tests/server/FullDiskStorage.h"
 #include "tests/server/ManualClock.h"
 #include "tests/server/ServiceTestBed.h"
 #include "tests/server/UnavailableStorage.h"
@@ -342,6 +343,30 @@ TEST_F(HttpApiTest, HealthFollowsTheStorage) {
     EXPECT_EQ(ErrorOf(login).value("code", ""), "ServiceUnavailable");
 }
 
+TEST_F(HttpApiTest, HealthIsUnavailableWhileWritesFailUntilTheFirstWriteThatLands) {
+    std::string error;
+    auto disk = std::make_unique<testing::FullDiskStorage>(SqliteStorage::Open(_directory.File("full.db"), error));
+    testing::FullDiskStorage& fullDisk = *disk;
+    StartWith(Config(), std::move(disk));
+    const std::string token = Register("full@mail.ru");
+    const auto health = [&] {
+        httplib::Result result = _client->Get("/health");
+        return result ? result->status : 0;
+    };
+    const auto save = [&] { return Post("/v1/player-data/update", {{"data", {{"Data", "x"}}}}, token).status; };
+    ASSERT_EQ(health(), 200);
+
+    fullDisk.SetFull(true);
+    EXPECT_EQ(save(), 503);
+    EXPECT_EQ(health(), 503) << "reads still answer, but no write does";
+    EXPECT_EQ(Post("/v1/title-data", json::object(), token).status, 200);
+
+    fullDisk.SetFull(false);
+    EXPECT_EQ(health(), 503) << "nothing has been written since the failure";
+    EXPECT_EQ(save(), 200);
+    EXPECT_EQ(health(), 200);
+}
+
 TEST_F(HttpApiTest, RecoveryPageSetsANewPasswordFromTheMailedLink) {
     std::mutex logMutex;
     std::vector<std::string> logLines;
@@ -375,6 +400,12 @@ TEST_F(HttpApiTest, RecoveryPageSetsANewPasswordFromTheMailedLink) {
     ASSERT_TRUE(mismatch);
     EXPECT_EQ(mismatch->status, 400);
     EXPECT_NE(mismatch->body.find("Пароли не совпадают"), std::string::npos);
+
+    httplib::Result blank = submit("      ", "      ");
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->status, 400);
+    EXPECT_NE(blank->body.find("Пароль не может состоять из одних пробелов или содержать управляющие символы"),
+              std::string::npos);
 
     httplib::Result done = submit("новый-пароль", "новый-пароль");
     ASSERT_TRUE(done);

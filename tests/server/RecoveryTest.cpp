@@ -66,6 +66,11 @@ TEST_P(RecoveryTest, LinkSetsANewPasswordOnceAndEndsTheAccountsSessions) {
     ASSERT_TRUE(bed.Service().IsRecoveryTokenUsable(token));
 
     EXPECT_EQ(bed.Service().CompleteAccountRecovery(kAddress, token, "12345").error->code, "InvalidPassword");
+    for (const std::string blankOrControl : {"      ", "\u3000\u3000\u3000\u3000\u3000\u3000", "пароль\r\n"}) {
+        Outcome<Unit> refused = bed.Service().CompleteAccountRecovery(kAddress, token, blankOrControl);
+        ASSERT_FALSE(refused.ok()) << blankOrControl;
+        EXPECT_EQ(*refused.error, ServiceError::InvalidPasswordCharacters()) << blankOrControl;
+    }
     ASSERT_TRUE(bed.Service().CompleteAccountRecovery(kAddress, token, "новый-пароль").ok());
 
     EXPECT_EQ(bed.Service().GetTitleData(oldSession).error->code, "NotLoggedIn");
