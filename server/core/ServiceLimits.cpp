@@ -1,5 +1,7 @@
 #include "server/core/ServiceLimits.h"
 
+#include <initializer_list>
+
 namespace propwash::server {
 
 ServiceLimits ServiceLimits::WithoutRateLimits() {

@@ -1,9 +1,9 @@
 #include "engine/Transform.h"
 
-#include <bit>
 #include <cmath>
 #include <numbers>
 
+#include "base/BitCast.h"
 #include "engine/GameObject.h"
 
 namespace propwash::platform {
@@ -87,7 +87,7 @@ float WorldRotationOf(const Transform* transform) {
 void Transform::RefreshTurn() const {
     float radians = localRotation * kDegreesToRadians;
     _turn = {std::cos(radians), std::sin(radians)};
-    _turnKey = std::bit_cast<std::uint32_t>(localRotation);
+    _turnKey = BitCast<std::uint32_t>(localRotation);
 }
 
 Vector3 Transform::Placement::Invert(Vector3 p) const {

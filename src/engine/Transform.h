@@ -1,8 +1,8 @@
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
+#include "base/BitCast.h"
 #include "base/Vector.h"
 
 namespace propwash::platform {
@@ -72,7 +72,7 @@ public:
     float localEulerZ() const;
     // (cos, sin) of localRotation; computed again only when localRotation has changed.
     Vector2 LocalTurn() const {
-        if (std::bit_cast<std::uint32_t>(localRotation) != _turnKey) RefreshTurn();
+        if (BitCast<std::uint32_t>(localRotation) != _turnKey) RefreshTurn();
         return _turn;
     }
 
@@ -104,7 +104,7 @@ public:
 
     // Unturned, unscaled and unflipped: it only moves its children.
     bool IsPlainShift() const {
-        return !flipX && std::bit_cast<std::uint32_t>(localRotation) == 0 && localScale.x == 1.0f &&
+        return !flipX && BitCast<std::uint32_t>(localRotation) == 0 && localScale.x == 1.0f &&
                localScale.y == 1.0f;
     }
 

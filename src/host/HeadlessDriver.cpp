@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "base/Clock.h"
+#include "base/FloatChars.h"
 #include "engine/Engine.h"
 #include "engine/ObjectPath.h"
 #include "host/Autopilot.h"
@@ -93,7 +94,7 @@ bool SplitWords(std::string_view line, std::vector<std::string>& words, std::vec
 std::optional<double> ParseNumber(std::string_view text) {
     double value = 0.0;
     const char* last = text.data() + text.size();
-    const auto [end, status] = std::from_chars(text.data(), last, value);
+    const auto [end, status] = FromChars(text.data(), last, value);
     if (text.empty() || status != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
     return value;
 }

@@ -5,7 +5,6 @@
 
 #include <sqlite3.h>
 
-#include <bit>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <limits>
 #include <system_error>
 
+#include "base/BitCast.h"
 #include "shared/Log.h"
 
 namespace propwash::platform {
@@ -73,7 +73,7 @@ std::optional<PreferenceValue> ReadRowValue(const SqliteStatement& row) {
     }
     if (type == "float" && number >= std::numeric_limits<std::int32_t>::min() &&
         number <= std::numeric_limits<std::uint32_t>::max()) {
-        return PreferenceValue(std::bit_cast<float>(static_cast<std::uint32_t>(number)));
+        return PreferenceValue(BitCast<float>(static_cast<std::uint32_t>(number)));
     }
     return std::nullopt;
 }
@@ -448,7 +448,7 @@ void SqlitePreferenceStore::BindEntry(SqliteStatement& statement, const std::str
     if (const auto* number = std::get_if<std::int32_t>(&*value)) {
         statement.Bind(3, std::int64_t{*number});
     } else if (const auto* real = std::get_if<float>(&*value)) {
-        statement.Bind(3, static_cast<std::int64_t>(std::bit_cast<std::uint32_t>(*real)));
+        statement.Bind(3, static_cast<std::int64_t>(BitCast<std::uint32_t>(*real)));
     } else {
         statement.BindBorrowed(3, std::get<std::string>(*value));
     }

@@ -1,5 +1,7 @@
 #include "render/PixelSpans.h"
 
+#include <cstddef>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/FloatChars.h"
+
 namespace propwash::platform {
 namespace {
 
@@ -54,7 +56,7 @@ std::optional<float> ParseSize(std::string_view value) {
     value = Unquote(value);
     if (value.empty() || value.front() == '-' || value.front() == '+') return std::nullopt;
     float size = 0;
-    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), size);
+    auto [end, error] = FromChars(value.data(), value.data() + value.size(), size);
     if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(size) || size <= 0) {
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 
+#include "base/FloatChars.h"
 #include "online/ServerEndpoint.h"
 
 namespace propwash::platform {
@@ -41,7 +42,7 @@ std::optional<Number> ParseWhole(std::string_view text) {
 std::optional<double> ParseSeconds(std::string_view text) {
     double value = 0.0;
     const char* last = text.data() + text.size();
-    const auto [end, status] = std::from_chars(text.data(), last, value);
+    const auto [end, status] = FromChars(text.data(), last, value);
     if (text.empty() || status != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
     return value;
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/FloatChars.h"
+
 namespace propwash {
 
 std::string NumberText::Fixed(float value, int decimals) { return FixedDecimal::Format(value, decimals); }
@@ -16,8 +18,8 @@ std::string NumberText::Plain(float value) {
     if (value == 0.0f) return "0";
     char buffer[64];
     const bool plainRange = std::fabs(value) < 1e7f && std::fabs(value) >= 1e-4f;
-    const auto result = plainRange ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
-                                   : std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto result = plainRange ? platform::ToChars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                                   : platform::ToChars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 

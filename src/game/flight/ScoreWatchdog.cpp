@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "base/BitCast.h"
 #include "game/flight/GameManager.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
@@ -26,7 +27,7 @@ void ScoreWatchdog::Awake() {
 void ScoreWatchdog::Accept(float score) { Guard(score); }
 
 void ScoreWatchdog::Guard(float score) {
-    const auto bits = std::bit_cast<std::uint32_t>(score);
+    const auto bits = platform::BitCast<std::uint32_t>(score);
     _maskedBits = bits ^ _mask;
     _check = CheckOf(bits);
 }
@@ -34,7 +35,7 @@ void ScoreWatchdog::Guard(float score) {
 bool ScoreWatchdog::GuardedCopy(float& score) const {
     const std::uint32_t bits = _maskedBits ^ _mask;
     if (CheckOf(bits) != _check) return false;
-    score = std::bit_cast<float>(bits);
+    score = platform::BitCast<float>(bits);
     return true;
 }
 
@@ -43,7 +44,7 @@ void ScoreWatchdog::Update() {
     const float live = _gameManager->score;
     float guarded = 0.0f;
     const bool intact = GuardedCopy(guarded);
-    if (intact && std::bit_cast<std::uint32_t>(guarded) == std::bit_cast<std::uint32_t>(live)) return;
+    if (intact && platform::BitCast<std::uint32_t>(guarded) == platform::BitCast<std::uint32_t>(live)) return;
     ++_alarms;
     PlayerPrefsSafe::SetInt(keys::AntiCheatTriggers, PlayerPrefsSafe::GetInt(keys::AntiCheatTriggers) + 1);
     Guard(live);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/Clock.h"
+#include "base/FloatChars.h"
 #include "shared/Log.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
@@ -52,7 +53,7 @@ constexpr std::array<std::string_view, Menu::kFlagCount> kNations{"GER", "USA", 
 // The platform's default float text: the shortest form that reads back the same value ("4.2", "1100").
 std::string FloatText(float value) {
     char text[32];
-    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    auto [end, error] = platform::ToChars(text, text + sizeof text, value);
     if (error != std::errc()) return "0";
     return std::string(text, end);
 }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "base/Clock.h"
+#include "base/FloatChars.h"
 
 namespace propwash {
 namespace {
@@ -29,9 +30,9 @@ struct DecimalDigits {
 DecimalDigits SignificantDigits(double value, int significant, bool isFloat) {
     char buffer[64];
     const auto result = isFloat
-        ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value), std::chars_format::scientific,
+        ? platform::ToChars(buffer, buffer + sizeof buffer, static_cast<float>(value), std::chars_format::scientific,
                         significant - 1)
-        : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, significant - 1);
+        : platform::ToChars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, significant - 1);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     DecimalDigits out;
     std::size_t position = 0;

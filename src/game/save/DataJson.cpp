@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/FloatChars.h"
+
 namespace propwash {
 namespace {
 
@@ -75,7 +77,7 @@ void WriteValue(std::string& out, float value) {
         return;
     }
     char digits[32];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    out.append(digits, platform::ToChars(digits, digits + sizeof digits, value).ptr);
 }
 
 void WriteValue(std::string& out, int value) {

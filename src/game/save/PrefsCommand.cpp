@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "base/DataDirectory.h"
+#include "base/FloatChars.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "prefs/PlayerPrefs.h"
@@ -51,7 +52,7 @@ double ProtectedDefault(std::string_view key) {
 template <typename Number>
 std::optional<Number> ParseNumber(std::string_view text) {
     Number value{};
-    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, status] = platform::FromChars(text.data(), text.data() + text.size(), value);
     if (status != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
     if constexpr (std::is_floating_point_v<Number>) {
         if (!std::isfinite(value)) return std::nullopt;
