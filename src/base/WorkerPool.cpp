@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/MainThreadQueue.h"
+
 namespace propwash::platform {
 
 WorkerPool::WorkerPool(int threadCount) {
+    if (!ThreadsAvailable()) return;
     const int count = std::max(1, threadCount);
     _threads.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) _threads.emplace_back([this] { RunWorker(); });
@@ -21,6 +24,10 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::Post(std::function<void()> task) {
+    if (!ThreadsAvailable()) {
+        MainThreadQueue::Instance().Post(std::move(task));
+        return;
+    }
     {
         std::lock_guard lock(_mutex);
         _tasks.push_back(std::move(task));

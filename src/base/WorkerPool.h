@@ -12,8 +12,16 @@ namespace propwash::platform {
 
 // A fixed set of threads running posted tasks in posting order (one thread: strictly one after another).
 // Destruction runs every task already posted, then joins; tasks must not destroy the pool.
+// Where there are no threads (a browser page without shared memory) a task runs on the main thread
+// from MainThreadQueue instead, still in posting order, when the game loop next drains it.
 class WorkerPool {
 public:
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    static constexpr bool ThreadsAvailable() { return false; }
+#else
+    static constexpr bool ThreadsAvailable() { return true; }
+#endif
+
     explicit WorkerPool(int threadCount);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;

@@ -1,5 +1,8 @@
 #include "online/UrlOpener.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -55,9 +58,25 @@ bool HasHost(std::string_view rest) {
     return !host.empty() && host.front() != ':';
 }
 
+#ifdef __EMSCRIPTEN__
+// A page opens links in a new tab, without handing it a way back to this one (with noopener the
+// browser tells nothing about the tab, so a blocked pop-up cannot be told from an opened one).
+EM_JS(int, OpenInNewTab, (const char* url), {
+    window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+    return 1;
+});
+
+// The opener's argv is {"xdg-open", url}; the page needs only the address.
+bool OpenInPage(const std::vector<std::string>& argv) { return argv.size() == 2 && OpenInNewTab(argv[1].c_str()) != 0; }
+#endif
+
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+UrlOpener::UrlOpener() : _spawner(&OpenInPage) {}
+#else
 UrlOpener::UrlOpener() : _spawner(&UrlOpener::SpawnDetached) {}
+#endif
 
 UrlOpener::UrlOpener(Spawner spawner) : _spawner(std::move(spawner)) {}
 
@@ -99,6 +118,10 @@ bool UrlOpener::Open(std::string_view url) const {
 }
 
 bool UrlOpener::SpawnDetached(const std::vector<std::string>& argv) {
+#ifdef __EMSCRIPTEN__
+    (void)argv;
+    return false;  // a page starts no programs
+#else
     if (argv.empty()) return false;
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -122,6 +145,7 @@ bool UrlOpener::SpawnDetached(const std::vector<std::string>& argv) {
         }
     }).detach();
     return true;
+#endif
 }
 
 }  // namespace propwash::platform

@@ -1,14 +1,18 @@
 #include "game/save/PlayerPrefsSafe.h"
 
+#ifdef __EMSCRIPTEN__
+#include <sodium.h>  // the browser build has no OpenSSL; the digest is the same SHA-256
+#else
 #include <openssl/evp.h>
+#endif
 
 #include <array>
-#include <bit>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 
 #include "shared/Log.h"
+#include "base/BitCast.h"
 #include "base/TransparentStringHash.h"
 #include "game/save/SavedKeys.h"
 #include "prefs/PlayerPrefs.h"
@@ -38,8 +42,18 @@ std::uint32_t IntHash(std::uint32_t pattern) {
     return x;
 }
 
-std::int32_t AsStored(std::uint32_t bits) { return std::bit_cast<std::int32_t>(bits); }
-std::uint32_t AsBits(std::int32_t stored) { return std::bit_cast<std::uint32_t>(stored); }
+std::int32_t AsStored(std::uint32_t bits) { return platform::BitCast<std::int32_t>(bits); }
+std::uint32_t AsBits(std::int32_t stored) { return platform::BitCast<std::uint32_t>(stored); }
+
+#ifdef __EMSCRIPTEN__
+constexpr std::size_t kMaxDigestSize = crypto_hash_sha256_BYTES;
+
+unsigned int Sha256Digest(std::string_view text, unsigned char* digest) {
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    return crypto_hash_sha256_BYTES;
+}
+#else
+constexpr std::size_t kMaxDigestSize = EVP_MAX_MD_SIZE;
 
 const EVP_MD* Sha256() {
     // Fetched once: a fetch per digest costs about three times the digest itself. Never freed, since
@@ -63,6 +77,21 @@ EVP_MD_CTX* DigestContext() {
     thread_local std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
     return context.get();
 }
+
+// SHA-256 of text into digest; returns its length in bytes.
+unsigned int Sha256Digest(std::string_view text, unsigned char* digest) {
+    unsigned int length = 0;
+    EVP_MD_CTX* context = DigestContext();
+    const bool ok = context != nullptr && EVP_DigestInit_ex2(context, Sha256(), nullptr) == 1 &&
+                    EVP_DigestUpdate(context, text.data(), text.size()) == 1 &&
+                    EVP_DigestFinal_ex(context, digest, &length) == 1;
+    if (!ok) {
+        // Cannot happen with a working OpenSSL; the one-shot call is slower but independent of the context.
+        EVP_Digest(text.data(), text.size(), digest, &length, Sha256(), nullptr);
+    }
+    return length;
+}
+#endif
 
 // The two store keys of a protected value.
 struct ProtectedKeys {
@@ -235,12 +264,12 @@ std::int32_t PlayerPrefsSafe::ByName::GetInt(std::string_view key, std::int32_t 
 }
 
 void PlayerPrefsSafe::ByName::SetFloat(std::string_view key, float value) {
-    WritePattern(key, std::bit_cast<std::uint32_t>(value));
+    WritePattern(key, platform::BitCast<std::uint32_t>(value));
 }
 
 float PlayerPrefsSafe::ByName::GetFloat(std::string_view key, float defaultValue) {
     const auto pattern = ReadPattern(key);
-    return pattern ? std::bit_cast<float>(*pattern) : defaultValue;
+    return pattern ? platform::BitCast<float>(*pattern) : defaultValue;
 }
 
 bool PlayerPrefsSafe::ByName::HasKey(std::string_view key) { return ProtectedPresent(key); }
@@ -251,16 +280,8 @@ bool PlayerPrefsSafe::ByName::GetBool(std::string_view key) { return ReadBool(ke
 
 std::string PlayerPrefsSafe::StringHash(std::string_view text) {
     static constexpr char kHexDigits[] = "0123456789ABCDEF";
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    EVP_MD_CTX* context = DigestContext();
-    const bool ok = context != nullptr && EVP_DigestInit_ex2(context, Sha256(), nullptr) == 1 &&
-                    EVP_DigestUpdate(context, text.data(), text.size()) == 1 &&
-                    EVP_DigestFinal_ex(context, digest.data(), &length) == 1;
-    if (!ok) {
-        // Cannot happen with a working OpenSSL; the one-shot call is slower but independent of the context.
-        EVP_Digest(text.data(), text.size(), digest.data(), &length, Sha256(), nullptr);
-    }
+    std::array<unsigned char, kMaxDigestSize> digest{};
+    const unsigned int length = Sha256Digest(text, digest.data());
     std::string hex(static_cast<std::size_t>(length) * 2, '0');
     for (unsigned int i = 0; i < length; ++i) {
         hex[2 * i] = kHexDigits[digest[i] >> 4];

@@ -1,0 +1,142 @@
+// propwash in a browser page. The page (web/shell.html, web/pre.js) has already loaded the saved
+// folder from IndexedDB when main runs; main opens the game and hands the loop to the browser.
+// The page's address carries the options a command line would: ?seed=1&scene=2&plane=0 is
+// `propwash --seed 1 --scene 2 --plane 0`.
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/Clock.h"
+#include "base/Log.h"
+#include "engine/Engine.h"
+#include "engine/Random.h"
+#include "game/content/GameContent.h"
+#include "game/rules/SceneId.h"
+#include "game/save/PrefsCommand.h"
+#include "host/BrowserLoop.h"
+#include "host/ButtonLocator.h"
+#include "host/SceneDump.h"
+#include "prefs/BrowserStorage.h"
+#include "prefs/PlayerPrefs.h"
+#include "prefs/SqlitePreferenceStore.h"
+#include "render/WindowRenderer.h"
+#include "scenes/FlightLaunch.h"
+#include "scenes/GameOptions.h"
+#include "scenes/SceneRegistry.h"
+
+namespace {
+
+using namespace propwash;
+using namespace propwash::platform;
+
+// The page's viewport in CSS pixels: the window is made that size and SDL scales it by the
+// device's pixel ratio.
+EM_JS(int, ViewportWidth, (), { return window.innerWidth; });
+EM_JS(int, ViewportHeight, (), { return window.innerHeight; });
+EM_JS(void, AnnounceReady, (), { Module.propwash.ready(); });
+
+// Everything lives for the page's lifetime: the browser calls back into the loop after main returns.
+struct Page {
+    GameContent content;
+    Engine engine;
+    std::unique_ptr<WindowRenderer> window;
+    std::unique_ptr<BrowserLoop> loop;
+    std::string lastAnswer;  // the text a page hook returned, kept until the next call
+};
+Page* page = nullptr;
+
+void InstallPreferenceStore(Engine& engine) {
+    PlayerPrefs::Install(SqlitePreferenceStore::Open(BrowserStorage::Directory() + "/prefs.sqlite"));
+    engine.AddEndOfFrameCallback([] {
+        PlayerPrefs::Commit();
+        BrowserStorage::FlushSoon();
+    });
+}
+
+bool Start(const GameOptions& options) {
+    if (options.seed) Random::InitState(*options.seed);
+    if (options.clock) Clock::Set(*options.clock);
+    page = new Page();
+    InstallPreferenceStore(page->engine);
+    if (std::string error; !page->content.Load(error)) {
+        Log::Error("the game's content cannot be read: " + error);
+        return false;
+    }
+    RegisterAllScenes(page->content);
+    if (options.plane) {
+        if (std::string error; !FlightLaunch::PreparePlane(page->content.planes, *options.plane, error)) {
+            Log::Error(error);
+            return false;
+        }
+    }
+    WindowOptions windowOptions;
+    windowOptions.width = ViewportWidth();
+    windowOptions.height = ViewportHeight();
+    page->window = WindowRenderer::Create(windowOptions);
+    if (!page->window) return false;
+    Log::Info("drawing with " + page->window->RendererName());
+    page->engine.SetScreenSize(page->window->Width(), page->window->Height());
+    page->engine.LoadSceneNow(options.StartScene());
+    if (page->engine.activeSceneIndex() != options.StartScene()) {
+        Log::Error("scene " + std::to_string(options.StartScene()) + " is not available");
+        return false;
+    }
+    page->loop = std::make_unique<BrowserLoop>(page->engine, *page->window);
+    page->loop->Start();
+    AnnounceReady();
+    return true;
+}
+
+}  // namespace
+
+// Hooks the page (and its tests) call.
+extern "C" {
+
+// What the player sees, as the headless driver's `dump` prints it.
+EMSCRIPTEN_KEEPALIVE const char* propwash_dump() {
+    if (!page || !page->loop) return "null";
+    page->lastAnswer = SceneDump::Json(page->engine.scene(), page->loop->RunSeconds());
+    return page->lastAnswer.c_str();
+}
+
+// {"x", "y"} in output pixels: where to tap to press the N-th visible button bound to a handler; null if none.
+EMSCRIPTEN_KEEPALIVE const char* propwash_button_point(const char* handler, int index) {
+    if (!page || !page->window) return "null";
+    auto centre = ButtonLocator::OutputCentre(page->engine.scene(), handler, index, page->window->Width(),
+                                              page->window->Height());
+    if (!centre) return "null";
+    std::ostringstream json;
+    json << "{\"x\":" << centre->x << ",\"y\":" << centre->y << "}";
+    page->lastAnswer = json.str();
+    return page->lastAnswer.c_str();
+}
+
+// The JSON line of the headless driver's `prefs KEY TYPE`.
+EMSCRIPTEN_KEEPALIVE const char* propwash_prefs(const char* key, const char* type) {
+    auto json = PrefsValueJson(key, type);
+    if (!json) return "null";
+    page->lastAnswer = *json;
+    return page->lastAnswer.c_str();
+}
+
+// The page is being hidden or closed: commit what the current frame changed and write it back now.
+EMSCRIPTEN_KEEPALIVE void propwash_flush_store() {
+    PlayerPrefs::Commit();
+    BrowserStorage::FlushNow();
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    GameOptions::ParseResult parsed = GameOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.options || parsed.options->headless) {
+        Log::Error("bad page options: " + (parsed.options ? std::string("--headless has no page") : parsed.error));
+        return 2;
+    }
+    return Start(*parsed.options) ? 0 : 1;
+}
