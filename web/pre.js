@@ -19,27 +19,36 @@ Module['preRun'] = (Module['preRun'] || []).concat([function () {
   });
 }]);
 
-// Writes the saved folder back to IndexedDB: at most one write at a time, at most one every
-// 250 ms while the game plays, only when a file changed; at once when the page goes away.
+// Writes the saved folder back to IndexedDB: only when a file changed, at most one write at a time
+// and one every 100 ms while the game plays, and at once when the page goes away. A write takes a few
+// IndexedDB round trips, so a tab closed in that moment loses the last changes.
 Module['propwashStorage'] = {
   writing: false, again: false, timer: null, lastStamp: '',
+  // Every file's name, size and time of change under the folder (credentials/ is a folder of files).
   stamp: function () {
     var stamp = '';
-    try {
-      var names = FS.readdir(propwashSaveDir);
+    function walk(path) {
+      var names = FS.readdir(path);
       for (var i = 0; i < names.length; i++) {
         if (names[i] === '.' || names[i] === '..') continue;
-        var stat = FS.stat(propwashSaveDir + '/' + names[i]);
-        stamp += names[i] + ':' + stat.size + ':' + stat.mtime.getTime() + ';';
+        var child = path + '/' + names[i];
+        var stat = FS.stat(child);
+        if (FS.isDir(stat.mode)) walk(child);
+        else stamp += child + ':' + stat.size + ':' + stat.mtime.getTime() + ';';
       }
-    } catch (e) { return this.lastStamp; }
+    }
+    try { walk(propwashSaveDir); } catch (e) { return ''; }
     return stamp;
   },
   flush: function (now) {
     if (now) { this.write(); return; }
     if (this.timer !== null || this.stamp() === this.lastStamp) return;
     var self = this;
-    this.timer = setTimeout(function () { self.timer = null; self.write(); }, 250);
+    this.timer = setTimeout(function () { self.timer = null; self.write(); }, 100);
+  },
+  // Nothing left to write: every change is in IndexedDB.
+  settled: function () {
+    return !this.writing && this.timer === null && this.stamp() === this.lastStamp;
   },
   write: function () {
     if (this.writing) { this.again = true; return; }
@@ -79,7 +88,8 @@ addEventListener('keydown', propwashFirstTouch, true);
 addEventListener('touchmove', function (event) { event.preventDefault(); }, { passive: false });
 
 // The hooks: window.propwash.dump() is the headless driver's `dump`, buttonPoint(handler, n) the
-// point (CSS pixels) to tap to press a button, prefs(key, type) the driver's `prefs`.
+// point (CSS pixels) to tap to press a button, prefs(key, type) the driver's `prefs`, saved() whether
+// every change has reached IndexedDB.
 var propwashReady;
 window['propwash'] = {
   ready: new Promise(function (resolve) { propwashReady = resolve; }),
@@ -92,6 +102,7 @@ window['propwash'] = {
     var rect = canvas.getBoundingClientRect();
     return { x: rect.left + point.x * rect.width / canvas.width, y: rect.top + point.y * rect.height / canvas.height };
   },
+  saved: function () { return Module['propwashStorage'].settled(); },
   prefs: function (key, type) {
     return JSON.parse(UTF8ToString(Module.ccall('propwash_prefs', 'number', ['string', 'string'], [key, type])));
   }

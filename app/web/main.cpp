@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/Clock.h"
-#include "base/Log.h"
+#include "shared/Log.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "game/content/GameContent.h"
@@ -21,6 +21,9 @@
 #include "host/BrowserLoop.h"
 #include "host/ButtonLocator.h"
 #include "host/SceneDump.h"
+#include "online/BackendClients.h"
+#include "online/CredentialStore.h"
+#include "online/DeviceInfo.h"
 #include "prefs/BrowserStorage.h"
 #include "prefs/PlayerPrefs.h"
 #include "prefs/SqlitePreferenceStore.h"
@@ -28,6 +31,7 @@
 #include "scenes/FlightLaunch.h"
 #include "scenes/GameOptions.h"
 #include "scenes/SceneRegistry.h"
+#include "scenes/StartSceneBuilder.h"
 
 namespace {
 
@@ -58,6 +62,24 @@ void InstallPreferenceStore(Engine& engine) {
     });
 }
 
+// The backend the login scene talks to: ?server=URL through the browser's fetch, else the embedded
+// backend in the saved folder. The device id and the credentials live in the saved folder too.
+bool InstallAccountServices(const GameOptions& options) {
+    const std::string directory = BrowserStorage::Directory();
+    std::string error;
+    std::unique_ptr<BackendClient> client = BackendClients::Create(options.BackendOptions(directory), &error);
+    if (!client) {
+        Log::Error("the backend cannot be used: " + error);
+        return false;
+    }
+    AccountServices services;
+    services.client = std::move(client);
+    services.credentials = std::make_shared<CredentialStore>(directory);
+    services.device = std::make_shared<DeviceInfo>(directory);
+    StartSceneBuilder::SetServices(std::move(services));
+    return true;
+}
+
 bool Start(const GameOptions& options) {
     if (options.seed) Random::InitState(*options.seed);
     if (options.clock) Clock::Set(*options.clock);
@@ -67,6 +89,7 @@ bool Start(const GameOptions& options) {
         Log::Error("the game's content cannot be read: " + error);
         return false;
     }
+    if (!InstallAccountServices(options)) return false;
     RegisterAllScenes(page->content);
     if (options.plane) {
         if (std::string error; !FlightLaunch::PreparePlane(page->content.planes, *options.plane, error)) {

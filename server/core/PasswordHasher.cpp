@@ -13,10 +13,14 @@ namespace {
 
 // The cores this process may run on (taskset, cgroup cpusets), not every core of the machine.
 unsigned UsableCores() {
+#ifdef __EMSCRIPTEN__
+    return std::thread::hardware_concurrency();  // a page has no affinity to ask about
+#else
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return static_cast<unsigned>(CPU_COUNT(&allowed));
     return std::thread::hardware_concurrency();
+#endif
 }
 
 unsigned SlotCount(unsigned requested) {

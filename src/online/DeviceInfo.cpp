@@ -1,8 +1,7 @@
 #include "online/DeviceInfo.h"
 
-#include <sys/random.h>
+#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -23,14 +22,8 @@ bool DeviceInfo::IsWellFormedIdentifier(const std::string& id) {
 
 std::string DeviceInfo::NewIdentifier() {
     std::uint8_t bytes[16];
-    std::size_t filled = 0;
-    while (filled < sizeof bytes) {
-        ssize_t got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    if (filled < sizeof bytes) {
+    // The kernel's generator (in a browser page, crypto.getRandomValues); 16 bytes never come short.
+    if (::getentropy(bytes, sizeof bytes) != 0) {
         std::random_device fallback;  // reads the kernel's generator too
         for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(fallback());
     }

@@ -52,10 +52,7 @@ TEST(FloatCharsTest, ShortestFloatTextIsTheStandardOne) {
 }
 
 TEST(FloatCharsTest, ShortestFixedFloatTextIsTheStandardOne) {
-    for (float value : SampleFloats()) {
-        if (std::fabs(value) >= 1e7f || (value != 0.0f && std::fabs(value) < 1e-4f)) continue;  // as the game asks
-        ASSERT_EQ(Ours(value, true), Standard(value, std::chars_format::fixed, true)) << value;
-    }
+    for (float value : SampleFloats()) ASSERT_EQ(Ours(value, true), Standard(value, std::chars_format::fixed, true)) << value;
 }
 
 TEST(FloatCharsTest, ShortestDoubleTextIsTheStandardOne) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/FloatChars.h"
 #include "game/rules/FormatNumsHelper.h"
 
 namespace propwash {
@@ -92,7 +93,7 @@ std::string TasksTranslater::DefaultText(float value) {
     // Shortest digits that read back the same value, in fixed notation: a float above 10^7 has no
     // fraction, so the text stays within a few dozen characters.
     char text[64];
-    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    auto [end, error] = platform::ToChars(text, text + sizeof text, value, std::chars_format::fixed);
     if (error != std::errc()) return "0";
     return std::string(text, end);
 }

@@ -1,0 +1,145 @@
+// The browser build played in headless Chromium as a phone would: a landscape touch screen at a
+// pixel ratio of 2. The login scene's guest button, Play, a flight flown with touches to its result
+// panel, the menu with the new coins, and a reload that keeps the coins and the plane's experience.
+// Every check reads the page's dump (the headless driver's JSON), never pixels.
+//   node tests/web/PageTest.mjs BUILD_WEB_DIR      (scripts/test-web runs it)
+import assert from 'node:assert/strict';
+import { loadPuppeteer, launchBrowser, serveBuild, waitReady, dump, label, waitFor, tapButton } from './Page.mjs';
+
+const buildDir = process.argv[2] || 'build-web';
+const MONEY = 'Canvas/TopBar/MoneyText';
+const RESULTS = 'Canvas/ScoreTable/Window/ResultsText';
+
+const steps = [];
+async function step(name, body) {
+  const started = Date.now();
+  try {
+    const result = await body();
+    steps.push(`ok   ${name} (${Date.now() - started} ms)`);
+    console.log(steps.at(-1));
+    return result;
+  } catch (error) {
+    console.log(`FAIL ${name}: ${error.message}`);
+    throw error;
+  }
+}
+
+async function openPhonePage(browser, url) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('console', (message) => { if (message.type() === 'error') problems.push(message.text()); });
+  await page.setViewport({ width: 800, height: 450, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  await page.goto(url);
+  await waitReady(page);
+  return { page, problems };
+}
+
+// The login scene comes first; a player who logged in before may pass it on their own.
+async function logInAsGuest(page) {
+  const first = await waitFor(page, (d) => d.scene === 0 || d.scene === 1, 'the login scene or the menu');
+  if (first.scene === 0) {
+    await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnPlayAsGuestButtonClicked' && !b.blocked), 'the guest button');
+    await tapButton(page, 'OnPlayAsGuestButtonClicked');
+  }
+  return waitFor(page, (d) => d.scene === 1 && label(d, MONEY) !== undefined, 'the menu');
+}
+
+// A first start shows what is new; its close button takes the tap.
+async function closeChangelog(page) {
+  const point = await page.evaluate(() => window.propwash.buttonPoint('OnChangelogEscapeButtonClick', 0));
+  if (point) await page.touchscreen.tap(point.x, point.y);
+}
+
+// Climbs while a finger is down, sinks when it is lifted, until the traffic ends the flight.
+async function flyWithTouches(page) {
+  const box = await page.evaluate(() => ({ x: innerWidth * 0.6, y: innerHeight * 0.5 }));
+  const deadline = Date.now() + 90000;
+  let down = false;
+  for (let turn = 0; Date.now() < deadline; ++turn) {
+    const snapshot = await dump(page);
+    const results = label(snapshot, RESULTS);
+    if (results !== undefined && results.startsWith('Очки: ')) {
+      if (down) await page.touchscreen.touchEnd();
+      return snapshot;
+    }
+    if (down) await page.touchscreen.touchEnd(); else await page.touchscreen.touchStart(box.x, box.y);
+    down = !down;
+    await new Promise((resolve) => setTimeout(resolve, down ? 700 : 1500));
+  }
+  throw new Error('the flight did not end within 90 s');
+}
+
+async function main() {
+  const puppeteer = loadPuppeteer();
+  const { server, origin } = await serveBuild(buildDir);
+  const browser = await launchBrowser(puppeteer);
+  try {
+    const url = `${origin}/?seed=4`;
+    const { page, problems } = await step('the page loads and shows the login scene', async () => {
+      const opened = await openPhonePage(browser, url);
+      const first = await waitFor(opened.page, (d) => d.scene === 0, 'the login scene');
+      assert.ok(first.buttons.some((b) => b.handler === 'OnPlayAsGuestButtonClicked'), 'the guest button is shown');
+      return opened;
+    });
+
+    await step('the canvas fills the screen at the pixel ratio, and the page does not scroll', async () => {
+      const geometry = await page.evaluate(() => {
+        const canvas = document.getElementById('canvas');
+        const rect = canvas.getBoundingClientRect();
+        return { width: canvas.width, height: canvas.height, cssWidth: rect.width, cssHeight: rect.height,
+          scroll: document.scrollingElement.scrollHeight, inner: innerHeight };
+      });
+      assert.deepEqual([geometry.cssWidth, geometry.cssHeight], [800, 450]);
+      assert.deepEqual([geometry.width, geometry.height], [1600, 900]);
+      assert.ok(geometry.scroll <= geometry.inner, 'nothing to scroll');
+    });
+
+    const menu = await step('the guest button opens the menu', () => logInAsGuest(page));
+    const coinsBefore = label(menu, MONEY);
+
+    await step('Play starts a flight', async () => {
+      await closeChangelog(page);
+      await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnPlayButtonClick' && !b.blocked), 'an unblocked Play button');
+      await tapButton(page, 'OnPlayButtonClick');
+      await waitFor(page, (d) => d.scene === 2, 'the flight');
+    });
+
+    await step('a flight flown with touches reaches the result panel', () => flyWithTouches(page));
+
+    const saved = await step('back in the menu, the coins have grown by the flight', async () => {
+      await tapButton(page, 'ToMenu');
+      const back = await waitFor(page, (d) => d.scene === 1 && label(d, MONEY) !== undefined, 'the menu');
+      const money = await page.evaluate(() => window.propwash.prefs('money', 'float'));
+      const plane = await page.evaluate(() => window.propwash.prefs('idPlayerPlane', 'int'));
+      const experience = await page.evaluate((id) => window.propwash.prefs(`experience${id}`, 'float'), plane.value);
+      assert.ok(money.value > 0, `money saved: ${JSON.stringify(money)}`);
+      assert.ok(experience.value > 0, `experience saved: ${JSON.stringify(experience)}`);
+      assert.notEqual(label(back, MONEY), coinsBefore, 'the shown coins changed');
+      return { coins: label(back, MONEY), money: money.value, experienceKey: `experience${plane.value}`, experience: experience.value };
+    });
+
+    await step('a reload keeps the coins and the plane\'s experience', async () => {
+      await page.waitForFunction(() => window.propwash.saved(), { timeout: 5000, polling: 20 });
+      await page.reload();
+      await waitReady(page);
+      await logInAsGuest(page);
+      await waitFor(page, (d) => d.scene === 1 && label(d, MONEY) === saved.coins, `the menu showing ${saved.coins} coins`);
+      const money = await page.evaluate(() => window.propwash.prefs('money', 'float'));
+      const experience = await page.evaluate((key) => window.propwash.prefs(key, 'float'), saved.experienceKey);
+      assert.equal(money.value, saved.money);
+      assert.equal(experience.value, saved.experience);
+    });
+
+    assert.deepEqual(problems.filter((p) => !/ScriptProcessorNode/.test(p)), [], 'no page errors');
+    await page.close();
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+main().then(() => console.log(`browser test: ${steps.length} steps passed`), (error) => {
+  console.error(error.stack || error);
+  process.exit(1);
+});
