@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <string_view>
 
 #include "server/cli/ArgumentCursor.h"
 
@@ -41,6 +42,25 @@ bool ParseListen(const std::string& text, HttpApiOptions& http, std::string& err
     return true;
 }
 
+// scheme://host[:port] as a browser sends it in Origin: http or https, a host, no path, no wildcard.
+bool IsOrigin(const std::string& value) {
+    std::string_view rest = value;
+    if (rest.rfind("https://", 0) == 0) {
+        rest.remove_prefix(8);
+    } else if (rest.rfind("http://", 0) == 0) {
+        rest.remove_prefix(7);
+    } else {
+        return false;
+    }
+    if (rest.empty() || rest.front() == ':') return false;
+    for (char c : rest) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':' ||
+                             c == '[' || c == ']';
+        if (!allowed) return false;
+    }
+    return true;
+}
+
 bool IsHelpWord(const std::string& word) { return word == "--help" || word == "-h"; }
 
 bool IsTitleId(const std::string& text) {
@@ -66,6 +86,9 @@ bool ParseServeOption(const std::string& option, ArgumentCursor& cursor, Command
         if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0) error = "--public-url takes an http(s) URL";
         while (!value.empty() && value.back() == '/') value.pop_back();
         parsed.publicUrl = value;
+    } else if (option == "--cors-origin") {
+        if (!IsOrigin(value)) error = "--cors-origin takes one page origin, e.g. https://game.example or http://127.0.0.1:8080";
+        parsed.http.corsOrigin = value;
     } else if (option == "--threads") {
         if (!ParseNumber(value, parsed.http.threads) || parsed.http.threads == 0) error = "--threads takes a count";
     } else if (option == "--io-threads") {
@@ -193,7 +216,7 @@ const char* CommandLine::Usage() {
            "                        [--public-url URL] [--threads N] [--io-threads N]\n"
            "                        [--max-connections N] [--max-connections-per-address N]\n"
            "                        [--keep-alive-seconds N] [--argon2-ops N --argon2-mem-kib N]\n"
-           "                        [--no-rate-limits]\n"
+           "                        [--no-rate-limits] [--cors-origin ORIGIN]\n"
            "  propwash-server title-data --db FILE|URI set KEY VALUE\n"
            "  propwash-server title-data --db FILE|URI list\n"
            "  propwash-server outbox --db FILE|URI list\n"

@@ -12,6 +12,7 @@ struct ApiRequest {
     std::string query;          // after the '?', as sent
     std::string authorization;  // the Authorization header, empty when absent
     std::string contentType;
+    std::string origin;         // the Origin header a browser sends, empty when absent
     std::string body;
     std::string clientAddress;  // the TCP peer
 };

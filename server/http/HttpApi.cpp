@@ -86,7 +86,7 @@ public:
     bool Serve(BackendService& service, const std::atomic<bool>& stopRequested) {
         _routes = std::make_unique<ApiRoutes>(service, _options.payloadMaxBytes);
         _workers = std::make_unique<net::thread_pool>(std::max(1u, _options.threads));
-        _shared.emplace(HttpConnectionShared{_options, *_routes, *_workers, _failedRequests,
+        _shared.emplace(HttpConnectionShared{_options, *_routes, _cors, *_workers, _failedRequests,
                                              [this](std::uint64_t id, const std::string& address) {
                                                  Forget(id, address);
                                              }});
@@ -237,6 +237,7 @@ private:
     std::mutex _connectionsMutex;
     std::unordered_map<std::uint64_t, std::weak_ptr<HttpConnectionControl>> _connections;
     std::unique_ptr<ApiRoutes> _routes;
+    CorsPolicy _cors{_options.corsOrigin};
     std::optional<net::ssl::context> _tls;
     std::optional<HttpConnectionShared> _shared;
     net::io_context _io;

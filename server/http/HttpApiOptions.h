@@ -40,6 +40,9 @@ struct HttpApiOptions {
     int listenBacklog = 1024;
     // Writes one operator log line per refused or failed request (method, path, status; no bodies).
     bool logFailedRequests = true;
+    // The one page origin ("https://game.example", no path) whose scripts may call the /v1/ routes
+    // from a browser; empty: none (browsers then refuse every cross-origin call).
+    std::string corsOrigin;
 };
 
 }  // namespace propwash::server

@@ -19,6 +19,7 @@
 #include "server/core/LogText.h"
 #include "shared/Log.h"
 #include "server/http/ApiRoutes.h"
+#include "server/http/CorsPolicy.h"
 #include "server/http/FailedRequestLog.h"
 #include "server/http/HttpApiOptions.h"
 #include "server/http/HttpConnectionControl.h"
@@ -29,6 +30,7 @@ namespace propwash::server {
 struct HttpConnectionShared {
     const HttpApiOptions& options;
     ApiRoutes& routes;
+    const CorsPolicy& cors;
     boost::asio::thread_pool& workers;
     FailedRequestLog& failedRequests;
     // Called once when a connection is gone (its socket closed, its object destroyed).
@@ -146,6 +148,8 @@ private:
         }
         _parser->body_limit(bodyLimit);
         _keepAlive = head.keep_alive();
+        // A preflight is answered from its headers; the connection closes after it, body or not.
+        if (std::optional<ApiResponse> preflight = _shared.cors.Preflight(_request)) return Write(std::move(*preflight), false);
         if (!_shared.routes.AdmitNeedsStorage(_request)) {
             std::optional<ApiResponse> refusal = _shared.routes.Admit(_request);
             if (refusal) return Refuse(std::move(*refusal));
@@ -172,6 +176,7 @@ private:
         if (question != std::string_view::npos) _request.query = std::string(target.substr(question + 1));
         _request.authorization = std::string(head[http::field::authorization]);
         _request.contentType = std::string(head[http::field::content_type]);
+        _request.origin = std::string(head[http::field::origin]);
         _request.clientAddress = _address;
     }
 
@@ -243,6 +248,7 @@ private:
             _shared.failedRequests.Note(_address, _request.method + " " + _request.path + " -> " +
                                                       std::to_string(answer.status));
         }
+        _shared.cors.Allow(_request, answer);
         _response = std::make_unique<Response>(static_cast<http::status>(answer.status), 11);
         if (!answer.contentType.empty()) _response->set(http::field::content_type, answer.contentType);
         _response->set(http::field::cache_control, "no-store");

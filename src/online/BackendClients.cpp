@@ -1,9 +1,7 @@
 #include "online/BackendClients.h"
 
 #include "online/EmbeddedBackendClient.h"
-#ifndef __EMSCRIPTEN__
 #include "online/HttpBackendClient.h"
-#endif
 #include "online/ServerEndpoint.h"
 
 namespace propwash::platform {
@@ -16,12 +14,7 @@ std::unique_ptr<BackendClient> BackendClients::Create(const BackendClientOptions
     if (options.UsesEmbedded()) return EmbeddedBackendClient::Open(options, error);
     auto endpoint = ServerEndpoint::Parse(options.serverUrl, error);
     if (!endpoint) return nullptr;
-#ifdef __EMSCRIPTEN__
-    if (error) *error = "this page has no server transport yet";
-    return nullptr;
-#else
     return std::make_unique<HttpBackendClient>(*endpoint, options.http, options.titleId);
-#endif
 }
 
 }  // namespace propwash::platform

@@ -1,13 +1,8 @@
 #include "online/HttpBackendGateway.h"
 
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <sys/socket.h>
-
 #include <utility>
 
 #include "shared/Log.h"
-#include "online/HttpTransportErrors.h"
 
 namespace propwash::platform {
 namespace {
@@ -22,25 +17,12 @@ std::string TextOf(const nlohmann::json& value) {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
-bool HasUsableNonLoopbackInterface() {
-    ifaddrs* interfaces = nullptr;
-    if (getifaddrs(&interfaces) != 0) return true;  // cannot tell: let the request decide
-    bool usable = false;
-    for (const ifaddrs* it = interfaces; it && !usable; it = it->ifa_next) {
-        if (!it->ifa_addr) continue;
-        const int family = it->ifa_addr->sa_family;
-        const unsigned flags = it->ifa_flags;
-        usable = (family == AF_INET || family == AF_INET6) && (flags & IFF_UP) && (flags & IFF_RUNNING) &&
-                 !(flags & IFF_LOOPBACK);
-    }
-    freeifaddrs(interfaces);
-    return usable;
-}
-
 }  // namespace
 
 HttpBackendGateway::HttpBackendGateway(ServerEndpoint endpoint, HttpBackendSettings settings)
-    : _endpoint(std::move(endpoint)), _settings(std::move(settings)) {}
+    : HttpBackendGateway(HttpTransport::For(std::move(endpoint), std::move(settings))) {}
+
+HttpBackendGateway::HttpBackendGateway(std::unique_ptr<HttpTransport> transport) : _transport(std::move(transport)) {}
 
 HttpBackendGateway::~HttpBackendGateway() = default;
 
@@ -112,10 +94,7 @@ BackendResult<BackendDone> HttpBackendGateway::RevokeSession(const std::string& 
     return ToDone(Post("/v1/logout", nlohmann::json::object(), token));
 }
 
-bool HttpBackendGateway::IsReachable() const {
-    if (!_lastTransportOk.load()) return false;
-    return ServerEndpoint::IsLoopbackHost(_endpoint.host) || HasUsableNonLoopbackInterface();
-}
+bool HttpBackendGateway::IsReachable() const { return _transport->IsReachable(); }
 
 BackendResult<nlohmann::json> HttpBackendGateway::Post(const std::string& route, const nlohmann::json& body,
                                                        const std::string& token) {
@@ -125,31 +104,12 @@ BackendResult<nlohmann::json> HttpBackendGateway::Post(const std::string& route,
     } catch (const nlohmann::json::exception&) {
         return BackendResult<nlohmann::json>::Failure({"InvalidRequest", "Invalid text encoding in request"});
     }
-    httplib::Headers headers;
-    if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-
-    auto connection = BorrowConnection();
-    const auto started = std::chrono::steady_clock::now();
-    httplib::Result result = connection->Post((_endpoint.pathPrefix + route).c_str(), headers, payload,
-                                              "application/json");
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    if (!result) {
-        const httplib::Error error = result.error();
-        // A connection that failed may hold a broken socket: do not hand it to the next request.
-        connection.reset();
-        _lastTransportOk = false;
-        BackendError failure = TransportFailure(error, elapsed);
-        Log::Warning("backend: " + route + " to " + _endpoint.Describe() + " failed (" + httplib::to_string(error) +
-                     "): " + failure.message);
-        return BackendResult<nlohmann::json>::Failure(std::move(failure));
-    }
-    ReturnConnection(std::move(connection));
-    _lastTransportOk = true;
-    return ReadAnswer(*result);
+    auto outcome = _transport->Post(route, token, payload);
+    if (auto* failure = std::get_if<BackendError>(&outcome)) return BackendResult<nlohmann::json>::Failure(std::move(*failure));
+    return ReadAnswer(std::get<HttpTransport::Answer>(outcome));
 }
 
-BackendResult<nlohmann::json> HttpBackendGateway::ReadAnswer(const httplib::Response& response) const {
+BackendResult<nlohmann::json> HttpBackendGateway::ReadAnswer(const HttpTransport::Answer& response) {
     const nlohmann::json answer = nlohmann::json::parse(response.body, nullptr, false);
     if (answer.is_discarded() || !answer.is_object()) {
         Log::Warning("backend: unreadable answer with status " + std::to_string(response.status));
@@ -168,55 +128,6 @@ BackendResult<nlohmann::json> HttpBackendGateway::ReadAnswer(const httplib::Resp
         return BackendResult<nlohmann::json>::Failure(BadAnswer());
     }
     return BackendResult<nlohmann::json>::Failure({code->get<std::string>(), message->get<std::string>()});
-}
-
-BackendError HttpBackendGateway::TransportFailure(httplib::Error error, std::chrono::milliseconds elapsed) const {
-    HttpTransportErrors::Attempt attempt;
-    attempt.error = error;
-    attempt.elapsed = elapsed;
-    switch (error) {
-        case httplib::Error::Connection: attempt.timeout = _settings.connectTimeout; break;
-        case httplib::Error::Write: attempt.timeout = _settings.writeTimeout; break;
-        default: attempt.timeout = _settings.readTimeout; break;
-    }
-    const std::string host = _endpoint.host;
-    attempt.hostResolves = [host] { return HttpTransportErrors::HostResolves(host); };
-    return HttpTransportErrors::Classify(attempt);
-}
-
-std::unique_ptr<httplib::ClientImpl> HttpBackendGateway::BorrowConnection() {
-    {
-        std::lock_guard lock(_poolMutex);
-        if (!_idleConnections.empty()) {
-            auto connection = std::move(_idleConnections.back());
-            _idleConnections.pop_back();
-            return connection;
-        }
-    }
-    return OpenConnection();
-}
-
-void HttpBackendGateway::ReturnConnection(std::unique_ptr<httplib::ClientImpl> connection) {
-    std::lock_guard lock(_poolMutex);
-    _idleConnections.push_back(std::move(connection));
-}
-
-std::unique_ptr<httplib::ClientImpl> HttpBackendGateway::OpenConnection() const {
-    std::unique_ptr<httplib::ClientImpl> connection;
-    if (_endpoint.secure) {
-        auto secure = std::make_unique<httplib::SSLClient>(_endpoint.host, _endpoint.port);
-        secure->enable_server_certificate_verification(true);
-        if (!_settings.caCertificatePath.empty()) secure->set_ca_cert_path(_settings.caCertificatePath.c_str());
-        connection = std::move(secure);
-    } else {
-        connection = std::make_unique<httplib::ClientImpl>(_endpoint.host, _endpoint.port);
-    }
-    connection->set_connection_timeout(_settings.connectTimeout);
-    connection->set_read_timeout(_settings.readTimeout);
-    connection->set_write_timeout(_settings.writeTimeout);
-    connection->set_tcp_nodelay(true);
-    connection->set_keep_alive(true);
-    return connection;
 }
 
 BackendResult<BackendSession> HttpBackendGateway::ToSession(BackendResult<nlohmann::json> answer) {

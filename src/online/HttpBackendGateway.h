@@ -1,26 +1,22 @@
 #pragma once
 
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
-
-#include <httplib.h>
 
 #include "online/BackendGateway.h"
 #include "online/HttpBackendSettings.h"
+#include "online/HttpTransport.h"
 #include "online/ServerEndpoint.h"
 
 namespace propwash::platform {
 
-// propwash-server's HTTP+JSON routes over cpp-httplib. Each worker thread borrows its own connection
-// (kept alive between requests); https connections always verify the certificate and the host name.
+// propwash-server's HTTP+JSON routes: the request bodies and the reading of the answers, over the
+// build's HttpTransport (cpp-httplib natively, the browser in a page).
 class HttpBackendGateway : public BackendGateway {
 public:
     HttpBackendGateway(ServerEndpoint endpoint, HttpBackendSettings settings);
+    explicit HttpBackendGateway(std::unique_ptr<HttpTransport> transport);
     ~HttpBackendGateway() override;
 
     BackendResult<BackendSession> LoginWithEmail(const std::string& email, const std::string& password) override;
@@ -34,29 +30,18 @@ public:
                                                 const std::map<std::string, std::string>& data) override;
     BackendResult<BackendDone> RevokeSession(const std::string& token) override;
 
-    // The device has a network interface fit for the server (loopback for a local server) and the
-    // latest request did not fail in transport.
     bool IsReachable() const override;
 
 private:
     // The "data" object of a 200 answer, or the error the request ended with.
     BackendResult<nlohmann::json> Post(const std::string& route, const nlohmann::json& body,
                                        const std::string& token);
-    BackendResult<nlohmann::json> ReadAnswer(const httplib::Response& response) const;
-    BackendError TransportFailure(httplib::Error error, std::chrono::milliseconds elapsed) const;
-
-    std::unique_ptr<httplib::ClientImpl> BorrowConnection();
-    void ReturnConnection(std::unique_ptr<httplib::ClientImpl> connection);
-    std::unique_ptr<httplib::ClientImpl> OpenConnection() const;
+    static BackendResult<nlohmann::json> ReadAnswer(const HttpTransport::Answer& response);
 
     static BackendResult<BackendSession> ToSession(BackendResult<nlohmann::json> answer);
     static BackendResult<BackendDone> ToDone(BackendResult<nlohmann::json> answer);
 
-    ServerEndpoint _endpoint;
-    HttpBackendSettings _settings;
-    std::mutex _poolMutex;
-    std::vector<std::unique_ptr<httplib::ClientImpl>> _idleConnections;
-    std::atomic<bool> _lastTransportOk{true};
+    std::unique_ptr<HttpTransport> _transport;
 };
 
 }  // namespace propwash::platform

@@ -74,6 +74,12 @@ TEST(CommandLineTest, HelpAnswersWhereverItStandsBeforeAnyValueIsChecked) {
     }
 }
 
+TEST(CommandLineTest, CorsOriginIsOnePageOrigin) {
+    EXPECT_EQ(Parsed({"serve"}).http.corsOrigin, "");
+    EXPECT_EQ(Parsed({"serve", "--cors-origin", "http://127.0.0.1:8080"}).http.corsOrigin, "http://127.0.0.1:8080");
+    EXPECT_EQ(Parsed({"serve", "--cors-origin", "https://game.example"}).http.corsOrigin, "https://game.example");
+}
+
 TEST(CommandLineTest, RefusesWhatItCannotRun) {
     const std::vector<std::vector<std::string>> refused = {
         {},
@@ -91,6 +97,11 @@ TEST(CommandLineTest, RefusesWhatItCannotRun) {
         {"serve", "--max-connections", "0"},
         {"serve", "--argon2-mem-kib", "1"},
         {"serve", "--public-url", "ftp://x"},
+        {"serve", "--cors-origin", "*"},
+        {"serve", "--cors-origin", "https://game.example/"},
+        {"serve", "--cors-origin", "https://game.example/play"},
+        {"serve", "--cors-origin", "game.example"},
+        {"serve", "--cors-origin", "https://"},
         {"serve", "--verbose"},
         {"title-data", "set", "Version", "25"},
         {"title-data", "--db", "f.db", "set", "Version"},

@@ -132,6 +132,47 @@ TEST_F(HttpApiTest, AGameSessionFromRegistrationToLogout) {
     EXPECT_EQ(ErrorOf(after), json({{"code", "NotLoggedIn"}, {"message", "Not logged in"}}));
 }
 
+TEST_F(HttpApiTest, OnlyTheConfiguredPageOriginMayCallFromABrowser) {
+    HttpApiOptions options;
+    options.corsOrigin = "http://127.0.0.1:8000";
+    StartWith(Config(), nullptr, options);
+    auto post = [this](const std::string& origin) {
+        return _client->Post("/v1/title-data", {{"Origin", origin}}, "{}", "application/json");
+    };
+    auto preflight = [this](const std::string& origin) {
+        return _client->Options("/v1/login/custom-id", {{"Origin", origin},
+                                                        {"Access-Control-Request-Method", "POST"},
+                                                        {"Access-Control-Request-Headers", "authorization,content-type"}});
+    };
+
+    httplib::Result allowed = preflight("http://127.0.0.1:8000");
+    ASSERT_TRUE(allowed);
+    EXPECT_EQ(allowed->status, 204);
+    EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Origin"), "http://127.0.0.1:8000");
+    EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Methods"), "POST");
+    EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Headers"), "Authorization, Content-Type");
+    httplib::Result call = post("http://127.0.0.1:8000");
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->status, 401);  // no token: the call itself is answered as without a browser
+    EXPECT_EQ(call->get_header_value("Access-Control-Allow-Origin"), "http://127.0.0.1:8000");
+
+    for (const char* other : {"http://127.0.0.1:8001", "https://evil.example", "null"}) {
+        httplib::Result refused = preflight(other);
+        ASSERT_TRUE(refused);
+        EXPECT_NE(refused->status, 204) << other;
+        EXPECT_FALSE(refused->has_header("Access-Control-Allow-Origin")) << other;
+        httplib::Result foreign = post(other);
+        ASSERT_TRUE(foreign);
+        EXPECT_FALSE(foreign->has_header("Access-Control-Allow-Origin")) << other;
+    }
+}
+
+TEST_F(HttpApiTest, WithoutACorsOriginNoPageElsewhereMayCall) {
+    httplib::Result call = _client->Post("/v1/title-data", {{"Origin", "http://127.0.0.1:8000"}}, "{}", "application/json");
+    ASSERT_TRUE(call);
+    EXPECT_FALSE(call->has_header("Access-Control-Allow-Origin"));
+}
+
 TEST_F(HttpApiTest, ErrorsKeepTheirCodeTextAndStatus) {
     const std::string token = Register("taken@mail.ru");
     struct Case {

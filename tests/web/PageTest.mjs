@@ -1,14 +1,23 @@
 // The browser build played in headless Chromium as a phone would: a landscape touch screen at a
 // pixel ratio of 2. The login scene's guest button, Play, a flight flown with touches to its result
-// panel, the menu with the new coins, and a reload that keeps the coins and the plane's experience.
-// Every check reads the page's dump (the headless driver's JSON), never pixels.
-//   node tests/web/PageTest.mjs BUILD_WEB_DIR      (scripts/test-web runs it)
+// panel, the menu with the new coins, and a reload that keeps the coins and the plane's experience;
+// with the embedded backend, then against propwash-server on loopback (CORS for the page's origin,
+// the browser's HTTP). Every check reads the page's dump (the headless driver's JSON), never pixels.
+//   PROPWASH_SERVER_BINARY=build/propwash-server node tests/web/PageTest.mjs BUILD_WEB_DIR
+// (scripts/test-web runs it)
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { loadPuppeteer, launchBrowser, serveBuild, waitReady, dump, label, waitFor, tapButton } from './Page.mjs';
 
 const buildDir = process.argv[2] || 'build-web';
 const MONEY = 'Canvas/TopBar/MoneyText';
 const RESULTS = 'Canvas/ScoreTable/Window/ResultsText';
+const ACCOUNT = 'Canvas/TopBar/AccountButton/Text';
+const OFFLINE = 'Canvas/TopBar/OfflineMarker/Text';
 
 const steps = [];
 async function step(name, body) {
@@ -42,7 +51,10 @@ async function logInAsGuest(page) {
     await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnPlayAsGuestButtonClicked' && !b.blocked), 'the guest button');
     await tapButton(page, 'OnPlayAsGuestButtonClicked');
   }
-  return waitFor(page, (d) => d.scene === 1 && label(d, MONEY) !== undefined, 'the menu');
+  const menu = await waitFor(page, (d) => d.scene === 1 && label(d, MONEY) !== undefined, 'the menu');
+  // Logged in, not fallen back to offline play.
+  await waitFor(page, (d) => label(d, ACCOUNT) === 'Сменить аккаунт' && label(d, OFFLINE) === undefined, 'the menu logged in');
+  return menu;
 }
 
 // A first start shows what is new; its close button takes the tap.
@@ -70,20 +82,18 @@ async function flyWithTouches(page) {
   throw new Error('the flight did not end within 90 s');
 }
 
-async function main() {
-  const puppeteer = loadPuppeteer();
-  const { server, origin } = await serveBuild(buildDir);
+// One player's story on a fresh browser profile, against the backend the address names.
+async function playAsPhone(puppeteer, url, prefix) {
   const browser = await launchBrowser(puppeteer);
   try {
-    const url = `${origin}/?seed=4`;
-    const { page, problems } = await step('the page loads and shows the login scene', async () => {
+    const { page, problems } = await step(`${prefix}the page loads and shows the login scene`, async () => {
       const opened = await openPhonePage(browser, url);
       const first = await waitFor(opened.page, (d) => d.scene === 0, 'the login scene');
       assert.ok(first.buttons.some((b) => b.handler === 'OnPlayAsGuestButtonClicked'), 'the guest button is shown');
       return opened;
     });
 
-    await step('the canvas fills the screen at the pixel ratio, and the page does not scroll', async () => {
+    await step(`${prefix}the canvas fills the screen at the pixel ratio, and the page does not scroll`, async () => {
       const geometry = await page.evaluate(() => {
         const canvas = document.getElementById('canvas');
         const rect = canvas.getBoundingClientRect();
@@ -95,19 +105,19 @@ async function main() {
       assert.ok(geometry.scroll <= geometry.inner, 'nothing to scroll');
     });
 
-    const menu = await step('the guest button opens the menu', () => logInAsGuest(page));
+    const menu = await step(`${prefix}the guest button opens the menu`, () => logInAsGuest(page));
     const coinsBefore = label(menu, MONEY);
 
-    await step('Play starts a flight', async () => {
+    await step(`${prefix}Play starts a flight`, async () => {
       await closeChangelog(page);
       await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnPlayButtonClick' && !b.blocked), 'an unblocked Play button');
       await tapButton(page, 'OnPlayButtonClick');
       await waitFor(page, (d) => d.scene === 2, 'the flight');
     });
 
-    await step('a flight flown with touches reaches the result panel', () => flyWithTouches(page));
+    await step(`${prefix}a flight flown with touches reaches the result panel`, () => flyWithTouches(page));
 
-    const saved = await step('back in the menu, the coins have grown by the flight', async () => {
+    const saved = await step(`${prefix}back in the menu, the coins have grown by the flight`, async () => {
       await tapButton(page, 'ToMenu');
       const back = await waitFor(page, (d) => d.scene === 1 && label(d, MONEY) !== undefined, 'the menu');
       const money = await page.evaluate(() => window.propwash.prefs('money', 'float'));
@@ -119,7 +129,7 @@ async function main() {
       return { coins: label(back, MONEY), money: money.value, experienceKey: `experience${plane.value}`, experience: experience.value };
     });
 
-    await step('a reload keeps the coins and the plane\'s experience', async () => {
+    await step(`${prefix}a reload keeps the coins and the plane's experience`, async () => {
       await page.waitForFunction(() => window.propwash.saved(), { timeout: 5000, polling: 20 });
       await page.reload();
       await waitReady(page);
@@ -132,9 +142,61 @@ async function main() {
     });
 
     assert.deepEqual(problems.filter((p) => !/ScriptProcessorNode/.test(p)), [], 'no page errors');
-    await page.close();
   } finally {
     await browser.close();
+  }
+}
+
+async function freePort() {
+  const probe = createServer();
+  await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
+  const { port } = probe.address();
+  await new Promise((resolve) => probe.close(resolve));
+  return port;
+}
+
+// propwash-server on loopback, allowing the page's origin, over a fresh database.
+async function startBackend(binary, origin) {
+  const directory = mkdtempSync(join(tmpdir(), 'propwash-web-server-'));
+  const port = await freePort();
+  const server = spawn(binary, ['serve', '--listen', `127.0.0.1:${port}`, '--db', join(directory, 'backend.db'),
+    '--cors-origin', origin], { stdio: ['ignore', 'ignore', 'pipe'] });
+  let log = '';
+  server.stderr.on('data', (chunk) => { log += chunk; });
+  const url = `http://127.0.0.1:${port}`;
+  for (const started = Date.now(); ; ) {
+    try {
+      if ((await fetch(`${url}/health`)).ok) break;
+    } catch { /* not listening yet */ }
+    if (server.exitCode !== null || Date.now() - started > 15000) throw new Error(`propwash-server did not start: ${log}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return {
+    url,
+    stop: () => {
+      server.kill('SIGTERM');
+      rmSync(directory, { recursive: true, force: true });
+    },
+  };
+}
+
+async function main() {
+  const puppeteer = loadPuppeteer();
+  const { server, origin } = await serveBuild(buildDir);
+  try {
+    await playAsPhone(puppeteer, `${origin}/?seed=4`, 'embedded backend: ');
+    const binary = process.env.PROPWASH_SERVER_BINARY;
+    if (binary && existsSync(binary)) {
+      const backend = await startBackend(binary, origin);
+      try {
+        await playAsPhone(puppeteer, `${origin}/?seed=4&server=${encodeURIComponent(backend.url)}`, 'propwash-server: ');
+      } finally {
+        backend.stop();
+      }
+    } else {
+      console.log('skipped the propwash-server run: PROPWASH_SERVER_BINARY names no built server');
+    }
+  } finally {
     server.close();
   }
 }
