@@ -121,6 +121,13 @@ std::to_chars_result ShortestFixedOf(char* first, char* last, Float value) {
     return Put(first, last, FixedText(ShortestDecimal(value), static_cast<double>(value)));
 }
 
+template <class Float>
+std::to_chars_result ShortestScientificOf(char* first, char* last, Float value) {
+    if (std::isnan(value) || std::isinf(value)) return Put(first, last, SpecialText(value));
+    if (value == 0) return Put(first, last, std::signbit(value) ? "-0e+00" : "0e+00");
+    return Put(first, last, ScientificText(ShortestDecimal(value)));
+}
+
 bool StartsWithNoCase(const char* first, const char* last, const char* word) {
     for (; *word != '\0'; ++word, ++first)
         if (first == last || (*first | 0x20) != *word) return false;
@@ -158,6 +165,13 @@ std::to_chars_result FloatChars::ShortestFixed(char* first, char* last, float va
 }
 std::to_chars_result FloatChars::ShortestFixed(char* first, char* last, double value) {
     return ShortestFixedOf(first, last, value);
+}
+
+std::to_chars_result FloatChars::ShortestScientific(char* first, char* last, float value) {
+    return ShortestScientificOf(first, last, value);
+}
+std::to_chars_result FloatChars::ShortestScientific(char* first, char* last, double value) {
+    return ShortestScientificOf(first, last, value);
 }
 
 std::to_chars_result FloatChars::Scientific(char* first, char* last, double value, int precision) {

@@ -18,6 +18,9 @@ public:
     // chars_format::fixed without a precision: the shortest digits, never an exponent.
     static std::to_chars_result ShortestFixed(char* first, char* last, float value);
     static std::to_chars_result ShortestFixed(char* first, char* last, double value);
+    // chars_format::scientific without a precision: the shortest digits, always with an exponent.
+    static std::to_chars_result ShortestScientific(char* first, char* last, float value);
+    static std::to_chars_result ShortestScientific(char* first, char* last, double value);
     // chars_format::scientific with a precision.
     static std::to_chars_result Scientific(char* first, char* last, double value, int precision);
 
@@ -36,8 +39,9 @@ std::to_chars_result ToChars(char* first, char* last, Number value) {
 }
 template <class Float>
 std::to_chars_result ToChars(char* first, char* last, Float value, std::chars_format format) {
-    return format == std::chars_format::fixed ? FloatChars::ShortestFixed(first, last, value)
-                                              : FloatChars::Shortest(first, last, value);
+    if (format == std::chars_format::fixed) return FloatChars::ShortestFixed(first, last, value);
+    if (format == std::chars_format::scientific) return FloatChars::ShortestScientific(first, last, value);
+    return FloatChars::Shortest(first, last, value);
 }
 // Only chars_format::scientific is ever asked for with a precision.
 template <class Float>

@@ -55,6 +55,19 @@ TEST(FloatCharsTest, ShortestFixedFloatTextIsTheStandardOne) {
     for (float value : SampleFloats()) ASSERT_EQ(Ours(value, true), Standard(value, std::chars_format::fixed, true)) << value;
 }
 
+TEST(FloatCharsTest, ShortestScientificTextIsTheStandardOne) {
+    for (float value : SampleFloats()) {
+        char text[64];
+        auto result = FloatChars::ShortestScientific(text, text + sizeof text, value);
+        ASSERT_EQ(std::string(text, result.ptr), Standard(value, std::chars_format::scientific, true)) << value;
+    }
+    for (double value : {0.0, -0.0, 0.1, 1e300, 123456.789, 5e-324}) {
+        char text[64];
+        auto result = FloatChars::ShortestScientific(text, text + sizeof text, value);
+        ASSERT_EQ(std::string(text, result.ptr), Standard(value, std::chars_format::scientific, true)) << value;
+    }
+}
+
 TEST(FloatCharsTest, ShortestDoubleTextIsTheStandardOne) {
     std::mt19937_64 random(7);
     std::vector<double> values{0.1, 1.0 / 3.0, 1e22, 1e23, 5e-324, 1.7976931348623157e308, 100.0, 0.000123};

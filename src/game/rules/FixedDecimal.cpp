@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/FloatChars.h"
+
 namespace propwash {
 namespace {
 
@@ -17,7 +19,7 @@ struct DecimalDigits {
 
 DecimalDigits ShortestDigits(float value) {
     char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    const auto result = platform::ToChars(text, text + sizeof text, value, std::chars_format::scientific);
     const std::string_view form(text, static_cast<std::size_t>(result.ptr - text));  // "-2.475e+00"
     DecimalDigits decimal;
     std::size_t at = 0;
