@@ -33,7 +33,7 @@ endforeach()
 
 # Sources that need what a page does not have.
 set(PW_UNBUILDABLE_SOURCES_REGEX
-  "/server/(http|cli)/|/server/storage/(Postgres[A-Za-z]*|StorageOpener)\.cpp$|/src/online/(HttplibTransport|HttpTransportErrors)\.cpp$")
+  "/server/(http|cli)/|/server/storage/(Postgres[A-Za-z]*|StorageOpener)\\.cpp$|/src/online/(HttplibTransport|HttpTransportErrors)\\.cpp$")
 
 # The page's virtual file system carries the content at /data and the fonts where the game looks.
 set(PW_DATA_INSTALL_DIR /data)
