@@ -241,15 +241,15 @@ float ExperienceThroughLevel(int level, float startSpeed, float multiplier, floa
 
 // Plane 0 as the menu knows it: the level the menu shows and saves comes from this record's boost.
 int MenuLevelOfPlaneZero(float experience) {
-    const PlaneSpec& spec = *propwash::testing::ShippedContent().planes.Find(0);
+    const PlaneSpec& planeSpec = *propwash::testing::ShippedContent().planes.Find(0);
     Plane plane;
-    plane.startSpeed = spec.startSpeed;
-    plane.maxSpeed = spec.maxSpeed;
-    plane.controllAbility = spec.controllAbility;
-    plane.weight = spec.weight;
-    plane.power = spec.power;
-    plane.planeMultiplier = spec.planeMultiplier;
-    plane.isReactive = spec.isReactive;
+    plane.startSpeed = planeSpec.startSpeed;
+    plane.maxSpeed = planeSpec.maxSpeed;
+    plane.controllAbility = planeSpec.controllAbility;
+    plane.weight = planeSpec.weight;
+    plane.power = planeSpec.power;
+    plane.planeMultiplier = planeSpec.planeMultiplier;
+    plane.isReactive = planeSpec.isReactive;
     return FormatNumsHelper::CheckLvl(experience, plane.startSpeed, plane.GetMultiplier(), plane.GetBoost());
 }
 
@@ -260,18 +260,18 @@ TEST(GameManagerTest, ResultPanelLevelAndCoinsAgreeWithTheMenuNearALevelBoundary
     FlightScene flight(SeedWithRain(false));
     std::string error;
     ASSERT_TRUE(FlightLaunch::PreparePlane(propwash::testing::ShippedContent().planes, 0, error)) << error;
-    const PlaneSpec& spec = *propwash::testing::ShippedContent().planes.Find(0);
+    const PlaneSpec& planeSpec = *propwash::testing::ShippedContent().planes.Find(0);
     const float multiplier = PlayerPrefsSafe::GetFloat(keys::Multiplier);
-    const float boostAtStart = spec.power * 0.7355f * 3000.0f / (spec.startSpeed * spec.weight);
-    const float boostWhenFast = spec.power * 0.7355f * 3000.0f / (2.0f * spec.startSpeed * spec.weight);
+    const float boostAtStart = planeSpec.power * 0.7355f * 3000.0f / (planeSpec.startSpeed * planeSpec.weight);
+    const float boostWhenFast = planeSpec.power * 0.7355f * 3000.0f / (2.0f * planeSpec.startSpeed * planeSpec.weight);
     const int boundary = 10;
-    const float experience = 0.5f * (ExperienceThroughLevel(boundary, spec.startSpeed, multiplier, boostAtStart) +
-                                     ExperienceThroughLevel(boundary, spec.startSpeed, multiplier, boostWhenFast));
-    ASSERT_EQ(FormatNumsHelper::CheckLvl(experience, spec.startSpeed, multiplier, boostWhenFast), boundary + 1);
+    const float experience = 0.5f * (ExperienceThroughLevel(boundary, planeSpec.startSpeed, multiplier, boostAtStart) +
+                                     ExperienceThroughLevel(boundary, planeSpec.startSpeed, multiplier, boostWhenFast));
+    ASSERT_EQ(FormatNumsHelper::CheckLvl(experience, planeSpec.startSpeed, multiplier, boostWhenFast), boundary + 1);
     PlayerPrefsSafe::SetFloat(keys::Experience[0], experience);
     flight.Open();
     GameManager& manager = flight.Manager();
-    manager.currentSpeed = 2.0f * spec.startSpeed;
+    manager.currentSpeed = 2.0f * planeSpec.startSpeed;
     flight.Frames(1);
     manager.score = 5000.0f;
     manager.TheEndGame();
