@@ -130,6 +130,7 @@ int ServerCommands::Serve(const CommandLine& commandLine, std::ostream& out, std
     bool served = api.Serve(service);
     finished = true;
     signalWatcher.join();
+    service.FinishQueuedWork();  // recovery mails already answered for
     if (!served) {
         err << "propwash-server: the server stopped unexpectedly\n";
         return 1;

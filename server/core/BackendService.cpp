@@ -182,18 +182,29 @@ Outcome<Unit> BackendService::SendAccountRecoveryEmail(const RequestContext& con
         return Fail<Unit>(*refused);
     }
     StorageResult<AccountRecord> account = _storage->FindAccountByEmail(address->Normalized());
-    if (account.status == StorageStatus::NotFound) return Outcome<Unit>::Success({});
-    if (!account.ok()) return FailFromStorage<Unit>(account.status);
-    // Beyond the per-account limit nothing more is sent, and the answer stays the same, so the
-    // limit neither floods an inbox nor tells anyone that the account exists.
+    if (!account.ok() && account.status != StorageStatus::NotFound) return FailFromStorage<Unit>(account.status);
+    // The answer must not tell by its time either whether the address has an account, so both paths
+    // do the same here and hand a job to the queue; only the known address's job has work to do.
+    std::optional<AccountRecord> recipient;
+    if (account.ok()) recipient = std::move(*account.value);
+    _mailQueue.Push([this, recipient = std::move(recipient)] {
+        if (recipient) SendRecoveryMailInBackground(*recipient);
+    });
+    return Outcome<Unit>::Success({});
+}
+
+void BackendService::SendRecoveryMailInBackground(const AccountRecord& account) {
+    // Beyond the per-account limit nothing more is sent, so the limit neither floods an inbox nor
+    // (the answer having gone already) tells anyone that the account exists.
     StorageStatus perAccount =
-        _sharedLimiter.TryAcquire("recovery-account:" + account.value->playerId, _config.limits.recoveryMailsPerAccount);
+        _sharedLimiter.TryAcquire("recovery-account:" + account.playerId, _config.limits.recoveryMailsPerAccount);
     if (perAccount == StorageStatus::NotFound) {
-        Log::Info("recovery mail not queued for player " + account.value->playerId + ": per-account limit");
-        return Outcome<Unit>::Success({});
+        Log::Info("recovery mail not queued for player " + account.playerId + ": per-account limit");
+        return;
     }
-    if (perAccount != StorageStatus::Ok) return FailFromStorage<Unit>(perAccount);
-    return QueueRecoveryMail(*account.value);
+    Outcome<Unit> queued = perAccount == StorageStatus::Ok ? QueueRecoveryMail(account)
+                                                           : FailFromStorage<Unit>(perAccount);
+    if (!queued.ok()) Log::Warning("recovery mail for player " + account.playerId + " not queued: storage failed");
 }
 
 Outcome<Unit> BackendService::QueueRecoveryMail(const AccountRecord& account) {
@@ -325,6 +336,8 @@ Outcome<Unit> BackendService::CheckSession(const std::string& sessionToken) {
 }
 
 bool BackendService::Healthy() { return !_writes.Failing() && _storage->Ping(); }
+
+void BackendService::FinishQueuedWork() { _mailQueue.WaitUntilIdle(); }
 
 Outcome<std::string> BackendService::Authenticate(const std::string& sessionToken) {
     if (!LooksLikeToken(sessionToken)) return Fail<std::string>(ServiceError::NotLoggedIn());

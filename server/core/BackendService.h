@@ -13,6 +13,7 @@
 #include "server/core/RateLimiter.h"
 #include "server/core/RequestContext.h"
 #include "server/core/ServiceConfig.h"
+#include "server/core/SerialWorkQueue.h"
 #include "server/core/SessionInfo.h"
 #include "server/core/SharedRateLimiter.h"
 #include "server/core/WriteHealth.h"
@@ -35,7 +36,8 @@ public:
     // Registers and logs in at once (newlyCreated is true).
     Outcome<SessionInfo> RegisterWithEmail(const RequestContext& context, const std::string& email,
                                            const std::string& password);
-    // Queues a recovery e-mail when the address has an account; the answer is the same when it has none.
+    // Queues a recovery e-mail when the address has an account; the answer is the same when it has
+    // none, and so is the work done before it: the mail itself is written off the caller's thread.
     Outcome<Unit> SendAccountRecoveryEmail(const RequestContext& context, const std::string& email,
                                            const std::string& titleId);
 
@@ -61,6 +63,9 @@ public:
 
     // True while storage answers and its last write did not fail (a full disk still answers reads).
     bool Healthy();
+    // Returns once the recovery mails asked for so far are written (or given up). Destroying the
+    // service does the same first.
+    void FinishQueuedWork();
     const ServiceConfig& Config() const { return _config; }
 
 private:
@@ -71,6 +76,8 @@ private:
     Outcome<SessionInfo> CreateEmailAccount(const EmailAddress& address, const std::string& password);
     void RefreshPasswordHashIfOutdated(const AccountRecord& account, const std::string& password);
     std::optional<ServiceError> CheckEntries(const std::map<std::string, std::string>& data) const;
+    // Off the request: the per-account limit, then the ticket and its mail.
+    void SendRecoveryMailInBackground(const AccountRecord& account);
     Outcome<Unit> QueueRecoveryMail(const AccountRecord& account);
     std::int64_t NowUnix() const;
 
@@ -80,6 +87,7 @@ private:
     SharedRateLimiter _sharedLimiter;  // security limits, counted in storage across nodes
     PasswordHasher _hasher;
     WriteHealth _writes;
+    SerialWorkQueue _mailQueue;  // last: destroyed (finishing its jobs) while the rest still stands
 };
 
 }  // namespace propwash::server

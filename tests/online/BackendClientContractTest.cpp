@@ -269,8 +269,12 @@ TEST_P(BackendClientContractTest, RecoveryMailWaitsInTheOutboxOnlyForAnAccount) 
         EXPECT_FALSE(Done([&](auto ok, auto fail) { _client->SendAccountRecoveryEmail(email, _client->TitleId(), ok, fail); }))
             << email;
     }
+    // Ending the backend finishes the mails it writes off the request.
+    const std::string database = DatabasePath();
+    _client.reset();
+    _server.reset();
     std::string error;
-    auto outbox = server::SqliteStorage::Open(DatabasePath(), error)->ListOutbox();
+    auto outbox = server::SqliteStorage::Open(database, error)->ListOutbox();
     ASSERT_TRUE(outbox.ok()) << error;
     ASSERT_EQ(outbox.value->size(), 1u);
     EXPECT_EQ(outbox.value->at(0).recipient, "forgot@example.com");

@@ -154,6 +154,7 @@ TEST_F(HttpBackendClientTest, RecoveryThroughTheOutboxAndThePageEndsTheGamesSess
     }));
 
     // The mail relay's view: one message with the link; the player opens it and sets a password.
+    _server.FinishQueuedWork();
     std::string error;
     auto outbox = server::SqliteStorage::Open(_server.DatabasePath(), error)->ListOutbox();
     ASSERT_TRUE(outbox.ok()) << error;

@@ -32,6 +32,8 @@ public:
     // Stops serving and serves again on the same port and database. Stopping waits for idle
     // kept-alive connections to time out, so a short keep-alive keeps this quick.
     void Restart();
+    // Returns once the recovery mails asked for so far are in the outbox.
+    void FinishQueuedWork() { _service->FinishQueuedWork(); }
 
 private:
     void Start(int port);

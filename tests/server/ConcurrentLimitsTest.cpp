@@ -109,6 +109,7 @@ TEST_P(ConcurrentLimitsTest, ALoginCheckedAgainstTheOldPasswordLeavesNoSessionAf
     const RequestContext address{"10.0.0.1"};
     ASSERT_TRUE(service.RegisterWithEmail(address, "race@mail.ru", "старый-пароль").ok());
     ASSERT_TRUE(service.SendAccountRecoveryEmail(address, "race@mail.ru", "7A1F3").ok());
+    service.FinishQueuedWork();
     std::string link = storage.ListOutbox().value->at(0).body;
     const std::string token = link.substr(link.find("token=") + 6, 64);
 

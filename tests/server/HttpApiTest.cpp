@@ -419,6 +419,7 @@ TEST_F(HttpApiTest, RecoveryPageSetsANewPasswordFromTheMailedLink) {
     ASSERT_EQ(Post("/v1/recovery/send", {{"email", "forgot@mail.ru"}, {"titleId", "7A1F3"}}).status, 200);
     ASSERT_EQ(Post("/v1/recovery/send", {{"email", "nobody@mail.ru"}, {"titleId", "7A1F3"}}).status, 200);
 
+    _service->FinishQueuedWork();
     std::string error;
     auto outbox = SqliteStorage::Open(_directory.File("http.db"), error)->ListOutbox();
     ASSERT_TRUE(outbox.ok());

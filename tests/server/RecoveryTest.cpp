@@ -2,13 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <regex>
+#include <thread>
 
 #include "shared/Log.h"
 #include "server/core/ServiceError.h"
 #include "server/core/TokenHash.h"
 #include "server/storage/StorageOpener.h"
 #include "tests/server/BothStorages.h"
+#include "tests/server/ForwardingStorage.h"
 #include "tests/server/ServiceTestBed.h"
 
 namespace propwash::server {
@@ -18,7 +21,9 @@ using testing::ServiceTestBed;
 
 const RequestContext kAddress{"10.0.0.1"};
 
+// The outbox once the mails asked for so far are written (the service writes them off the request).
 std::vector<OutboxMessage> Outbox(ServiceTestBed& bed) {
+    bed.Service().FinishQueuedWork();
     std::string error;
     auto storage = StorageOpener::Open(bed.DatabasePath(), error);
     StorageResult<std::vector<OutboxMessage>> messages = storage->ListOutbox();
@@ -32,6 +37,89 @@ std::string TokenInLink(const OutboxMessage& message) {
 }
 
 class RecoveryTest : public testing::BothStorages {};
+
+// Notes each storage call a recovery request can make, with the thread that made it.
+class RecordingStorage : public testing::ForwardingStorage {
+public:
+    using ForwardingStorage::ForwardingStorage;
+
+    // The calls made on `thread` (or on any other) since the last Clear(), in order.
+    std::vector<std::string> CallsOn(std::thread::id thread) { return Calls(thread, true); }
+    std::vector<std::string> CallsOffThread(std::thread::id thread) { return Calls(thread, false); }
+    void Clear() {
+        std::lock_guard lock(_mutex);
+        _calls.clear();
+    }
+
+    StorageResult<AccountRecord> FindAccountByEmail(const std::string& email) override {
+        Note("FindAccountByEmail");
+        return ForwardingStorage::FindAccountByEmail(email);
+    }
+    StorageStatus QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) override {
+        Note("QueueRecoveryMail");
+        return ForwardingStorage::QueueRecoveryMail(ticket, message);
+    }
+    StorageStatus TakeTokens(const std::vector<BucketClaim>& claims, std::int64_t nowMs) override {
+        std::string keys;
+        for (const BucketClaim& claim : claims) keys += " " + claim.key.substr(0, claim.key.find(':'));
+        Note("TakeTokens" + keys);
+        return ForwardingStorage::TakeTokens(claims, nowMs);
+    }
+    StorageStatus ReturnToken(const BucketClaim& claim, std::int64_t nowMs) override {
+        Note("ReturnToken " + claim.key.substr(0, claim.key.find(':')));
+        return ForwardingStorage::ReturnToken(claim, nowMs);
+    }
+    StorageStatus HasToken(const BucketClaim& claim, std::int64_t nowMs) override {
+        Note("HasToken " + claim.key.substr(0, claim.key.find(':')));
+        return ForwardingStorage::HasToken(claim, nowMs);
+    }
+
+private:
+    std::vector<std::string> Calls(std::thread::id thread, bool onIt) {
+        std::lock_guard lock(_mutex);
+        std::vector<std::string> calls;
+        for (const auto& [caller, call] : _calls) {
+            if ((caller == thread) == onIt) calls.push_back(call);
+        }
+        return calls;
+    }
+    void Note(std::string call) {
+        std::lock_guard lock(_mutex);
+        _calls.emplace_back(std::this_thread::get_id(), std::move(call));
+    }
+
+    std::mutex _mutex;
+    std::vector<std::pair<std::thread::id, std::string>> _calls;
+};
+
+// The answer's time must not tell whether an address has an account: the request does the same
+// storage work either way, and the mail's own work (its limit, the ticket, the outbox) follows later.
+TEST_P(RecoveryTest, KnownAndUnknownAddressesCostTheRequestTheSameStorageWork) {
+    testing::TestDatabase database(GetParam());
+    testing::ManualClock clock(ServiceTestBed::Start());
+    auto recording = std::make_unique<RecordingStorage>(database.Open());
+    RecordingStorage& storage = *recording;
+    BackendService service(std::move(recording), ServiceTestBed::FastConfig(clock));
+    ASSERT_TRUE(service.RegisterWithEmail(kAddress, "known@mail.ru", "пароль123").ok());
+    const std::thread::id requestThread = std::this_thread::get_id();
+
+    storage.Clear();
+    ASSERT_TRUE(service.SendAccountRecoveryEmail(kAddress, "known@mail.ru", "7A1F3").ok());
+    const std::vector<std::string> known = storage.CallsOn(requestThread);
+    service.FinishQueuedWork();
+    const std::vector<std::string> knownLater = storage.CallsOffThread(requestThread);
+
+    storage.Clear();
+    ASSERT_TRUE(service.SendAccountRecoveryEmail(kAddress, "unknown@mail.ru", "7A1F3").ok());
+    const std::vector<std::string> unknown = storage.CallsOn(requestThread);
+    service.FinishQueuedWork();
+
+    EXPECT_EQ(known, (std::vector<std::string>{"TakeTokens recovery-address", "FindAccountByEmail"}));
+    EXPECT_EQ(unknown, known);
+    EXPECT_EQ(knownLater, (std::vector<std::string>{"TakeTokens recovery-account", "QueueRecoveryMail"}));
+    EXPECT_TRUE(storage.CallsOffThread(requestThread).empty()) << "an unknown address has no mail to write";
+    EXPECT_EQ(storage.ListOutbox().value->size(), 1u);
+}
 
 TEST_P(RecoveryTest, AnswerIsTheSameWithOrWithoutAnAccountAndOnlyAccountsGetMail) {
     ServiceTestBed bed(GetParam());
