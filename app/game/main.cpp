@@ -1,5 +1,6 @@
-// propwash: the game. `propwash prefs ...` works on the saved state; `propwash --headless` plays a
-// script without a window; otherwise the game opens its window.
+// propwash: the game. `propwash prefs ...` works on the saved state; `propwash odds ...` audits the
+// hangars' published chances; `propwash --headless` plays a script without a window; otherwise the
+// game opens its window.
 
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "engine/Random.h"
 #include "game/content/GameContent.h"
 #include "game/content/PlaneCatalogue.h"
+#include "game/hangars/OddsCommand.h"
 #include "game/rules/SceneId.h"
 #include "game/save/PrefsCommand.h"
 #include "host/HeadlessDriver.h"
@@ -143,6 +145,21 @@ int RunWindow(const GameOptions& options, Engine& engine) {
     return 0;
 }
 
+int RunOdds(const std::vector<std::string>& args) {
+    const OddsCommand::ParseResult parsed = OddsCommand::Parse(args);
+    if (!parsed.options) {
+        std::cerr << "propwash odds: " << parsed.error << '\n' << OddsCommand::Usage();
+        return OddsCommand::kBadArgumentsStatus;
+    }
+    if (parsed.options->help) {
+        std::cout << OddsCommand::Usage();
+        return 0;
+    }
+    GameContent content;
+    if (!LoadContent(content)) return kStartupFailedStatus;
+    return OddsCommand::Run(*parsed.options, content, std::cout, std::cerr);
+}
+
 int RunGame(const GameOptions& options) {
     // Headless runs stay silent, wherever they run.
     if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -175,6 +192,7 @@ int main(int argc, char** argv) {
     if (!args.empty() && args.front() == "prefs") {
         return RunPrefsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     }
+    if (!args.empty() && args.front() == "odds") return RunOdds(std::vector<std::string>(args.begin() + 1, args.end()));
     GameOptions::ParseResult parsed = GameOptions::Parse(args);
     if (!parsed.options) {
         std::cerr << "propwash: " << parsed.error << " (propwash --help lists the options)\n";

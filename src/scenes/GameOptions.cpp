@@ -17,6 +17,7 @@ constexpr std::string_view kUsage =
     "                [--clock \"dd.MM.yyyy HH:mm:ss\"] [--scene N [--plane ID]]\n"
     "       propwash --headless [--script FILE|-] [--frame-dt S] [the options above]\n"
     "       propwash prefs [--data DIR] get KEY TYPE | set KEY TYPE VALUE | list\n"
+    "       propwash odds [--hangar ID] [--openings N] [--seed S] [--json] [--bonus] [--collector]\n"
     "  --headless      no window: read driver commands from the script (standard input by default)\n"
     "                  and print what the player sees as JSON lines\n"
     "  --script FILE   the driver script; - reads standard input\n"

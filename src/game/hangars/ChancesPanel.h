@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/Prefab.h"
 #include "engine/Ref.h"
+#include "game/content/HangarCatalogue.h"
 
 namespace propwash {
 
@@ -25,6 +27,18 @@ public:
     static constexpr std::string_view kCouponsSuffix = " купона";
     static constexpr std::string_view kPlaneRowTexts[kPlaneRows] = {"Обычный самолёт", "Редкий самолёт",
                                                                     "Очень редкий самолёт", "Легендарный самолёт"};
+
+    // One row as the panel publishes it.
+    struct PublishedRow {
+        std::string outcome;
+        float share = 0.0f;  // the published chance, 1 = 100%
+    };
+    // What a hangar's reward rows list: its coin tiers, its one fixed reward, or its coupon tiers.
+    enum class RewardKind { CoinTiers, FixedReward, CouponTiers };
+    static RewardKind RewardKindOf(const HangarSpec& hangar);
+    // Every reward row and the four plane rows a hangar's panel shows, in order.
+    static std::vector<PublishedRow> PublishedRewardRows(const HangarSpec& hangar);
+    static std::vector<PublishedRow> PublishedPlaneRows(float planeChance);
 
     struct Links {
         platform::Ref<platform::GameObject> panel;
@@ -50,8 +64,14 @@ public:
     const std::vector<platform::Ref<platform::GameObject>>& RewardRows() const { return _chanceMoneyObjects; }
     const std::vector<platform::Ref<platform::GameObject>>& PlaneRows() const { return _chancePlaneObjects; }
 
+    // The figures of single rows; empty where the panel shows no such row.
+    static std::optional<PublishedRow> CoinTierRow(std::span<const float> chances, int price, int i);
+    static PublishedRow FixedRewardRow(float reward);
+    static std::optional<PublishedRow> CouponTierRow(std::span<const float> chances, std::span<const int> rewards, int i);
+    static std::optional<PublishedRow> PlaneRow(float chance, int i);
+
 private:
-    platform::GameObject* CreateRow(std::string outcome, std::string chance);
+    platform::GameObject* CreateRow(const PublishedRow& row);
     static float Share(std::span<const float> chances, int i);
 
     Links _links;

@@ -166,16 +166,15 @@ void Container::CreateChancesPanel() {
     ChancesPanel& panel = *_links.chancesBg;
     const HangarSpec& offer = _links.offer;
     panel.CreateMoneyChancesPanel(offer.moneyChances);
-    if (PaysCoupons()) {
-        for (std::size_t i = 0; i < offer.moneyChances.size(); ++i) {
-            panel.CreateCouponChanceRow(offer.moneyChances, offer.couponsRewards, static_cast<int>(i));
-        }
-    } else if (offer.fixedReward != 0.0f) {
-        panel.CreateMoneyChanceRow(offer.fixedReward);
-    } else {
-        for (std::size_t i = 0; i < offer.moneyChances.size(); ++i) {
-            panel.CreateMoneyChanceRow(offer.moneyChances, offer.price, static_cast<int>(i));
-        }
+    const int tiers = static_cast<int>(offer.moneyChances.size());
+    switch (ChancesPanel::RewardKindOf(offer)) {
+        case ChancesPanel::RewardKind::CouponTiers:
+            for (int i = 0; i < tiers; ++i) panel.CreateCouponChanceRow(offer.moneyChances, offer.couponsRewards, i);
+            break;
+        case ChancesPanel::RewardKind::FixedReward: panel.CreateMoneyChanceRow(offer.fixedReward); break;
+        case ChancesPanel::RewardKind::CoinTiers:
+            for (int i = 0; i < tiers; ++i) panel.CreateMoneyChanceRow(offer.moneyChances, offer.price, i);
+            break;
     }
     for (int i = 0; i < ChancesPanel::kPlaneRows; ++i) panel.CreatePlaneChanceRow(offer.planeChance, i);
 }

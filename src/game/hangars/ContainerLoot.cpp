@@ -64,25 +64,12 @@ bool ContainerLoot::CheckMoneyForContainer(float price) const {
 
 void ContainerLoot::ScrollContainer(int price, float planeChance, std::span<const float> moneyChances, bool isRecieved,
                                     int numberOfScrolls, int id, float fixedReward) {
-    LootOffer offer;
-    offer.price = price;
-    offer.planeChance = planeChance;
-    offer.chances = moneyChances;
-    offer.fixedReward = fixedReward;
-    offer.numberOfScrolls = numberOfScrolls;
-    Open(offer, isRecieved, id);
+    Open(LootOffer::Money(price, planeChance, moneyChances, numberOfScrolls, fixedReward), isRecieved, id);
 }
 
 void ContainerLoot::ScrollContainer(int price, float planeChance, std::span<const float> couponsChances,
                                     bool isRecieved, int numberOfScrolls, int id, std::span<const int> couponsRewards) {
-    LootOffer offer;
-    offer.price = price;
-    offer.planeChance = planeChance;
-    offer.chances = couponsChances;
-    offer.couponsRewards = couponsRewards;
-    offer.paysCoupons = true;
-    offer.numberOfScrolls = numberOfScrolls;
-    Open(offer, isRecieved, id);
+    Open(LootOffer::Coupons(price, planeChance, couponsChances, numberOfScrolls, couponsRewards), isRecieved, id);
 }
 
 bool ContainerLoot::BeginOpening(int price, bool isRecieved, float& money) {
@@ -122,15 +109,13 @@ void ContainerLoot::Open(const LootOffer& offer, bool isRecieved, int id) {
     if (roll.usedBonus) PlayerPrefsSafe::SetString(keys::DorvelQuillamet, kBonusUsed);
 
     HangarHost& host = *Host();
-    int compensation = 0;
-    for (const DrawnPlane& plane : roll.planes) {
-        // Tested before the grant: a plane dropped twice is granted once and compensated once.
-        const int value = host.CheckPlane(plane.id) == 1 ? LootRolls::CompensationValue(plane.id, Lists()) : 0;
-        _planesId.push_back(plane.id);
-        CreatePlaneObj(plane.id, true, _createPlanes.size());
-        SavePlanes(plane.id);
-        compensation += value;
-    }
+    const int compensation = LootRolls::SettlePlanes(
+        roll, Lists(), [&host](int planeId) { return host.CheckPlane(planeId) == 1; },
+        [this](const DrawnPlane& plane) {
+            _planesId.push_back(plane.id);
+            CreatePlaneObj(plane.id, true, _createPlanes.size());
+            SavePlanes(plane.id);
+        });
     StartReveal(!roll.planes.empty());
     if (!offer.paysCoupons) {
         SaveStatistics(roll.coins, compensation, isRecieved, static_cast<int>(roll.planes.size()), id);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace propwash {
 namespace {
@@ -21,6 +22,29 @@ int DrawRange(const PlaneChanceTable& table) {
 }
 
 }  // namespace
+
+LootOffer LootOffer::Money(int price, float planeChance, std::span<const float> moneyChances, int numberOfScrolls,
+                           float fixedReward) {
+    LootOffer offer;
+    offer.price = price;
+    offer.planeChance = planeChance;
+    offer.chances = moneyChances;
+    offer.fixedReward = fixedReward;
+    offer.numberOfScrolls = numberOfScrolls;
+    return offer;
+}
+
+LootOffer LootOffer::Coupons(int price, float planeChance, std::span<const float> couponsChances, int numberOfScrolls,
+                             std::span<const int> couponsRewards) {
+    LootOffer offer;
+    offer.price = price;
+    offer.planeChance = planeChance;
+    offer.chances = couponsChances;
+    offer.couponsRewards = couponsRewards;
+    offer.paysCoupons = true;
+    offer.numberOfScrolls = numberOfScrolls;
+    return offer;
+}
 
 std::span<const std::int32_t> LootLists::List(int rarityCode) const {
     switch (rarityCode) {
@@ -46,10 +70,14 @@ int LootRolls::MoneyScroll(int roll, std::span<const float> chances, int price, 
     return static_cast<int>(dice.Between(scale * low, scale * (low + 50.0f)));
 }
 
+int LootRolls::CouponsRewardIndex(int roll, std::span<const float> chances, std::size_t rewardCount) {
+    if (rewardCount == 0) return 0;
+    return std::clamp(Tier(roll, chances) - 1, 0, static_cast<int>(rewardCount) - 1);
+}
+
 int LootRolls::CouponsScroll(int roll, std::span<const float> chances, std::span<const int> rewards) {
     if (rewards.empty()) return 0;
-    const int index = std::clamp(Tier(roll, chances) - 1, 0, static_cast<int>(rewards.size()) - 1);
-    return rewards[static_cast<std::size_t>(index)];
+    return rewards[static_cast<std::size_t>(CouponsRewardIndex(roll, chances, rewards.size()))];
 }
 
 PlaneChanceTable LootRolls::ChanceTable(float planeChance) {
@@ -93,13 +121,16 @@ bool LootRolls::CanDrawPlane(const PlaneChanceTable& table, const LootLists& lis
     // Which list c selects changes only where c crosses an entry, so the ends of the range and the
     // whole numbers on either side of each entry show every list the draw can reach.
     const int last = std::max(DrawRange(table) - 1, 0);
-    std::vector<int> candidates{0, last};
+    std::array<int, 2 + 2 * std::tuple_size_v<PlaneChanceTable>> candidates{};
+    std::size_t count = 0;
+    candidates[count++] = 0;
+    candidates[count++] = last;
     for (const float entry : table) {
         if (!std::isfinite(entry)) continue;
-        candidates.push_back(static_cast<int>(std::clamp(std::ceil(entry), 0.0f, static_cast<float>(last))));
-        candidates.push_back(static_cast<int>(std::clamp(std::floor(entry) + 1.0f, 0.0f, static_cast<float>(last))));
+        candidates[count++] = static_cast<int>(std::clamp(std::ceil(entry), 0.0f, static_cast<float>(last)));
+        candidates[count++] = static_cast<int>(std::clamp(std::floor(entry) + 1.0f, 0.0f, static_cast<float>(last)));
     }
-    return std::any_of(candidates.begin(), candidates.end(), [&](int c) {
+    return std::any_of(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(count), [&](int c) {
         return HoldsAPlane(lists.List(ListFor(table, static_cast<float>(c))));
     });
 }
@@ -124,11 +155,15 @@ LootRoll LootRolls::RollOpening(const LootOffer& offer, bool bonus, const LootLi
     LootRoll result;
     PlaneChanceTable table = ChanceTable(offer.planeChance);
     if (offer.paysCoupons) {
-        result.coupons = CouponsScroll(Roll(dice), offer.chances, offer.couponsRewards);
+        const int roll = Roll(dice);
+        result.coupons = CouponsScroll(roll, offer.chances, offer.couponsRewards);
+        result.rewardRow = CouponsRewardIndex(roll, offer.chances, offer.couponsRewards.size());
     } else if (offer.fixedReward != 0.0f) {
         result.coins = static_cast<int>(offer.fixedReward);
     } else {
-        result.coins = MoneyScroll(Roll(dice), offer.chances, offer.price, dice);
+        const int roll = Roll(dice);
+        result.coins = MoneyScroll(roll, offer.chances, offer.price, dice);
+        result.rewardRow = Tier(roll, offer.chances);
         if (bonus) {
             table = kBonusTable;
             result.usedBonus = true;

@@ -38,12 +38,21 @@ struct LootOffer {
     float fixedReward = 0.0f;          // money hangars: replaces the coin roll when not 0
     bool paysCoupons = false;
     int numberOfScrolls = 0;           // a positive count replaces the plane count roll
+
+    // The two kinds of opening, as the two ScrollContainer overloads take them.
+    static LootOffer Money(int price, float planeChance, std::span<const float> moneyChances, int numberOfScrolls,
+                           float fixedReward);
+    static LootOffer Coupons(int price, float planeChance, std::span<const float> couponsChances, int numberOfScrolls,
+                             std::span<const int> couponsRewards);
 };
 
 // The result of rolling one opening, before anything is granted or stored.
 struct LootRoll {
     int coins = 0;    // the coin result R (0 for a coupon hangar)
     int coupons = 0;  // the coupon result K (0 for a money hangar)
+    // The reward row of the chances panel the result belongs to: the coin tier, the index of the
+    // coupon reward paid, 0 for a fixed reward.
+    int rewardRow = 0;
     bool usedBonus = false;
     std::vector<DrawnPlane> planes;  // in drop order; duplicates kept
 };
@@ -67,6 +76,8 @@ public:
     // Coupons of the tier the roll picks: the reward before the tier's own index, and the first
     // reward for tier 0 (never a read outside the rewards); 0 when there are no rewards.
     static int CouponsScroll(int roll, std::span<const float> chances, std::span<const int> rewards);
+    // The index of the reward CouponsScroll pays; 0 when there are no rewards.
+    static int CouponsRewardIndex(int roll, std::span<const float> chances, std::size_t rewardCount);
     static PlaneChanceTable ChanceTable(float planeChance);
     // How many planes drop: each fresh roll below table entry 0 adds one, up to three. A positive
     // numberOfScrolls gives exactly that many.
@@ -89,6 +100,19 @@ public:
     // A whole opening's roll: the coin or coupon result, then the planes. `bonus` asks for the
     // first-opening table, which a money hangar without a fixed reward uses (usedBonus says so).
     static LootRoll RollOpening(const LootOffer& offer, bool bonus, const LootLists& lists, LootDice& dice);
+
+    // Grants the planes of a roll in drop order and returns their compensation. Ownership is asked
+    // before each grant, so a plane dropped twice is granted once and compensated once.
+    // isOwned(id) -> bool; grant(const DrawnPlane&).
+    template <class IsOwned, class Grant>
+    static int SettlePlanes(const LootRoll& roll, const LootLists& lists, IsOwned&& isOwned, Grant&& grant) {
+        int compensation = 0;
+        for (const DrawnPlane& plane : roll.planes) {
+            if (isOwned(plane.id)) compensation += CompensationValue(plane.id, lists);
+            grant(plane);
+        }
+        return compensation;
+    }
 };
 
 }  // namespace propwash
