@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,15 @@ int RunHeadless(const GameOptions& options, Engine& engine) {
 }
 
 int RunWindow(const GameOptions& options, Engine& engine) {
-    std::unique_ptr<WindowRenderer> window = WindowRenderer::Create(WindowOptions{});
+    WindowOptions windowOptions;
+    std::string error;
+    std::optional<RendererChoice> renderer = options.ChosenRenderer(std::getenv("PROPWASH_RENDERER"), error);
+    if (!renderer) {
+        std::cerr << "propwash: " << error << '\n';
+        return kBadArgumentsStatus;
+    }
+    windowOptions.renderer = *renderer;
+    std::unique_ptr<WindowRenderer> window = WindowRenderer::Create(windowOptions);
     if (!window) {
         std::cerr << "propwash: no window can be opened here; try `propwash --headless` or `xvfb-run -a propwash`\n";
         return kStartupFailedStatus;

@@ -100,6 +100,7 @@ bool Start(const GameOptions& options) {
     WindowOptions windowOptions;
     windowOptions.width = ViewportWidth();
     windowOptions.height = ViewportHeight();
+    windowOptions.renderer = options.renderer.value_or(RendererChoice::Auto);
     page->window = WindowRenderer::Create(windowOptions);
     if (!page->window) return false;
     Log::Info("drawing with " + page->window->RendererName());

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "shared/Log.h"
 #include "render/SdlCanvas.h"
@@ -30,6 +31,43 @@ void FitToDisplay(int& width, int& height) {
     height = std::max(1, static_cast<int>(height * scale));
 }
 
+// The GL_RENDERER string of an OpenGL (or GLES) SDL renderer, whose context SDL leaves current; empty
+// for other kinds of renderer. Read through SDL so that the game links no GL library itself.
+std::string GlRendererString(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return {};
+    if (!std::string_view(info.name).starts_with("opengl") || !SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+    return text ? reinterpret_cast<const char*>(text) : std::string();
+}
+
+// SDL's accelerated renderer for the window, or null when the window should draw with the
+// software canvas.
+SDL_Renderer* CreateGpuRenderer(SDL_Window* window, RendererChoice choice) {
+    if (choice == RendererChoice::Software) return nullptr;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) {
+        Log::Warning(std::string("no GPU renderer, drawing in software: ") + SDL_GetError());
+        return nullptr;
+    }
+    const std::string glRenderer = GlRendererString(renderer);
+    if (RendererSelection::KeepsGpuRenderer(choice, glRenderer)) return renderer;
+    Log::Info("OpenGL here is " + glRenderer +
+              ", a software rasteriser: drawing with the game's own canvas (--renderer gpu keeps OpenGL)");
+    SDL_DestroyRenderer(renderer);
+    return nullptr;
+}
+
+// On X11 the window surface is shared memory shown by the X server. Left to itself SDL would
+// show it through an OpenGL texture instead, which on a software rasteriser costs as much again.
+void PreferPlainWindowSurface() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 }  // namespace
 
 std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& options) {
@@ -47,11 +85,8 @@ std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& opti
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_Renderer* renderer = nullptr;
-    if (!options.software) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer) Log::Warning(std::string("no GPU renderer, drawing in software: ") + SDL_GetError());
-    }
+    SDL_Renderer* renderer = CreateGpuRenderer(window, options.renderer);
+    if (!renderer) PreferPlainWindowSurface();
     if (!renderer && !IsXrgbSurface(SDL_GetWindowSurface(window))) {
         // An unusual window format: let SDL's own software renderer convert for us.
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);

@@ -6,6 +6,7 @@
 #include "render/FontFiles.h"
 #include "render/FrameCanvas.h"
 #include "render/RenderBackend.h"
+#include "render/RendererSelection.h"
 #include "render/WindowEvents.h"
 
 struct SDL_Window;
@@ -20,13 +21,13 @@ struct WindowOptions {
     std::string title = "Propwash";
     int width = 1280;       // window size in screen points; shrunk, keeping its shape, to fit a smaller screen
     int height = 720;
-    bool software = false;  // draw on the CPU into the window's surface instead of through the GPU
+    RendererChoice renderer = RendererChoice::Auto;  // software: draw on the CPU into the window's surface
     FontFiles fonts = FontFiles::Default();
 };
 
 // A resizable SDL window that presents each frame. With a GPU it draws through an accelerated SDL
-// renderer; without one (or when asked) it draws with the software canvas into the window's
-// surface, the same pixels as the offscreen renderer. Vsync is off: the game loop paces itself to
+// renderer; without one, when that renderer's OpenGL is a software rasteriser, or when asked, it
+// draws with the software canvas into the window's surface, the same pixels as the offscreen renderer. Vsync is off: the game loop paces itself to
 // its target frame rate. It holds SDL's video subsystem for as long as it lives.
 class WindowRenderer : public RenderBackend {
 public:

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: propwash [--data DIR] [--server URL | --embedded] [--seed N]\n"
-    "                [--clock \"dd.MM.yyyy HH:mm:ss\"] [--scene N [--plane ID]]\n"
+    "                [--clock \"dd.MM.yyyy HH:mm:ss\"] [--scene N [--plane ID]] [--renderer R]\n"
     "       propwash --headless [--script FILE|-] [--frame-dt S] [the options above]\n"
     "       propwash prefs [--data DIR] get KEY TYPE | set KEY TYPE VALUE | list\n"
     "       propwash odds [--hangar ID] [--openings N] [--seed S] [--json] [--bonus] [--collector]\n"
@@ -28,7 +28,10 @@ constexpr std::string_view kUsage =
     "  --seed N        seeds the game's random generator (0 to 4294967295)\n"
     "  --clock T       the device clock starts at T and then follows the game's frames\n"
     "  --scene N       opens scene N (0 login, 1 menu, 2 flight) instead of the login scene\n"
-    "  --plane ID      with --scene 2: flies plane ID\n";
+    "  --plane ID      with --scene 2: flies plane ID\n"
+    "  --renderer R    how the window draws: auto (the GPU unless its OpenGL is a software rasteriser\n"
+    "                  such as llvmpipe), gpu or software (the game's own canvas); default\n"
+    "                  $PROPWASH_RENDERER, else auto\n";
 
 template <typename Number>
 std::optional<Number> ParseWhole(std::string_view text) {
@@ -104,6 +107,12 @@ std::string SetServer(GameOptions& options, std::string_view value) {
     return {};
 }
 
+std::string SetRenderer(GameOptions& options, std::string_view value) {
+    options.renderer = RendererSelection::Parse(value);
+    if (!options.renderer) return "--renderer needs auto, gpu or software, not \"" + std::string(value) + "\"";
+    return {};
+}
+
 std::string SetNonEmpty(std::string& field, std::string_view option, std::string_view value) {
     if (value.empty()) return std::string(option) + " needs a value";
     field = std::string(value);
@@ -123,6 +132,7 @@ const std::vector<OptionSpec>& Specs() {
         {"--frame-dt", true, SetFrameDelta},
         {"--scene", true, SetScene},
         {"--plane", true, SetPlane},
+        {"--renderer", true, SetRenderer},
     };
     return specs;
 }
@@ -141,6 +151,8 @@ std::string CheckCombinations(const GameOptions& options, const std::set<std::st
     if (!options.headless) {
         if (seen.contains("--script")) return "--script needs --headless";
         if (seen.contains("--frame-dt")) return "--frame-dt needs --headless";
+    } else if (seen.contains("--renderer")) {
+        return "--renderer is for the window; --headless draws nothing";
     }
     if (options.plane && options.scene != SceneIndex(SceneId::Flight)) return "--plane needs --scene 2";
     return {};
@@ -194,6 +206,14 @@ GameOptions::ParseResult GameOptions::Parse(const std::vector<std::string>& args
     if (options.help) return {options, {}};
     if (std::string complaint = CheckCombinations(options, seen); !complaint.empty()) return Failure(complaint);
     return {options, {}};
+}
+
+std::optional<RendererChoice> GameOptions::ChosenRenderer(const char* environment, std::string& error) const {
+    if (renderer) return renderer;
+    if (!environment) return RendererChoice::Auto;
+    std::optional<RendererChoice> chosen = RendererSelection::Parse(environment);
+    if (!chosen) error = "PROPWASH_RENDERER needs auto, gpu or software, not \"" + std::string(environment) + "\"";
+    return chosen;
 }
 
 BackendClientOptions GameOptions::BackendOptions(const std::string& dataDirectory) const {

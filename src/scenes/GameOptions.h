@@ -9,12 +9,13 @@
 #include "base/DateTime.h"
 #include "game/rules/SceneId.h"
 #include "online/BackendClientOptions.h"
+#include "render/RendererSelection.h"
 
 namespace propwash::platform {
 
 // The command line of `propwash` (everything but the `prefs` subcommand):
 //   propwash [--headless [--script FILE|-] [--frame-dt S]] [--data DIR] [--server URL | --embedded]
-//            [--seed N] [--clock "dd.MM.yyyy HH:mm:ss"] [--scene N [--plane ID]]
+//            [--seed N] [--clock "dd.MM.yyyy HH:mm:ss"] [--scene N [--plane ID]] [--renderer auto|gpu|software]
 // Parse checks every value; a bad command line is answered with a message and exit status 2, never
 // with a guess.
 struct GameOptions {
@@ -33,6 +34,7 @@ struct GameOptions {
     double frameDelta = kDefaultFrameDelta;
     std::optional<int> scene;  // empty: the login scene
     std::optional<int> plane;  // only with --scene 2
+    std::optional<RendererChoice> renderer;  // only in a window; empty: PROPWASH_RENDERER, else auto
 
     struct ParseResult;
     // args are the words after the program name.
@@ -41,6 +43,9 @@ struct GameOptions {
 
     int StartScene() const { return scene.value_or(0); }
     bool ReadsScriptFromStandardInput() const { return scriptPath.empty() || scriptPath == "-"; }
+    // How the window draws: --renderer, else the environment's PROPWASH_RENDERER (null when unset),
+    // else auto. Empty, with the reason in error, when the environment's word is not a choice.
+    std::optional<RendererChoice> ChosenRenderer(const char* environment, std::string& error) const;
     // What the backend client is built from; dataDirectory is the resolved data directory.
     BackendClientOptions BackendOptions(const std::string& dataDirectory) const;
 };

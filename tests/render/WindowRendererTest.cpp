@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "render/WindowRenderer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/VirtualDisplay.h"
 
 using namespace propwash::platform;
 
@@ -66,7 +68,7 @@ TEST(WindowRenderer, AWindowLargerThanTheScreenIsShrunkToFitKeepingItsShape) {
     WindowOptions options;
     options.width = usable.w * 4;
     options.height = usable.w * 4 * 9 / 16;
-    options.software = true;
+    options.renderer = RendererChoice::Software;
     auto window = WindowRenderer::Create(options);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     ASSERT_NE(window, nullptr);
@@ -90,7 +92,7 @@ TEST(WindowRenderer, SoftwareWindowDrawsAndReportsWindowEvents) {
     WindowOptions options;
     options.width = 320;
     options.height = 200;
-    options.software = true;
+    options.renderer = RendererChoice::Software;
     auto window = WindowRenderer::Create(options);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->RendererName(), "software");
@@ -149,4 +151,36 @@ TEST(WindowRenderer, SoftwareWindowDrawsAndReportsWindowEvents) {
     window->PumpEvents(events);  // cleared on every pump
     EXPECT_FALSE(events.quit);
     EXPECT_TRUE(events.keys.empty());
+}
+
+// Under Xvfb SDL's accelerated renderer is OpenGL on Mesa's llvmpipe, which calls itself accelerated.
+TEST(WindowRenderer, AVirtualDisplaysSoftwareOpenGlIsSetAsideUnlessTheGpuIsAskedFor) {
+    propwash::testing::VirtualDisplay display(1280, 720);
+    if (!display.Running()) GTEST_SKIP() << "Xvfb is not installed";
+    VideoDriverOverride driver("x11");
+    struct Case {
+        RendererChoice choice;
+        std::string drawsWith;
+        bool tellsWhy;
+    };
+    const std::vector<Case> cases = {
+        {RendererChoice::Auto, "software", true},
+        {RendererChoice::Software, "software", false},
+        {RendererChoice::Gpu, "opengl", false},
+    };
+    for (const Case& c : cases) {
+        WindowOptions options;
+        options.width = 320;
+        options.height = 200;
+        options.renderer = c.choice;
+        LogCapture log;
+        auto window = WindowRenderer::Create(options);
+        ASSERT_NE(window, nullptr) << RendererSelection::Name(c.choice);
+        EXPECT_EQ(window->RendererName(), c.drawsWith) << RendererSelection::Name(c.choice);
+        EXPECT_EQ(log.AnyContains("llvmpipe"), c.tellsWhy) << RendererSelection::Name(c.choice);
+        window->BeginFrame(Color::Black());
+        window->FillRect({10, 10, 50, 50}, Color::White());
+        window->EndFrame();
+        EXPECT_EQ(window->Width(), 320);
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,34 @@ TEST(GameOptions, HelpNeedsNothingElse) {
     EXPECT_TRUE(ParseGood({"--scene", "--help"}).help) << "and over a missing one";
 }
 
+TEST(GameOptions, TheWindowsRendererComesFromTheOptionThenTheEnvironmentThenAuto) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* environment;
+        std::optional<RendererChoice> chosen;
+    };
+    const std::vector<Case> cases = {
+        {{}, nullptr, RendererChoice::Auto},
+        {{}, "software", RendererChoice::Software},
+        {{}, "gpu", RendererChoice::Gpu},
+        {{"--renderer", "gpu"}, nullptr, RendererChoice::Gpu},
+        {{"--renderer=software"}, "gpu", RendererChoice::Software},
+        {{"--renderer", "auto"}, "nonsense", RendererChoice::Auto},
+        {{}, "nonsense", std::nullopt},
+        {{}, "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const std::optional<RendererChoice> chosen = ParseGood(c.args).ChosenRenderer(c.environment, error);
+        const std::string label = (c.args.empty() ? "" : c.args.back()) + " / " + (c.environment ? c.environment : "unset");
+        EXPECT_EQ(chosen, c.chosen) << label;
+        EXPECT_EQ(error.empty(), c.chosen.has_value()) << label;
+        if (!chosen) {
+            EXPECT_NE(error.find("PROPWASH_RENDERER"), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(GameOptions, RefusesABadCommandLineNamingTheOption) {
     struct Case {
         std::vector<std::string> args;
@@ -97,6 +126,9 @@ TEST(GameOptions, RefusesABadCommandLineNamingTheOption) {
         {{"--fullscreen"}, "unknown option \"--fullscreen\""},
         {{"play.txt"}, "unexpected argument \"play.txt\""},
         {{"--data", ""}, "--data needs a value"},
+        {{"--renderer", "opengl"}, "--renderer needs auto, gpu or software"},
+        {{"--renderer", ""}, "--renderer needs auto, gpu or software"},
+        {{"--headless", "--renderer", "gpu"}, "--renderer is for the window"},
     };
     for (const Case& c : cases) {
         GameOptions::ParseResult result = GameOptions::Parse(c.args);
