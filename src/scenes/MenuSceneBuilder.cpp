@@ -218,8 +218,6 @@ platform::Label& Body(GameObject& window, std::string text, float fontSize, floa
 
 constexpr Vector2 kScrollButton{76.0f, 64.0f};
 constexpr float kScrollButtonGap = 8.0f;
-// The two scroll buttons side by side.
-constexpr float kScrollButtonsWidth = 2.0f * kScrollButton.x + kScrollButtonGap;
 
 // Two small buttons that scroll a list by a step (reference pixels), for players without a wheel.
 // The first sits at `at` from `anchor` (its pivot there too), the second to its right.

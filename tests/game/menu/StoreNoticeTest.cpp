@@ -61,7 +61,9 @@ TEST(StoreNoticeTest, TheMenuTellsWhatBecameOfTheSaveAndASetAsideSaveOnlyOnce) {
         for (bool shown : c.shownOnEachOpening) {
             menu.OpenAndSettle();
             ASSERT_EQ(menu.Shown(kNotice), shown);
-            if (shown) EXPECT_EQ(menu.Text(std::string(kNotice) + "/Text"), StoreNotice::TextFor(c.condition));
+            if (shown) {
+                EXPECT_EQ(menu.Text(std::string(kNotice) + "/Text"), StoreNotice::TextFor(c.condition));
+            }
         }
     }
 }

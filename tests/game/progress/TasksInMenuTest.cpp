@@ -50,7 +50,9 @@ TEST(TasksInMenuTest, LoggedInStartDrawsBothSetsAndShowsTheirRows) {
         EXPECT_EQ(std::set<int>(kinds.begin(), kinds.end()).size(), 4u);
         // Nothing was loaded before this first draw: only kind 0 is kept out.
         EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 0), 0);
-        if (day) EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 10), 0);
+        if (day) {
+            EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 10), 0);
+        }
         for (int slot = 0; slot < 4; ++slot) {
             EXPECT_GT(PlayerPrefsSafe::GetFloat((day ? keys::DayTask : keys::WeekTask)[slot]), 0.0f);
         }

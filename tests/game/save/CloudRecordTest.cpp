@@ -212,7 +212,9 @@ TEST(CloudRecordTest, JsonHasEveryFieldInOrderUnderItsOwnName) {
     for (std::size_t r = 0; r < kFields.size(); ++r) {
         SCOPED_TRACE(kFields[r].field);
         ASSERT_TRUE(json.contains(kFields[r].field));
-        if (kFields[r].slots != 0) EXPECT_EQ(json[kFields[r].field].size(), static_cast<std::size_t>(SlotCount(kFields[r])));
+        if (kFields[r].slots != 0) {
+            EXPECT_EQ(json[kFields[r].field].size(), static_cast<std::size_t>(SlotCount(kFields[r])));
+        }
     }
     EXPECT_EQ(json["commonRandomShopPlaneId"], IntFor(73, 0));
     EXPECT_EQ(json["lastLoginTime"], "01.02.2024 10:00:00");
