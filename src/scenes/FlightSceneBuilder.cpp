@@ -95,7 +95,7 @@ void AddPlaneBody(GameObject& root, const PlaneSpec& plane) {
     auto* body = root.AddComponent<platform::Rigidbody2D>();
     body->SetKinematic(true);
     auto* collider = root.AddComponent<platform::BoxCollider2D>();
-    const float length = art::PlanePainter::LengthOf(plane.kind);
+    const float length = art::PlanePainter::LengthOf(plane);
     collider->size = {length * kColliderLength, length * kColliderHeight};
 }
 

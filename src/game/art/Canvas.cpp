@@ -70,6 +70,19 @@ platform::Color Canvas::At(int x, int y) const {
     return {p.r / p.a, p.g / p.a, p.b / p.a, p.a};
 }
 
+Canvas Canvas::Cropped(int left, int top, int width, int height) const {
+    Canvas part(width, height);
+    for (int y = 0; y < part._height; ++y) {
+        int from = y + top;
+        if (from < 0 || from >= _height) continue;
+        for (int x = 0; x < part._width; ++x) {
+            if (x + left < 0 || x + left >= _width) continue;
+            part._pixels[static_cast<std::size_t>(y) * part._width + x] = _pixels[static_cast<std::size_t>(from) * _width + x + left];
+        }
+    }
+    return part;
+}
+
 platform::SpritePtr Canvas::ToSprite(const std::string& name, float pixelsPerUnit) const {
     auto sprite = std::make_shared<platform::Sprite>();
     sprite->name = name;

@@ -30,6 +30,8 @@ public:
     void Blend(int x, int y, platform::Color colour, float coverage);
 
     platform::Color At(int x, int y) const;  // straight (non-premultiplied) colour
+    // The part from (left, top), `width` x `height` pixels; what lies outside this canvas is clear.
+    Canvas Cropped(int left, int top, int width, int height) const;
     platform::SpritePtr ToSprite(const std::string& name, float pixelsPerUnit) const;
 
     // Straight-alpha helpers for painters.

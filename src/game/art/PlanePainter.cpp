@@ -72,6 +72,7 @@ public:
     float Tail() const { return _keys.front().u; }
     float Nose() const { return _keys.back().u; }
     float Centre(float u) const { return (Top(u) + Bottom(u)) * 0.5f; }
+    const std::vector<Key>& Keys() const { return _keys; }
 
     // The body between `fromU` and `toU` and between the heights `lowT` and `highT`, given as
     // fractions of its depth (0 bottom, 1 top). The distance is measured across each edge, which
@@ -133,7 +134,7 @@ private:
     std::array<float, kSamples> _bottom{};
 };
 
-Profile ProfileFor(const PlaneSpec& plane) {
+Profile UsualProfileFor(const PlaneSpec& plane) {
     switch (plane.kind) {
     case PlaneKind::Bomber:
         if (plane.artVariant == 1)
@@ -159,24 +160,21 @@ Profile ProfileFor(const PlaneSpec& plane) {
         return Profile({{0.0f, 0.028f, 0.010f}, {0.10f, 0.036f, -0.006f}, {0.30f, 0.050f, -0.036f},
                         {0.48f, 0.062f, -0.054f}, {0.70f, 0.064f, -0.058f}, {0.86f, 0.056f, -0.052f},
                         {0.93f, 0.040f, -0.036f}, {0.945f, 0.032f, -0.028f}});
-    float stub = plane.artVariant == 2 ? 0.06f : 0.0f;  // the biplanes are short and tubby
-    return Profile({{0.0f + stub, 0.026f, 0.008f}, {0.10f + stub, 0.036f, -0.008f}, {0.32f, 0.058f, -0.042f},
+    return Profile({{0.0f, 0.026f, 0.008f}, {0.10f, 0.036f, -0.008f}, {0.32f, 0.058f, -0.042f},
                     {0.55f, 0.074f, -0.062f}, {0.80f, 0.076f, -0.066f}, {0.91f, 0.072f, -0.064f},
                     {0.935f, 0.064f, -0.058f}});
 }
 
-struct Extent {
-    float left, right, top, bottom;  // margins in plane lengths beyond u 0..1 and v
-};
-
-Extent ExtentFor(const PlaneSpec& plane) {
-    switch (plane.kind) {
-    case PlaneKind::Bomber: return {0.04f, 0.04f, 0.235f, -0.205f};
-    case PlaneKind::Jet: return {0.17f, 0.03f, 0.215f, -0.15f};
-    case PlaneKind::Fighter: break;
-    }
-    return {0.03f, 0.04f, 0.195f, -0.225f};
+// The kind's usual fuselage made deeper or slimmer about its thrust line (v = 0).
+Profile ProfileFor(const PlaneSpec& plane) {
+    std::vector<Profile::Key> keys = UsualProfileFor(plane).Keys();
+    for (Profile::Key& k : keys) k.top *= plane.shape.depth, k.bottom *= plane.shape.depth;
+    return Profile(std::move(keys));
 }
+
+// The roomy canvas a plane is painted on before it is trimmed, in plane lengths beyond u 0..1
+// and about v = 0: room for a long flame, the tallest fin and the propeller disc of a stubby plane.
+constexpr float kRoomLeft = 0.35f, kRoomRight = 0.2f, kRoomUp = 0.5f, kRoomDown = 0.5f;
 
 // Camouflage amount 0..1 at a point of plane space, soft over about a pixel.
 class Camouflage {
@@ -237,9 +235,19 @@ struct Job {
     float pixel;  // one pixel in plane lengths
     Dice dice;
     Shape silhouette;
+    float finHeight = 1.0f;  // the fin's height as painted, for the parts set on it
+
+    Shape::Bounds reach{1e9f, 1e9f, -1e9f, -1e9f};  // pixels the painted parts reach
 
     void AddToSilhouette(const Shape& shape) {
         silhouette = silhouette.GetBounds().maxX > silhouette.GetBounds().minX ? silhouette.Union(shape) : shape;
+        Reach(shape);
+    }
+    // Parts that are not solid (the propeller disc, the flame) still belong in the picture.
+    void Reach(const Shape& shape) {
+        const Shape::Bounds& b = shape.GetBounds();
+        reach = {std::min(reach.minX, b.minX), std::min(reach.minY, b.minY), std::max(reach.maxX, b.maxX),
+                 std::max(reach.maxY, b.maxY)};
     }
 
     // Upper-surface colour with camouflage at a point, before lighting.
@@ -281,38 +289,89 @@ void Canopy(Job& job, float u, float v, float rx, float ry, int frames) {
     job.AddToSilhouette(glass);
 }
 
+// The tail drawn: the data's shape, or for "usual" the kind's own (a rocket fighter has no tailplane).
+TailShape TailOf(const PlaneSpec& plane) {
+    if (plane.shape.tail != TailShape::Usual) return plane.shape.tail;
+    if (plane.kind == PlaneKind::Jet && plane.artVariant == 2) return TailShape::Tailless;
+    return TailShape::Usual;
+}
+
+// Where the fin starts along the fuselage, and how much higher a deep fuselage lifts it.
+float FinStart(const Job& job) { return job.profile.Tail() + (job.plane.kind == PlaneKind::Fighter ? 0.01f : 0.005f); }
+float FinLift(const Job& job) {
+    float top = job.profile.Top(FinStart(job) + 0.08f);
+    return top * (1.0f - 1.0f / job.plane.shape.depth);
+}
+
+Shape FinPolygon(const Job& job, float height, std::vector<Vec2> uv) {
+    const Layout& L = job.layout;
+    float start = FinStart(job), lift = FinLift(job);
+    std::vector<Vec2> points;
+    for (Vec2 q : uv) points.push_back(L.P(start + q.x, lift + q.y * height));
+    return Shape::Polygon(std::move(points)).Offset(L.R(0.006f));
+}
+
+// A twin tail's end-plate fin, straddling the tailplane at the tail's centre line.
+Shape EndPlate(const Job& job, float height) {
+    const Layout& L = job.layout;
+    float u = FinStart(job) + 0.04f;
+    return Shape::Ellipse(L.P(u, job.profile.Centre(u) + 0.045f * height), L.R(0.042f), L.R(0.11f * height));
+}
+
 Shape FinShape(const Job& job, float height) {
     const Layout& L = job.layout;
     const PlaneSpec& plane = job.plane;
-    auto poly = [&](std::vector<Vec2> uv) {
-        std::vector<Vec2> points;
-        for (Vec2 q : uv) points.push_back(L.P(q.x, q.y * height));
-        return Shape::Polygon(std::move(points)).Offset(L.R(0.006f));
-    };
-    if (plane.kind == PlaneKind::Jet) {
-        if (plane.artVariant == 2)
-            return poly({{0.13f, 0.02f}, {0.10f, 0.17f}, {0.17f, 0.185f}, {0.36f, 0.05f}});
-        return poly({{0.005f, 0.02f}, {0.03f, 0.17f}, {0.085f, 0.18f}, {0.20f, 0.03f}});
+    switch (TailOf(plane)) {
+    case TailShape::Round: {
+        float start = FinStart(job), lift = FinLift(job);
+        Shape root = FinPolygon(job, height, {{0.0f, 0.015f}, {0.16f, 0.03f}, {0.1f, 0.06f}, {0.01f, 0.06f}});
+        return root.Union(Shape::Ellipse(L.P(start + 0.06f, lift + 0.075f * height), L.R(0.066f), L.R(0.075f * height)));
     }
+    case TailShape::Square:
+        return FinPolygon(job, height, {{0.0f, 0.015f}, {-0.004f, 0.14f}, {0.075f, 0.15f}, {0.10f, 0.12f}, {0.16f, 0.03f}});
+    case TailShape::Swept:
+        return FinPolygon(job, height, {{0.0f, 0.02f}, {0.03f, 0.17f}, {0.085f, 0.18f}, {0.20f, 0.03f}});
+    case TailShape::High:
+        return FinPolygon(job, height, {{0.0f, 0.02f}, {0.065f, 0.22f}, {0.13f, 0.225f}, {0.24f, 0.03f}});
+    case TailShape::Twin: return EndPlate(job, height);
+    case TailShape::Tailless:
+        return FinPolygon(job, height, {{0.0f, 0.02f}, {-0.03f, 0.17f}, {0.04f, 0.185f}, {0.23f, 0.05f}});
+    case TailShape::Usual: break;
+    }
+    if (plane.kind == PlaneKind::Jet)
+        return FinPolygon(job, height, {{0.0f, 0.02f}, {0.025f, 0.17f}, {0.08f, 0.18f}, {0.195f, 0.03f}});
     if (plane.kind == PlaneKind::Bomber)
-        return poly({{0.005f, 0.03f}, {0.0f, 0.15f}, {0.03f, 0.195f}, {0.09f, 0.195f}, {0.12f, 0.15f}, {0.20f, 0.05f}});
-    float start = plane.artVariant == 2 ? 0.065f : 0.01f;
-    return poly({{start, 0.015f}, {start - 0.006f, 0.10f}, {start + 0.015f, 0.145f}, {start + 0.06f, 0.155f},
-                 {start + 0.09f, 0.12f}, {start + 0.15f, 0.03f}});
+        return FinPolygon(job, height,
+                          {{0.0f, 0.03f}, {-0.005f, 0.15f}, {0.025f, 0.195f}, {0.085f, 0.195f}, {0.115f, 0.15f}, {0.195f, 0.05f}});
+    return FinPolygon(job, height,
+                      {{0.0f, 0.015f}, {-0.006f, 0.10f}, {0.015f, 0.145f}, {0.06f, 0.155f}, {0.09f, 0.12f}, {0.15f, 0.03f}});
+}
+
+void PaintFin(Job& job, const Shape& fin, float dim) {
+    Shape::Bounds box = fin.GetBounds();
+    job.canvas.Fill(fin, [&job, box, dim](Vec2 p) {
+        float t = 1.0f - (p.y - box.minY) / std::max(box.maxY - box.minY, 1.0f);
+        return Canvas::Shade(Lit(job.Surface(job.layout.U(p), job.layout.V(p)), 0.45f + 0.35f * t), dim);
+    });
 }
 
 void Fin(Job& job) {
     const Layout& L = job.layout;
-    float height = job.dice.Next(0.93f, 1.07f);
+    job.finHeight = job.plane.shape.finHeight * job.dice.Next(0.93f, 1.07f);
+    float height = job.finHeight;
     Shape fin = FinShape(job, height);
-    Shape::Bounds box = fin.GetBounds();
-    job.canvas.Fill(fin, [&job, box](Vec2 p) {
-        float t = 1.0f - (p.y - box.minY) / std::max(box.maxY - box.minY, 1.0f);
-        return Lit(job.Surface(job.layout.U(p), job.layout.V(p)), 0.45f + 0.35f * t);
-    });
+    if (TailOf(job.plane) == TailShape::Twin) {
+        // The far fin shows a little ahead and above; the near one is painted over the tailplane.
+        Shape far = fin.Translated({L.R(0.03f), -L.R(0.012f)});
+        PaintFin(job, far, 0.75f);
+        job.AddToSilhouette(far);
+        return;
+    }
+    PaintFin(job, fin, 1.0f);
     // The rudder hinge line.
-    float hingeU = job.plane.kind == PlaneKind::Jet ? 0.06f : 0.045f + (job.plane.artVariant == 2 ? 0.055f : 0.0f);
-    if (job.plane.kind != PlaneKind::Jet || job.plane.artVariant != 2)
+    Shape::Bounds box = fin.GetBounds();
+    float hingeU = FinStart(job) + (job.plane.kind == PlaneKind::Jet ? 0.055f : 0.035f);
+    if (TailOf(job.plane) != TailShape::Tailless)
         job.canvas.Fill(Shape::Capsule(L.P(hingeU, 0.02f), L.P(hingeU - 0.01f, 0.17f * height), std::max(0.4f, L.R(0.002f)))
                             .Intersect(fin), Canvas::WithAlpha(job.livery.outline, 0.45f));
     Insignia::PaintTail(job.canvas, job.plane.nation, fin, box);
@@ -322,32 +381,66 @@ void Fin(Job& job) {
 void Tailplane(Job& job) {
     const Layout& L = job.layout;
     const PlaneSpec& plane = job.plane;
-    if (plane.kind == PlaneKind::Jet && plane.artVariant == 2) return;  // tailless
-    float u = plane.kind == PlaneKind::Bomber ? 0.08f : 0.075f;
-    float v = job.profile.Centre(0.08f) + 0.004f;
+    TailShape tail = TailOf(plane);
+    if (tail == TailShape::Tailless) return;
+    float start = FinStart(job);
+    float u = start + (plane.kind == PlaneKind::Bomber ? 0.075f : 0.065f);
+    float v = job.profile.Centre(u) + 0.004f;
     float rx = plane.kind == PlaneKind::Bomber ? 0.085f : 0.07f;
-    if (plane.kind == PlaneKind::Jet && plane.artVariant == 0) v = 0.095f, u = 0.11f, rx = 0.065f;
-    if (plane.artVariant == 2 && plane.kind == PlaneKind::Fighter) u = 0.13f;
-    Shape tail = Shape::Ellipse(L.P(u, v), L.R(rx), L.R(0.012f));
-    job.canvas.Fill(tail, [&job](Vec2 p) { return Lit(job.Surface(job.layout.U(p), job.layout.V(p)), 0.55f); });
-    job.canvas.Fill(tail.Outline(std::max(0.8f, L.R(0.003f))), Canvas::WithAlpha(job.livery.outline, 0.5f));
-    job.AddToSilhouette(tail);
+    if (tail == TailShape::High) {
+        u = start + 0.125f, v = FinLift(job) + 0.19f * job.finHeight, rx = 0.062f;
+    } else if (tail == TailShape::Usual && plane.kind == PlaneKind::Jet && plane.artVariant == 0) {
+        u = 0.11f, v = 0.095f, rx = 0.065f;
+    }
+    Shape tailplane = Shape::Ellipse(L.P(u, v), L.R(rx), L.R(0.012f));
+    job.canvas.Fill(tailplane, [&job](Vec2 p) { return Lit(job.Surface(job.layout.U(p), job.layout.V(p)), 0.55f); });
+    job.canvas.Fill(tailplane.Outline(std::max(0.8f, L.R(0.003f))), Canvas::WithAlpha(job.livery.outline, 0.5f));
+    job.AddToSilhouette(tailplane);
+    if (tail == TailShape::Twin) {
+        Shape plate = EndPlate(job, job.finHeight);
+        PaintFin(job, plate, 1.0f);
+        job.canvas.Fill(plate.Outline(std::max(0.8f, L.R(0.003f))), Canvas::WithAlpha(job.livery.outline, 0.5f));
+        Insignia::PaintTail(job.canvas, plane.nation, plate, plate.GetBounds());
+        job.AddToSilhouette(plate);
+    }
+}
+
+// The near wing's outline, seen a little from below: the root along the fuselage, the tip below it.
+struct WingPlan {
+    float leading;    // the root's leading edge, u
+    float rootChord;
+    float tipChord;
+    float span;       // how far below the root the tip shows
+};
+
+WingPlan UsualWing(const PlaneSpec& plane) {
+    switch (plane.kind) {
+    case PlaneKind::Bomber: return {0.66f, 0.30f, 0.15f, 0.08f};
+    case PlaneKind::Jet: return plane.artVariant == 2 ? WingPlan{0.64f, 0.36f, 0.12f, 0.12f} : WingPlan{0.66f, 0.25f, 0.075f, 0.09f};
+    case PlaneKind::Fighter: break;
+    }
+    return {0.72f, 0.28f, 0.10f, 0.058f};
+}
+
+// The height of the wing root on the fuselage, where it meets it.
+float WingRootV(const Job& job) {
+    WingPlan plan = UsualWing(job.plane);
+    float u = plan.leading + job.plane.shape.wingAt - plan.rootChord * 0.5f;
+    float across = job.plane.shape.wing == WingHeight::High ? 0.78f : job.plane.shape.wing == WingHeight::Mid ? 0.5f : 0.25f;
+    return job.profile.Bottom(u) + (job.profile.Top(u) - job.profile.Bottom(u)) * across;
 }
 
 Shape WingShape(const Job& job) {
     const Layout& L = job.layout;
-    const PlaneSpec& plane = job.plane;
-    std::vector<Vec2> uv;
-    if (plane.kind == PlaneKind::Jet) {
-        if (plane.artVariant == 2)
-            uv = {{0.66f, -0.02f}, {0.40f, -0.11f}, {0.30f, -0.11f}, {0.34f, -0.03f}};
-        else
-            uv = {{0.66f, -0.025f}, {0.44f, -0.115f}, {0.365f, -0.115f}, {0.41f, -0.035f}};
-    } else if (plane.kind == PlaneKind::Bomber) {
-        uv = {{0.66f, -0.025f}, {0.60f, -0.105f}, {0.45f, -0.11f}, {0.36f, -0.04f}};
-    } else {
-        uv = {{0.72f, -0.03f}, {0.66f, -0.088f}, {0.56f, -0.092f}, {0.44f, -0.04f}};
-    }
+    WingPlan plan = UsualWing(job.plane);
+    float leading = plan.leading + job.plane.shape.wingAt;
+    float root = WingRootV(job);
+    // The tip trails the root by the taper and, on a swept wing, by the sweep.
+    float back = 0.06f + 0.23f * std::tan(job.plane.shape.sweep * kPi / 180.0f);
+    std::vector<Vec2> uv{{leading, root},
+                         {leading - back, root - plan.span},
+                         {leading - back - plan.tipChord, root - plan.span - 0.004f},
+                         {leading - plan.rootChord, root - 0.01f}};
     std::vector<Vec2> points;
     for (Vec2 q : uv) points.push_back(L.P(q.x, q.y));
     return Shape::Polygon(std::move(points)).Offset(L.R(0.008f));
@@ -383,6 +476,7 @@ void PropellerDisc(Job& job, Vec2 hub, float radius) {
         float d = std::fabs(p.y - c.y) / ry;
         return Canvas::WithAlpha(grey, 0.4f * (1.0f - 0.6f * d));
     }, std::max(1.5f, rx * 0.3f));
+    job.Reach(Shape::Ellipse(c, rx, ry));
     job.canvas.Fill(Shape::Ellipse(c, rx, ry).Outline(std::max(0.8f, L.R(0.004f))),
                     Canvas::WithAlpha(Canvas::Rgb(236, 204, 70), 0.4f));
 }
@@ -403,6 +497,7 @@ void Flame(Job& job, Vec2 nozzle, float radius, float length) {
     Vec2 start = L.P(nozzle.x, nozzle.y);
     Vec2 end = L.P(nozzle.x - length, nozzle.y);
     job.canvas.Fill(Shape::Circle(start, L.R(radius * 2.2f)), Canvas::Rgb(255, 150, 40, 0.22f), L.R(radius * 2.0f));
+    job.Reach(Shape::TaperedCapsule(start, L.R(radius), end, L.R(radius * 0.2f)));
     job.canvas.Fill(Shape::TaperedCapsule(start, L.R(radius), end, L.R(radius * 0.2f)),
                     [start, end](Vec2 p) {
                         float t = std::clamp((start.x - p.x) / std::max(start.x - end.x, 1.0f), 0.0f, 1.0f);
@@ -472,12 +567,16 @@ void Fuselage(Job& job) {
     }
 }
 
+// The propeller keeps about its size on a short plane, so it is larger in plane lengths there.
+float PropellerRadius(const PlaneSpec& plane) { return std::min(0.26f, 0.2f / std::sqrt(plane.shape.length)); }
+
 void InlineNose(Job& job) {
     const Layout& L = job.layout;
     // Exhaust stubs along the cowling.
     for (int i = 0; i < 4; ++i) {
         float u = 0.815f + 0.022f * static_cast<float>(i);
-        Shape stub = Shape::RoundedBox(L.P(u, 0.022f), L.P(u + 0.014f, 0.010f), L.R(0.003f));
+        float depth = job.plane.shape.depth;
+        Shape stub = Shape::RoundedBox(L.P(u, 0.022f * depth), L.P(u + 0.014f, 0.010f * depth), L.R(0.003f));
         job.canvas.Fill(stub, Canvas::Rgb(48, 40, 36));
     }
     // Radiator scoop under the wing root.
@@ -486,7 +585,7 @@ void InlineNose(Job& job) {
     job.canvas.Fill(scoop, [&job](Vec2 p) { return Canvas::Shade(job.BodyAt(p), 0.8f); });
     job.AddToSilhouette(scoop);
     Spinner(job, 0.955f, job.profile.Centre(0.945f), 0.05f, 0.03f);
-    PropellerDisc(job, {0.99f, job.profile.Centre(0.945f)}, 0.2f);
+    PropellerDisc(job, {0.99f, job.profile.Centre(0.945f)}, PropellerRadius(job.plane));
 }
 
 void RadialNose(Job& job) {
@@ -505,7 +604,7 @@ void RadialNose(Job& job) {
     job.canvas.Fill(Shape::Ellipse(L.P(nose + 0.004f, c), L.R(0.012f), L.R(h * 0.85f)), Canvas::Rgb(38, 36, 34));
     job.AddToSilhouette(ring);
     Spinner(job, nose + 0.018f, c, 0.022f, 0.022f);
-    PropellerDisc(job, {nose + 0.03f, c}, 0.2f);
+    PropellerDisc(job, {nose + 0.03f, c}, PropellerRadius(job.plane));
 }
 
 void BiplaneRigging(Job& job) {
@@ -519,11 +618,12 @@ void BiplaneRigging(Job& job) {
     job.canvas.Fill(wheel, Canvas::Rgb(30, 30, 32));
     job.canvas.Fill(Shape::Circle(L.P(0.735f, -0.158f), L.R(0.013f)), Canvas::Rgb(150, 150, 150));
     job.canvas.Fill(Shape::Capsule(L.P(0.10f, 0.0f), L.P(0.085f, -0.03f), w * 0.8f), strut);
-    // Interplane struts and the cabane, then the upper wing over them.
-    job.canvas.Fill(Shape::Capsule(L.P(0.62f, -0.05f), L.P(0.66f, 0.115f), w), strut);
-    job.canvas.Fill(Shape::Capsule(L.P(0.50f, -0.05f), L.P(0.54f, 0.115f), w), strut);
-    job.canvas.Fill(Shape::Capsule(L.P(0.74f, 0.07f), L.P(0.72f, 0.115f), w), strut);
-    Shape upper = Shape::RoundedBox(L.P(0.47f, 0.135f), L.P(0.83f, 0.112f), L.R(0.012f));
+    // Interplane struts and the cabane, then the upper wing over them, clear of a deep fuselage.
+    float up = (job.plane.shape.depth - 1.0f) * 0.075f;
+    job.canvas.Fill(Shape::Capsule(L.P(0.62f, -0.05f), L.P(0.66f, 0.115f + up), w), strut);
+    job.canvas.Fill(Shape::Capsule(L.P(0.50f, -0.05f), L.P(0.54f, 0.115f + up), w), strut);
+    job.canvas.Fill(Shape::Capsule(L.P(0.74f, 0.07f + up), L.P(0.72f, 0.115f + up), w), strut);
+    Shape upper = Shape::RoundedBox(L.P(0.47f, 0.135f + up), L.P(0.83f, 0.112f + up), L.R(0.012f));
     job.canvas.Fill(upper, [&job](Vec2 p) { return Lit(job.Surface(job.layout.U(p), job.layout.V(p)), 0.7f); });
     job.canvas.Fill(upper.Outline(std::max(0.8f, L.R(0.003f))), Canvas::WithAlpha(job.livery.outline, 0.6f));
     job.AddToSilhouette(upper.Union(wheel));
@@ -561,15 +661,17 @@ void PaintFighter(Job& job) {
 void FarWing(Job& job) {
     const Layout& L = job.layout;
     std::vector<Vec2> points;
+    // It rises with a higher wing root, but less: it is seen over the spine either way.
+    float shift = job.plane.shape.wingAt, lift = 0.35f * (WingRootV(job) + 0.025f);
     for (Vec2 q : std::vector<Vec2>{{0.64f, 0.04f}, {0.61f, 0.122f}, {0.49f, 0.125f}, {0.38f, 0.04f}})
-        points.push_back(L.P(q.x, q.y));
+        points.push_back(L.P(q.x + shift, q.y + lift));
     Shape wing = Shape::Polygon(std::move(points)).Offset(L.R(0.006f));
     job.canvas.Fill(wing, [&job](Vec2 p) {
         return Canvas::Shade(Lit(job.Surface(job.layout.U(p), job.layout.V(p)), 0.5f), 0.78f);
     });
     job.canvas.Fill(wing.Outline(std::max(0.8f, L.R(0.003f))), Canvas::WithAlpha(job.livery.outline, 0.5f));
     job.AddToSilhouette(wing);
-    Nacelle(job, 0.55f, 0.75f, 0.1f, 0.03f, false, true);
+    Nacelle(job, 0.55f + shift, 0.75f + shift, 0.1f + lift, 0.03f, false, true);
 }
 
 void PaintBomber(Job& job) {
@@ -583,7 +685,8 @@ void PaintBomber(Job& job) {
                             job.layout.R(0.034f));
     Tailplane(job);
     Wing(job);
-    Nacelle(job, 0.50f, 0.72f, -0.058f, 0.036f, false, false);
+    float shift = job.plane.shape.wingAt;
+    Nacelle(job, 0.50f + shift, 0.72f + shift, WingRootV(job) - 0.033f, 0.036f, false, false);
 }
 
 void PaintJet(Job& job) {
@@ -592,7 +695,8 @@ void PaintJet(Job& job) {
     Fin(job);
     float canopyU = plane.artVariant == 2 ? 0.74f : 0.73f;
     Canopy(job, canopyU, job.profile.Top(canopyU) - 0.01f, 0.07f, 0.034f, 1);
-    if (plane.artVariant == 1) Nacelle(job, 0.44f, 0.68f, -0.03f, 0.03f, true, true);
+    float shift = plane.shape.wingAt;
+    if (plane.artVariant == 1) Nacelle(job, 0.44f + shift, 0.68f + shift, WingRootV(job) - 0.005f, 0.03f, true, true);
     Fuselage(job);
     Insignia::PaintFuselage(job.canvas, plane.nation, L.P(0.36f, job.profile.Centre(0.36f)), L.R(0.034f));
     Tailplane(job);
@@ -608,12 +712,24 @@ void PaintJet(Job& job) {
     }
     Wing(job);
     if (plane.artVariant == 1) {
-        Nacelle(job, 0.40f, 0.64f, -0.075f, 0.034f, true, false);
+        Nacelle(job, 0.40f + shift, 0.64f + shift, WingRootV(job) - 0.05f, 0.034f, true, false);
     } else {
         Nozzle(job, tail, centre, (job.profile.Top(tail) - job.profile.Bottom(tail)) * 0.45f);
         float radius = (job.profile.Top(tail) - job.profile.Bottom(tail)) * 0.38f;
         Flame(job, {tail - 0.004f, centre}, radius, plane.artVariant == 2 ? 0.16f : 0.13f);
     }
+}
+
+// The picture cut down to what its parts reach. The box is measured from the shapes in plane
+// lengths, not from the pixels, so a plane's flight and menu pictures keep the same world size.
+Canvas TrimmedToReach(const Canvas& canvas, const Shape::Bounds& reach, float scale, float planeLength) {
+    // Room for the rim and the soft edge: 0.025 world units, two and a half pixels of a flight picture.
+    const float margin = 0.025f / planeLength;
+    float left = reach.minX / scale - margin, right = reach.maxX / scale + margin;
+    float top = reach.minY / scale - margin, bottom = reach.maxY / scale + margin;
+    int x = static_cast<int>(std::floor(left * scale)), y = static_cast<int>(std::floor(top * scale));
+    return canvas.Cropped(x, y, static_cast<int>(std::ceil((right - left) * scale)),
+                          static_cast<int>(std::ceil((bottom - top) * scale)));
 }
 
 }  // namespace
@@ -627,13 +743,14 @@ float PlanePainter::LengthOf(PlaneKind kind) {
     return kFighterLength;
 }
 
+float PlanePainter::LengthOf(const PlaneSpec& plane) { return LengthOf(plane.kind) * plane.shape.length; }
+
 Canvas PlanePainter::Paint(const PlaneSpec& plane, float pixelsPerUnit) {
-    float scale = LengthOf(plane.kind) * pixelsPerUnit;
-    Extent extent = ExtentFor(plane);
-    int width = static_cast<int>(std::ceil(scale * (1.0f + extent.left + extent.right)));
-    int height = static_cast<int>(std::ceil(scale * (extent.top - extent.bottom)));
+    float scale = LengthOf(plane) * pixelsPerUnit;
+    int width = static_cast<int>(std::ceil(scale * (1.0f + kRoomLeft + kRoomRight)));
+    int height = static_cast<int>(std::ceil(scale * (kRoomUp + kRoomDown)));
     Canvas canvas(width, height);
-    Layout layout{scale, {scale * extent.left, scale * extent.top}};
+    Layout layout{scale, {scale * kRoomLeft, scale * kRoomUp}};
     Livery livery = Livery::For(plane);
     float pixel = 1.0f / scale;
     Job job{plane, livery, layout, ProfileFor(plane), Camouflage(livery.pattern, plane.id, pixel), canvas, pixel,
@@ -646,7 +763,7 @@ Canvas PlanePainter::Paint(const PlaneSpec& plane, float pixelsPerUnit) {
     // A dark rim just outside the solid parts keeps the plane readable against sky and clouds.
     float rim = std::max(1.0f, scale / 140.0f);
     canvas.Fill(job.silhouette.Offset(rim).Subtract(job.silhouette), livery.outline);
-    return canvas;
+    return TrimmedToReach(canvas, job.reach, scale, LengthOf(plane));
 }
 
 }  // namespace propwash::art

@@ -57,8 +57,12 @@ Cache& Sprites() {
 
 // Everything that changes a plane's picture, so that two different records never share one.
 std::string PlaneKey(const char* prefix, const PlaneSpec& plane) {
+    const PlaneShape& shape = plane.shape;
     return std::string(prefix) + std::to_string(plane.id) + "|" + plane.nation + "|" + plane.rarity + "|" +
-           std::to_string(static_cast<int>(plane.kind)) + "|" + std::to_string(plane.artVariant);
+           std::to_string(static_cast<int>(plane.kind)) + "|" + std::to_string(plane.artVariant) + "|" +
+           std::to_string(shape.length) + "|" + std::to_string(shape.depth) + "|" + std::to_string(shape.wingAt) + "|" +
+           std::to_string(static_cast<int>(shape.wing)) + "|" + std::to_string(shape.sweep) + "|" +
+           std::to_string(static_cast<int>(shape.tail)) + "|" + std::to_string(shape.finHeight);
 }
 
 SpritePtr Mirrored(const platform::Sprite& source, const std::string& name) {

@@ -67,6 +67,65 @@ bool ReadKind(const json& plane, PlaneKind& out, std::string& error) {
     return true;
 }
 
+// A number of the "shape" object within [lo, hi]; absent keeps the default.
+bool ReadShapeNumber(const json& shape, const char* key, float lo, float hi, float& out, std::string& error) {
+    auto it = shape.find(key);
+    if (it == shape.end()) return true;
+    double value = it->is_number() ? it->get<double>() : NAN;
+    if (!std::isfinite(value) || value < lo || value > hi) {
+        std::ostringstream message;
+        message << "shape." << key << " must be a number from " << lo << " to " << hi;
+        error = message.str();
+        return false;
+    }
+    out = static_cast<float>(value);
+    return true;
+}
+
+template <typename Enum, std::size_t N>
+bool ReadShapeWord(const json& shape, const char* key, const std::array<const char*, N>& words, Enum& out,
+                   std::string& error) {
+    auto it = shape.find(key);
+    if (it == shape.end()) return true;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (it->is_string() && it->get<std::string>() == words[i]) {
+            out = static_cast<Enum>(i);
+            return true;
+        }
+    }
+    error = std::string("shape.") + key + " must be one of";
+    for (std::size_t i = 0; i < N; ++i) error += std::string(i == 0 ? " " : ", ") + words[i];
+    return false;
+}
+
+constexpr std::array<const char*, 3> kWingHeights{"low", "mid", "high"};
+constexpr std::array<const char*, 7> kTailShapes{"usual", "round", "square", "swept", "high", "twin", "tailless"};
+
+bool ReadShape(const json& plane, PlaneShape& out, std::string& error) {
+    auto it = plane.find("shape");
+    if (it == plane.end()) return true;
+    if (!it->is_object()) {
+        error = "shape must be an object";
+        return false;
+    }
+    for (const auto& [key, value] : it->items()) {
+        static constexpr std::array<const char*, 7> kKeys{"length", "depth", "wingAt", "wing", "sweep", "tail", "finHeight"};
+        if (std::find_if(kKeys.begin(), kKeys.end(), [&key](const char* k) { return key == k; }) == kKeys.end()) {
+            error = "shape has an unknown field \"" + key + "\"";
+            return false;
+        }
+    }
+    const json& shape = *it;
+    using S = PlaneShape;
+    return ReadShapeNumber(shape, "length", S::kMinLength, S::kMaxLength, out.length, error) &&
+           ReadShapeNumber(shape, "depth", S::kMinDepth, S::kMaxDepth, out.depth, error) &&
+           ReadShapeNumber(shape, "wingAt", -S::kMaxWingShift, S::kMaxWingShift, out.wingAt, error) &&
+           ReadShapeWord(shape, "wing", kWingHeights, out.wing, error) &&
+           ReadShapeNumber(shape, "sweep", 0.0f, S::kMaxSweep, out.sweep, error) &&
+           ReadShapeWord(shape, "tail", kTailShapes, out.tail, error) &&
+           ReadShapeNumber(shape, "finHeight", S::kMinFin, S::kMaxFin, out.finHeight, error);
+}
+
 bool ReadLists(const json& plane, std::vector<int>& out, std::string& error) {
     auto it = plane.find("rarityLists");
     if (it == plane.end() || !it->is_array()) {
@@ -104,6 +163,7 @@ bool ReadFields(const json& plane, PlaneSpec& planeSpec, std::string& error) {
         }
         planeSpec.artVariant = variant->get<int>();
     }
+    if (!ReadShape(plane, planeSpec.shape, error)) return false;
     auto jet = plane.find("isReactive");
     if (jet == plane.end() || !jet->is_boolean()) {
         error = "isReactive must be true or false";

@@ -10,6 +10,30 @@ namespace propwash {
 // How a plane is drawn; the flight never reads it.
 enum class PlaneKind { Fighter, Bomber, Jet };
 
+// Where the wing meets the fuselage, seen from the side.
+enum class WingHeight { Low, Mid, High };
+// The tail's outline: the kind's usual fin, a rounded (elliptic) one, a square-topped one, a fin leaning
+// back, a tall swept fin with the tailplane high on it, twin end-plate fins, or no tailplane at all.
+enum class TailShape { Usual, Round, Square, Swept, High, Twin, Tailless };
+
+// The few proportions that tell one plane's silhouette from another's (the "shape" object of
+// data/planes.json); the defaults draw the kind's usual plane.
+struct PlaneShape {
+    float length = 1.0f;     // share of the kind's usual length; the flight's collider follows it
+    float depth = 1.0f;      // fuselage depth, as a share of the usual
+    float wingAt = 0.0f;     // the wing moved forward (+) or back (-), in plane lengths
+    WingHeight wing = WingHeight::Low;
+    float sweep = 0.0f;      // degrees the wing leans back beyond its taper
+    TailShape tail = TailShape::Usual;
+    float finHeight = 1.0f;  // share of the usual fin height
+
+    static constexpr float kMinLength = 0.5f, kMaxLength = 1.3f;
+    static constexpr float kMinDepth = 0.6f, kMaxDepth = 1.8f;
+    static constexpr float kMaxWingShift = 0.15f;
+    static constexpr float kMaxSweep = 50.0f;
+    static constexpr float kMinFin = 0.6f, kMaxFin = 1.5f;
+};
+
 // One plane template of the catalogue (data/planes.json). The flight values keep the names of the
 // menu's `Plane` record so that the record is filled field by field.
 struct PlaneSpec {
@@ -18,6 +42,7 @@ struct PlaneSpec {
     std::string nation;           // "GER", "USA", "RUS", "BRI", "JAP", "CHE" or "ITA"
     PlaneKind kind = PlaneKind::Fighter;
     int artVariant = 0;           // 0..2, picks a silhouette of the kind (see data/README.md)
+    PlaneShape shape;             // its proportions within the kind
     std::string rarity;           // "common", "rare", "veryRare", "legendary" or "winter"
     float startSpeed = 0.0f;      // km/h
     float maxSpeed = 0.0f;        // km/h

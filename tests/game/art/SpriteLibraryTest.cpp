@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
+#include <string>
 
 #include "game/art/SpriteLibrary.h"
 #include "game/content/PlaneCatalogue.h"
@@ -68,7 +71,8 @@ TEST(SpriteLibrary, EveryPlaneHasASolidPictureOfAPlaneSize) {
         EXPECT_EQ(sprite->pixels.size(), static_cast<std::size_t>(sprite->width * sprite->height));
         EXPECT_GT(OpaqueShare(*sprite), 0.12) << "too little of the picture is painted";
         float length = sprite->WorldWidth();
-        float expected = plane.kind == PlaneKind::Bomber ? 2.1f : plane.kind == PlaneKind::Jet ? 1.7f : 1.6f;
+        float usual = plane.kind == PlaneKind::Bomber ? 2.1f : plane.kind == PlaneKind::Jet ? 1.7f : 1.6f;
+        float expected = usual * plane.shape.length;
         EXPECT_GE(length, expected) << "the plane must fit in its picture";
         EXPECT_LE(length, expected * 1.25f) << "the picture is much wider than the plane";
         EXPECT_GT(sprite->WorldHeight(), 0.3f);
@@ -82,6 +86,80 @@ TEST(SpriteLibrary, PlanePicturesDifferBetweenNationsAndKinds) {
     std::set<std::vector<std::uint32_t>> distinct;
     for (const PlaneSpec& plane : Shipped().Planes()) distinct.insert(SpriteLibrary::Plane(plane)->pixels);
     EXPECT_EQ(distinct.size(), Shipped().Planes().size());
+}
+
+// Which pixels of a flight picture are solid (alpha above half), centred on a width x height field
+// as the flight centres a picture on its plane.
+std::vector<bool> CentredMask(const Sprite& sprite, int width, int height) {
+    std::vector<bool> mask(static_cast<std::size_t>(width) * height, false);
+    int left = (width - sprite.width) / 2, top = (height - sprite.height) / 2;
+    for (int y = 0; y < sprite.height; ++y)
+        for (int x = 0; x < sprite.width; ++x)
+            mask[static_cast<std::size_t>(y + top) * width + x + left] =
+                Alpha(sprite.pixels[static_cast<std::size_t>(y) * sprite.width + x]) > 127;
+    return mask;
+}
+
+// Pixels solid in one silhouette only, as a share of the pixels solid in either.
+double SilhouetteDifference(const Sprite& a, const Sprite& b) {
+    int width = std::max(a.width, b.width), height = std::max(a.height, b.height);
+    std::vector<bool> ma = CentredMask(a, width, height), mb = CentredMask(b, width, height);
+    long differing = 0, either = 0;
+    for (std::size_t i = 0; i < ma.size(); ++i) {
+        differing += ma[i] != mb[i];
+        either += ma[i] || mb[i];
+    }
+    return either == 0 ? 0.0 : static_cast<double>(differing) / static_cast<double>(either);
+}
+
+TEST(SpriteLibrary, NoTwoPlanesShareASilhouette) {
+    const auto& planes = Shipped().Planes();
+    ASSERT_FALSE(planes.empty());
+    double closest = 1.0;
+    std::string closestPair;
+    for (std::size_t i = 0; i < planes.size(); ++i) {
+        for (std::size_t j = i + 1; j < planes.size(); ++j) {
+            // Both at the flight's scale, so a short plane differs from a long one as it does in the air.
+            double difference = SilhouetteDifference(*SpriteLibrary::Plane(planes[i]), *SpriteLibrary::Plane(planes[j]));
+            if (difference < closest) closest = difference, closestPair = planes[i].name + " and " + planes[j].name;
+            EXPECT_GE(difference, 0.05) << planes[i].name << " and " << planes[j].name << " differ in "
+                                        << difference * 100.0 << " % of their pixels";
+        }
+    }
+    std::printf("the closest two silhouettes, %s, differ in %.1f %% of their pixels\n", closestPair.c_str(), closest * 100.0);
+}
+
+TEST(SpriteLibrary, EveryShapeFieldChangesTheSilhouette) {
+    struct Case {
+        const char* what;
+        PlaneKind kind;
+        int artVariant;
+        std::function<void(PlaneShape&)> change;
+    };
+    std::vector<Case> cases{
+        {"shorter", PlaneKind::Fighter, 0, [](PlaneShape& s) { s.length = 0.8f; }},
+        {"deeper", PlaneKind::Fighter, 1, [](PlaneShape& s) { s.depth = 1.4f; }},
+        {"wing further back", PlaneKind::Fighter, 0, [](PlaneShape& s) { s.wingAt = -0.1f; }},
+        {"high wing", PlaneKind::Bomber, 0, [](PlaneShape& s) { s.wing = WingHeight::High; }},
+        {"swept wing", PlaneKind::Jet, 0, [](PlaneShape& s) { s.sweep = 40.0f; }},
+        {"taller fin", PlaneKind::Fighter, 0, [](PlaneShape& s) { s.finHeight = 1.4f; }},
+        {"round fin", PlaneKind::Fighter, 0, [](PlaneShape& s) { s.tail = TailShape::Round; }},
+        {"high tail", PlaneKind::Jet, 0, [](PlaneShape& s) { s.tail = TailShape::High; }},
+        {"twin fins", PlaneKind::Bomber, 1, [](PlaneShape& s) { s.tail = TailShape::Twin; }},
+        {"no tailplane", PlaneKind::Jet, 1, [](PlaneShape& s) { s.tail = TailShape::Tailless; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaneSpec plane = Shipped().Planes()[1];
+        plane.kind = c.kind;
+        plane.artVariant = c.artVariant;
+        plane.shape = PlaneShape{};
+        const Sprite& usual = *SpriteLibrary::Plane(plane);
+        EXPECT_EQ(SilhouetteDifference(usual, usual), 0.0);
+        c.change(plane.shape);
+        // One field alone may change only a small part (a fin), but it must change it visibly.
+        EXPECT_GE(SilhouetteDifference(usual, *SpriteLibrary::Plane(plane)), 0.015);
+    }
 }
 
 TEST(SpriteLibrary, OpponentsAreThePlayerPlanesMirrored) {

@@ -106,6 +106,16 @@ TEST(PlaneCatalogue, RefusesDataThatWouldBreakTheGame) {
          },
          "the rarity list \"winter\" is empty"},
         {"variant out of range", [&](json& j) { plane(j, 1)["artVariant"] = 7; }, "plane 1: artVariant must be 0, 1 or 2"},
+        {"shape not an object", [&](json& j) { plane(j, 2)["shape"] = 1.2; }, "plane 2: shape must be an object"},
+        {"shape length too small", [&](json& j) { plane(j, 2)["shape"] = {{"length", 0.1}}; },
+         "plane 2: shape.length must be a number from 0.5 to 1.3"},
+        {"shape depth as text", [&](json& j) { plane(j, 3)["shape"] = {{"depth", "deep"}}; },
+         "plane 3: shape.depth must be a number from 0.6 to 1.8"},
+        {"shape sweep negative", [&](json& j) { plane(j, 3)["shape"] = {{"sweep", -10}}; }, "plane 3: shape.sweep must be"},
+        {"shape unknown tail", [&](json& j) { plane(j, 4)["shape"] = {{"tail", "forked"}}; },
+         "plane 4: shape.tail must be one of usual, round, square, swept, high, twin, tailless"},
+        {"shape unknown wing", [&](json& j) { plane(j, 4)["shape"] = {{"wing", "gull"}}; }, "plane 4: shape.wing must be one of low, mid, high"},
+        {"shape misspelt field", [&](json& j) { plane(j, 4)["shape"] = {{"lenght", 0.9}}; }, "plane 4: shape has an unknown field \"lenght\""},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,6 +130,28 @@ TEST(PlaneCatalogue, RefusesDataThatWouldBreakTheGame) {
     PlaneCatalogue notJson;
     EXPECT_FALSE(notJson.LoadFromText("{\"planes\": [1, 2"));
     EXPECT_EQ(notJson.Error(), "not valid JSON");
+}
+
+TEST(PlaneCatalogue, ReadsAPlanesShapeAndKeepsTheKindsUsualOneWithoutIt) {
+    json text = json::parse(ShippedText());
+    json& first = text["planes"][1];
+    first["shape"] = {{"length", 0.75}, {"depth", 1.4}, {"wingAt", -0.05}, {"wing", "high"},
+                      {"sweep", 30}, {"tail", "twin"}, {"finHeight", 1.2}};
+    text["planes"][2].erase("shape");
+    PlaneCatalogue catalogue;
+    ASSERT_TRUE(catalogue.LoadFromText(text.dump())) << catalogue.Error();
+    const PlaneShape& shape = catalogue.Find(1)->shape;
+    EXPECT_FLOAT_EQ(shape.length, 0.75f);
+    EXPECT_FLOAT_EQ(shape.depth, 1.4f);
+    EXPECT_FLOAT_EQ(shape.wingAt, -0.05f);
+    EXPECT_EQ(shape.wing, WingHeight::High);
+    EXPECT_FLOAT_EQ(shape.sweep, 30.0f);
+    EXPECT_EQ(shape.tail, TailShape::Twin);
+    EXPECT_FLOAT_EQ(shape.finHeight, 1.2f);
+    const PlaneShape& plain = catalogue.Find(2)->shape;
+    EXPECT_EQ(plain.length, 1.0f);
+    EXPECT_EQ(plain.wing, WingHeight::Low);
+    EXPECT_EQ(plain.tail, TailShape::Usual);
 }
 
 TEST(PlaneCatalogue, ReadsFromTheContentFolderOrAnExplicitFile) {
