@@ -180,6 +180,15 @@ bool ParseAdmin(const std::string& command, ArgumentCursor& cursor, CommandLine&
         parsed.playerId = words[1];
         return true;
     }
+    if (command == "history" && words.size() == 3 && words[0] == "restore") {
+        if (!ParseNumber(words[2], parsed.versionId) || parsed.versionId <= 0) {
+            error = "history restore takes a version ID as history list shows it";
+            return false;
+        }
+        parsed.command = CommandLine::Command::HistoryRestore;
+        parsed.playerId = words[1];
+        return true;
+    }
     error = "unknown " + command + " command";
     return false;
 }
@@ -222,6 +231,7 @@ const char* CommandLine::Usage() {
            "  propwash-server outbox --db FILE|URI list\n"
            "  propwash-server outbox --db FILE|URI delete ID\n"
            "  propwash-server history --db FILE|URI list PLAYER-ID\n"
+           "  propwash-server history --db FILE|URI restore PLAYER-ID VERSION\n"
            "Defaults: --listen 127.0.0.1:8080 --db propwash.db --title-id 7A1F3, Argon2id m=19 MiB t=2.\n";
 }
 

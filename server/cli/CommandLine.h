@@ -15,9 +15,9 @@ namespace propwash::server {
 //         [--no-rate-limits]
 //   title-data --db FILE set KEY VALUE | title-data --db FILE list
 //   outbox --db FILE list | outbox --db FILE delete ID
-//   history --db FILE list PLAYER-ID
+//   history --db FILE list PLAYER-ID | history --db FILE restore PLAYER-ID VERSION
 struct CommandLine {
-    enum class Command { Serve, TitleDataSet, TitleDataList, OutboxList, OutboxDelete, HistoryList, Help };
+    enum class Command { Serve, TitleDataSet, TitleDataList, OutboxList, OutboxDelete, HistoryList, HistoryRestore, Help };
 
     Command command = Command::Help;
     std::string databasePath = "propwash.db";
@@ -34,6 +34,7 @@ struct CommandLine {
     std::string value;
     std::int64_t outboxId = 0;
     std::string playerId;
+    std::int64_t versionId = 0;
 
     // Parses everything after the program name. On failure returns false with `error` set.
     static bool Parse(const std::vector<std::string>& arguments, CommandLine& parsed, std::string& error);

@@ -11,6 +11,7 @@
 
 #include "server/core/BackendService.h"
 #include "server/core/IsoTime.h"
+#include "server/core/SaveRecordStamp.h"
 #include "shared/Log.h"
 #include "server/core/Utf8.h"
 #include "server/http/HttpApi.h"
@@ -96,6 +97,7 @@ int ServerCommands::Run(const CommandLine& commandLine, std::ostream& out, std::
         case CommandLine::Command::OutboxList: return OutboxList(commandLine, out, err);
         case CommandLine::Command::OutboxDelete: return OutboxDelete(commandLine, out, err);
         case CommandLine::Command::HistoryList: return HistoryList(commandLine, out, err);
+        case CommandLine::Command::HistoryRestore: return HistoryRestore(commandLine, out, err);
         case CommandLine::Command::Help: out << CommandLine::Usage(); return 0;
     }
     return 2;
@@ -212,6 +214,47 @@ int ServerCommands::HistoryList(const CommandLine& commandLine, std::ostream& ou
     for (const DataVersion& version : *history.value) {
         out << version.id << "\t" << IsoTime::FromUnixMilliseconds(version.savedAtMs) << "\t" << version.bytes << "\n";
     }
+    return 0;
+}
+
+int ServerCommands::HistoryRestore(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<Storage> storage = OpenExistingStorage(commandLine, err);
+    if (!storage) return 1;
+    const std::string& playerId = commandLine.playerId;
+    const std::string version = std::to_string(commandLine.versionId);
+    StorageResult<AccountRecord> account = storage->FindAccountByPlayerId(playerId);
+    if (account.status == StorageStatus::NotFound) {
+        err << "propwash-server: no player " << playerId << "\n";
+        return 1;
+    }
+    StorageResult<std::string> kept = account.ok() ? storage->GetDataVersion(playerId, commandLine.versionId)
+                                                   : StorageResult<std::string>::Status(account.status);
+    if (kept.status == StorageStatus::NotFound) {
+        err << "propwash-server: player " << playerId << " has no kept version " << version
+            << " (history list shows the kept ones)\n";
+        return 1;
+    }
+    if (!kept.ok()) {
+        err << "propwash-server: could not read the save history\n";
+        return 1;
+    }
+    const auto now = std::chrono::system_clock::now();
+    std::optional<std::string> restored = SaveRecordStamp::Restamped(*kept.value, now);
+    if (!restored) {
+        err << "propwash-server: version " << version << " is not a save record (a JSON object); nothing restored\n";
+        return 1;
+    }
+    StorageStatus status = storage->RestoreData(playerId, *restored, IsoTime::UnixMilliseconds(now));
+    if (status == StorageStatus::NotFound) {
+        err << "propwash-server: no player " << playerId << "\n";
+        return 1;
+    }
+    if (status != StorageStatus::Ok) {
+        err << "propwash-server: could not restore version " << version << "; nothing changed\n";
+        return 1;
+    }
+    out << "restored version " << version << " of player " << playerId << " as the save of "
+        << SaveRecordStamp::LocalDateText(now) << "; the player's sessions are ended\n";
     return 0;
 }
 

@@ -21,6 +21,9 @@ private:
     static int OutboxDelete(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
     // One line per kept version of the player's "Data", oldest first: ID<TAB>saved at<TAB>bytes.
     static int HistoryList(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
+    // Makes a kept version the player's "Data" again (stamped with the time of the restore) and
+    // ends the player's sessions; the save it replaces stays in the history.
+    static int HistoryRestore(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
 };
 
 }  // namespace propwash::server

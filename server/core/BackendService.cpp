@@ -263,8 +263,10 @@ Outcome<Unit> BackendService::UpdatePlayerData(const std::string& sessionToken,
         return Fail<Unit>(ServiceError::DataUpdateRateExceeded());
     }
     if (std::optional<ServiceError> invalid = CheckEntries(data)) return Fail<Unit>(*invalid);
-    StorageStatus written = _writes.Note(_storage->UpdatePlayerData(
-        *player.value, data, IsoTime::UnixMilliseconds(_config.realClock()), _config.limits.maxPlayerDataBytes));
+    // The session is checked again inside the write: one ended since Authenticate lands nothing.
+    StorageStatus written = _writes.Note(_storage->UpdatePlayerData(TokenHash::Of(sessionToken), *player.value, data,
+                                                                    IsoTime::UnixMilliseconds(_config.realClock()),
+                                                                    _config.limits.maxPlayerDataBytes));
     if (written == StorageStatus::TooLarge) {
         return Fail<Unit>(ServiceError::DataTooLarge("a player's entries may hold at most " +
                                                      std::to_string(_config.limits.maxPlayerDataBytes) + " bytes"));

@@ -117,6 +117,9 @@ constexpr const char* kFindAccountByEmail =
 constexpr const char* kFindAccountByCustomIdHash =
     "SELECT player_id, coalesce(email, ''), coalesce(password_hash, ''), coalesce(custom_id_hash, ''), created_at, "
     "credential_generation FROM accounts WHERE custom_id_hash = $1";
+constexpr const char* kFindAccountByPlayerId =
+    "SELECT player_id, coalesce(email, ''), coalesce(password_hash, ''), coalesce(custom_id_hash, ''), created_at, "
+    "credential_generation FROM accounts WHERE player_id = $1";
 constexpr const char* kInsertAccount =
     "INSERT INTO accounts (player_id, email, password_hash, custom_id_hash, created_at) "
     "VALUES ($1, nullif($2, ''), nullif($3, ''), nullif($4, ''), $5::bigint)";
@@ -127,6 +130,9 @@ constexpr const char* kLockCredentialGeneration =
 constexpr const char* kUpdatePasswordHash = "UPDATE accounts SET password_hash = $2 WHERE player_id = $1";
 constexpr const char* kResetPasswordHash =
     "UPDATE accounts SET password_hash = $2, credential_generation = credential_generation + 1 WHERE player_id = $1";
+// Locks the account's row like a reset: a save on any node that locked it first commits before.
+constexpr const char* kRaiseCredentialGeneration =
+    "UPDATE accounts SET credential_generation = credential_generation + 1 WHERE player_id = $1 RETURNING 1";
 
 constexpr const char* kDeleteExpiredSessions = "DELETE FROM sessions WHERE expires_at <= $1::bigint";
 constexpr const char* kInsertSession =
@@ -136,6 +142,8 @@ constexpr const char* kDeleteSurplusSessions =
     "(SELECT token_hash FROM sessions WHERE player_id = $1 ORDER BY expires_at DESC, created DESC LIMIT $2::bigint)";
 constexpr const char* kFindSessionPlayer =
     "SELECT player_id FROM sessions WHERE token_hash = $1 AND expires_at > $2::bigint";
+constexpr const char* kFindLiveSession =
+    "SELECT 1 FROM sessions WHERE token_hash = $1 AND player_id = $2 AND expires_at > $3::bigint";
 constexpr const char* kDeleteSession = "DELETE FROM sessions WHERE token_hash = $1";
 constexpr const char* kDeleteSessionsOfPlayer = "DELETE FROM sessions WHERE player_id = $1";
 
@@ -158,6 +166,7 @@ constexpr const char* kKeepDataVersion =
     "SELECT player_id, updated_at_ms, value FROM player_data WHERE player_id = $1 AND name = 'Data'";
 constexpr const char* kSelectDataHistory =
     "SELECT id, saved_at_ms, octet_length(value) FROM data_history WHERE player_id = $1 ORDER BY saved_at_ms, id";
+constexpr const char* kSelectDataVersion = "SELECT value FROM data_history WHERE player_id = $1 AND id = $2::bigint";
 constexpr const char* kDeleteDataVersion = "DELETE FROM data_history WHERE id = $1::bigint";
 
 constexpr const char* kDeleteExpiredTickets = "DELETE FROM recovery_tickets WHERE expires_at <= $1::bigint";
@@ -216,6 +225,23 @@ StorageStatus LockCredentialGeneration(PostgresConnection& db, const std::string
     if (!found.Ok()) return StorageStatus::Failed;
     if (found.Rows() == 0) return StorageStatus::NotFound;
     return found.Integer(0, 0) == expected ? StorageStatus::Ok : StorageStatus::NotFound;
+}
+
+// Inside a write transaction, after the account's row is locked: Ok while the player's session is
+// live at `nowMs`. A restore or reset that committed while this waited for the lock is seen here.
+StorageStatus CheckLiveSession(PostgresConnection& db, const std::string& tokenHash, const std::string& playerId,
+                               std::int64_t nowMs) {
+    PostgresResult found = db.Run(kFindLiveSession, {tokenHash, playerId, Number(nowMs / 1000)});
+    if (!found.Ok()) return StorageStatus::Failed;
+    return found.Rows() == 0 ? StorageStatus::NotFound : StorageStatus::Ok;
+}
+
+StorageStatus UpsertEntry(PostgresConnection& db, const std::string& playerId, const std::string& name,
+                          const std::string& value, std::int64_t updatedAtUnixMs) {
+    StorageStatus status = StatusOf(db.Run(
+        kUpsertPlayerData,
+        {playerId, name, Number(updatedAtUnixMs), Number(static_cast<std::int64_t>(value.size())), value}));
+    return status == StorageStatus::Conflict ? StorageStatus::NotFound : status;
 }
 
 std::optional<std::vector<DataVersion>> ReadDataHistory(PostgresConnection& db, const std::string& playerId) {
@@ -314,6 +340,10 @@ StorageResult<AccountRecord> PostgresStorage::FindAccountByCustomIdHash(const st
     return FindAccount(kFindAccountByCustomIdHash, customIdHash);
 }
 
+StorageResult<AccountRecord> PostgresStorage::FindAccountByPlayerId(const std::string& playerId) {
+    return FindAccount(kFindAccountByPlayerId, playerId);
+}
+
 StorageResult<AccountRecord> PostgresStorage::FindAccount(const char* sql, const std::string& key) {
     auto result = StorageResult<AccountRecord>::Status(StorageStatus::Failed);
     WithReader([&](PostgresConnection& db) {
@@ -407,15 +437,17 @@ StorageResult<std::map<std::string, StoredDataEntry>> PostgresStorage::GetPlayer
     return result;
 }
 
-StorageStatus PostgresStorage::UpdatePlayerData(const std::string& playerId,
+StorageStatus PostgresStorage::UpdatePlayerData(const std::string& sessionTokenHash, const std::string& playerId,
                                                 const std::map<std::string, std::string>& entries,
                                                 std::int64_t updatedAtUnixMs, std::size_t maxTotalBytes) {
     return InTransaction([&](PostgresConnection& db) {
         // The account's row lock makes racing updates of one player (from any node) take turns, so
-        // two of them cannot together pass the size limit.
+        // two of them cannot together pass the size limit, and orders this save against a restore.
         PostgresResult account = db.Run(kLockAccount, {playerId});
         if (!account.Ok()) return StorageStatus::Failed;
         if (account.Rows() == 0) return StorageStatus::NotFound;
+        StorageStatus session = CheckLiveSession(db, sessionTokenHash, playerId, updatedAtUnixMs);
+        if (session != StorageStatus::Ok) return session;
         PostgresResult sizes = db.Run(kSelectPlayerDataSizes, {playerId});
         if (!sizes.Ok()) return StorageStatus::Failed;
         std::size_t totalBytes = 0;
@@ -430,10 +462,8 @@ StorageStatus PostgresStorage::UpdatePlayerData(const std::string& playerId,
         }
 
         for (const auto& [name, value] : entries) {
-            StorageStatus status = StatusOf(db.Run(kUpsertPlayerData, {playerId, name, Number(updatedAtUnixMs),
-                                                                       Number(static_cast<std::int64_t>(value.size())),
-                                                                       value}));
-            if (status != StorageStatus::Ok) return status == StorageStatus::Conflict ? StorageStatus::NotFound : status;
+            StorageStatus status = UpsertEntry(db, playerId, name, value, updatedAtUnixMs);
+            if (status != StorageStatus::Ok) return status;
         }
         return StorageStatus::Ok;
     });
@@ -447,6 +477,24 @@ StorageResult<std::vector<DataVersion>> PostgresStorage::ListDataHistory(const s
         if (versions) result = Result::Found(std::move(*versions));
     });
     return result;
+}
+
+StorageResult<std::string> PostgresStorage::GetDataVersion(const std::string& playerId, std::int64_t versionId) {
+    auto result = StorageResult<std::string>::Status(StorageStatus::Failed);
+    WithReader([&](PostgresConnection& db) { result = SingleText(db.Run(kSelectDataVersion, {playerId, Number(versionId)})); });
+    return result;
+}
+
+StorageStatus PostgresStorage::RestoreData(const std::string& playerId, const std::string& value,
+                                           std::int64_t restoredAtUnixMs) {
+    return InTransaction([&](PostgresConnection& db) {
+        PostgresResult raised = db.Run(kRaiseCredentialGeneration, {playerId});
+        if (!raised.Ok()) return StorageStatus::Failed;
+        if (raised.Rows() == 0) return StorageStatus::NotFound;
+        if (!db.Run(kDeleteSessionsOfPlayer, {playerId}).Ok()) return StorageStatus::Failed;
+        if (KeepDataVersion(db, playerId, restoredAtUnixMs) != StorageStatus::Ok) return StorageStatus::Failed;
+        return UpsertEntry(db, playerId, "Data", value, restoredAtUnixMs);
+    });
 }
 
 StorageStatus PostgresStorage::QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) {

@@ -139,6 +139,9 @@ constexpr const char* kFindAccountByEmail =
 constexpr const char* kFindAccountByCustomIdHash =
     "SELECT player_id, ifnull(email, ''), ifnull(password_hash, ''), ifnull(custom_id_hash, ''), created_at, "
     "credential_generation FROM accounts WHERE custom_id_hash = ?1";
+constexpr const char* kFindAccountByPlayerId =
+    "SELECT player_id, ifnull(email, ''), ifnull(password_hash, ''), ifnull(custom_id_hash, ''), created_at, "
+    "credential_generation FROM accounts WHERE player_id = ?1";
 constexpr const char* kInsertAccount =
     "INSERT INTO accounts (player_id, email, password_hash, custom_id_hash, created_at) "
     "VALUES (?1, nullif(?2, ''), nullif(?3, ''), nullif(?4, ''), ?5)";
@@ -146,6 +149,8 @@ constexpr const char* kFindCredentialGeneration = "SELECT credential_generation 
 constexpr const char* kUpdatePasswordHash = "UPDATE accounts SET password_hash = ?2 WHERE player_id = ?1";
 constexpr const char* kResetPasswordHash =
     "UPDATE accounts SET password_hash = ?2, credential_generation = credential_generation + 1 WHERE player_id = ?1";
+constexpr const char* kRaiseCredentialGeneration =
+    "UPDATE accounts SET credential_generation = credential_generation + 1 WHERE player_id = ?1";
 
 constexpr const char* kDeleteExpiredSessions = "DELETE FROM sessions WHERE expires_at <= ?1";
 constexpr const char* kInsertSession = "INSERT INTO sessions (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)";
@@ -153,6 +158,8 @@ constexpr const char* kDeleteSurplusSessions =
     "DELETE FROM sessions WHERE player_id = ?1 AND token_hash NOT IN "
     "(SELECT token_hash FROM sessions WHERE player_id = ?1 ORDER BY expires_at DESC, rowid DESC LIMIT ?2)";
 constexpr const char* kFindSessionPlayer = "SELECT player_id FROM sessions WHERE token_hash = ?1 AND expires_at > ?2";
+constexpr const char* kFindLiveSession =
+    "SELECT 1 FROM sessions WHERE token_hash = ?1 AND player_id = ?2 AND expires_at > ?3";
 constexpr const char* kDeleteSession = "DELETE FROM sessions WHERE token_hash = ?1";
 constexpr const char* kDeleteSessionsOfPlayer = "DELETE FROM sessions WHERE player_id = ?1";
 
@@ -174,6 +181,7 @@ constexpr const char* kKeepDataVersion =
 constexpr const char* kSelectDataHistory =
     "SELECT id, saved_at_ms, length(CAST(value AS BLOB)) FROM data_history WHERE player_id = ?1 "
     "ORDER BY saved_at_ms, id";
+constexpr const char* kSelectDataVersion = "SELECT value FROM data_history WHERE player_id = ?1 AND id = ?2";
 constexpr const char* kDeleteDataVersion = "DELETE FROM data_history WHERE id = ?1";
 
 constexpr const char* kDeleteExpiredTickets = "DELETE FROM recovery_tickets WHERE expires_at <= ?1";
@@ -243,6 +251,33 @@ StorageStatus CheckCredentialGeneration(SqliteConnection& db, const std::string&
         case Step::Error: break;
     }
     return StorageStatus::Failed;
+}
+
+// Inside a write transaction: Ok while the player's session is live at `nowMs`, NotFound otherwise.
+StorageStatus CheckLiveSession(SqliteConnection& db, const std::string& tokenHash, const std::string& playerId,
+                               std::int64_t nowMs) {
+    SqliteStatement find = db.Prepare(kFindLiveSession);
+    if (!find.Bind(1, tokenHash) || !find.Bind(2, playerId) || !find.Bind(3, nowMs / 1000)) {
+        return StorageStatus::Failed;
+    }
+    switch (find.Next()) {
+        case Step::Row: return StorageStatus::Ok;
+        case Step::Done: return StorageStatus::NotFound;
+        case Step::Constraint:
+        case Step::Error: break;
+    }
+    return StorageStatus::Failed;
+}
+
+StorageStatus UpsertEntry(SqliteConnection& db, const std::string& playerId, const std::string& name,
+                          const std::string& value, std::int64_t updatedAtUnixMs) {
+    SqliteStatement upsert = db.Prepare(kUpsertPlayerData);
+    if (!upsert.Bind(1, playerId) || !upsert.Bind(2, name) || !upsert.Bind(3, updatedAtUnixMs) ||
+        !upsert.Bind(4, static_cast<std::int64_t>(value.size())) || !upsert.Bind(5, value)) {
+        return StorageStatus::Failed;
+    }
+    StorageStatus status = StatusOf(upsert.Run());
+    return status == StorageStatus::Conflict ? StorageStatus::NotFound : status;
 }
 
 std::optional<std::vector<DataVersion>> ReadDataHistory(SqliteConnection& db, const std::string& playerId) {
@@ -348,6 +383,10 @@ StorageResult<AccountRecord> SqliteStorage::FindAccountByEmail(const std::string
 
 StorageResult<AccountRecord> SqliteStorage::FindAccountByCustomIdHash(const std::string& customIdHash) {
     return FindAccount(kFindAccountByCustomIdHash, customIdHash);
+}
+
+StorageResult<AccountRecord> SqliteStorage::FindAccountByPlayerId(const std::string& playerId) {
+    return FindAccount(kFindAccountByPlayerId, playerId);
 }
 
 StorageResult<AccountRecord> SqliteStorage::FindAccount(const char* sql, const std::string& key) {
@@ -461,10 +500,12 @@ StorageResult<std::map<std::string, StoredDataEntry>> SqliteStorage::GetPlayerDa
     return result;
 }
 
-StorageStatus SqliteStorage::UpdatePlayerData(const std::string& playerId,
+StorageStatus SqliteStorage::UpdatePlayerData(const std::string& sessionTokenHash, const std::string& playerId,
                                               const std::map<std::string, std::string>& entries,
                                               std::int64_t updatedAtUnixMs, std::size_t maxTotalBytes) {
     return InTransaction([&](SqliteConnection& db) {
+        StorageStatus session = CheckLiveSession(db, sessionTokenHash, playerId, updatedAtUnixMs);
+        if (session != StorageStatus::Ok) return session;
         // The size check reads inside the write transaction, so two racing updates cannot together
         // pass the limit.
         std::size_t totalBytes = 0;
@@ -483,13 +524,8 @@ StorageStatus SqliteStorage::UpdatePlayerData(const std::string& playerId,
         }
 
         for (const auto& [name, value] : entries) {
-            SqliteStatement upsert = db.Prepare(kUpsertPlayerData);
-            if (!upsert.Bind(1, playerId) || !upsert.Bind(2, name) || !upsert.Bind(3, updatedAtUnixMs) ||
-                !upsert.Bind(4, static_cast<std::int64_t>(value.size())) || !upsert.Bind(5, value)) {
-                return StorageStatus::Failed;
-            }
-            StorageStatus status = StatusOf(upsert.Run());
-            if (status != StorageStatus::Ok) return status == StorageStatus::Conflict ? StorageStatus::NotFound : status;
+            StorageStatus status = UpsertEntry(db, playerId, name, value, updatedAtUnixMs);
+            if (status != StorageStatus::Ok) return status;
         }
         return StorageStatus::Ok;
     });
@@ -503,6 +539,31 @@ StorageResult<std::vector<DataVersion>> SqliteStorage::ListDataHistory(const std
         if (versions) result = Result::Found(std::move(*versions));
     });
     return result;
+}
+
+StorageResult<std::string> SqliteStorage::GetDataVersion(const std::string& playerId, std::int64_t versionId) {
+    auto result = StorageResult<std::string>::Status(StorageStatus::Failed);
+    WithReader([&](SqliteConnection& db) {
+        SqliteStatement select = db.Prepare(kSelectDataVersion);
+        if (select.Bind(1, playerId) && select.Bind(2, versionId)) result = SingleText(select);
+    });
+    return result;
+}
+
+StorageStatus SqliteStorage::RestoreData(const std::string& playerId, const std::string& value,
+                                         std::int64_t restoredAtUnixMs) {
+    return InTransaction([&](SqliteConnection& db) {
+        SqliteStatement find = db.Prepare(kFindCredentialGeneration);
+        if (!find.Bind(1, playerId)) return StorageStatus::Failed;
+        Step found = find.Next();
+        if (found != Step::Row) return found == Step::Done ? StorageStatus::NotFound : StorageStatus::Failed;
+        SqliteStatement raise = db.Prepare(kRaiseCredentialGeneration);
+        if (!raise.Bind(1, playerId) || raise.Run() != Step::Done) return StorageStatus::Failed;
+        SqliteStatement sessions = db.Prepare(kDeleteSessionsOfPlayer);
+        if (!sessions.Bind(1, playerId) || sessions.Run() != Step::Done) return StorageStatus::Failed;
+        if (KeepDataVersion(db, playerId, restoredAtUnixMs) != StorageStatus::Ok) return StorageStatus::Failed;
+        return UpsertEntry(db, playerId, "Data", value, restoredAtUnixMs);
+    });
 }
 
 StorageStatus SqliteStorage::QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) {

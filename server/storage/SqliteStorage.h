@@ -29,6 +29,7 @@ public:
 
     StorageResult<AccountRecord> FindAccountByEmail(const std::string& email) override;
     StorageResult<AccountRecord> FindAccountByCustomIdHash(const std::string& customIdHash) override;
+    StorageResult<AccountRecord> FindAccountByPlayerId(const std::string& playerId) override;
     StorageStatus CreateAccount(const AccountRecord& account) override;
     StorageStatus UpdatePasswordHash(const std::string& playerId, std::int64_t credentialGeneration,
                                      const std::string& passwordHash) override;
@@ -43,10 +44,14 @@ public:
     StorageStatus SetTitleData(const std::string& key, const std::string& value) override;
 
     StorageResult<std::map<std::string, StoredDataEntry>> GetPlayerData(const std::string& playerId) override;
-    StorageStatus UpdatePlayerData(const std::string& playerId, const std::map<std::string, std::string>& entries,
-                                   std::int64_t updatedAtUnixMs, std::size_t maxTotalBytes) override;
+    StorageStatus UpdatePlayerData(const std::string& sessionTokenHash, const std::string& playerId,
+                                   const std::map<std::string, std::string>& entries, std::int64_t updatedAtUnixMs,
+                                   std::size_t maxTotalBytes) override;
 
     StorageResult<std::vector<DataVersion>> ListDataHistory(const std::string& playerId) override;
+    StorageResult<std::string> GetDataVersion(const std::string& playerId, std::int64_t versionId) override;
+    StorageStatus RestoreData(const std::string& playerId, const std::string& value,
+                              std::int64_t restoredAtUnixMs) override;
 
     StorageStatus QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) override;
     StorageStatus CheckRecoveryTicket(const std::string& tokenHash, std::int64_t nowUnix) override;

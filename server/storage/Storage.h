@@ -27,6 +27,7 @@ public:
 
     virtual StorageResult<AccountRecord> FindAccountByEmail(const std::string& email) = 0;
     virtual StorageResult<AccountRecord> FindAccountByCustomIdHash(const std::string& customIdHash) = 0;
+    virtual StorageResult<AccountRecord> FindAccountByPlayerId(const std::string& playerId) = 0;
     // Conflict when the player id, e-mail or custom identifier hash is taken.
     virtual StorageStatus CreateAccount(const AccountRecord& account) = 0;
     // Replaces the hash (a stronger one of the same password) while the account is still at
@@ -49,17 +50,28 @@ public:
     virtual StorageStatus SetTitleData(const std::string& key, const std::string& value) = 0;
 
     virtual StorageResult<std::map<std::string, StoredDataEntry>> GetPlayerData(const std::string& playerId) = 0;
-    // Writes all entries or none. TooLarge (nothing written) when the player's entries would then
-    // hold more than `maxTotalBytes` of names and values together. A "Data" entry it replaces is
-    // kept in the player's save history, which is thinned by age (HistoryThinning) at
-    // `updatedAtUnixMs` in the same transaction.
-    virtual StorageStatus UpdatePlayerData(const std::string& playerId,
+    // Writes all entries or none, and only while the player's session `sessionTokenHash` is live at
+    // `updatedAtUnixMs`, checked in the same transaction (NotFound otherwise): a save whose session
+    // was ended meanwhile (a restore, a reset) never lands after that. TooLarge (nothing written)
+    // when the player's entries would then hold more than `maxTotalBytes` of names and values
+    // together. A "Data" entry it replaces is kept in the player's save history, which is thinned
+    // by age (HistoryThinning) at `updatedAtUnixMs` in the same transaction.
+    virtual StorageStatus UpdatePlayerData(const std::string& sessionTokenHash, const std::string& playerId,
                                            const std::map<std::string, std::string>& entries,
                                            std::int64_t updatedAtUnixMs, std::size_t maxTotalBytes) = 0;
 
-    // Stores the ticket and the e-mail that carries its link together.
     // The player's kept versions of "Data", oldest first.
     virtual StorageResult<std::vector<DataVersion>> ListDataHistory(const std::string& playerId) = 0;
+    // The value of one kept version; NotFound when the player has no version of that id.
+    virtual StorageResult<std::string> GetDataVersion(const std::string& playerId, std::int64_t versionId) = 0;
+    // An operator's restore, one transaction: the "Data" entry it replaces is kept in the history
+    // (thinned as on a save), `value` becomes the player's "Data" as of `restoredAtUnixMs`, and the
+    // credential generation is raised and every session of the player dropped, so neither a save
+    // nor a login checked before the restore lands after it. NotFound when the account is gone.
+    virtual StorageStatus RestoreData(const std::string& playerId, const std::string& value,
+                                      std::int64_t restoredAtUnixMs) = 0;
+
+    // Stores the ticket and the e-mail that carries its link together.
 
     virtual StorageStatus QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) = 0;
     // Ok when the ticket exists and has not expired by `nowUnix`.

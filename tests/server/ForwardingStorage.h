@@ -19,6 +19,9 @@ public:
     StorageResult<AccountRecord> FindAccountByCustomIdHash(const std::string& customIdHash) override {
         return _inner->FindAccountByCustomIdHash(customIdHash);
     }
+    StorageResult<AccountRecord> FindAccountByPlayerId(const std::string& playerId) override {
+        return _inner->FindAccountByPlayerId(playerId);
+    }
     StorageStatus CreateAccount(const AccountRecord& account) override { return _inner->CreateAccount(account); }
     StorageStatus UpdatePasswordHash(const std::string& playerId, std::int64_t generation,
                                      const std::string& passwordHash) override {
@@ -39,12 +42,20 @@ public:
     StorageResult<std::map<std::string, StoredDataEntry>> GetPlayerData(const std::string& playerId) override {
         return _inner->GetPlayerData(playerId);
     }
-    StorageStatus UpdatePlayerData(const std::string& playerId, const std::map<std::string, std::string>& entries,
-                                   std::int64_t updatedAtUnixMs, std::size_t maxTotalBytes) override {
-        return _inner->UpdatePlayerData(playerId, entries, updatedAtUnixMs, maxTotalBytes);
+    StorageStatus UpdatePlayerData(const std::string& sessionTokenHash, const std::string& playerId,
+                                   const std::map<std::string, std::string>& entries, std::int64_t updatedAtUnixMs,
+                                   std::size_t maxTotalBytes) override {
+        return _inner->UpdatePlayerData(sessionTokenHash, playerId, entries, updatedAtUnixMs, maxTotalBytes);
     }
     StorageResult<std::vector<DataVersion>> ListDataHistory(const std::string& playerId) override {
         return _inner->ListDataHistory(playerId);
+    }
+    StorageResult<std::string> GetDataVersion(const std::string& playerId, std::int64_t versionId) override {
+        return _inner->GetDataVersion(playerId, versionId);
+    }
+    StorageStatus RestoreData(const std::string& playerId, const std::string& value,
+                              std::int64_t restoredAtUnixMs) override {
+        return _inner->RestoreData(playerId, value, restoredAtUnixMs);
     }
     StorageStatus QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) override {
         return _inner->QueueRecoveryMail(ticket, message);

@@ -30,10 +30,16 @@ public:
     StorageStatus DeleteSession(const std::string& tokenHash) override {
         return _full ? StorageStatus::Failed : ForwardingStorage::DeleteSession(tokenHash);
     }
-    StorageStatus UpdatePlayerData(const std::string& playerId, const std::map<std::string, std::string>& entries,
-                                   std::int64_t updatedAtUnixMs, std::size_t maxTotalBytes) override {
+    StorageStatus UpdatePlayerData(const std::string& sessionTokenHash, const std::string& playerId,
+                                   const std::map<std::string, std::string>& entries, std::int64_t updatedAtUnixMs,
+                                   std::size_t maxTotalBytes) override {
         return _full ? StorageStatus::Failed
-                     : ForwardingStorage::UpdatePlayerData(playerId, entries, updatedAtUnixMs, maxTotalBytes);
+                     : ForwardingStorage::UpdatePlayerData(sessionTokenHash, playerId, entries, updatedAtUnixMs,
+                                                           maxTotalBytes);
+    }
+    StorageStatus RestoreData(const std::string& playerId, const std::string& value,
+                              std::int64_t restoredAtUnixMs) override {
+        return _full ? StorageStatus::Failed : ForwardingStorage::RestoreData(playerId, value, restoredAtUnixMs);
     }
     StorageStatus QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) override {
         return _full ? StorageStatus::Failed : ForwardingStorage::QueueRecoveryMail(ticket, message);

@@ -93,7 +93,7 @@ TEST_F(PostgresStorageTest, ADatabaseOfTheFirstSchemaIsMigratedKeepingItsData) {
     EXPECT_EQ(upgraded->GetPlayerData("p1").value->at("Data").value, "saved on schema 1");
     EXPECT_EQ(upgraded->TakeTokens({BucketClaim{"accounts-address:192.0.2.1", 1, 0.01}}, 0), StorageStatus::Ok);
     EXPECT_EQ(upgraded->TakeTokens({BucketClaim{"accounts-address:192.0.2.1", 1, 0.01}}, 0), StorageStatus::NotFound);
-    ASSERT_EQ(upgraded->UpdatePlayerData("p1", {{"Data", "saved on the newest schema"}}, 2000, 1 << 20), StorageStatus::Ok);
+    ASSERT_EQ(upgraded->UpdatePlayerData("s1", "p1", {{"Data", "saved on the newest schema"}}, 2000, 1 << 20), StorageStatus::Ok);
     ASSERT_EQ(upgraded->ListDataHistory("p1").value->size(), 1u);
     EXPECT_EQ(upgraded->ListDataHistory("p1").value->at(0).savedAtMs, 1000);
 }

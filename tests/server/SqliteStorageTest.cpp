@@ -64,7 +64,8 @@ TEST(SqliteStorageTest, AcknowledgedWritesSurviveAProcessThatDiesWithoutClosing)
         std::string error;
         auto storage = SqliteStorage::Open(path, error);
         bool written = storage && storage->CreateAccount(Guest("p1")) == StorageStatus::Ok &&
-                       storage->UpdatePlayerData("p1", {{"Data", "saved before the crash"}}, 1000, 1 << 20) ==
+                       storage->CreateSession("s1", "p1", 0, 9000, 0, 20) == StorageStatus::Ok &&
+                       storage->UpdatePlayerData("s1", "p1", {{"Data", "saved before the crash"}}, 1000, 1 << 20) ==
                            StorageStatus::Ok;
         // No destructor, no close, no checkpoint: the commit alone must hold the data.
         _exit(written ? 0 : 1);

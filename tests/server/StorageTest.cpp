@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "tests/server/BothStorages.h"
@@ -19,6 +21,14 @@ AccountRecord Guest(const std::string& playerId) {
     return account;
 }
 
+constexpr std::int64_t kFarFutureUnix = 4102444800;  // 2100-01-01
+
+// A guest account with one session, "session-of-<id>", that outlives every test's clock.
+void GuestWithSession(Storage& storage, const std::string& playerId) {
+    ASSERT_EQ(storage.CreateAccount(Guest(playerId)), StorageStatus::Ok);
+    ASSERT_EQ(storage.CreateSession("session-of-" + playerId, playerId, 0, kFarFutureUnix, 0, 20), StorageStatus::Ok);
+}
+
 TEST_P(StorageTest, UniqueAccountsAndMissingRowsAreOrdinaryOutcomes) {
     TestDatabase database(GetParam());
     auto storage = database.Open();
@@ -31,7 +41,8 @@ TEST_P(StorageTest, UniqueAccountsAndMissingRowsAreOrdinaryOutcomes) {
 
     EXPECT_EQ(storage->FindAccountByEmail("nobody@mail.ru").status, StorageStatus::NotFound);
     EXPECT_EQ(storage->FindSessionPlayer("no-such-hash", 0).status, StorageStatus::NotFound);
-    EXPECT_EQ(storage->UpdatePlayerData("no-such-player", {{"Data", "x"}}, 0, 1 << 20), StorageStatus::NotFound);
+    EXPECT_EQ(storage->UpdatePlayerData("no-such-session", "no-such-player", {{"Data", "x"}}, 0, 1 << 20),
+              StorageStatus::NotFound);
     // Several e-mail-less guests are fine: a missing e-mail is stored as NULL, not as a duplicate "".
     EXPECT_EQ(storage->CreateAccount(Guest("p3")), StorageStatus::Ok);
 }
@@ -39,13 +50,13 @@ TEST_P(StorageTest, UniqueAccountsAndMissingRowsAreOrdinaryOutcomes) {
 TEST_P(StorageTest, RacingUpdatesNeverTogetherPassTheSizeLimit) {
     TestDatabase database(GetParam());
     auto storage = database.Open();
-    ASSERT_EQ(storage->CreateAccount(Guest("p1")), StorageStatus::Ok);
+    GuestWithSession(*storage, "p1");
     const std::size_t limit = 50 * 1000;
     std::vector<std::thread> writers;
     for (int t = 0; t < 8; ++t) {
         writers.emplace_back([&, t] {
             for (int i = 0; i < 10; ++i) {
-                storage->UpdatePlayerData("p1", {{"w" + std::to_string(t) + "-" + std::to_string(i), std::string(1000, 'x')}},
+                storage->UpdatePlayerData("session-of-p1", "p1", {{"w" + std::to_string(t) + "-" + std::to_string(i), std::string(1000, 'x')}},
                                           0, limit);
                 storage->GetPlayerData("p1");
             }
@@ -213,11 +224,11 @@ std::vector<std::int64_t> HistoryMinutes(Storage& storage, std::int64_t dayStart
 TEST_P(StorageTest, EachSaveKeepsThePreviousDataThinnedByAgeInTheSameWrite) {
     TestDatabase database(GetParam());
     auto storage = database.Open();
-    ASSERT_EQ(storage->CreateAccount(Guest("p1")), StorageStatus::Ok);
+    GuestWithSession(*storage, "p1");
     const std::int64_t day = 1766448000000;  // 2026-12-23 00:00 UTC, a day's start
     const std::int64_t minute = 60000;
     const auto save = [&](std::int64_t atMinute, const std::string& value) {
-        ASSERT_EQ(storage->UpdatePlayerData("p1", {{"Data", value}}, day + atMinute * minute, 1 << 20),
+        ASSERT_EQ(storage->UpdatePlayerData("session-of-p1", "p1", {{"Data", value}}, day + atMinute * minute, 1 << 20),
                   StorageStatus::Ok);
     };
     // A save a minute for twelve minutes: in the last hour, the newest of every 5 minutes stays.
@@ -225,7 +236,8 @@ TEST_P(StorageTest, EachSaveKeepsThePreviousDataThinnedByAgeInTheSameWrite) {
     EXPECT_EQ(HistoryMinutes(*storage, day), (std::vector<std::int64_t>{4, 9, 10}));
     EXPECT_EQ(storage->ListDataHistory("p1").value->back().bytes, std::string("save at minute 10").size());
     // Other entries keep no history.
-    ASSERT_EQ(storage->UpdatePlayerData("p1", {{"Backup1", "b"}}, day + 12 * minute, 1 << 20), StorageStatus::Ok);
+    ASSERT_EQ(storage->UpdatePlayerData("session-of-p1", "p1", {{"Backup1", "b"}}, day + 12 * minute, 1 << 20),
+              StorageStatus::Ok);
     EXPECT_EQ(HistoryMinutes(*storage, day).size(), 3u);
 
     // Two hours on, all of them are in the first hour: the newest of that hour stays.
@@ -238,6 +250,106 @@ TEST_P(StorageTest, EachSaveKeepsThePreviousDataThinnedByAgeInTheSameWrite) {
     save(31 * 1440, "a month on");
     EXPECT_EQ(HistoryMinutes(*storage, day), (std::vector<std::int64_t>{3 * 1440}));
     EXPECT_EQ(storage->GetPlayerData("p1").value->at("Data").value, "a month on");
+}
+
+TEST_P(StorageTest, ASaveLandsOnlyThroughALiveSessionOfItsOwnPlayer) {
+    TestDatabase database(GetParam());
+    auto storage = database.Open();
+    GuestWithSession(*storage, "p1");
+    GuestWithSession(*storage, "p2");
+    ASSERT_EQ(storage->CreateSession("short", "p1", 0, 1000, 0, 20), StorageStatus::Ok);
+    ASSERT_EQ(storage->CreateSession("logged-out", "p1", 0, kFarFutureUnix, 0, 20), StorageStatus::Ok);
+    ASSERT_EQ(storage->DeleteSession("logged-out"), StorageStatus::Ok);
+    struct Case {
+        const char* session;
+        std::int64_t atMs;
+        StorageStatus expected;
+    };
+    const Case cases[] = {
+        {"session-of-p1", 5000 * 1000, StorageStatus::Ok},
+        {"short", 999 * 1000 + 999, StorageStatus::Ok},
+        {"short", 1000 * 1000, StorageStatus::NotFound},  // expired at 1000 s
+        {"logged-out", 5000 * 1000, StorageStatus::NotFound},
+        {"session-of-p2", 5000 * 1000, StorageStatus::NotFound},  // another player's session
+        {"no-such-session", 5000 * 1000, StorageStatus::NotFound},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(storage->UpdatePlayerData(c.session, "p1", {{"Data", c.session}}, c.atMs, 1 << 20), c.expected)
+            << c.session << " at " << c.atMs;
+    }
+    EXPECT_EQ(storage->GetPlayerData("p1").value->at("Data").value, "short");
+}
+
+TEST_P(StorageTest, ARestoreBringsAVersionBackKeepsTheOneItReplacesAndEndsEverySession) {
+    TestDatabase database(GetParam());
+    auto storage = database.Open();
+    GuestWithSession(*storage, "p1");
+    GuestWithSession(*storage, "p2");
+    ASSERT_EQ(storage->CreateSession("second-device", "p1", 0, kFarFutureUnix, 0, 20), StorageStatus::Ok);
+    const std::int64_t t0 = 1766448000000;
+    ASSERT_EQ(storage->UpdatePlayerData("session-of-p1", "p1", {{"Data", "first"}}, t0, 1 << 20), StorageStatus::Ok);
+    ASSERT_EQ(storage->UpdatePlayerData("session-of-p1", "p1", {{"Data", "second"}}, t0 + 600000, 1 << 20),
+              StorageStatus::Ok);
+    const std::int64_t firstId = storage->ListDataHistory("p1").value->at(0).id;
+    EXPECT_EQ(*storage->GetDataVersion("p1", firstId).value, "first");
+    EXPECT_EQ(storage->GetDataVersion("p1", firstId + 1000).status, StorageStatus::NotFound);
+    EXPECT_EQ(storage->GetDataVersion("p2", firstId).status, StorageStatus::NotFound);  // not p2's version
+
+    const std::int64_t restoredAt = t0 + 1200000;
+    ASSERT_EQ(storage->RestoreData("p1", "first, restored", restoredAt), StorageStatus::Ok);
+    StoredDataEntry data = storage->GetPlayerData("p1").value->at("Data");
+    EXPECT_EQ(data.value, "first, restored");
+    EXPECT_EQ(data.updatedAtUnixMs, restoredAt);
+    std::vector<DataVersion> history = *storage->ListDataHistory("p1").value;
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(*storage->GetDataVersion("p1", history.back().id).value, "second");
+
+    // Every session is over, and a login checked before the restore stores none after it.
+    EXPECT_EQ(storage->FindSessionPlayer("session-of-p1", 0).status, StorageStatus::NotFound);
+    EXPECT_EQ(storage->FindSessionPlayer("second-device", 0).status, StorageStatus::NotFound);
+    EXPECT_EQ(storage->UpdatePlayerData("second-device", "p1", {{"Data", "late"}}, restoredAt, 1 << 20),
+              StorageStatus::NotFound);
+    EXPECT_EQ(storage->CreateSession("late-login", "p1", 0, kFarFutureUnix, 0, 20), StorageStatus::NotFound);
+    EXPECT_EQ(storage->FindAccountByPlayerId("p1").value->credentialGeneration, 1);
+    EXPECT_EQ(storage->CreateSession("fresh", "p1", 1, kFarFutureUnix, 0, 20), StorageStatus::Ok);
+    EXPECT_EQ(*storage->FindSessionPlayer("session-of-p2", 0).value, "p2");  // other players keep theirs
+
+    EXPECT_EQ(storage->RestoreData("nobody", "x", restoredAt), StorageStatus::NotFound);
+    EXPECT_EQ(storage->FindAccountByPlayerId("nobody").status, StorageStatus::NotFound);
+}
+
+TEST_P(StorageTest, SavesRacingARestoreOnAnotherNodeLandBeforeItOrNotAtAll) {
+    TestDatabase database(GetParam());
+    auto nodeA = database.Open();
+    auto nodeB = database.Open();
+    GuestWithSession(*nodeA, "p1");
+    std::string lastAcknowledged;
+    std::atomic<int> acknowledged{0};
+    std::atomic<bool> giveUp{false};
+    std::thread player([&] {
+        for (int i = 0; !giveUp; ++i) {
+            const std::string value = "save " + std::to_string(i);
+            if (nodeA->UpdatePlayerData("session-of-p1", "p1", {{"Data", value}}, 1766448000000 + i, 1 << 20) !=
+                StorageStatus::Ok) {
+                return;
+            }
+            lastAcknowledged = value;
+            ++acknowledged;
+            // A player's next save follows its answer over the network; without any pause SQLite's
+            // busy wait would never find the file free for the other node's restore.
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    while (acknowledged < 20) std::this_thread::yield();
+    const StorageStatus restored = nodeB->RestoreData("p1", "restored", 1766448000000 + 1000000);
+    giveUp = true;
+    player.join();
+    ASSERT_EQ(restored, StorageStatus::Ok);
+    EXPECT_EQ(nodeA->GetPlayerData("p1").value->at("Data").value, "restored");
+    // The save the restore replaced is the last one the player was told had landed.
+    std::vector<DataVersion> history = *nodeA->ListDataHistory("p1").value;
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(*nodeA->GetDataVersion("p1", history.back().id).value, lastAcknowledged);
 }
 
 PROPWASH_OVER_BOTH_STORAGES(StorageTest);

@@ -12,6 +12,7 @@ public:
     StorageResult<AccountRecord> FindAccountByCustomIdHash(const std::string&) override {
         return Failed<AccountRecord>();
     }
+    StorageResult<AccountRecord> FindAccountByPlayerId(const std::string&) override { return Failed<AccountRecord>(); }
     StorageStatus CreateAccount(const AccountRecord&) override { return StorageStatus::Failed; }
     StorageStatus UpdatePasswordHash(const std::string&, std::int64_t, const std::string&) override {
         return StorageStatus::Failed;
@@ -31,12 +32,16 @@ public:
     StorageResult<std::map<std::string, StoredDataEntry>> GetPlayerData(const std::string&) override {
         return Failed<std::map<std::string, StoredDataEntry>>();
     }
-    StorageStatus UpdatePlayerData(const std::string&, const std::map<std::string, std::string>&, std::int64_t,
-                                   std::size_t) override {
+    StorageStatus UpdatePlayerData(const std::string&, const std::string&, const std::map<std::string, std::string>&,
+                                   std::int64_t, std::size_t) override {
         return StorageStatus::Failed;
     }
     StorageResult<std::vector<DataVersion>> ListDataHistory(const std::string&) override {
         return Failed<std::vector<DataVersion>>();
+    }
+    StorageResult<std::string> GetDataVersion(const std::string&, std::int64_t) override { return Failed<std::string>(); }
+    StorageStatus RestoreData(const std::string&, const std::string&, std::int64_t) override {
+        return StorageStatus::Failed;
     }
     StorageStatus QueueRecoveryMail(const RecoveryTicket&, const OutboxMessage&) override {
         return StorageStatus::Failed;
