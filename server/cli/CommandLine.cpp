@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "server/cli/ArgumentCursor.h"
+#include "server/http/IpRange.h"
 
 namespace propwash::server {
 namespace {
@@ -89,6 +90,9 @@ bool ParseServeOption(const std::string& option, ArgumentCursor& cursor, Command
     } else if (option == "--cors-origin") {
         if (!IsOrigin(value)) error = "--cors-origin takes one page origin, e.g. https://game.example or http://127.0.0.1:8080";
         parsed.http.corsOrigin = value;
+    } else if (option == "--trusted-proxy") {
+        if (!IpRange::Parse(value)) error = "--trusted-proxy takes an address or a CIDR block, e.g. 10.0.0.0/8 or 2001:db8::/32";
+        parsed.http.trustedProxies.push_back(value);
     } else if (option == "--threads") {
         if (!ParseNumber(value, parsed.http.threads) || parsed.http.threads == 0) error = "--threads takes a count";
     } else if (option == "--io-threads") {
@@ -125,12 +129,18 @@ bool ParseServe(ArgumentCursor& cursor, CommandLine& parsed, std::string& error)
             if (!cursor.TakeValue(option, parsed.databasePath, error)) return false;
         } else if (option == "--no-rate-limits") {
             parsed.rateLimits = false;
+        } else if (option == "--proxy-protocol") {
+            parsed.http.proxyProtocol = true;
         } else if (!ParseServeOption(option, cursor, parsed, error)) {
             return false;
         }
     }
     if (parsed.http.tlsCertificateFile.empty() != parsed.http.tlsPrivateKeyFile.empty()) {
         error = "--tls-cert and --tls-key go together";
+        return false;
+    }
+    if (parsed.http.proxyProtocol && parsed.http.trustedProxies.empty()) {
+        error = "--proxy-protocol needs --trusted-proxy: only the proxies named there may send PROXY headers";
         return false;
     }
     if (!parsed.passwordHashCost.IsAccepted()) {
@@ -226,6 +236,7 @@ const char* CommandLine::Usage() {
            "                        [--max-connections N] [--max-connections-per-address N]\n"
            "                        [--keep-alive-seconds N] [--argon2-ops N --argon2-mem-kib N]\n"
            "                        [--no-rate-limits] [--cors-origin ORIGIN]\n"
+           "                        [--trusted-proxy CIDR]... [--proxy-protocol]\n"
            "  propwash-server title-data --db FILE|URI set KEY VALUE\n"
            "  propwash-server title-data --db FILE|URI list\n"
            "  propwash-server outbox --db FILE|URI list\n"

@@ -12,7 +12,7 @@ namespace propwash::server {
 // What `propwash-server` was asked to do, read from its arguments:
 //   serve [--listen HOST:PORT] [--db FILE] [--title-id ID] [--tls-cert F --tls-key F]
 //         [--clock-offset SECONDS] [--public-url URL] [--threads N] [--argon2-ops N --argon2-mem-kib N]
-//         [--no-rate-limits]
+//         [--no-rate-limits] [--cors-origin ORIGIN] [--trusted-proxy CIDR]... [--proxy-protocol]
 //   title-data --db FILE set KEY VALUE | title-data --db FILE list
 //   outbox --db FILE list | outbox --db FILE delete ID
 //   history --db FILE list PLAYER-ID | history --db FILE restore PLAYER-ID VERSION

@@ -15,8 +15,27 @@ bool ConnectionLimits::TryOpen(const std::string& address) {
     return true;
 }
 
+bool ConnectionLimits::TryOpenForProxy() {
+    std::lock_guard lock(_mutex);
+    if (_total >= _maxTotal) return false;
+    ++_total;
+    return true;
+}
+
+bool ConnectionLimits::TryHandToClient(const std::string& address) {
+    std::lock_guard lock(_mutex);
+    std::size_t& fromAddress = _perAddress[address];
+    if (fromAddress >= _maxPerAddress) return false;
+    ++fromAddress;
+    return true;
+}
+
 void ConnectionLimits::Close(const std::string& address) {
     std::lock_guard lock(_mutex);
+    if (address.empty()) {
+        if (_total > 0) --_total;
+        return;
+    }
     auto found = _perAddress.find(address);
     if (found == _perAddress.end()) return;
     --_total;

@@ -15,6 +15,12 @@ public:
 
     // Counts a new connection when both limits leave room; false (nothing counted) otherwise.
     bool TryOpen(const std::string& address);
+    // A trusted proxy's connection counts in the total only: it carries many clients.
+    bool TryOpenForProxy();
+    // A proxy's connection that has named its one client (a PROXY header) counts for that client
+    // from now on; false (still counted for the proxy) when the client has no room left.
+    bool TryHandToClient(const std::string& address);
+    // `address` as counted: empty for a proxy's connection.
     void Close(const std::string& address);
     std::size_t Open() const;
 

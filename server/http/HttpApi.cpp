@@ -13,6 +13,8 @@
 
 #include "server/http/ConnectionLimits.h"
 #include "server/http/HttpConnection.h"
+#include "server/http/IpRange.h"
+#include "server/http/TrustedProxies.h"
 #include "shared/Log.h"
 
 namespace propwash::server {
@@ -51,6 +53,8 @@ public:
     explicit Server(const HttpApiOptions& options)
         : _options(options), _limits(options.maxConnections, options.maxConnectionsPerAddress) {}
 
+    bool Configure(std::string& error) { return TrustedProxies::Parse(_options.trustedProxies, _proxies, error); }
+
     ~Server() {
         // Connections still queued in the I/O context die with it and report back; nothing else
         // may be touched by then.
@@ -86,9 +90,9 @@ public:
     bool Serve(BackendService& service, const std::atomic<bool>& stopRequested) {
         _routes = std::make_unique<ApiRoutes>(service, _options.payloadMaxBytes);
         _workers = std::make_unique<net::thread_pool>(std::max(1u, _options.threads));
-        _shared.emplace(HttpConnectionShared{_options, *_routes, _cors, *_workers, _failedRequests,
-                                             [this](std::uint64_t id, const std::string& address) {
-                                                 Forget(id, address);
+        _shared.emplace(HttpConnectionShared{_options, *_routes, _cors, *_workers, _failedRequests, _proxies, _limits,
+                                             [this](std::uint64_t id, const std::string& countedAs) {
+                                                 Forget(id, countedAs);
                                              }});
         _guard.emplace(net::make_work_guard(_io));
         Accept();
@@ -153,9 +157,11 @@ private:
         beast::error_code ec;
         const tcp::endpoint peer = socket.remote_endpoint(ec);
         if (ec) return;
-        std::string address = peer.address().to_string();
-        if (!_limits.TryOpen(address)) {
-            _failedRequests.Note(address, "connection refused: too many open connections");
+        const net::ip::address peerAddress = IpRange::Canonical(peer.address());
+        const std::string address = peerAddress.to_string();
+        const bool fromProxy = _proxies.Trusts(peerAddress);
+        if (!(fromProxy ? _limits.TryOpenForProxy() : _limits.TryOpen(address))) {
+            _failedRequests.Note(address, "connection refused: too many open connections from " + address);
             socket.close(ec);
             return;
         }
@@ -166,12 +172,13 @@ private:
         if (_tls) {
             using Tls = beast::ssl_stream<beast::tcp_stream>;
             auto connection = std::make_shared<HttpConnection<Tls>>(Tls(beast::tcp_stream(std::move(socket)), *_tls),
-                                                                    address, id, *_shared);
+                                                                    peerAddress, fromProxy, id, *_shared);
             Remember(id, connection);
             connection->Run();
         } else {
             auto connection =
-                std::make_shared<HttpConnection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), address, id, *_shared);
+                std::make_shared<HttpConnection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), peerAddress,
+                                                                    fromProxy, id, *_shared);
             Remember(id, connection);
             connection->Run();
         }
@@ -182,8 +189,8 @@ private:
         _connections.emplace(id, connection);
     }
 
-    void Forget(std::uint64_t id, const std::string& address) {
-        _limits.Close(address);
+    void Forget(std::uint64_t id, const std::string& countedAs) {
+        _limits.Close(countedAs);
         if (_tearingDown) return;
         bool drained = false;
         {
@@ -234,6 +241,7 @@ private:
     const HttpApiOptions& _options;
     ConnectionLimits _limits;
     FailedRequestLog _failedRequests;
+    TrustedProxies _proxies;
     std::mutex _connectionsMutex;
     std::unordered_map<std::uint64_t, std::weak_ptr<HttpConnectionControl>> _connections;
     std::unique_ptr<ApiRoutes> _routes;
@@ -261,7 +269,7 @@ HttpApi::~HttpApi() {
 
 bool HttpApi::Bind(std::string& error) {
     _server = std::make_unique<Server>(_options);
-    if (!_server->Bind(error, _port)) {
+    if (!_server->Configure(error) || !_server->Bind(error, _port)) {
         _server.reset();
         _port = -1;
         return false;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace propwash::server {
 
@@ -43,6 +44,13 @@ struct HttpApiOptions {
     // The one page origin ("https://game.example", no path) whose scripts may call the /v1/ routes
     // from a browser; empty: none (browsers then refuse every cross-origin call).
     std::string corsOrigin;
+    // Reverse proxies or load balancers (CIDR blocks or addresses) whose X-Forwarded-For, or PROXY
+    // header, names the client that per-address limits and log lines count; empty: none, the TCP
+    // peer is the client.
+    std::vector<std::string> trustedProxies;
+    // Every connection from a trusted proxy starts with a PROXY protocol header (version 1 or 2); one
+    // that does not is closed. Without it a PROXY header is refused from anyone.
+    bool proxyProtocol = false;
 };
 
 }  // namespace propwash::server

@@ -19,10 +19,13 @@
 #include "server/core/LogText.h"
 #include "shared/Log.h"
 #include "server/http/ApiRoutes.h"
+#include "server/http/ConnectionLimits.h"
 #include "server/http/CorsPolicy.h"
 #include "server/http/FailedRequestLog.h"
 #include "server/http/HttpApiOptions.h"
 #include "server/http/HttpConnectionControl.h"
+#include "server/http/ProxyHeader.h"
+#include "server/http/TrustedProxies.h"
 
 namespace propwash::server {
 
@@ -33,8 +36,11 @@ struct HttpConnectionShared {
     const CorsPolicy& cors;
     boost::asio::thread_pool& workers;
     FailedRequestLog& failedRequests;
-    // Called once when a connection is gone (its socket closed, its object destroyed).
-    std::function<void(std::uint64_t id, const std::string& address)> closed;
+    const TrustedProxies& proxies;
+    ConnectionLimits& limits;
+    // Called once when a connection is gone (its socket closed, its object destroyed), with the
+    // address it was counted under in `limits` (empty: a proxy's, counted in the total only).
+    std::function<void(std::uint64_t id, const std::string& countedAs)> closed;
 };
 
 // One client connection, plain TCP (Stream = beast::tcp_stream) or TLS over it. Runs on its own
@@ -44,25 +50,29 @@ struct HttpConnectionShared {
 // keep-alive connection one for its next request's first byte; none restarts when a byte arrives.
 // Headers are limited in size and count and the body in size whatever its transfer encoding, as
 // they are read. A request that needs a session has it checked before its body is read.
+// The client is the TCP peer unless the peer is a trusted proxy: then a PROXY header (when the
+// server expects them) names it for the whole connection, and X-Forwarded-For for each request.
 template <class Stream>
 class HttpConnection : public HttpConnectionControl, public std::enable_shared_from_this<HttpConnection<Stream>> {
 public:
-    HttpConnection(Stream stream, std::string address, std::uint64_t id, HttpConnectionShared& shared)
+    // `fromTrustedProxy`: the peer is a trusted proxy, counted in `limits` as one.
+    HttpConnection(Stream stream, const boost::asio::ip::address& peer, bool fromTrustedProxy, std::uint64_t id,
+                   HttpConnectionShared& shared)
         : _stream(std::move(stream)),
-          _address(std::move(address)),
+          _connectionAddress(peer),
+          _address(peer.to_string()),
+          _countedAs(fromTrustedProxy ? std::string() : _address),
+          _expectsProxyHeader(fromTrustedProxy && shared.options.proxyProtocol),
           _id(id),
           _shared(shared),
           _buffer(shared.options.headerMaxBytes + kReadChunkBytes) {}
 
-    ~HttpConnection() override { _shared.closed(_id, _address); }
+    ~HttpConnection() override { _shared.closed(_id, _countedAs); }
 
     void Run() {
         boost::asio::dispatch(_stream.get_executor(), [self = this->shared_from_this()] {
-            if constexpr (kTls) {
-                self->Handshake();
-            } else {
-                self->ReadNextRequest();
-            }
+            if (self->_expectsProxyHeader) return self->ReadProxyHeader();
+            self->Begin();
         });
     }
 
@@ -92,13 +102,74 @@ private:
 
     boost::beast::tcp_stream& Tcp() { return boost::beast::get_lowest_layer(_stream); }
 
+    std::string_view Buffered() const {
+        return {static_cast<const char*>(_buffer.data().data()), _buffer.size()};
+    }
+
+    void Begin() {
+        if constexpr (kTls) {
+            Handshake();
+        } else {
+            ReadNextRequest();
+        }
+    }
+
+    // The PROXY header comes before anything else, TLS included; one deadline for all of it.
+    void ReadProxyHeader() {
+        _phase = Phase::Headers;
+        Tcp().expires_after(_shared.options.headerDeadline);
+        ReadMoreOfProxyHeader();
+    }
+
+    void ReadMoreOfProxyHeader() {
+        Tcp().async_read_some(_buffer.prepare(kReadChunkBytes),
+                              [self = this->shared_from_this()](boost::beast::error_code ec, std::size_t bytes) {
+                                  if (ec) return self->Close();
+                                  self->_buffer.commit(bytes);
+                                  self->OnProxyHeaderBytes();
+                              });
+    }
+
+    void OnProxyHeaderBytes() {
+        const ProxyHeader header = ProxyHeader::Parse(Buffered());
+        if (header.state == ProxyHeader::State::Incomplete) return ReadMoreOfProxyHeader();
+        if (header.state == ProxyHeader::State::Invalid) {
+            NoteRefusedConnection("connection refused: a trusted proxy sent no valid PROXY header");
+            return Close();
+        }
+        _buffer.consume(header.length);
+        if (header.source && !AdoptClient(*header.source)) return Close();
+        Begin();
+    }
+
+    // From now on the connection is the client's: its address and its share of the per-address cap.
+    bool AdoptClient(const boost::asio::ip::address& client) {
+        std::string address = client.to_string();
+        if (!_shared.limits.TryHandToClient(address)) {
+            _address = std::move(address);
+            NoteRefusedConnection("connection refused: too many open connections");
+            return false;
+        }
+        _countedAs = address;
+        _address = std::move(address);
+        _connectionAddress = client;
+        return true;
+    }
+
+    void NoteRefusedConnection(std::string_view why) {
+        if (_shared.options.logFailedRequests) _shared.failedRequests.Note(_address, std::string(why) + " from " + _address);
+    }
+
     void Handshake() {
         if constexpr (kTls) {
             _phase = Phase::Headers;
             Tcp().expires_after(_shared.options.headerDeadline);
-            _stream.async_handshake(boost::asio::ssl::stream_base::server,
-                                    [self = this->shared_from_this()](boost::beast::error_code ec) {
+            // Bytes read with the PROXY header may already be the start of the TLS handshake. (The
+            // default argument satisfies Beast 1.81's check, which names the unbuffered signature.)
+            _stream.async_handshake(boost::asio::ssl::stream_base::server, _buffer.data(),
+                                    [self = this->shared_from_this()](boost::beast::error_code ec, std::size_t used = 0) {
                                         if (ec) return self->Close();
+                                        self->_buffer.consume(used);
                                         self->ReadNextRequest();
                                     });
         }
@@ -123,6 +194,11 @@ private:
     }
 
     void ReadHeaders() {
+        // Only a trusted proxy may name the client, and only where the server expects it to.
+        if (_answered == 0 && ProxyHeader::StartsLikeOne(Buffered())) {
+            NoteRefusedConnection("connection refused: PROXY header not accepted");
+            return Close();
+        }
         _phase = Phase::Headers;
         Tcp().expires_after(_shared.options.headerDeadline);
         boost::beast::http::async_read_header(
@@ -177,8 +253,22 @@ private:
         _request.authorization = std::string(head[http::field::authorization]);
         _request.contentType = std::string(head[http::field::content_type]);
         _request.origin = std::string(head[http::field::origin]);
-        _request.clientAddress = _address;
+        _request.clientAddress =
+            _shared.proxies.Trusts(_connectionAddress) ? _shared.proxies.ClientAddress(_connectionAddress, ForwardedFor(head)) : _address;
     }
+
+    static std::string ForwardedFor(const boost::beast::http::request<boost::beast::http::string_body>& head) {
+        std::string joined;
+        auto [first, last] = head.equal_range("X-Forwarded-For");
+        for (auto field = first; field != last; ++field) {
+            if (!joined.empty()) joined += ',';
+            joined += field->value();
+        }
+        return joined;
+    }
+
+    // Who sent the request being answered (before its headers are read: the connection's client).
+    const std::string& ClientAddress() const { return _request.clientAddress.empty() ? _address : _request.clientAddress; }
 
     void ReadBody() {
         if (_parser->is_done()) return Work();
@@ -245,8 +335,8 @@ private:
         ++_answered;
         keepAlive = keepAlive && !_stopping && _answered < _shared.options.keepAliveMaxRequests;
         if (answer.status >= 400 && _shared.options.logFailedRequests) {
-            _shared.failedRequests.Note(_address, _request.method + " " + _request.path + " -> " +
-                                                      std::to_string(answer.status));
+            _shared.failedRequests.Note(ClientAddress(), _request.method + " " + _request.path + " -> " +
+                                                             std::to_string(answer.status) + " from " + ClientAddress());
         }
         _shared.cors.Allow(_request, answer);
         _response = std::make_unique<Response>(static_cast<http::status>(answer.status), 11);
@@ -293,7 +383,10 @@ private:
     }
 
     Stream _stream;
-    std::string _address;
+    boost::asio::ip::address _connectionAddress;  // the peer, or the client its PROXY header named
+    std::string _address;                         // the same as text
+    std::string _countedAs;                       // as counted in `limits`: empty for a proxy's
+    bool _expectsProxyHeader;
     std::uint64_t _id;
     HttpConnectionShared& _shared;
     boost::beast::flat_buffer _buffer;

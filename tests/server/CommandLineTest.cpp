@@ -80,6 +80,15 @@ TEST(CommandLineTest, CorsOriginIsOnePageOrigin) {
     EXPECT_EQ(Parsed({"serve", "--cors-origin", "https://game.example"}).http.corsOrigin, "https://game.example");
 }
 
+TEST(CommandLineTest, TrustedProxiesRepeatAndTakeBothFamilies) {
+    const CommandLine parsed = Parsed({"serve", "--trusted-proxy", "10.0.0.0/8", "--trusted-proxy", "2001:db8::/32",
+                                       "--trusted-proxy", "192.0.2.7", "--proxy-protocol"});
+    EXPECT_EQ(parsed.http.trustedProxies, (std::vector<std::string>{"10.0.0.0/8", "2001:db8::/32", "192.0.2.7"}));
+    EXPECT_TRUE(parsed.http.proxyProtocol);
+    EXPECT_TRUE(Parsed({"serve"}).http.trustedProxies.empty());
+    EXPECT_FALSE(Parsed({"serve"}).http.proxyProtocol);
+}
+
 TEST(CommandLineTest, RefusesWhatItCannotRun) {
     const std::vector<std::vector<std::string>> refused = {
         {},
@@ -102,6 +111,11 @@ TEST(CommandLineTest, RefusesWhatItCannotRun) {
         {"serve", "--cors-origin", "https://game.example/play"},
         {"serve", "--cors-origin", "game.example"},
         {"serve", "--cors-origin", "https://"},
+        {"serve", "--trusted-proxy", "10.0.0.0/33"},
+        {"serve", "--trusted-proxy", "10.0.0.0/"},
+        {"serve", "--trusted-proxy", "proxy.internal"},
+        {"serve", "--trusted-proxy", "2001:db8::/129"},
+        {"serve", "--proxy-protocol"},
         {"serve", "--verbose"},
         {"title-data", "set", "Version", "25"},
         {"title-data", "--db", "f.db", "set", "Version"},
