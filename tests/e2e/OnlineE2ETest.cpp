@@ -188,6 +188,12 @@ TEST_F(OnlineE2E, TwoDevicesShareOneAccountsProgress) {
                     "frames 30\n"
                     "key escape\n"  // the changelog of a first start
                     "frames 3\n"
+                    // A new account has not opened the winter hangar: its gift window leads to the
+                    // shop, which the back key closes.
+                    "click OpenNewYearGift\n"
+                    "frames 2\n"
+                    "key escape\n"
+                    "frames 2\n"
                     "click OnPlayButtonClick\n"
                     "frames 2\n"
                     "wait 120\n"  // no one steers: the traffic ends the flight

@@ -61,10 +61,12 @@ protected:
         EXPECT_EQ(outcome.status, 0) << outcome.err;
     }
     // Changes made to the device's store after the last cloud save: the next login offers the device's
-    // save (newer by more than a minute), and the script keeps it.
+    // save (newer by more than a minute), and the script keeps it. The player has opened the winter
+    // hangar, so the menu that opens on the kept save shows no New Year gift over its buttons.
     void KeepOnTheDevice(const std::string& savedAt) {
         Store("playerEmail", "string", "guest");
         Store("lastOfflineSave", "string", savedAt);
+        Store("numberOfNewYear", "int", "2");
     }
 
     static std::vector<nlohmann::json> Lines(const std::string& out) { return propwash::testing::JsonLines(out); }

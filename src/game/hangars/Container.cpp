@@ -24,6 +24,11 @@ constexpr std::size_t kPriceIcon = 3;
 
 void Container::SetLinks(Links links) { _links = std::move(links); }
 
+bool Container::WinterOpeningDue() {
+    const double remaining = DateTime::ParseText(kNewYearMoment).SecondsSince(platform::Clock::Now());
+    return remaining <= 0.0 && PlayerPrefsSafe::GetInt(keys::NumberOfNewYear) != kNewYearOpened;
+}
+
 void Container::Start() {
     if (IsWinter() || IsTimerHangar()) {
         CheckTimer();
@@ -129,7 +134,7 @@ void Container::StartContainer() {
     if (!IsLogged()) return;
     const float x = CheckTimer();
     if (IsWinter()) {
-        if (x > 0.0f || PlayerPrefsSafe::GetInt(keys::NumberOfNewYear) == kNewYearOpened) return;
+        if (x > 0.0f || !WinterOpeningDue()) return;
         Open(false, _links.offer.price);
         PlayerPrefsSafe::SetInt(keys::NumberOfNewYear, kNewYearOpened);
         return;

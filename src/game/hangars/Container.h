@@ -30,6 +30,9 @@ public:
     // The winter hangar opens once from this moment on (local time).
     static constexpr std::string_view kNewYearMoment = "01.01.2024 00:00:00";
     static constexpr int kNewYearOpened = 2;
+    // The winter hangar's one free opening is due: the New Year moment has come and it has not been
+    // opened ("numberOfNewYear" is not 2).
+    static bool WinterOpeningDue();
 
     struct Links {
         HangarSpec offer;

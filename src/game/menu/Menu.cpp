@@ -13,6 +13,7 @@
 #include "engine/Input.h"
 #include "engine/SceneManager.h"
 #include "game/art/Palette.h"
+#include "game/hangars/Container.h"
 #include "game/hangars/ContainerLoot.h"
 #include "game/menu/Advices.h"
 #include "game/menu/Aviateca.h"
@@ -107,6 +108,14 @@ void Menu::Start() {
     ShowChangelogOnce();
     GrantMaintenanceCompensation();
     SaveOnlineData();
+    OfferNewYearGift();
+}
+
+void Menu::OfferNewYearGift() {
+    // Once at each start of the menu, while the winter hangar's free opening waits for a player who
+    // can open it; never on top of the changelog of a first start (the next start shows it).
+    if (!IsLogged() || !Container::WinterOpeningDue() || PanelShown(Panel::Changelog)) return;
+    CreateNewYearGiftWindow();
 }
 
 void Menu::ApplyFrameRate() {

@@ -224,6 +224,7 @@ private:
     void ApplyFrameRate();
     void FindLinks();
     void ShowChangelogOnce();
+    void OfferNewYearGift();
     void GrantMaintenanceCompensation();
     void WatchConnection();
     void HandleEscape();

@@ -176,6 +176,7 @@ TEST_F(HangarsInShopTest, TimerHangarsShareOneLastOpening) {
 
 TEST_F(HangarsInShopTest, TheWinterHangarOpensOnceFromTheNewYearMoment) {
     propwash::testing::TimeZoneForTest zone{"MSK-3"};
+    PlayerPrefsSafe::SetInt(keys::NumberOfNewYear, 0);  // not opened yet
     platform::Clock::Set(DateTime::ParseText("31.12.2023 23:59:58"));
     OpenShop();
     const std::string countdown = PriceText(kWinter);

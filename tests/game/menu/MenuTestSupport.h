@@ -16,6 +16,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "game/content/PlaneCatalogue.h"
+#include "game/hangars/Container.h"
 #include "game/menu/Menu.h"
 #include "game/menu/MenuBackend.h"
 #include "game/save/PlayerPrefsSafe.h"
@@ -58,6 +59,9 @@ public:
     explicit MenuScene(std::uint32_t seed = 11) {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         platform::PlayerPrefs::Install(nullptr);
+        // A player who has opened the winter hangar: the New Year gift window stays away from the
+        // buttons the tests press. Store 0 under "numberOfNewYear" to see it.
+        PlayerPrefsSafe::SetInt(keys::NumberOfNewYear, Container::kNewYearOpened);
         platform::Random::InitState(seed);
         platform::Clock::Set(DateTime::ParseText(kStartTime));
         _engine = std::make_unique<platform::Engine>();
