@@ -1,0 +1,190 @@
+// The hangars and the shop played by the built game in headless mode on the embedded backend: a
+// guest opens the private's free hangar, sees the reveal, skips it, and finds the coins, the planes
+// and the hangar statistics changed; with coins on the device's save, the New Year gift leads to the
+// shop, where a plane is bought for the price its card shows.
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "game/content/PlaneCatalogue.h"
+#include "game/hangars/Container.h"
+#include "tests/support/GameProcess.h"
+#include "tests/support/TemporaryDirectory.h"
+#include "tests/support/TimeZoneForTest.h"
+
+namespace propwash::test {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kResults = "Canvas/ShopPanel/ResultsPanel/Window";
+constexpr const char* kPrivatesPrice = "Canvas/ShopPanel/Window/Hangars/Hangar[0]/Price";
+constexpr const char* kMoney = "Canvas/TopBar/MoneyText";
+
+class HangarsE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(propwash::testing::GameBinary())) GTEST_SKIP() << "the game is not built";
+        ASSERT_TRUE(catalogue.LoadFromFile()) << catalogue.Error();
+    }
+
+    propwash::testing::GameRun Run(std::vector<std::string> arguments, const std::string& script = "") {
+        return propwash::testing::RunGame(std::move(arguments), script, directory.Path());
+    }
+    // A headless run at that clock on this test's data directory: the guest button logs in first.
+    std::vector<json> Play(const std::string& clock, const std::string& script) {
+        const propwash::testing::GameRun run =
+            Run({"--headless", "--embedded", "--seed", "5", "--data", DataDir(), "--clock", clock},
+                "frames 3\nclick OnPlayAsGuestButtonClicked\nframes 10\n" + script);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return propwash::testing::JsonLines(run.out);
+    }
+    std::string DataDir() const { return (directory.Path() / "data").string(); }
+    json Saved(const std::string& key, const std::string& type) {
+        const propwash::testing::GameRun outcome = Run({"prefs", "--data", DataDir(), "get", key, type});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        return json::parse(outcome.out, nullptr, false)["value"];
+    }
+    void Store(const std::string& key, const std::string& type, const std::string& value) {
+        const propwash::testing::GameRun outcome = Run({"prefs", "--data", DataDir(), "set", key, type, value});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+    }
+
+    static std::string Text(const json& dump, const std::string& path) {
+        for (const auto& label : dump["labels"]) {
+            if (label["path"] == path) return label["text"];
+        }
+        return "<no label " + path + ">";
+    }
+    // The texts of the labels whose path starts with `prefix` and ends with `suffix`, in order.
+    static std::vector<std::string> Texts(const json& dump, const std::string& prefix, const std::string& suffix) {
+        std::vector<std::string> found;
+        for (const auto& label : dump["labels"]) {
+            const std::string path = label["path"];
+            if (path.rfind(prefix, 0) == 0 && path.size() >= suffix.size() &&
+                path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                found.push_back(label["text"]);
+            }
+        }
+        return found;
+    }
+    static bool HasButton(const json& dump, const std::string& handler) {
+        for (const auto& button : dump["buttons"]) {
+            if (button["handler"] == handler && !button["blocked"].get<bool>()) return true;
+        }
+        return false;
+    }
+    int PlaneId(const std::string& name) const {
+        int found = -1;
+        for (const PlaneSpec& plane : catalogue.Planes()) {
+            if (plane.name != name) continue;
+            EXPECT_EQ(found, -1) << "two planes named " << name;
+            found = plane.id;
+        }
+        EXPECT_NE(found, -1) << "no plane named " << name;
+        return found;
+    }
+
+    propwash::testing::TimeZoneForTest zone{"MSK-3"};
+    propwash::testing::TemporaryDirectory directory;
+    PlaneCatalogue catalogue;
+};
+
+TEST_F(HangarsE2E, AGuestOpensTheFreeHangarSkipsTheRevealAndBuysAPlaneInTheShop) {
+    // A new guest: the first opening still has its bonus, so planes drop.
+    const std::vector<json> opening = Play("15.03.2024 12:00:00",
+                                           "click OnChangelogEscapeButtonClick\n"
+                                           "frames 2\n"
+                                           "click OnShopButtonCLick\n"
+                                           "frames 2\n"
+                                           "dump\n"  // 0: the shop
+                                           "click StartContainer 0\n"
+                                           "frames 2\n"
+                                           "dump\n"  // 1: the reveal
+                                           "click OnBgClicked\n"
+                                           "dump\n"  // 2: the first tap asks
+                                           "click OnBgClicked\n"
+                                           "frames 2\n"
+                                           "dump\n");  // 3: skipped
+    ASSERT_EQ(opening.size(), 4u);
+    EXPECT_EQ(Text(opening[0], kMoney), "0");
+    EXPECT_EQ(Text(opening[0], kPrivatesPrice), Container::kFreeText);
+
+    const std::string coins = Text(opening[1], std::string(kResults) + "/Rewards/CoinFrame/Amount");
+    const std::vector<std::string> revealed = Texts(opening[1], std::string(kResults) + "/Rewards/PlaneFrame", "/Name");
+    ASSERT_FALSE(revealed.empty()) << "the first opening's bonus drops planes";
+    EXPECT_GT(std::stoi(coins), 0);
+    EXPECT_FALSE(HasButton(opening[1], "CloseResultsPanel")) << "no closing during the reveal";
+    EXPECT_NE(Text(opening[1], kPrivatesPrice), Container::kFreeText) << "the recharge timer runs";
+
+    EXPECT_EQ(Text(opening[2], std::string(kResults) + "/SkipText"), "Нажмите ещё раз, чтобы пропустить анимацию...");
+    EXPECT_FALSE(HasButton(opening[2], "CloseResultsPanel"));
+
+    EXPECT_EQ(Texts(opening[3], std::string(kResults) + "/Rewards/StaticPlaneFrame", "/Name"), revealed)
+        << "the same planes, at rest";
+    EXPECT_TRUE(Texts(opening[3], std::string(kResults) + "/Rewards/PlaneFrame", "/Name").empty());
+    EXPECT_TRUE(HasButton(opening[3], "CloseResultsPanel"));
+    EXPECT_EQ(Text(opening[3], kMoney), coins);
+
+    // What the opening stored: the coins, each plane owned, the last new one selected, the statistics.
+    EXPECT_EQ(Saved("money", "float").get<float>(), std::stof(coins));
+    std::set<int> dropped;
+    for (const std::string& name : revealed) dropped.insert(PlaneId(name));
+    for (const int id : dropped) EXPECT_EQ(Saved("isPlaneBuyed" + std::to_string(id), "bool"), true) << id;
+    EXPECT_TRUE(dropped.count(Saved("idPlayerPlane", "int").get<int>()));
+    EXPECT_EQ(Saved("totalOpens0", "float"), 1.0);
+    EXPECT_EQ(Saved("moneyFromHangar0", "float").get<float>(), std::stof(coins));
+    EXPECT_EQ(Saved("planesFromHangar0", "float").get<float>(), static_cast<float>(revealed.size()));
+    EXPECT_EQ(Saved("DorvelQuillamet", "string"), "quillamet");
+
+    // Coins on the device's save, which the next login keeps; a player with a flight behind them sees
+    // the statistics buttons. A start after the New Year moment shows the gift, which leads to the shop.
+    Store("money", "float", "50000");
+    Store("totalGamesPlayer", "float", "1");
+    Store("playerEmail", "string", "guest");
+    Store("lastOfflineSave", "string", "15.03.2024 12:19:00");
+    const std::vector<json> shop = Play("15.03.2024 12:20:00",
+                                        "click OnOfflineSaveButtonClicked\n"
+                                        "frames 10\n"
+                                        "click OpenNewYearGift\n"
+                                        "frames 2\n"
+                                        "dump\n"  // 0: the shop
+                                        "click-path Canvas/ShopPanel/Window/Offers/Offer[0]/BuyButton\n"
+                                        "dump\n"  // 1: the confirmation
+                                        "click OnAcceptBuyingButtonClicked\n"
+                                        "frames 2\n"
+                                        "dump\n"  // 2: bought
+                                        "key escape\n"
+                                        "frames 2\n"
+                                        "click OnStatisticsButtonCLick\n"
+                                        "click OnHangarStatisticsButtonClicked\n"
+                                        "frames 2\n"
+                                        "dump\n");  // 3: the hangar statistics
+    ASSERT_EQ(shop.size(), 4u);
+    const std::string offers = "Canvas/ShopPanel/Window/Offers/Offer[0]";
+    const std::string name = Text(shop[0], offers + "/Name");
+    const std::string price = Text(shop[0], offers + "/Price");
+    const int id = PlaneId(name);
+    ASSERT_FALSE(dropped.count(id)) << "the offer's plane was not owned before";
+
+    const std::string window = "Canvas/ShopPanel/AcceptBuyingWindow/Window";
+    EXPECT_EQ(Text(shop[1], window + "/PlaneName"), name);
+    EXPECT_EQ(Text(shop[1], window + "/Price"), price);
+
+    EXPECT_FALSE(HasButton(shop[2], "OnAcceptBuyingButtonClicked")) << "the window closed";
+    EXPECT_EQ(Saved("money", "float").get<float>(), 50000.0f - std::stof(price));
+    EXPECT_EQ(Saved("isPlaneBuyed" + std::to_string(id), "bool"), true);
+
+    const std::string row = "Canvas/StatisticsPanel/Window/HangarView/Rows/HangarRow";
+    EXPECT_EQ(Text(shop[3], row + "/Name"), "Ангар рядового");
+    EXPECT_EQ(Text(shop[3], row + "/Figure[0]"), "Открыто: 1");
+    EXPECT_EQ(Text(shop[3], row + "/Figure[4]"), "Получено самолётов: " + std::to_string(revealed.size()));
+}
+
+}  // namespace
+}  // namespace propwash::test
