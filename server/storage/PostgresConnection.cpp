@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <utility>
+
 namespace propwash::server {
 namespace {
 
@@ -29,7 +31,7 @@ std::unique_ptr<PostgresConnection> PostgresConnection::Open(const std::string& 
 
 PostgresConnection::~PostgresConnection() { PQfinish(_connection); }
 
-PostgresResult PostgresConnection::Execute(const char* sql) { return PostgresResult(PQexec(_connection, sql)); }
+PostgresResult PostgresConnection::Execute(const char* sql) { return Noted(PostgresResult(PQexec(_connection, sql))); }
 
 PostgresResult PostgresConnection::Run(const char* sql, const std::vector<std::string>& parameters) {
     const std::string* name = PreparedName(sql);
@@ -42,9 +44,16 @@ PostgresResult PostgresConnection::Run(const char* sql, const std::vector<std::s
         values.push_back(parameter.c_str());
         lengths.push_back(static_cast<int>(parameter.size()));
     }
-    return PostgresResult(PQexecPrepared(_connection, name->c_str(), static_cast<int>(values.size()), values.data(),
-                                         lengths.data(), nullptr, 0));
+    return Noted(PostgresResult(PQexecPrepared(_connection, name->c_str(), static_cast<int>(values.size()),
+                                               values.data(), lengths.data(), nullptr, 0)));
 }
+
+PostgresResult PostgresConnection::Noted(PostgresResult result) {
+    if (result.IsDeadlock()) _deadlocked = true;
+    return result;
+}
+
+bool PostgresConnection::TakeDeadlock() { return std::exchange(_deadlocked, false); }
 
 const std::string* PostgresConnection::PreparedName(const char* sql) {
     auto found = _prepared.find(sql);

@@ -31,13 +31,17 @@ public:
     bool Reconnect();
     // False once an error has aborted the transaction under way, or when none is open.
     bool InsideHealthyTransaction() const;
+    // Whether a statement since the last call was ended to break a deadlock; clears the mark.
+    bool TakeDeadlock();
 
 private:
     explicit PostgresConnection(pg_conn* connection) : _connection(connection) {}
     const std::string* PreparedName(const char* sql);
+    PostgresResult Noted(PostgresResult result);
 
     pg_conn* _connection;
     std::unordered_map<std::string, std::string> _prepared;  // SQL text -> statement name
+    bool _deadlocked = false;
 };
 
 }  // namespace propwash::server

@@ -28,6 +28,11 @@ bool PostgresResult::IsConstraintViolation() const {
     return state == "23505" || state == "23503";  // unique_violation, foreign_key_violation
 }
 
+bool PostgresResult::IsDeadlock() const {
+    const std::string state = SqlState();
+    return state == "40P01" || state == "40001";  // deadlock_detected, serialization_failure
+}
+
 int PostgresResult::Rows() const { return Ok() ? PQntuples(_result) : 0; }
 
 std::string PostgresResult::Text(int row, int column) const {

@@ -22,6 +22,9 @@ public:
     bool Ok() const;
     // A unique or foreign-key constraint refused the row.
     bool IsConstraintViolation() const;
+    // PostgreSQL ended the statement to break a deadlock (or a serialization conflict): the same
+    // work run again in a later transaction may well succeed.
+    bool IsDeadlock() const;
     int Rows() const;
     std::string Text(int row, int column) const;
     std::int64_t Integer(int row, int column) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 #include "server/storage/HistoryThinning.h"
@@ -134,7 +135,11 @@ constexpr const char* kResetPasswordHash =
 constexpr const char* kRaiseCredentialGeneration =
     "UPDATE accounts SET credential_generation = credential_generation + 1 WHERE player_id = $1 RETURNING 1";
 
-constexpr const char* kDeleteExpiredSessions = "DELETE FROM sessions WHERE expires_at <= $1::bigint";
+// The sweeps of expired rows skip rows another transaction holds: housekeeping never waits, so it
+// never joins a deadlock between two nodes' batches.
+constexpr const char* kDeleteExpiredSessions =
+    "DELETE FROM sessions WHERE token_hash IN (SELECT token_hash FROM sessions WHERE expires_at <= $1::bigint "
+    "LIMIT 100 FOR UPDATE SKIP LOCKED)";
 constexpr const char* kInsertSession =
     "INSERT INTO sessions (token_hash, player_id, expires_at) VALUES ($1, $2, $3::bigint)";
 constexpr const char* kDeleteSurplusSessions =
@@ -169,7 +174,9 @@ constexpr const char* kSelectDataHistory =
 constexpr const char* kSelectDataVersion = "SELECT value FROM data_history WHERE player_id = $1 AND id = $2::bigint";
 constexpr const char* kDeleteDataVersion = "DELETE FROM data_history WHERE id = $1::bigint";
 
-constexpr const char* kDeleteExpiredTickets = "DELETE FROM recovery_tickets WHERE expires_at <= $1::bigint";
+constexpr const char* kDeleteExpiredTickets =
+    "DELETE FROM recovery_tickets WHERE token_hash IN (SELECT token_hash FROM recovery_tickets "
+    "WHERE expires_at <= $1::bigint LIMIT 100 FOR UPDATE SKIP LOCKED)";
 constexpr const char* kInsertTicket =
     "INSERT INTO recovery_tickets (token_hash, player_id, expires_at) VALUES ($1, $2, $3::bigint)";
 constexpr const char* kFindTicketPlayer =
@@ -378,7 +385,7 @@ StorageStatus PostgresStorage::UpdatePasswordHash(const std::string& playerId, s
         StorageStatus current = LockCredentialGeneration(db, playerId, credentialGeneration);
         if (current != StorageStatus::Ok) return current;
         return StatusOf(db.Run(kUpdatePasswordHash, {playerId, passwordHash}));
-    });
+    }, playerId);
 }
 
 StorageStatus PostgresStorage::CreateSession(const std::string& tokenHash, const std::string& playerId,
@@ -392,7 +399,7 @@ StorageStatus PostgresStorage::CreateSession(const std::string& tokenHash, const
         if (inserted != StorageStatus::Ok) return inserted;
         return StatusOf(
             db.Run(kDeleteSurplusSessions, {playerId, Number(static_cast<std::int64_t>(maxSessionsPerPlayer))}));
-    });
+    }, playerId);
 }
 
 StorageResult<std::string> PostgresStorage::FindSessionPlayer(const std::string& tokenHash, std::int64_t nowUnix) {
@@ -466,7 +473,7 @@ StorageStatus PostgresStorage::UpdatePlayerData(const std::string& sessionTokenH
             if (status != StorageStatus::Ok) return status;
         }
         return StorageStatus::Ok;
-    });
+    }, playerId);
 }
 
 StorageResult<std::vector<DataVersion>> PostgresStorage::ListDataHistory(const std::string& playerId) {
@@ -494,7 +501,7 @@ StorageStatus PostgresStorage::RestoreData(const std::string& playerId, const st
         if (!db.Run(kDeleteSessionsOfPlayer, {playerId}).Ok()) return StorageStatus::Failed;
         if (KeepDataVersion(db, playerId, restoredAtUnixMs) != StorageStatus::Ok) return StorageStatus::Failed;
         return UpsertEntry(db, playerId, "Data", value, restoredAtUnixMs);
-    });
+    }, playerId);
 }
 
 StorageStatus PostgresStorage::QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) {
@@ -609,7 +616,7 @@ StorageStatus PostgresStorage::InOwnTransaction(const WriteWork& work) {
     return status;
 }
 
-StorageStatus PostgresStorage::InTransaction(const WriteWork& work) {
+StorageStatus PostgresStorage::InTransaction(const WriteWork& work, const std::string& lockKey) {
     StorageStatus status = StorageStatus::Failed;
     std::future<WriteTurn> turn;
     bool commitNow = false;
@@ -618,6 +625,7 @@ StorageStatus PostgresStorage::InTransaction(const WriteWork& work) {
         PendingWrite& write = _pendingWrites.emplace_back();
         write.work = &work;
         write.status = &status;
+        write.lockKey = lockKey;
         turn = write.turn.get_future();
         commitNow = !_committing;
         _committing = true;
@@ -632,11 +640,16 @@ void PostgresStorage::CommitQueue() {
         std::lock_guard lock(_writesMutex);
         batch.swap(_pendingWrites);
     }
-    try {
-        CommitTogether(batch);
-    } catch (...) {
-        Control(*_writer, kRollback);
-        for (PendingWrite& lost : batch) *lost.status = StorageStatus::Failed;
+    for (int attempt = 1;; ++attempt) {
+        CommitGuarded(batch);
+        auto runAgain = std::stable_partition(batch.begin(), batch.end(), [&](const PendingWrite& write) {
+            return !write.deadlocked || attempt == kMaxWriteAttempts;
+        });
+        if (runAgain == batch.end()) break;
+        std::vector<PendingWrite> again(std::make_move_iterator(runAgain), std::make_move_iterator(batch.end()));
+        batch.erase(runAgain, batch.end());
+        AnswerFinished(batch);
+        batch = std::move(again);
     }
     {
         std::lock_guard lock(_writesMutex);
@@ -647,26 +660,50 @@ void PostgresStorage::CommitQueue() {
             _pendingWrites.front().turn.set_value(WriteTurn::Commit);
         }
     }
-    for (PendingWrite& done : batch) {
+    AnswerFinished(batch);
+}
+
+void PostgresStorage::AnswerFinished(std::vector<PendingWrite>& writes) {
+    for (PendingWrite& done : writes) {
         if (!done.toldToCommit) done.turn.set_value(WriteTurn::Finished);
+    }
+}
+
+void PostgresStorage::CommitGuarded(std::vector<PendingWrite>& batch) {
+    try {
+        CommitTogether(batch);
+    } catch (...) {
+        Control(*_writer, kRollback);
+        for (PendingWrite& lost : batch) {
+            *lost.status = StorageStatus::Failed;
+            lost.deadlocked = false;
+        }
     }
 }
 
 void PostgresStorage::CommitTogether(std::vector<PendingWrite>& batch) {
     PostgresConnection& db = *_writer;
-    for (PendingWrite& write : batch) *write.status = StorageStatus::Failed;
+    for (PendingWrite& write : batch) {
+        *write.status = StorageStatus::Failed;
+        write.deadlocked = false;
+    }
     if (!db.Alive() && !db.Reconnect()) return;
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const PendingWrite& a, const PendingWrite& b) { return a.lockKey < b.lockKey; });
     if (!Control(db, kBegin)) return;
     std::vector<StorageStatus> outcomes;
+    std::vector<bool> deadlocked;
     outcomes.reserve(batch.size());
     bool intact = true;
     for (PendingWrite& write : batch) {
         intact = Control(db, kSavepoint);
         if (!intact) break;
+        db.TakeDeadlock();
         StorageStatus status = (*write.work)(db);
         // A statement that failed has aborted the transaction up to the savepoint; whatever the
         // work answered, it did not happen.
         if (!db.InsideHealthyTransaction() && status == StorageStatus::Ok) status = StorageStatus::Failed;
+        deadlocked.push_back(status == StorageStatus::Failed && db.TakeDeadlock());
         intact = status == StorageStatus::Ok ? Control(db, kReleaseSavepoint)
                                              : Control(db, kRollbackToSavepoint) && Control(db, kReleaseSavepoint);
         if (!intact) break;
@@ -679,7 +716,10 @@ void PostgresStorage::CommitTogether(std::vector<PendingWrite>& batch) {
         Control(db, kRollback);
         return;
     }
-    for (std::size_t i = 0; i < batch.size(); ++i) *batch[i].status = outcomes[i];
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        *batch[i].status = outcomes[i];
+        batch[i].deadlocked = deadlocked[i];
+    }
 }
 
 bool PostgresStorage::WithReader(const std::function<void(PostgresConnection&)>& work) {

@@ -85,10 +85,22 @@ private:
         StorageStatus* status = nullptr;
         std::promise<WriteTurn> turn;
         bool toldToCommit = false;
+        std::string lockKey;  // the player whose account row the write locks; empty: none
+        bool deadlocked = false;  // PostgreSQL ended it to break a deadlock; it may run again
     };
+    // How often one write runs when PostgreSQL keeps ending it to break deadlocks.
+    static constexpr int kMaxWriteAttempts = 3;
 
-    StorageStatus InTransaction(const WriteWork& work);
+    // `lockKey` names the player whose account row the work locks first (empty when it locks none):
+    // a batch runs its writes in key order, so two nodes' batches lock the rows they share in the
+    // same order and do not deadlock on them.
+    StorageStatus InTransaction(const WriteWork& work, const std::string& lockKey = std::string());
+    // Commits the queue; a write PostgreSQL ended to break a deadlock (with another node's batch)
+    // runs again in a transaction of its own once this one has let go of its locks.
     void CommitQueue();
+    void CommitGuarded(std::vector<PendingWrite>& batch);
+    // Tells each write its outcome is final, but for the committer's own (its turn is taken).
+    static void AnswerFinished(std::vector<PendingWrite>& writes);
     void CommitTogether(std::vector<PendingWrite>& batch);
     // Runs `work` in a short transaction of its own on a pooled connection, outside the group
     // commit: the rate buckets that every node counts into are locked only for that long, in key

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <barrier>
+#include <chrono>
 #include <thread>
 
 #include "server/storage/PostgresConnection.h"
@@ -109,6 +111,78 @@ TEST_F(PostgresStorageTest, RefusesADatabaseOfANewerSchema) {
     }
     EXPECT_EQ(PostgresStorage::Open(database.Location(), error), nullptr);
     EXPECT_NE(error.find("99"), std::string::npos) << error;
+}
+
+constexpr std::int64_t kFarFutureUnix = 4102444800;  // 2100-01-01
+
+void GuestWithSession(Storage& storage, const std::string& playerId) {
+    ASSERT_EQ(storage.CreateAccount(AccountRecord{playerId, "", "", "hash-of-" + playerId, 1, 0}), StorageStatus::Ok);
+    ASSERT_EQ(storage.CreateSession("session-of-" + playerId, playerId, 0, kFarFutureUnix, 0, 20), StorageStatus::Ok);
+}
+
+TEST_F(PostgresStorageTest, PlayersSavingThroughTwoNodesAtOnceAllLand) {
+    TestDatabase database(StorageKind::Postgres);
+    auto nodeA = database.Open();
+    auto nodeB = database.Open();
+    const std::vector<std::string> players = {"p1", "p2", "p3", "p4"};
+    for (const std::string& player : players) GuestWithSession(*nodeA, player);
+    // Every thread saves all four players in turn, the two nodes in opposite orders, so their
+    // batches keep wanting the same account rows at once.
+    constexpr int kThreadsPerNode = 8;
+    constexpr int kRounds = 15;
+    std::atomic<int> refused{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2 * kThreadsPerNode; ++t) {
+        Storage& node = t % 2 == 0 ? *nodeA : *nodeB;
+        threads.emplace_back([&, t, reversed = t % 2 == 1] {
+            for (int round = 0; round < kRounds; ++round) {
+                for (std::size_t i = 0; i < players.size(); ++i) {
+                    const std::string& player = players[reversed ? players.size() - 1 - i : i];
+                    const std::string value = "thread " + std::to_string(t) + " round " + std::to_string(round);
+                    if (node.UpdatePlayerData("session-of-" + player, player, {{"Data", value}}, 1000 + round,
+                                              1 << 20) != StorageStatus::Ok) {
+                        ++refused;
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(refused, 0);
+}
+
+TEST_F(PostgresStorageTest, AWriteEndedToBreakADeadlockRunsAgainAndLands) {
+    TestDatabase database(StorageKind::Postgres);
+    auto node = database.Open();
+    GuestWithSession(*node, "p1");
+    ASSERT_EQ(node->UpdatePlayerData("session-of-p1", "p1", {{"Data", "before"}}, 1000, 1 << 20), StorageStatus::Ok);
+    // Another client takes the player's data row first and then wants the account row, the
+    // opposite order of a save, and waits longer than the save before PostgreSQL looks for a
+    // deadlock: the save is the one ended.
+    std::string error;
+    auto other = PostgresConnection::Open(database.Location(), error);
+    ASSERT_NE(other, nullptr) << error;
+    auto watcher = PostgresConnection::Open(database.Location(), error);
+    ASSERT_NE(watcher, nullptr) << error;
+    ASSERT_TRUE(other->Execute("SET deadlock_timeout = '10s'").Ok());
+    ASSERT_TRUE(other->Execute("BEGIN").Ok());
+    ASSERT_TRUE(other->Execute("SELECT 1 FROM player_data WHERE player_id = 'p1' FOR UPDATE").Ok());
+
+    StorageStatus saved = StorageStatus::Failed;
+    std::thread save([&] {
+        saved = node->UpdatePlayerData("session-of-p1", "p1", {{"Data", "after"}}, 2000, 1 << 20);
+    });
+    // Once the save holds the account row and waits for the data row, close the circle.
+    const char* waiting =
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'";
+    for (int i = 0; i < 500 && watcher->Execute(waiting).Integer(0, 0) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(other->Execute("SELECT 1 FROM accounts WHERE player_id = 'p1' FOR UPDATE").Ok());
+    EXPECT_TRUE(other->Execute("COMMIT").Ok());
+    save.join();
+    EXPECT_EQ(saved, StorageStatus::Ok);
+    EXPECT_EQ(node->GetPlayerData("p1").value->at("Data").value, "after");
 }
 
 TEST_F(PostgresStorageTest, AnUnreachableServerIsAClearError) {
