@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioDevice.h"
 #include "base/Clock.h"
 #include "base/DataDirectory.h"
 #include "shared/Log.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
+#include "game/art/SpriteLibrary.h"
 #include "game/content/GameContent.h"
 #include "game/content/PlaneCatalogue.h"
 #include "game/hangars/OddsCommand.h"
@@ -28,6 +30,7 @@
 #include "online/UrlOpener.h"
 #include "prefs/PlayerPrefs.h"
 #include "prefs/SqlitePreferenceStore.h"
+#include "render/SpriteFileCache.h"
 #include "render/WindowRenderer.h"
 #include "scenes/FlightLaunch.h"
 #include "scenes/FlightSceneBuilder.h"
@@ -83,6 +86,14 @@ bool InstallAccountServices(const GameOptions& options) {
     }
     StartSceneBuilder::SetServices(std::move(services));
     return true;
+}
+
+// Painted pictures are kept in the user's cache folder, so later starts read them instead.
+void UsePictureCache() {
+    const std::filesystem::path folder = DataDirectory::CacheDirectory();
+    if (folder.empty()) return;
+    art::SpriteLibrary::UseFileCache(
+        std::make_shared<SpriteFileCache>(folder / "sprites", art::SpriteLibrary::kArtVersion));
 }
 
 // Both scenes are built from the plane catalogue: without it there is nothing to fly.
@@ -171,7 +182,10 @@ int RunOdds(const std::vector<std::string>& args) {
 
 int RunGame(const GameOptions& options) {
     // Headless runs stay silent, wherever they run.
-    if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (options.headless) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        AudioDevice::Shared().KeepSilent();
+    }
     if (options.seed) Random::InitState(*options.seed);
     if (options.clock) Clock::Set(*options.clock);
 
@@ -181,6 +195,7 @@ int RunGame(const GameOptions& options) {
         Engine engine;
         if (!InstallPreferenceStore(options, engine) || !LoadContent(content)) return kStartupFailedStatus;
         if (!InstallAccountServices(options)) return kStartupFailedStatus;
+        UsePictureCache();
         RegisterAllScenes(content);
         if (std::string error; !PrepareStartScene(options, content.planes, error)) {
             std::cerr << "propwash: " << error << '\n';

@@ -55,6 +55,11 @@ bool AudioDevice::Open() {
     return true;
 }
 
+void AudioDevice::KeepSilent() {
+    Close();
+    _tried = true;
+}
+
 void AudioDevice::Close() {
     if (!_open) return;
     Mix_HaltChannel(-1);

@@ -30,6 +30,9 @@ public:
 
     // True when the device is open; tries once, the first time.
     bool Open();
+    // Never opens from now on (headless runs): every call below stays a no-op. Opening even SDL's
+    // dummy driver costs a thread that sleeps in real time, and closing it waits for that sleep.
+    void KeepSilent();
     bool IsOpen() const { return _open; }
     // Open on a driver that reaches a listener: not SDL's "dummy" driver (headless runs and tests),
     // which takes every sound and plays it to no one.

@@ -40,4 +40,12 @@ std::filesystem::path DataDirectory::PrefsFile(const std::filesystem::path& dire
     return directory / std::string(PrefsFileName);
 }
 
+std::filesystem::path DataDirectory::CacheDirectory() {
+    const std::filesystem::path xdg(Environment("XDG_CACHE_HOME"));
+    if (!xdg.empty() && xdg.is_absolute()) return xdg / "propwash";
+    const std::string_view home = Environment("HOME");
+    if (!home.empty()) return std::filesystem::path(home) / ".cache" / "propwash";
+    return {};
+}
+
 }  // namespace propwash::platform

@@ -17,6 +17,9 @@ public:
     // Creates the directory (readable by the user only) when missing. False, with a reason, on failure.
     static bool Ensure(const std::filesystem::path& directory, std::string& error);
     static std::filesystem::path PrefsFile(const std::filesystem::path& directory);
+    // Where files go that can be made again (painted pictures): $XDG_CACHE_HOME/propwash, else
+    // ~/.cache/propwash; empty when not even HOME is set.
+    static std::filesystem::path CacheDirectory();
 };
 
 }  // namespace propwash::platform

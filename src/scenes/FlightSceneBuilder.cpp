@@ -1,5 +1,6 @@
 #include "scenes/FlightSceneBuilder.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -7,6 +8,7 @@
 
 #include "audio/SoundSource.h"
 #include "shared/Log.h"
+#include "base/ParallelJobs.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
 #include "engine/Rigidbody2D.h"
@@ -38,6 +40,7 @@
 #include "game/flight/TasksRecorder.h"
 #include "game/flight/TrialsRecorder.h"
 #include "game/flight/UIManager.h"
+#include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "host/Autopilot.h"
 #include "render/SpriteRenderer.h"
@@ -184,7 +187,34 @@ struct FlightSceneBuilder::Parts {
     FirstFlightHint::Links firstFlightHintLinks;
 };
 
+namespace {
+
+// Paints (or reads from the file cache), side by side, the pictures of the flight's first frames:
+// the scenery, the player's plane, the effects and the panels. Opponents follow as they appear.
+void WarmUpPictures(const PlaneCatalogue& catalogue) {
+    using art::SpriteLibrary;
+    std::vector<std::function<void()>> jobs;
+    jobs.emplace_back([] { SpriteLibrary::Background(); });  // the longest first
+    const int selected = PlayerPrefsSafe::GetInt(keys::IdPlayerPlane);
+    const std::vector<PlaneSpec>& planes = catalogue.Planes();
+    if (selected >= 0 && selected < static_cast<int>(planes.size())) {
+        jobs.emplace_back([&planes, selected] { SpriteLibrary::Plane(planes[static_cast<std::size_t>(selected)]); });
+    }
+    for (int cloud = 0; cloud < SpriteLibrary::kCloudVariants; ++cloud) jobs.emplace_back([cloud] { SpriteLibrary::Cloud(cloud); });
+    jobs.emplace_back([] { SpriteLibrary::ResultPanel(); });
+    for (art::ButtonColor colour : {art::ButtonColor::Blue, art::ButtonColor::Green, art::ButtonColor::Orange}) {
+        jobs.emplace_back([colour] { SpriteLibrary::Button(colour); });
+    }
+    jobs.emplace_back([] { SpriteLibrary::FireParticle(); });
+    jobs.emplace_back([] { SpriteLibrary::SmokeParticle(); });
+    jobs.emplace_back([] { SpriteLibrary::RainStreak(); });
+    platform::ParallelJobs::RunAll(jobs);
+}
+
+}  // namespace
+
 void FlightSceneBuilder::Build(Scene& scene, const PlaneCatalogue& catalogue) {
+    WarmUpPictures(catalogue);
     Parts parts;
     BuildCamera(scene);
     BuildWorld(scene, parts);

@@ -1,17 +1,16 @@
 #include "scenes/MenuSceneBuilder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "audio/AudioClip.h"
 #include "audio/AudioDevice.h"
 #include "audio/SoundSource.h"
 #include "shared/Log.h"
+#include "base/ParallelJobs.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -128,19 +127,6 @@ const std::array<platform::AudioClipPtr, ChangeMusicInMenu::kTrackCount>& MenuTr
     return tracks;
 }
 
-// Runs the jobs on worker threads and this one, and returns when all are done.
-void RunTogether(const std::vector<std::function<void()>>& jobs) {
-    std::atomic<std::size_t> next{0};
-    auto work = [&jobs, &next] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++) jobs[i]();
-    };
-    const std::size_t helpers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8) - 1;
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < std::min(helpers, jobs.size()); ++i) threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads) thread.join();
-}
-
 // Paints, side by side, the pictures the menu shows in its first frames (each takes 3 to 230 ms),
 // so that building the scene finds them ready: the interface pictures, the planes the player owns
 // and the selected one, the changelog's newest planes and the hangars with statistics rows; and
@@ -176,7 +162,7 @@ void WarmUp(const PlaneCatalogue& planes, const HangarCatalogue& hangars) {
             jobs.emplace_back([id = hangar.id] { SpriteLibrary::Hangar(id); });
         }
     }
-    RunTogether(jobs);
+    platform::ParallelJobs::RunAll(jobs);
 }
 
 // A full-height modal whose window fills the canvas less an inset; returns the window.

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -108,6 +109,20 @@ TEST(AudioDevice, PlaysPausesAndStopsOnARealDevice) {
     ExpectPlaybackStates(device);
     device.Close();
     EXPECT_FALSE(device.IsOpen());
+}
+
+TEST(AudioDevice, KeptSilentItNeverOpensNorStartsSdlAudio) {
+    AudioDriverOverride driver("dummy");
+    for (bool openedFirst : {false, true}) {
+        AudioDevice device;
+        if (openedFirst) ASSERT_TRUE(device.Open());
+        device.KeepSilent();
+        EXPECT_FALSE(device.Open());
+        EXPECT_FALSE(device.IsOpen());
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        EXPECT_FALSE(device.Play(*Tone(0.01), 1.0f, false).IsValid());
+        ExpectPlaybackStates(device);
+    }
 }
 
 TEST(AudioDevice, AFinishedSoundNeverStopsTheSoundThatTookItsChannel) {

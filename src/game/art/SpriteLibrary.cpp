@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -29,25 +30,54 @@ constexpr float kUiPixelsPerUnit = 100.0f;
 constexpr int kIconSize = 128;
 constexpr int kFlagWidth = 180;
 
+// Whether a picture is worth keeping on disk: painted ones are, copies made from another are not.
+enum class Keep { OnDisk, InMemory };
+
 // Sprites by a key that also names what they were painted from.
 class Cache {
 public:
-    // Paints outside the lock, so several threads can warm different pictures at once; when two
-    // paint the same key, the first stored copy wins and both get it.
-    SpritePtr Get(const std::string& key, const std::function<SpritePtr()>& paint) {
+    // Reads and paints outside the lock, so several threads can warm different pictures at once;
+    // when two make the same key, the first stored copy wins and both get it.
+    SpritePtr Get(const std::string& key, const std::function<SpritePtr()>& paint, Keep keep = Keep::OnDisk) {
+        std::shared_ptr<platform::SpriteFileCache> files;
         {
             std::lock_guard<std::mutex> lock(_mutex);
             auto it = _sprites.find(key);
             if (it != _sprites.end()) return it->second;
+            if (keep == Keep::OnDisk) files = _files;
         }
-        SpritePtr sprite = paint();
+        SpritePtr sprite = files ? files->Load(key) : nullptr;
+        if (sprite) {
+            ++_counts.readFromFiles;
+        } else {
+            sprite = paint();
+            ++_counts.painted;
+            if (files && sprite) files->Store(key, *sprite);
+        }
         std::lock_guard<std::mutex> lock(_mutex);
         return _sprites.emplace(key, std::move(sprite)).first->second;
     }
 
+    void UseFiles(std::shared_ptr<platform::SpriteFileCache> files) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _files = std::move(files);
+    }
+    void Forget() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _sprites.clear();
+    }
+    SpriteLibrary::Counts Counts() const { return {_counts.painted.load(), _counts.readFromFiles.load()}; }
+
 private:
+    struct AtomicCounts {
+        std::atomic<std::size_t> painted{0};
+        std::atomic<std::size_t> readFromFiles{0};
+    };
+
     std::mutex _mutex;
     std::map<std::string, SpritePtr> _sprites;
+    std::shared_ptr<platform::SpriteFileCache> _files;
+    AtomicCounts _counts;
 };
 
 Cache& Sprites() {
@@ -108,6 +138,12 @@ Color RarityBorder(int code) {
 
 }  // namespace
 
+void SpriteLibrary::UseFileCache(std::shared_ptr<platform::SpriteFileCache> cache) { Sprites().UseFiles(std::move(cache)); }
+
+void SpriteLibrary::ForgetPictures() { Sprites().Forget(); }
+
+SpriteLibrary::Counts SpriteLibrary::PictureCounts() { return Sprites().Counts(); }
+
 SpritePtr SpriteLibrary::Plane(const PlaneSpec& plane) {
     return Sprites().Get(PlaneKey("plane", plane), [&plane] {
         return PlanePainter::Paint(plane, kPixelsPerUnit).ToSprite("plane_" + std::to_string(plane.id), kPixelsPerUnit);
@@ -117,7 +153,7 @@ SpritePtr SpriteLibrary::Plane(const PlaneSpec& plane) {
 SpritePtr SpriteLibrary::OpponentPlane(const PlaneSpec& plane) {
     return Sprites().Get(PlaneKey("opponent", plane), [&plane] {
         return Mirrored(*Plane(plane), "opponent_" + std::to_string(plane.id));
-    });
+    }, Keep::InMemory);
 }
 
 SpritePtr SpriteLibrary::PlanePicture(const PlaneSpec& plane) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "game/content/PlaneCatalogue.h"
 #include "render/Sprite.h"
+#include "render/SpriteFileCache.h"
 
 namespace propwash::art {
 
@@ -11,8 +14,26 @@ enum class ButtonColor { Green, Blue, Orange, Red, Grey, Gold };
 
 // Every picture of the game, painted on first request and shared afterwards: the same call returns
 // the same sprite. Safe to call from any thread. Sprite names are stable (the headless dump shows them).
+// With a file cache, painted pictures are kept on disk and read back on later starts.
 class SpriteLibrary {
 public:
+    // The version of the painting code. RAISE IT WITH EVERY CHANGE THAT ALTERS ANY PICTURE'S PIXELS
+    // (a painter, a palette, a size, Canvas itself): pictures kept on disk by another version are
+    // never shown. SpriteLibraryTest checks a few pictures' checksums against this number.
+    static constexpr int kArtVersion = 1;
+
+    // Keeps painted pictures in this cache from now on; null (the default) paints every picture on
+    // every start.
+    static void UseFileCache(std::shared_ptr<platform::SpriteFileCache> cache);
+    // Forgets the pictures held in memory (those already handed out stay valid), so the next
+    // requests read the file cache or paint again. Tests use it to play a new start.
+    static void ForgetPictures();
+    struct Counts {
+        std::size_t painted = 0;
+        std::size_t readFromFiles = 0;
+    };
+    static Counts PictureCounts();
+
     // World scale of flight sprites: a fighter is 1.6 units (160 px) long, a bomber 2.1, a jet 1.7.
     static constexpr float kPixelsPerUnit = 100.0f;
     // Menu pictures of planes carry more pixels for the same world size.
