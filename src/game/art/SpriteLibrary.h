@@ -20,7 +20,7 @@ public:
     // The version of the painting code. RAISE IT WITH EVERY CHANGE THAT ALTERS ANY PICTURE'S PIXELS
     // (a painter, a palette, a size, Canvas itself): pictures kept on disk by another version are
     // never shown. SpriteLibraryTest checks a few pictures' checksums against this number.
-    static constexpr int kArtVersion = 1;
+    static constexpr int kArtVersion = 2;
 
     // Keeps painted pictures in this cache from now on; null (the default) paints every picture on
     // every start.
