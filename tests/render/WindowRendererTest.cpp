@@ -175,7 +175,8 @@ TEST(WindowRenderer, AVirtualDisplaysSoftwareOpenGlIsSetAsideUnlessTheGpuIsAsked
         options.renderer = c.choice;
         LogCapture log;
         auto window = WindowRenderer::Create(options);
-        ASSERT_NE(window, nullptr) << RendererSelection::Name(c.choice);
+        ASSERT_NE(window, nullptr) << RendererSelection::Name(c.choice) << ": "
+                                   << (log.Lines().empty() ? std::string() : log.Lines().back());
         EXPECT_EQ(window->RendererName(), c.drawsWith) << RendererSelection::Name(c.choice);
         EXPECT_EQ(log.AnyContains("llvmpipe"), c.tellsWhy) << RendererSelection::Name(c.choice);
         window->BeginFrame(Color::Black());

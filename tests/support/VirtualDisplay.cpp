@@ -40,7 +40,7 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
     if (pipe(pipeFds) != 0) return;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string fd = std::to_string(pipeFds[1]);
-    std::vector<std::string> arguments = {kXvfb, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+    std::vector<std::string> arguments = {kXvfb, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
