@@ -41,7 +41,10 @@ namespace {
 constexpr platform::Vector2 kHangarCard{190.0f, 320.0f};
 constexpr platform::Vector2 kOfferCard{140.0f, 262.0f};
 constexpr float kCardSpacing = 12.0f;
-constexpr platform::Vector2 kRevealFrame{300.0f, 300.0f};
+// Clear of the window's inner rim on a full-HD screen, and still room for the narrowest cards at 4:3.
+constexpr float kSideMargin = 80.0f;
+// Four result frames (the coins and three planes) side by side in the results window at 4:3.
+constexpr platform::Vector2 kRevealFrame{280.0f, 300.0f};
 
 template <class T>
 std::function<void()> Call(Ref<T> target, void (T::*method)()) {
@@ -58,7 +61,7 @@ platform::Prefab RewardFrame(std::string name, bool coupons) {
         W::AddImage(W::Widget("Icon", root, {0.5f, 0.5f}, {0.0f, 40.0f}, {140.0f, 140.0f}),
                     coupons ? art::SpriteLibrary::Coupon() : art::SpriteLibrary::Coin(), Color::White(),
                     Clicks::PassThrough);
-        W::AddLabel(W::Widget("Amount", root, {0.5f, 0.0f}, {0.0f, 60.0f}, {280.0f, 70.0f}), "0", 52.0f, Palette::kMoney);
+        W::AddLabel(W::Widget("Amount", root, {0.5f, 0.0f}, {0.0f, 60.0f}, {260.0f, 70.0f}), "0", 52.0f, Palette::kMoney);
         root.AddComponent<RevealMotion>();
     });
 }
@@ -70,10 +73,11 @@ platform::Prefab PlaneRevealFrame(std::string name, bool animated) {
         W::AddImage(root, art::SpriteLibrary::PlaneFrame(0), Color::White(), Clicks::PassThrough);
         W::AddImage(W::Widget("Flag", root, {0.0f, 1.0f}, {40.0f, -30.0f}, {60.0f, 40.0f}), nullptr, Color::White(),
                     Clicks::PassThrough);
-        W::AddImage(W::Widget("Picture", root, {0.5f, 0.5f}, {0.0f, 20.0f}, {260.0f, 150.0f}), nullptr, Color::White(),
+        W::AddImage(W::Widget("Picture", root, {0.5f, 0.5f}, {0.0f, 32.0f}, {240.0f, 130.0f}), nullptr, Color::White(),
                     Clicks::PassThrough);
-        W::AddLabel(W::Widget("Name", root, {0.5f, 0.0f}, {0.0f, 70.0f}, {280.0f, 50.0f}), "", 24.0f, Color::Black());
-        W::AddLabel(W::Widget("Rarity", root, {0.5f, 0.0f}, {0.0f, 28.0f}, {280.0f, 40.0f}), "", 24.0f, Color::White());
+        // Two lines at most for the longest names, above the rarity.
+        W::AddLabel(W::Widget("Name", root, {0.5f, 0.0f}, {0.0f, 66.0f}, {260.0f, 52.0f}), "", 20.0f, Color::Black());
+        W::AddLabel(W::Widget("Rarity", root, {0.5f, 0.0f}, {0.0f, 26.0f}, {260.0f, 36.0f}), "", 22.0f, Color::White());
         if (animated) root.AddComponent<RevealMotion>()->offset = {420.0f, 0.0f};
     });
 }
@@ -89,7 +93,7 @@ platform::Prefab ChanceRow() {
 }
 
 GameObject& Grid(std::string name, GameObject& parent, float bottom, float top, platform::Vector2 cell) {
-    GameObject& grid = W::Spanning(std::move(name), parent, {0.0f, 0.0f}, {1.0f, 1.0f}, 60.0f, bottom, 60.0f, top);
+    GameObject& grid = W::Spanning(std::move(name), parent, {0.0f, 0.0f}, {1.0f, 1.0f}, kSideMargin, bottom, kSideMargin, top);
     auto* layout = grid.AddComponent<GridLayout>();
     layout->cellSize = cell;
     layout->spacing = {18.0f, 18.0f};
@@ -118,8 +122,8 @@ void BuildHangars(GameObject& window, GameObject& shop, const GameContent& conte
         GameObject& card = W::Widget("Hangar", row, {0.5f, 0.5f}, {}, kHangarCard);
         W::AddImage(card, nullptr, Palette::kListBack, Clicks::PassThrough);  // image 0
         GameObject& name = W::Widget("Name", card, {0.5f, 1.0f}, {}, {});
-        W::AcrossTop(name, 4.0f, 50.0f, 6.0f);
-        W::AddLabel(name, offer.name, 22.0f, Color::White());  // label 0
+        W::AcrossTop(name, 2.0f, 54.0f, 6.0f);
+        W::AddLabel(name, offer.name, 20.0f, Color::White());  // label 0: two lines at most on the narrowest card
         W::AddImage(W::Widget("Picture", card, {0.5f, 1.0f}, {0.0f, -56.0f}, {106.0f, 76.0f}),
                     art::SpriteLibrary::Hangar(offer.id), Color::White(), Clicks::PassThrough);  // image 1
         W::AddLabel(W::Widget("DayLimit", card, {0.5f, 1.0f}, {0.0f, -172.0f}, {150.0f, 26.0f}), "", 20.0f,
@@ -142,7 +146,7 @@ void BuildHangars(GameObject& window, GameObject& shop, const GameContent& conte
                          if (ref) ref->StartContainer();
                      })
                                  : Call(ref, &Container::CreateAcceptContainerBuyingBg));
-        W::AddButton("ChancesButton", card, {0.5f, 0.0f}, {0.0f, 10.0f}, {170.0f, 44.0f}, ButtonColor::Blue, "Шансы", 22.0f,
+        W::AddButton("ChancesButton", card, {0.5f, 0.0f}, {0.0f, 10.0f}, {170.0f, 44.0f}, ButtonColor::Blue, "Шансы", 20.0f,
                      "CreateChancesPanel", Call(ref, &Container::CreateChancesPanel));
         (offer.kind == HangarKind::Coupons ? shopLinks.couponsContainer : shopLinks.moneyContainer).push_back(ref);
         if (offer.id >= static_cast<int>(acceptLinks.containerObjects.size()))
@@ -231,8 +235,8 @@ void ShopPanelBuilder::Build(GameObject& shop, GameObject& window, const GameCon
     W::AddLabel(W::Widget("FreeText", acceptWindow, {0.5f, 0.5f}, {0.0f, -40.0f}, {600.0f, 50.0f}), "", 32.0f);  // label 1
     acceptLinks.bodyText = &W::AddLabel(W::Widget("BodyText", acceptWindow, {0.5f, 0.5f}, {0.0f, 110.0f}, {880.0f, 150.0f}),
                                         "", 34.0f, Color::White());
-    acceptLinks.priceText = &W::AddLabel(W::Widget("PriceText", acceptWindow, {0.5f, 0.5f}, {-130.0f, -140.0f}, {240.0f, 60.0f}),
-                                         "", 36.0f, Palette::kMoney);
+    acceptLinks.priceText = &W::AddLabel(W::Widget("PriceText", acceptWindow, {0.5f, 0.5f}, {-300.0f, -120.0f}, {240.0f, 60.0f}),
+                                         "", 36.0f, Palette::kMoney);  // over the paid button
     acceptLinks.panel = &acceptPanel;
     Ref<AcceptCaseBuying> acceptRef = accept;
     W::AddButton("PaidButton", acceptWindow, {0.5f, 0.0f}, {-300.0f, 50.0f}, {280.0f, 100.0f}, ButtonColor::Green, "Открыть",
@@ -259,9 +263,11 @@ void ShopPanelBuilder::Build(GameObject& shop, GameObject& window, const GameCon
     BuildHangars(window, shop, content, wiring, acceptRef, chancesRef, shopLinks, acceptLinks);
     accept->SetLinks(std::move(acceptLinks));
     BuildOffers(window, content, wiring, shopRef, shopLinks);
-    // Beside the close button: the countdown on the left, the coupons on the right.
-    shopLinks.timeToUpdateText = &W::AddLabel(W::Widget("TimeToUpdate", window, {0.0f, 0.0f}, {270.0f, 80.0f}, {420.0f, 60.0f}),
-                                              "", 32.0f, Palette::kText, platform::TextAlign::Left);
+    // Beside the close button: the countdown on the left (up to the button's edge at any width), the
+    // coupons on the right.
+    shopLinks.timeToUpdateText =
+        &W::AddLabel(W::Spanning("TimeToUpdate", window, {0.0f, 0.0f}, {0.5f, 0.0f}, kSideMargin, 80.0f, 200.0f, -140.0f),
+                     "", 32.0f, Palette::kText, platform::TextAlign::Left);
     W::AddImage(W::Widget("CouponIcon", window, {1.0f, 0.0f}, {-140.0f, 80.0f}, {50.0f, 50.0f}), art::SpriteLibrary::Coupon(),
                 Color::White(), Clicks::PassThrough);
     shopLinks.couponsText = &W::AddLabel(W::Widget("CouponsText", window, {1.0f, 0.0f}, {-250.0f, 80.0f}, {160.0f, 60.0f}),

@@ -17,6 +17,7 @@
 
 #include "base/Rect.h"
 #include "game/art/SpriteLibrary.h"
+#include "game/hangars/ContainerLoot.h"
 #include "game/stats/PlaneStatistics.h"
 #include "game/widgets/LabelFit.h"
 #include "host/SceneDrawer.h"
@@ -445,6 +446,110 @@ TEST_P(MenuScreenshotTest, AHangarTabWithNothingOpenedSaysSo) {
     menu.At(notice)->SetActive(false);
     Draw();
     EXPECT_GT(Differences(before, notice), 500) << "the notice is not drawn";
+}
+
+// The shop of a logged-in player: six hangar cards and eight offers, every text in its box, every card
+// inside the window and clear of its neighbours, the pictures drawn.
+TEST_P(MenuScreenshotTest, TheShopsCardsKeepTheirTextsAndPicturesInsideTheWindow) {
+    // As a new account's reset leaves it: the first visit draws the daily offers.
+    PlayerPrefsSafe::SetDate(keys::LastShopReloading, "01.01.2000 00:00:00");
+    menu.AddBackend(true);
+    menu.OpenAndSettle();
+    menu.Click("OnShopButtonCLick");
+    menu.Frames(2);
+    ASSERT_TRUE(menu.Shown("Canvas/ShopPanel"));
+    Draw();
+    Keep("shop");
+
+    const std::string window = "Canvas/ShopPanel/Window";
+    std::vector<std::string> cards;
+    for (int i = 0; i < 6; ++i) cards.push_back(window + "/Hangars/Hangar[" + std::to_string(i) + "]");
+    for (int i = 0; i < 2; ++i) cards.push_back(window + "/Offers/DailyOffer[" + std::to_string(i) + "]");
+    for (int i = 0; i < 6; ++i) cards.push_back(window + "/Offers/Offer[" + std::to_string(i) + "]");
+    std::vector<platform::Rect> boxes;
+    for (const std::string& card : cards) {
+        ASSERT_NE(menu.At(card), nullptr) << card;
+        ExpectInsideRim(window, card);
+        const platform::Rect box = ReferenceRect(card);
+        for (const platform::Rect& other : boxes) {
+            EXPECT_TRUE(box.xMax() <= other.x || other.xMax() <= box.x || box.yMax() <= other.y || other.yMax() <= box.y)
+                << card << " overlaps another card";
+        }
+        boxes.push_back(box);
+        for (const char* label : {"/Name", "/Price"}) ExpectFits(card + label);
+    }
+    for (int i = 0; i < 6; ++i) ExpectFits(cards[static_cast<std::size_t>(i)] + "/DayLimit");
+    ExpectFits(window + "/Hangars/Hangar[2]/OpenButton/Text");
+    ExpectFits(window + "/Hangars/Hangar[2]/ChancesButton/Text");
+    // The bottom line: the countdown, the close button and the coupons side by side.
+    for (const char* path : {"/TimeToUpdate", "/CouponsText"}) {
+        ExpectFits(window + path);
+        const platform::Rect box = ReferenceRect(window + path);
+        const platform::Rect close = ReferenceRect(window + "/CloseButton");
+        EXPECT_TRUE(box.xMax() <= close.x || close.xMax() <= box.x) << path << " runs into the close button";
+    }
+
+    // The offers' plane pictures are painted and drawn.
+    const std::vector<std::uint32_t> before = Pixels();
+    const std::string picture = window + "/Offers/Offer[0]/Picture";
+    menu.At(picture)->SetActive(false);
+    Draw();
+    EXPECT_GT(Differences(before, picture), 200) << "the offer's plane picture is not drawn";
+    menu.At(picture)->SetActive(true);
+
+    // The confirmation of a paid hangar and the chances of a coupon hangar, each text in its box.
+    menu.Click("CreateAcceptContainerBuyingBg", 1);
+    Draw();
+    Keep("shop-confirmation");
+    const std::string accept = "Canvas/ShopPanel/AcceptCaseBuyingWindow/Window";
+    for (const char* path : {"/BodyText", "/FreeText", "/PriceText", "/PaidButton/Text", "/FreeButton/Text"}) {
+        ExpectFits(accept + path);
+        ExpectInsideRim(accept, accept + path);
+    }
+    menu.Click("OnEscapeButtonClicked");
+    menu.Click("CreateChancesPanel", 3);
+    menu.Frame();  // the rows are laid out
+    Draw();
+    Keep("shop-chances");
+    const std::string chances = "Canvas/ShopPanel/ChancesPanel/Window";
+    for (int row = 0; row < 7; ++row) {
+        const std::string path = chances + "/Rows/ChanceRow[" + std::to_string(row) + "]";
+        ASSERT_NE(menu.At(path), nullptr) << path;
+        ExpectInsideRim(chances, path);
+        ExpectFits(path + "/Outcome");
+        ExpectFits(path + "/Chance");
+    }
+}
+
+// An opening's results at rest: the coins and three planes side by side inside the results window,
+// every name and rarity in its box, the pictures painted.
+TEST_P(MenuScreenshotTest, TheResultsOfAnOpeningShowTheCoinsAndEveryPlaneInsideTheWindow) {
+    PlayerPrefsSafe::SetDate(keys::LastShopReloading, "01.01.2000 00:00:00");
+    menu.AddBackend(true);
+    menu.OpenAndSettle();
+    menu.Click("OnShopButtonCLick");
+    menu.OnManager<ContainerLoot>().ScrollContainer(0, 20000.0f, std::vector<float>{1.0f}, false, 3, 0, 0.0f);
+    menu.OnManager<ContainerLoot>().ShowResults();
+    menu.Frames(2);
+    Draw();
+    Keep("shop-results");
+
+    const std::string window = "Canvas/ShopPanel/ResultsPanel/Window";
+    ExpectInsideRim(window, window + "/Rewards/CoinFrame");
+    ExpectFits(window + "/Rewards/CoinFrame/Amount");
+    for (int slot = 0; slot < 3; ++slot) {
+        const std::string frame = window + "/Rewards/StaticPlaneFrame[" + std::to_string(slot) + "]";
+        ASSERT_NE(menu.At(frame), nullptr) << frame;
+        ExpectInsideRim(window, frame);
+        ExpectFits(frame + "/Name");
+        ExpectFits(frame + "/Rarity");
+        const std::vector<std::uint32_t> before = Pixels();
+        menu.At(frame + "/Picture")->SetActive(false);
+        Draw();
+        EXPECT_GT(Differences(before, frame + "/Picture"), 200) << frame << ": the plane's picture is not drawn";
+        menu.At(frame + "/Picture")->SetActive(true);
+    }
+    ExpectFits(window + "/EscapeButton/Text");
 }
 
 // Text under a window's header band starts clear of the divider, in the frame the window opens.
