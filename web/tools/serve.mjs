@@ -6,6 +6,7 @@ import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { resolve, join, extname, sep } from 'node:path';
 import { gzipSync } from 'node:zlib';
+import { networkInterfaces } from 'node:os';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -62,6 +63,16 @@ export function startServer({ dir, host = '127.0.0.1', port = 8080 }) {
   });
 }
 
+// A server on every interface (0.0.0.0 or ::) is reached at this machine's own addresses: a phone on
+// the same network opens one of those.
+function addressesToOpen(host) {
+  if (host !== '0.0.0.0' && host !== '::') return [host];
+  const found = Object.values(networkInterfaces()).flat()
+    .filter((a) => !a.internal && (a.family === 'IPv4' || (host === '::' && a.family === 'IPv6' && !a.address.startsWith('fe80'))))
+    .map((a) => a.address);
+  return found.length ? found : ['127.0.0.1'];
+}
+
 function option(args, name, fallback) {
   const at = args.indexOf(name);
   return at >= 0 && at + 1 < args.length ? args[at + 1] : fallback;
@@ -72,6 +83,8 @@ if (import.meta.url === `file://${process.argv[1]}`) {
   const host = option(args, '--host', '127.0.0.1');
   const port = Number(option(args, '--port', '8080'));
   const server = await startServer({ dir: option(args, '--dir', 'build-web'), host, port });
-  const shown = host.includes(':') ? `[${host}]` : host;
-  console.log(`Propwash in the browser: http://${shown}:${server.address().port}/`);
+  for (const address of addressesToOpen(host)) {
+    const shown = address.includes(':') ? `[${address}]` : address;
+    console.log(`Propwash in the browser: http://${shown}:${server.address().port}/`);
+  }
 }
