@@ -5,7 +5,7 @@ target_link_libraries(propwash PRIVATE propwash_scenes)
 set_target_properties(propwash PROPERTIES OUTPUT_NAME index SUFFIX ".html")
 set(pw_web_link
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sENVIRONMENT=web -sMINIFY_HTML=0
-  -sEXPORTED_FUNCTIONS=_main,_propwash_dump,_propwash_button_point,_propwash_prefs,_propwash_flush_store,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_main,_propwash_dump,_propwash_button_point,_propwash_prefs,_propwash_flush_store,_propwash_autopilot,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString -lidbfs.js
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=propwash_sdl_helpers "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library.js"
   "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html" "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"

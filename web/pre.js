@@ -89,7 +89,7 @@ addEventListener('touchmove', function (event) { event.preventDefault(); }, { pa
 
 // The hooks: window.propwash.dump() is the headless driver's `dump`, buttonPoint(handler, n) the
 // point (CSS pixels) to tap to press a button, prefs(key, type) the driver's `prefs`, saved() whether
-// every change has reached IndexedDB.
+// every change has reached IndexedDB, autopilot(on) the driver's `autopilot on|off`.
 var propwashReady;
 window['propwash'] = {
   ready: new Promise(function (resolve) { propwashReady = resolve; }),
@@ -103,6 +103,8 @@ window['propwash'] = {
     return { x: rect.left + point.x * rect.width / canvas.width, y: rect.top + point.y * rect.height / canvas.height };
   },
   saved: function () { return Module['propwashStorage'].settled(); },
+  // The flight's pilot on (true) or off, as the headless driver's `autopilot on|off`; false without one.
+  autopilot: function (on) { return Module['_propwash_autopilot'](on ? 1 : 0) === 1; },
   prefs: function (key, type) {
     return JSON.parse(UTF8ToString(Module.ccall('propwash_prefs', 'number', ['string', 'string'], [key, type])));
   }

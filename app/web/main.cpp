@@ -18,6 +18,7 @@
 #include "game/content/GameContent.h"
 #include "game/rules/SceneId.h"
 #include "game/save/PrefsCommand.h"
+#include "host/Autopilot.h"
 #include "host/BrowserLoop.h"
 #include "host/ButtonLocator.h"
 #include "host/SceneDump.h"
@@ -152,6 +153,14 @@ EMSCRIPTEN_KEEPALIVE const char* propwash_prefs(const char* key, const char* typ
 EMSCRIPTEN_KEEPALIVE void propwash_flush_store() {
     PlayerPrefs::Commit();
     BrowserStorage::FlushNow();
+}
+
+// Lets the flight's pilot fly (1) or hands the plane back (0), as the headless driver's
+// `autopilot on|off`; 0 when there is no pilot to turn on.
+EMSCRIPTEN_KEEPALIVE int propwash_autopilot(int on) {
+    if (on && !Autopilot::HasPilot()) return 0;
+    Autopilot::SetEnabled(on != 0);
+    return 1;
 }
 
 }  // extern "C"

@@ -1,0 +1,198 @@
+// The browser build measured in headless Chromium (scripts/bench-web runs it):
+//   - load: from the start of navigation to the first frame drawn after the page announced itself
+//     ready (the login scene taking taps), on a fresh browser profile each time (nothing cached);
+//   - size: the bytes the page downloads (gzip, as web/tools/serve.mjs sends them), per file, and
+//     what brotli would make of them;
+//   - frame rate at 1280×720 (pixel ratio 1) in the menu and in a flight its autopilot flies, for
+//     each way a frame reaches the page: SDL's WebGL renderer (?renderer=gpu) and the game's own
+//     software canvas (?renderer=software); with the main thread's busy milliseconds per frame.
+//   node bench/web/PageBench.mjs BUILD_WEB_DIR [--label TEXT] [--loads N] [--seconds S] [--json FILE]
+import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { brotliCompressSync, gzipSync, constants as zlib } from 'node:zlib';
+import { loadPuppeteer, launchBrowser, serveBuild, waitReady, dump, label } from '../../tests/web/Page.mjs';
+
+const args = process.argv.slice(2);
+function option(name, fallback) {
+  const at = args.indexOf(name);
+  return at >= 0 && at + 1 < args.length ? args[at + 1] : fallback;
+}
+const buildDir = args[0] && !args[0].startsWith('--') ? args[0] : 'build-web';
+const runLabel = option('--label', '');
+const loads = Number(option('--loads', '5'));
+const seconds = Number(option('--seconds', '5'));
+const jsonPath = option('--json', '');
+
+const RESULTS = 'Canvas/ScoreTable/Window/ResultsText';
+const CANVASES = ['gpu', 'software'];
+const SCENES = [
+  { name: 'menu', query: 'scene=1&seed=1' },
+  { name: 'flight', query: 'scene=2&plane=0&seed=1' },
+];
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+// Every animation frame's time, from before the page's own scripts run; `readyFrame` is the time of
+// the second animation frame after window.propwashIsReady turned true (the first one ran the game's
+// first step, the second shows it on screen).
+function recordFrames() {
+  window.benchFrames = [];
+  window.benchReadyFrame = null;
+  let framesSinceReady = -1;
+  const tick = (time) => {
+    window.benchFrames.push(time);
+    if (window.propwashIsReady === true && window.benchReadyFrame === null && ++framesSinceReady === 1) {
+      window.benchReadyFrame = performance.now();
+    }
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+
+async function openPage(browser, url, viewport, onPage) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  const log = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => {
+    log.push(message.text());
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(recordFrames);
+  if (onPage) await onPage(page);
+  await page.goto(url);
+  await waitReady(page);
+  return { context, page, errors, log };
+}
+
+// Loads on fresh profiles; the first one also counts the downloaded bytes per file.
+async function measureLoads(browser, origin) {
+  const times = [];
+  let files = null;
+  for (let i = 0; i <= loads; ++i) {
+    const received = new Map();
+    const { context, page } = await openPage(browser, `${origin}/?seed=1`,
+      { width: 800, height: 450, deviceScaleFactor: 2, isMobile: true, hasTouch: true }, async (page) => {
+        const cdp = await page.createCDPSession();
+        await cdp.send('Network.enable');
+        const names = new Map();
+        cdp.on('Network.responseReceived', (e) => names.set(e.requestId, new URL(e.response.url).pathname));
+        cdp.on('Network.loadingFinished', (e) => received.set(names.get(e.requestId) ?? e.requestId, e.encodedDataLength));
+      });
+    await page.waitForFunction(() => window.benchReadyFrame !== null, { timeout: 20000, polling: 10 });
+    const readyMs = await page.evaluate(() => window.benchReadyFrame);
+    const shown = await dump(page);
+    if (!shown.buttons.some((b) => b.handler === 'OnPlayAsGuestButtonClicked' && !b.blocked)) {
+      throw new Error('the first ready frame shows no guest button to tap');
+    }
+    // The first load only warms the server's gzip cache.
+    if (i > 0) times.push(readyMs);
+    if (i === 1) files = Object.fromEntries([...received].filter(([name]) => name.startsWith('/')));
+    await context.close();
+  }
+  return { loadMs: { median: median(times), min: Math.min(...times), max: Math.max(...times), runs: times }, files };
+}
+
+// What the build folder's files weigh raw, gzip-compressed (level 6, as served) and brotli'd (11).
+function fileSizes() {
+  const sizes = {};
+  for (const name of readdirSync(buildDir)) {
+    if (!/\.(html|js|wasm|data)$/.test(name)) continue;
+    const path = join(buildDir, name);
+    if (!statSync(path).isFile()) continue;
+    const data = readFileSync(path);
+    sizes[name] = {
+      raw: data.length,
+      gzip: gzipSync(data, { level: 6 }).length,
+      brotli: brotliCompressSync(data, { params: { [zlib.BROTLI_PARAM_QUALITY]: 11 } }).length,
+    };
+  }
+  return sizes;
+}
+
+async function busyMs(cdp) {
+  const { metrics } = await cdp.send('Performance.getMetrics');
+  return 1000 * metrics.find((m) => m.name === 'TaskDuration').value;
+}
+
+// Frames per second over `seconds` after a second to settle; should the autopilot crash, only the
+// frames before the result panel count.
+async function measureFrameRate(browser, origin, canvas, scene) {
+  const { context, page, errors, log } = await openPage(browser, `${origin}/?${scene.query}&renderer=${canvas}`,
+    { width: 1280, height: 720, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  if (scene.name === 'flight' && !(await page.evaluate(() => window.propwash.autopilot(true)))) {
+    throw new Error('the flight has no autopilot to fly it');
+  }
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const start = await page.evaluate(() => performance.now());
+  const busyBefore = await busyMs(cdp);
+  let end = start + seconds * 1000;
+  let endedEarly = false;
+  for (;;) {
+    const now = await page.evaluate(() => performance.now());
+    if (now >= end) break;
+    if (scene.name === 'flight' && label(await dump(page), RESULTS) !== undefined) {
+      end = now;
+      endedEarly = true;
+      break;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+  const busy = (await busyMs(cdp)) - busyBefore;
+  const times = await page.evaluate((from, to) => window.benchFrames.filter((t) => t >= from && t < to), start, end);
+  const drawnWith = log.map((line) => /drawing with (.*)/.exec(line)).find(Boolean);
+  await context.close();
+  if (errors.length) throw new Error(`the page reported errors: ${errors.join('; ')}`);
+  const span = (end - start) / 1000;
+  const gaps = times.slice(1).map((t, i) => t - times[i]);
+  return {
+    canvas, scene: scene.name, renderer: drawnWith ? drawnWith[1] : 'unknown',
+    fps: times.length / span, slowestFrameMs: gaps.length ? Math.max(...gaps) : null,
+    busyMsPerFrame: times.length ? busy / times.length : null, seconds: span, endedEarly,
+  };
+}
+
+function printReport(report) {
+  const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
+  console.log(`browser benchmark${runLabel ? ` (${runLabel})` : ''}: ${report.cpus} CPUs usable`);
+  const load = report.load.loadMs;
+  console.log(`  load to the first interactive frame: median ${load.median.toFixed(0)} ms (${load.min.toFixed(0)}-${load.max.toFixed(0)} ms over ${load.runs.length} fresh profiles)`);
+  const downloaded = Object.values(report.load.files).reduce((a, b) => a + b, 0);
+  console.log(`  downloaded: ${(downloaded / 1e6).toFixed(2)} MB (${Object.entries(report.load.files).map(([n, b]) => `${n} ${kb(b)}`).join(', ')})`);
+  const total = (key) => Object.values(report.sizes).reduce((a, s) => a + s[key], 0);
+  console.log(`  build folder: raw ${(total('raw') / 1e6).toFixed(2)} MB, gzip ${(total('gzip') / 1e6).toFixed(2)} MB, brotli ${(total('brotli') / 1e6).toFixed(2)} MB`);
+  for (const r of report.frames) {
+    console.log(`  ${r.scene.padEnd(6)} ${r.canvas.padEnd(8)} (${r.renderer}): ${r.fps.toFixed(1)} fps, main thread ${r.busyMsPerFrame.toFixed(1)} ms/frame, slowest frame ${r.slowestFrameMs?.toFixed(0)} ms${r.endedEarly ? `, flight ended after ${r.seconds.toFixed(1)} s` : ''}`);
+  }
+}
+
+async function main() {
+  const puppeteer = loadPuppeteer();
+  const { server, origin } = await serveBuild(buildDir);
+  const browser = await launchBrowser(puppeteer);
+  try {
+    const { availableParallelism } = await import('node:os');
+    const report = { label: runLabel, cpus: availableParallelism(), load: await measureLoads(browser, origin), sizes: fileSizes(), frames: [] };
+    for (const scene of SCENES) {
+      for (const canvas of CANVASES) report.frames.push(await measureFrameRate(browser, origin, canvas, scene));
+    }
+    printReport(report);
+    if (jsonPath) writeFileSync(jsonPath, JSON.stringify(report, null, 2));
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+main().catch((error) => {
+  console.error(error.stack || error);
+  process.exit(1);
+});
