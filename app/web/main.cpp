@@ -3,6 +3,7 @@
 // The page's address carries the options a command line would: ?seed=1&scene=2&plane=0 is
 // `propwash --seed 1 --scene 2 --plane 0`.
 
+#include <SDL.h>
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -44,6 +45,20 @@ using namespace propwash::platform;
 EM_JS(int, ViewportWidth, (), { return window.innerWidth; });
 EM_JS(int, ViewportHeight, (), { return window.innerHeight; });
 EM_JS(void, AnnounceReady, (), { Module.propwash.ready(); });
+EM_JS(bool, PageHasWebGl, (), {
+    try {
+        return !!document.createElement('canvas').getContext('webgl');
+    } catch (e) {
+        return false;
+    }
+});
+
+// SDL's page framebuffer is as large as the window in CSS pixels, yet SDL makes the canvas as large
+// as the window in device pixels, so frames drawn in software would fill only part of it. Drawing in
+// software, the page keeps to CSS pixels; the browser scales them up.
+void KeepToCssPixelsInSoftware(RendererChoice choice) {
+    if (choice == RendererChoice::Software || !PageHasWebGl()) SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
+}
 
 // Everything lives for the page's lifetime: the browser calls back into the loop after main returns.
 struct Page {
@@ -102,6 +117,7 @@ bool Start(const GameOptions& options) {
     windowOptions.width = ViewportWidth();
     windowOptions.height = ViewportHeight();
     windowOptions.renderer = options.renderer.value_or(RendererChoice::Auto);
+    KeepToCssPixelsInSoftware(windowOptions.renderer);
     page->window = WindowRenderer::Create(windowOptions);
     if (!page->window) return false;
     Log::Info("drawing with " + page->window->RendererName());

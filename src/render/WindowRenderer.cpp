@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "shared/Log.h"
 #include "render/SdlCanvas.h"
@@ -16,6 +18,26 @@ namespace {
 bool IsXrgbSurface(const SDL_Surface* surface) {
     return surface && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                        surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+}
+
+// Red in the low byte: a browser page's canvas takes its pixels in this order.
+bool IsXbgrSurface(const SDL_Surface* surface) {
+    return surface && (surface->format->format == SDL_PIXELFORMAT_BGR888 ||
+                       surface->format->format == SDL_PIXELFORMAT_ABGR8888);
+}
+
+bool CanvasCanDrawInto(const SDL_Surface* surface) { return IsXrgbSurface(surface) || IsXbgrSurface(surface); }
+
+// Copies 0xXXRRGGBB pixels into a surface of 0xXXBBGGRR ones.
+void CopySwappingRedAndBlue(const std::vector<std::uint32_t>& from, SDL_Surface& to) {
+    for (int y = 0; y < to.h; ++y) {
+        const std::uint32_t* source = from.data() + static_cast<std::size_t>(y) * to.w;
+        auto* target = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(to.pixels) + y * to.pitch);
+        for (int x = 0; x < to.w; ++x) {
+            const std::uint32_t pixel = source[x];
+            target[x] = 0xFF000000u | ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu);
+        }
+    }
 }
 
 // A window larger than the screen would open partly off it (centred, its top-left corner at negative
@@ -87,7 +109,7 @@ std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& opti
     }
     SDL_Renderer* renderer = CreateGpuRenderer(window, options.renderer);
     if (!renderer) PreferPlainWindowSurface();
-    if (!renderer && !IsXrgbSurface(SDL_GetWindowSurface(window))) {
+    if (!renderer && !CanvasCanDrawInto(SDL_GetWindowSurface(window))) {
         // An unusual window format: let SDL's own software renderer convert for us.
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer) {
@@ -151,13 +173,20 @@ void WindowRenderer::RefreshOutputSize() {
 
 bool WindowRenderer::AttachWindowSurface() {
     SDL_Surface* surface = SDL_GetWindowSurface(_window);
-    if (!IsXrgbSurface(surface)) return false;
+    if (!CanvasCanDrawInto(surface)) return false;
     if (SDL_MUSTLOCK(surface)) {
         if (SDL_LockSurface(surface) != 0) return false;
         _surfaceLocked = true;
     }
-    _softwareCanvas->SetTarget(
-        PixelBuffer{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4});
+    if (IsXrgbSurface(surface)) {
+        _swappedFrame.clear();
+        _softwareCanvas->SetTarget(
+            PixelBuffer{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4});
+    } else {
+        // The canvas draws in its own order; EndFrame copies the frame over.
+        _swappedFrame.resize(static_cast<std::size_t>(surface->w) * surface->h);
+        _softwareCanvas->SetTarget(PixelBuffer{_swappedFrame.data(), surface->w, surface->h, surface->w});
+    }
     _outputWidth = surface->w;
     _outputHeight = surface->h;
     return true;
@@ -193,6 +222,7 @@ void WindowRenderer::EndFrame() {
         SDL_RenderPresent(_renderer);
         return;
     }
+    if (_frameReady && !_swappedFrame.empty()) CopySwappingRedAndBlue(_swappedFrame, *SDL_GetWindowSurface(_window));
     if (_surfaceLocked) {
         SDL_UnlockSurface(SDL_GetWindowSurface(_window));
         _surfaceLocked = false;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render/FontFiles.h"
 #include "render/FrameCanvas.h"
@@ -69,6 +71,7 @@ private:
     SdlCanvas* _sdlCanvas = nullptr;
     bool _surfaceLocked = false;
     bool _frameReady = false;                // the window surface was attached for this frame
+    std::vector<std::uint32_t> _swappedFrame;  // the canvas's frame for a surface with red and blue swapped
     int _outputWidth = 0;
     int _outputHeight = 0;
     bool _mouseHeld = false;

@@ -2,7 +2,8 @@
 // pixel ratio of 2. The login scene's guest button, Play, a flight flown with touches to its result
 // panel, the menu with the new coins, and a reload that keeps the coins and the plane's experience;
 // with the embedded backend, then against propwash-server on loopback (CORS for the page's origin,
-// the browser's HTTP). Every check reads the page's dump (the headless driver's JSON), never pixels.
+// the browser's HTTP); and the login with the game's own software canvas presenting the frames.
+// Every check reads the page's dump (the headless driver's JSON), never pixels.
 //   PROPWASH_SERVER_BINARY=build/propwash-server node tests/web/PageTest.mjs BUILD_WEB_DIR
 // (scripts/test-web runs it)
 import assert from 'node:assert/strict';
@@ -33,8 +34,9 @@ async function step(name, body) {
   }
 }
 
-async function openPhonePage(browser, url) {
+async function openPhonePage(browser, url, listen = () => {}) {
   const page = await browser.newPage();
+  listen(page);
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.on('console', (message) => { if (message.type() === 'error') problems.push(message.text()); });
@@ -147,6 +149,25 @@ async function playAsPhone(puppeteer, url, prefix) {
   }
 }
 
+// The game's own software canvas (?renderer=software) presents the frames too, and a tap still lands
+// on the button under the finger at the pixel ratio of 2.
+async function playSoftwareCanvas(puppeteer, url) {
+  const browser = await launchBrowser(puppeteer);
+  try {
+    const log = [];
+    const { page, problems } = await step('software canvas: the page loads and shows the login scene', async () => {
+      const opened = await openPhonePage(browser, url, (page) => page.on('console', (message) => log.push(message.text())));
+      await waitFor(opened.page, (d) => d.scene === 0, 'the login scene');
+      assert.ok(log.some((line) => line.includes('drawing with software')), `drawn with the software canvas: ${log.join(' | ')}`);
+      return opened;
+    });
+    await step('software canvas: the guest button opens the menu', () => logInAsGuest(page));
+    assert.deepEqual(problems.filter((p) => !/ScriptProcessorNode/.test(p)), [], 'no page errors');
+  } finally {
+    await browser.close();
+  }
+}
+
 async function freePort() {
   const probe = createServer();
   await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
@@ -185,6 +206,7 @@ async function main() {
   const { server, origin } = await serveBuild(buildDir);
   try {
     await playAsPhone(puppeteer, `${origin}/?seed=4`, 'embedded backend: ');
+    await playSoftwareCanvas(puppeteer, `${origin}/?seed=4&renderer=software`);
     const binary = process.env.PROPWASH_SERVER_BINARY;
     if (binary && existsSync(binary)) {
       const backend = await startBackend(binary, origin);
