@@ -108,7 +108,9 @@ bool ReadShape(const json& plane, PlaneShape& out, std::string& error) {
         error = "shape must be an object";
         return false;
     }
-    for (const auto& [key, value] : it->items()) {
+    for (const auto& item : it->items()) {
+        // A named copy: clang 14 (the browser build's) cannot capture a structured binding.
+        const std::string& key = item.key();
         static constexpr std::array<const char*, 7> kKeys{"length", "depth", "wingAt", "wing", "sweep", "tail", "finHeight"};
         if (std::find_if(kKeys.begin(), kKeys.end(), [&key](const char* k) { return key == k; }) == kKeys.end()) {
             error = "shape has an unknown field \"" + key + "\"";
