@@ -149,9 +149,22 @@ async function playAsPhone(puppeteer, url, prefix) {
   }
 }
 
-// The game's own software canvas (?renderer=software) presents the frames too, and a tap still lands
-// on the button under the finger at the pixel ratio of 2.
-async function playSoftwareCanvas(puppeteer, url) {
+// The average red, green and blue of a screenshot, decoded by the browser itself.
+function averageColour(page, png) {
+  return page.evaluate(async (base64) => {
+    const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob());
+    const context = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const data = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const sum = [0, 0, 0];
+    for (let i = 0; i < data.length; i += 4) for (let c = 0; c < 3; ++c) sum[c] += data[i + c];
+    return sum.map((channel) => channel / (data.length / 4));
+  }, Buffer.from(png).toString('base64'));
+}
+
+// The game's own software canvas (?renderer=software) presents the frames too, in the colours the
+// GPU path shows, and a tap still lands on the button under the finger at the pixel ratio of 2.
+async function playSoftwareCanvas(puppeteer, url, gpuUrl) {
   const browser = await launchBrowser(puppeteer);
   try {
     const log = [];
@@ -160,6 +173,16 @@ async function playSoftwareCanvas(puppeteer, url) {
       await waitFor(opened.page, (d) => d.scene === 0, 'the login scene');
       assert.ok(log.some((line) => line.includes('drawing with software')), `drawn with the software canvas: ${log.join(' | ')}`);
       return opened;
+    });
+    await step('software canvas: the login scene in the colours of the GPU path', async () => {
+      const gpu = await openPhonePage(browser, gpuUrl);
+      await waitFor(gpu.page, (d) => d.scene === 0, 'the login scene drawn by the GPU path');
+      const [software, reference] = [await averageColour(page, await page.screenshot()),
+        await averageColour(gpu.page, await gpu.page.screenshot())];
+      await gpu.page.close();
+      // Red and blue swapped move the sky's average by far more than this.
+      software.forEach((channel, c) => assert.ok(Math.abs(channel - reference[c]) < 8,
+        `average colour ${software.map(Math.round)} drawn in software, ${reference.map(Math.round)} by the GPU`));
     });
     await step('software canvas: the guest button opens the menu', () => logInAsGuest(page));
     assert.deepEqual(problems.filter((p) => !/ScriptProcessorNode/.test(p)), [], 'no page errors');
@@ -206,7 +229,7 @@ async function main() {
   const { server, origin } = await serveBuild(buildDir);
   try {
     await playAsPhone(puppeteer, `${origin}/?seed=4`, 'embedded backend: ');
-    await playSoftwareCanvas(puppeteer, `${origin}/?seed=4&renderer=software`);
+    await playSoftwareCanvas(puppeteer, `${origin}/?seed=4&renderer=software`, `${origin}/?seed=4&renderer=gpu`);
     const binary = process.env.PROPWASH_SERVER_BINARY;
     if (binary && existsSync(binary)) {
       const backend = await startBackend(binary, origin);
