@@ -1,7 +1,8 @@
 // libFuzzer target for the HTTP API's request decoding (server/http/JsonBody, RequestDecoder).
 // Every input is a request body. The target checks, beyond "no crash, no undefined behaviour":
-//   - JsonBody accepts exactly the bodies nlohmann::json reads as one object, and keeps the same
-//     texts, booleans and text members for every field;
+//   - JsonBody accepts exactly the bodies nlohmann::json reads as one object (short of its limits
+//     on values, depth and kept text, where every route refuses), and keeps the same texts,
+//     booleans and text members for every field;
 //   - each route's decoder succeeds exactly when its fields have the right types, with those values;
 //   - what the service does next with decoded texts (e-mail syntax, UTF-8 counting) copes with them.
 // Built and run by scripts/fuzz (clang, -fsanitize=fuzzer,address,undefined); not part of ./test.
@@ -117,14 +118,28 @@ void CheckRoutes(std::string_view body, const std::optional<json>& reference) {
     }
 }
 
+// A body the reader stopped at one of its limits: it counts repeated names each time, so the
+// reference cannot say where that happens; every route must refuse such a body.
+void CheckRefusedAtALimit(std::string_view body) {
+    Expect(!RequestDecoder::DecodeEmailCredentials(body).ok() && !RequestDecoder::DecodeCustomIdLogin(body).ok() &&
+               !RequestDecoder::DecodeRecoveryRequest(body).ok() && !RequestDecoder::DecodeFunctionCall(body).ok() &&
+               !RequestDecoder::DecodePlayerDataUpdate(body).ok(),
+           "a body beyond a limit is refused by every route");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     const std::optional<json> reference = Reference(body);
-    const std::optional<JsonBody> parsed = JsonBody::Parse(body);
-    Expect(parsed.has_value() == reference.has_value(), "well-formed object or not");
-    if (parsed) CheckFields(*parsed, *reference);
+    const JsonBody::Parsed parsed = JsonBody::Read(body, JsonBody::Limits{});
+    Expect(parsed.body.has_value() == (parsed.refusal == JsonBody::Refusal::None), "a body or a refusal");
+    if (parsed.refusal != JsonBody::Refusal::None && parsed.refusal != JsonBody::Refusal::Malformed) {
+        CheckRefusedAtALimit(body);
+        return 0;
+    }
+    Expect(parsed.body.has_value() == reference.has_value(), "well-formed object or not");
+    if (parsed.body) CheckFields(*parsed.body, *reference);
     CheckRoutes(body, reference);
     RequestDecoder::BearerToken(body);
     return 0;

@@ -9,13 +9,36 @@
 namespace propwash::server {
 namespace {
 
-// The unread rest of the body.
+using Refusal = JsonBody::Refusal;
+
+// The unread rest of the body, and what reading it has used of the limits so far. A reader that
+// returns false has set `refusal` when a limit stopped it; otherwise the body is malformed.
 struct Cursor {
     const char* at;
     const char* end;
+    const JsonBody::Limits& limits;
+    std::size_t values = 0;
+    std::size_t keptTextBytes = 0;
+    Refusal refusal = Refusal::Malformed;
 
     bool AtEnd() const { return at >= end; }
     char Peek() const { return *at; }
+
+    // Each value anywhere in the body, counted as it starts.
+    bool CountValue() { return Within(++values <= limits.maxValues, Refusal::TooManyValues); }
+    // `depth` containers open at once, the body's own object being the first.
+    bool Open(std::size_t depth) { return Within(depth <= limits.maxDepth, Refusal::TooDeep); }
+    // Names and texts the body keeps.
+    bool Keep(std::size_t bytes) {
+        keptTextBytes += bytes;
+        return Within(keptTextBytes <= limits.maxTextBytes, Refusal::TooMuchText);
+    }
+
+private:
+    bool Within(bool within, Refusal otherwise) {
+        if (!within) refusal = otherwise;
+        return within;
+    }
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -170,6 +193,7 @@ bool SkipNumber(Cursor& cursor) {
 
 // A value that is neither an object nor an array.
 bool SkipScalar(Cursor& cursor, std::string& scratch) {
+    if (!cursor.CountValue()) return false;
     switch (cursor.Peek()) {
         case '"': return ReadString(cursor, scratch);
         case 't': return TakeWord(cursor, "true");
@@ -201,8 +225,9 @@ bool AfterValue(Cursor& cursor, std::vector<char>& open, std::string& scratch, b
     return true;
 }
 
-// Checks and skips any value, nested as deep as it goes (no recursion, so depth cannot overflow).
-bool SkipValue(Cursor& cursor) {
+// Checks and skips any value inside `depth` open containers, within the depth limit (no recursion,
+// so nothing overflows either way).
+bool SkipValue(Cursor& cursor, std::size_t depth) {
     std::vector<char> open;
     std::string scratch;
     while (true) {
@@ -210,6 +235,7 @@ bool SkipValue(Cursor& cursor) {
         if (cursor.AtEnd()) return false;
         const char c = cursor.Peek();
         if (c == '{' || c == '[') {
+            if (!cursor.CountValue() || !cursor.Open(depth + open.size() + 1)) return false;
             ++cursor.at;
             const char close = c == '{' ? '}' : ']';
             if (!Take(cursor, close)) {
@@ -228,21 +254,23 @@ bool SkipValue(Cursor& cursor) {
 
 // The members of an object whose '{' is next: texts kept, everything else checked and skipped.
 bool ReadObjectField(Cursor& cursor, JsonBody::Field& field) {
+    constexpr std::size_t kDepth = 2;  // inside the body's object and this one
     field.kind = JsonBody::Field::Kind::Object;
+    if (!cursor.Open(kDepth)) return false;
     ++cursor.at;
     if (Take(cursor, '}')) return true;
     std::string name;
     do {
-        if (!ReadMemberName(cursor, name)) return false;
+        if (!ReadMemberName(cursor, name) || !cursor.Keep(name.size())) return false;
         SkipSpace(cursor);
         if (cursor.AtEnd()) return false;
         if (cursor.Peek() == '"') {
             std::string text;
-            if (!ReadString(cursor, text)) return false;
+            if (!cursor.CountValue() || !ReadString(cursor, text) || !cursor.Keep(text.size())) return false;
             field.otherMembers.erase(name);
             field.textMembers.insert_or_assign(name, std::move(text));
         } else {
-            if (!SkipValue(cursor)) return false;
+            if (!SkipValue(cursor, kDepth)) return false;
             field.textMembers.erase(name);
             field.otherMembers.insert(name);
         }
@@ -254,35 +282,45 @@ bool ReadField(Cursor& cursor, JsonBody::Field& field) {
     using Kind = JsonBody::Field::Kind;
     SkipSpace(cursor);
     if (cursor.AtEnd()) return false;
-    switch (cursor.Peek()) {
-        case '"': field.kind = Kind::Text; return ReadString(cursor, field.text);
+    const char c = cursor.Peek();
+    if (c != '"' && c != '{' && c != 't' && c != 'f') {
+        field.kind = Kind::Other;
+        return SkipValue(cursor, 1);
+    }
+    if (!cursor.CountValue()) return false;
+    switch (c) {
+        case '"': field.kind = Kind::Text; return ReadString(cursor, field.text) && cursor.Keep(field.text.size());
         case '{': return ReadObjectField(cursor, field);
         case 't': field.kind = Kind::Boolean; field.boolean = true; return TakeWord(cursor, "true");
-        case 'f': field.kind = Kind::Boolean; field.boolean = false; return TakeWord(cursor, "false");
-        default: field.kind = Kind::Other; return SkipValue(cursor);
+        default: field.kind = Kind::Boolean; field.boolean = false; return TakeWord(cursor, "false");
     }
 }
 
 }  // namespace
 
-std::optional<JsonBody> JsonBody::Parse(std::string_view text) {
+std::optional<JsonBody> JsonBody::Parse(std::string_view text) { return Read(text, Limits{}).body; }
+
+JsonBody::Parsed JsonBody::Read(std::string_view text, const Limits& limits) {
     JsonBody body;
-    if (text.empty()) return body;
-    Cursor cursor{text.data(), text.data() + text.size()};
+    if (text.empty()) return {std::move(body), Refusal::None};
+    Cursor cursor{text.data(), text.data() + text.size(), limits};
+    const auto refused = [&cursor] { return Parsed{std::nullopt, cursor.refusal}; };
     TakeWord(cursor, "\xEF\xBB\xBF");
-    if (!Take(cursor, '{')) return std::nullopt;
+    if (!Take(cursor, '{')) return refused();
     if (!Take(cursor, '}')) {
         std::string name;
         do {
             Field field;
-            if (!ReadMemberName(cursor, name) || !ReadField(cursor, field)) return std::nullopt;
+            if (!ReadMemberName(cursor, name) || !cursor.Keep(name.size()) || !ReadField(cursor, field)) {
+                return refused();
+            }
             body._fields.insert_or_assign(name, std::move(field));
         } while (Take(cursor, ','));
-        if (!Take(cursor, '}')) return std::nullopt;
+        if (!Take(cursor, '}')) return refused();
     }
     SkipSpace(cursor);
-    if (!cursor.AtEnd()) return std::nullopt;
-    return body;
+    if (!cursor.AtEnd()) return refused();
+    return {std::move(body), Refusal::None};
 }
 
 bool JsonBody::Has(const std::string& name) const { return Find(name) != nullptr; }

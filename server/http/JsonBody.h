@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <set>
@@ -16,10 +17,24 @@ namespace propwash::server {
 //
 // It exists because the routes' bodies are small objects of texts, one of them up to 4 MiB of saves:
 // a full JSON tree costs about 150 µs per 10 KB save, this reader about a tenth of that.
+//
+// Reading is bounded whatever the body holds: the values counted anywhere in it, how deeply they
+// nest and the bytes of the names and texts it keeps each have a limit, checked as the reader goes,
+// so a body of many small members is refused at its limit instead of being built in memory.
 class JsonBody {
 public:
-    // nullopt when `text` is not one well-formed JSON object.
+    struct Limits {
+        std::size_t maxValues = 256;  // every value, members and array elements included
+        std::size_t maxDepth = 16;    // objects and arrays open at once, the body's own included
+        std::size_t maxTextBytes = 4 * 1024 * 1024;  // names and texts kept, once decoded
+    };
+    // Why a body was not read.
+    enum class Refusal { None, Malformed, TooManyValues, TooDeep, TooMuchText };
+    struct Parsed;
+
+    // nullopt when `text` is not one well-formed JSON object within the default limits.
     static std::optional<JsonBody> Parse(std::string_view text);
+    static Parsed Read(std::string_view text, const Limits& limits);
 
     bool Has(const std::string& name) const;
     // The field's text; nullptr when it is missing or not a text.
@@ -45,6 +60,11 @@ private:
     const Field* Find(const std::string& name) const;
 
     std::map<std::string, Field> _fields;
+};
+
+struct JsonBody::Parsed {
+    std::optional<JsonBody> body;  // set exactly when `refusal` is None
+    Refusal refusal = Refusal::None;
 };
 
 }  // namespace propwash::server

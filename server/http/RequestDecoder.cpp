@@ -14,12 +14,28 @@ Outcome<T> Invalid(const std::string& detail) {
 
 const char* const kNotAnObject = "the body is not one well-formed JSON object of UTF-8 text";
 
+ServiceError RefusalError(JsonBody::Refusal refusal, const JsonBody::Limits& limits) {
+    switch (refusal) {
+        case JsonBody::Refusal::TooManyValues:
+            return ServiceError::InvalidRequest("the body holds more than " + std::to_string(limits.maxValues) +
+                                                " values");
+        case JsonBody::Refusal::TooDeep:
+            return ServiceError::InvalidRequest("the body nests deeper than " + std::to_string(limits.maxDepth) +
+                                                " levels");
+        case JsonBody::Refusal::TooMuchText:
+            return ServiceError::DataTooLarge("the body's texts may hold at most " +
+                                              std::to_string(limits.maxTextBytes) + " bytes");
+        default: return ServiceError::InvalidRequest(kNotAnObject);
+    }
+}
+
 // Decodes `body` and hands it to `read`, which builds the request or says what is missing.
 template <class T, class Read>
 Outcome<T> Decode(std::string_view body, Read read) {
-    std::optional<JsonBody> parsed = JsonBody::Parse(body);
-    if (!parsed) return Invalid<T>(kNotAnObject);
-    return read(*parsed);
+    const JsonBody::Limits limits;
+    JsonBody::Parsed parsed = JsonBody::Read(body, limits);
+    if (!parsed.body) return Outcome<T>::Failure(RefusalError(parsed.refusal, limits));
+    return read(*parsed.body);
 }
 
 // Two required text fields, or the shape the route expects.

@@ -193,6 +193,22 @@ TEST_F(HttpLimitsTest, ABodyWithoutALiveSessionIsRefusedBeforeItIsRead) {
     EXPECT_NE(answer.find("NotLoggedIn"), std::string::npos);
 }
 
+TEST_F(HttpLimitsTest, AManyKeyBodyWithALiveSessionIsRefusedAtTheDecodersLimit) {
+    // Within the size limit, but thousands of tiny entries: refused once the 257th value starts,
+    // never built into a map of them.
+    std::string body = "{\"data\":{";
+    for (int i = 0; body.size() < 60000; ++i) body += "\"k" + std::to_string(i) + "\":\"\",";
+    body.back() = '}';
+    body += "}";
+    httplib::Client client("127.0.0.1", _api->Port());
+    httplib::Headers headers{{"Authorization", "Bearer " + GuestToken()}};
+    httplib::Result answer = client.Post("/v1/player-data/update", headers, body, "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 400) << answer->body;
+    EXPECT_EQ(json::parse(answer->body)["error"]["message"], "Invalid request: the body holds more than 256 values");
+    EXPECT_EQ(Health(), 200);
+}
+
 TEST_F(HttpLimitsTest, ConnectionsBeyondThePerAddressCapAreClosedAtOnce) {
     HttpApiOptions options;
     options.maxConnectionsPerAddress = 4;

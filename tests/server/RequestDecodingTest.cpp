@@ -26,7 +26,7 @@ TEST(JsonBodyTest, AcceptsExactlyTheWellFormedObjectsNlohmannAccepts) {
         {R"({"emoji":"\ud83d\ude00","nul":"\u0000","esc":"\"\\\/\b\f\n\r\t"})", true},
         {"{\"cyrillic\":\"Лётчик\"}", true},
         {std::string(1, '{') + std::string(5000, '[') + std::string(5000, ']') + "}", false},  // an array is no member
-        {"{\"deep\":" + std::string(5000, '[') + std::string(5000, ']') + "}", true},
+        {"{\"deep\":" + std::string(15, '[') + std::string(15, ']') + "}", true},  // 16 levels with the body's own
         {"[]", false},
         {"\"text\"", false},
         {"null", false},
@@ -70,6 +70,56 @@ TEST(JsonBodyTest, AcceptsExactlyTheWellFormedObjectsNlohmannAccepts) {
             EXPECT_EQ(!reference.is_discarded() && reference.is_object(), c.wellFormedObject) << c.body.substr(0, 60);
         }
     }
+}
+
+struct LimitCase {
+    std::string body;
+    JsonBody::Refusal refusal;
+};
+
+TEST(JsonBodyTest, ReadingStopsAtTheLimitOfValuesDepthOrKeptText) {
+    using Refusal = JsonBody::Refusal;
+    const JsonBody::Limits small{/*maxValues=*/4, /*maxDepth=*/3, /*maxTextBytes=*/10};
+    const std::vector<LimitCase> cases = {
+        {R"({"a":"1","b":"2","c":"3","d":"4"})", Refusal::None},
+        {R"({"a":"1","b":"2","c":"3","d":"4","e":"5"})", Refusal::TooManyValues},
+        {R"({"a":[1,2,3]})", Refusal::None},
+        {R"({"a":[1,2,3,4]})", Refusal::TooManyValues},
+        {R"({"a":{"b":"1","c":true,"d":null}})", Refusal::None},
+        {R"({"a":{"b":"1","c":true,"d":null,"e":"2"}})", Refusal::TooManyValues},
+        // Stopped at the limit: what follows is never read, malformed or not.
+        {R"({"a":1,"b":2,"c":3,"d":4,"e":5, and never looked at)", Refusal::TooManyValues},
+        {R"({"a":[[1]]})", Refusal::None},
+        {R"({"a":[[[1]]]})", Refusal::TooDeep},
+        {R"({"a":{"b":[1]}})", Refusal::None},
+        {R"({"a":{"b":[[]]}})", Refusal::TooDeep},
+        {R"({"abc":"defghij"})", Refusal::None},
+        {R"({"abc":"defghijk"})", Refusal::TooMuchText},
+        {R"({"abcdefghijk":1})", Refusal::TooMuchText},
+        {R"({"a":{"bcdef":"ghijkl"}})", Refusal::TooMuchText},
+        {R"({"a":"\u00e9\u00e9\u00e9\u00e9"})", Refusal::None},  // counted as decoded: 1 + 8 bytes
+        {R"({"a":1,})", Refusal::Malformed},
+    };
+    for (const LimitCase& c : cases) {
+        JsonBody::Parsed parsed = JsonBody::Read(c.body, small);
+        EXPECT_EQ(parsed.refusal, c.refusal) << c.body;
+        EXPECT_EQ(parsed.body.has_value(), c.refusal == Refusal::None) << c.body;
+    }
+
+    // The default limits refuse what nlohmann::json would build without end.
+    const std::string deep = "{\"deep\":" + std::string(5000, '[') + std::string(5000, ']') + "}";
+    EXPECT_FALSE(nlohmann::json::parse(deep, nullptr, false).is_discarded());
+    EXPECT_EQ(JsonBody::Read(deep, JsonBody::Limits{}).refusal, Refusal::TooDeep);
+    std::string manyKeys = "{\"data\":{";
+    for (int i = 0; i < 358784; ++i) manyKeys += "\"" + std::to_string(i) + "\":\"\",";
+    manyKeys.back() = '}';
+    manyKeys += "}";
+    EXPECT_EQ(JsonBody::Read(manyKeys, JsonBody::Limits{}).refusal, Refusal::TooManyValues);
+    auto update = RequestDecoder::DecodePlayerDataUpdate(manyKeys);
+    ASSERT_FALSE(update.ok());
+    EXPECT_EQ(update.error->message, "Invalid request: the body holds more than 256 values");
+    EXPECT_EQ(RequestDecoder::DecodeFunctionCall(deep).error->message,
+              "Invalid request: the body nests deeper than 16 levels");
 }
 
 TEST(JsonBodyTest, KeepsTextsBooleansAndTextMembersAndTheLastOfRepeatedNames) {
