@@ -57,7 +57,7 @@ BackendService::BackendService(std::unique_ptr<Storage> storage, ServiceConfig c
     : _storage(std::move(storage)),
       _config(std::move(config)),
       _limiter(_config.realClock),
-      _sharedLimiter(*_storage, _config.realClock),
+      _sharedLimiter(*_storage, _writes, _config.realClock),
       _hasher(_config.passwordHashCost, _config.maxConcurrentPasswordHashes) {}
 
 Outcome<SessionInfo> BackendService::LoginWithEmail(const RequestContext& context, const std::string& email,
@@ -337,7 +337,22 @@ Outcome<Unit> BackendService::CheckSession(const std::string& sessionToken) {
     return Outcome<Unit>::Success({});
 }
 
-bool BackendService::Healthy() { return !_writes.Failing() && _storage->Ping(); }
+bool BackendService::Healthy() {
+    if (_writes.Failing()) ProbeWritesWhenDue();
+    return !_writes.Failing() && _storage->Ping();
+}
+
+void BackendService::ProbeWritesWhenDue() {
+    const std::int64_t now = IsoTime::UnixMilliseconds(_config.realClock());
+    std::int64_t last = _lastWriteProbeMs.load();
+    const std::int64_t interval = _config.writeProbeInterval.count();
+    if (last > std::numeric_limits<std::int64_t>::min() && now - last < interval) return;
+    if (!_lastWriteProbeMs.compare_exchange_strong(last, now)) return;  // another caller probes
+    // A token from a bucket that is never empty: a one-row write on the security limits' own path,
+    // noted like theirs.
+    static const RateLimitPolicy kAlwaysRoom{1, 1000};
+    _sharedLimiter.TryAcquire("write-probe", kAlwaysRoom);
+}
 
 void BackendService::FinishQueuedWork() { _mailQueue.WaitUntilIdle(); }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,6 +65,8 @@ public:
     Outcome<Unit> CheckSession(const std::string& sessionToken);
 
     // True while storage answers and its last write did not fail (a full disk still answers reads).
+    // While writes fail, asking tries one write of its own now and then (at most once per
+    // ServiceConfig::writeProbeInterval), so a node that has no traffic notices a disk that recovered.
     bool Healthy();
     // Returns once the recovery mails asked for so far are written (or given up). Destroying the
     // service does the same first.
@@ -79,14 +84,16 @@ private:
     // Off the request: the per-account limit, then the ticket and its mail.
     void SendRecoveryMailInBackground(const AccountRecord& account);
     Outcome<Unit> QueueRecoveryMail(const AccountRecord& account);
+    void ProbeWritesWhenDue();
     std::int64_t NowUnix() const;
 
     std::unique_ptr<Storage> _storage;
     ServiceConfig _config;
+    WriteHealth _writes;
     RateLimiter _limiter;  // per-player request rates, counted on this node only
     SharedRateLimiter _sharedLimiter;  // security limits, counted in storage across nodes
     PasswordHasher _hasher;
-    WriteHealth _writes;
+    std::atomic<std::int64_t> _lastWriteProbeMs{std::numeric_limits<std::int64_t>::min()};
     SerialWorkQueue _mailQueue;  // last: destroyed (finishing its jobs) while the rest still stands
 };
 

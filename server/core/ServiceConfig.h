@@ -32,6 +32,9 @@ struct ServiceConfig {
     unsigned maxConcurrentPasswordHashes = 0;
 
     ServiceLimits limits;
+
+    // While storage writes fail, how often asking for health may try a write of its own.
+    std::chrono::milliseconds writeProbeInterval = std::chrono::seconds(1);
 };
 
 }  // namespace propwash::server

@@ -6,7 +6,8 @@
 
 namespace propwash::server {
 
-SharedRateLimiter::SharedRateLimiter(Storage& storage, Clock clock) : _storage(storage), _clock(std::move(clock)) {}
+SharedRateLimiter::SharedRateLimiter(Storage& storage, WriteHealth& writes, Clock clock)
+    : _storage(storage), _writes(writes), _clock(std::move(clock)) {}
 
 StorageStatus SharedRateLimiter::TryAcquireAll(std::initializer_list<Claim> claims) {
     std::vector<BucketClaim> limited;
@@ -14,7 +15,7 @@ StorageStatus SharedRateLimiter::TryAcquireAll(std::initializer_list<Claim> clai
         if (!claim.policy.IsUnlimited()) limited.push_back(ClaimOf(claim.key, claim.policy));
     }
     if (limited.empty()) return StorageStatus::Ok;
-    return _storage.TakeTokens(limited, NowMs());
+    return _writes.Note(_storage.TakeTokens(limited, NowMs()));
 }
 
 StorageStatus SharedRateLimiter::TryAcquire(const std::string& key, const RateLimitPolicy& policy) {
@@ -27,7 +28,7 @@ StorageStatus SharedRateLimiter::HasRoom(const std::string& key, const RateLimit
 }
 
 void SharedRateLimiter::Refund(const std::string& key, const RateLimitPolicy& policy) {
-    if (!policy.IsUnlimited()) _storage.ReturnToken(ClaimOf(key, policy), NowMs());
+    if (!policy.IsUnlimited()) _writes.Note(_storage.ReturnToken(ClaimOf(key, policy), NowMs()));
 }
 
 BucketClaim SharedRateLimiter::ClaimOf(const std::string& key, const RateLimitPolicy& policy) {

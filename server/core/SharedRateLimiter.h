@@ -6,6 +6,7 @@
 #include <string>
 
 #include "server/core/RateLimitPolicy.h"
+#include "server/core/WriteHealth.h"
 #include "server/storage/Storage.h"
 
 namespace propwash::server {
@@ -14,12 +15,12 @@ namespace propwash::server {
 // storage: every node over the same store counts into the same buckets, so a limit holds however
 // many nodes an attacker spreads over. Same keys and policies as RateLimiter; unlimited policies
 // never reach storage. Each answer is Ok (let through), NotFound (refused) or Failed (storage did
-// not answer).
+// not answer). Taking and giving back tokens are writes: `writes` hears how each went.
 class SharedRateLimiter {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-    SharedRateLimiter(Storage& storage, Clock clock);
+    SharedRateLimiter(Storage& storage, WriteHealth& writes, Clock clock);
 
     struct Claim {
         const std::string& key;
@@ -38,6 +39,7 @@ private:
     std::int64_t NowMs() const;
 
     Storage& _storage;
+    WriteHealth& _writes;
     Clock _clock;
 };
 

@@ -50,6 +50,18 @@ public:
                      : ForwardingStorage::RedeemRecoveryTicket(tokenHash, nowUnix, newPasswordHash);
     }
 
+    StorageStatus TakeTokens(const std::vector<BucketClaim>& claims, std::int64_t nowMs) override {
+        if (!_full) return ForwardingStorage::TakeTokens(claims, nowMs);
+        for (const BucketClaim& claim : claims) failedTakes.push_back(claim.key);
+        return StorageStatus::Failed;
+    }
+    StorageStatus ReturnToken(const BucketClaim& claim, std::int64_t nowMs) override {
+        return _full ? StorageStatus::Failed : ForwardingStorage::ReturnToken(claim, nowMs);
+    }
+
+    // The keys of the buckets a take failed for while full, in order (callers on one thread only).
+    std::vector<std::string> failedTakes;
+
 private:
     std::atomic<bool> _full{false};
 };

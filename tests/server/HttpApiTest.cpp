@@ -388,7 +388,9 @@ TEST_F(HttpApiTest, HealthIsUnavailableWhileWritesFailUntilTheFirstWriteThatLand
     std::string error;
     auto disk = std::make_unique<testing::FullDiskStorage>(SqliteStorage::Open(_directory.File("full.db"), error));
     testing::FullDiskStorage& fullDisk = *disk;
-    StartWith(Config(), std::move(disk));
+    ServiceConfig config = Config();
+    config.writeProbeInterval = std::chrono::hours(1);  // only the first /health probes: a save has to clear it
+    StartWith(std::move(config), std::move(disk));
     const std::string token = Register("full@mail.ru");
     const auto health = [&] {
         httplib::Result result = _client->Get("/health");
