@@ -5,6 +5,16 @@
 // single thread with the same durability (WAL, synchronous=FULL).
 //
 //   load_server [--players 256] [--seconds 10] [--server-cpus 0,1] [--url http://127.0.0.1:8080]
+//               [--paced-players 64] [--pace-seconds 2] [--idle-connections 10000]
+//   load_server --attacks [--server-cpus 0,1]
+//
+// --paced-players adds ordinary players during the saves, each calling "CheckDate" once every
+// --pace-seconds on its own keep-alive connection. The server's memory (VmRSS from /proc) is sampled
+// throughout when this program started the server. --attacks runs, instead of the load, the hostile
+// traffic the server must shrug off, each phase with /health timed and the server's peak memory:
+// oversized chunked bodies, endless headers, headers dripped a byte every 2 s, 4 MiB bodies of
+// 358,784 keys with a live session, 64 concurrent wrong passwords for one e-mail (against a server
+// with its rate limits on), and recovery requests for known and unknown e-mails, timed apart.
 //
 // Without --url it starts build/propwash-server itself (next to this program) with --no-rate-limits
 // on a fresh database; --server-cpus pins that process (and the baseline) to those cores, so the
@@ -13,6 +23,7 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sched.h>
@@ -61,16 +72,26 @@ struct LoadOptions {
     int serverThreads = 0;      // 0: players + 16
     std::string directory;      // where the databases go; empty: a fresh temporary directory
     int idleConnections = 0;    // opened before the saves and held idle throughout
+    int pacedPlayers = 0;       // calling "CheckDate" every pacedSeconds during the saves
+    double pacedSeconds = 2;
+    bool attacks = false;
+    double attackSeconds = 5;   // each repeating attack phase
 };
 
 const char* kUsage =
     "usage: load_server [--players N] [--seconds S] [--warmup S] [--login-seconds S] [--baseline-seconds S]\n"
     "                   [--email-seconds S] [--email-clients N] [--url URL] [--server-binary PATH]\n"
-    "                   [--server-cpus LIST] [--server-threads N] [--dir DIR] [--idle-connections N]\n";
+    "                   [--server-cpus LIST] [--server-threads N] [--dir DIR] [--idle-connections N]\n"
+    "                   [--paced-players N] [--pace-seconds S]\n"
+    "       load_server --attacks [--attack-seconds S] [--server-cpus LIST] [--server-binary PATH] [--dir DIR]\n";
 
 bool ParseOptions(int argc, char** argv, LoadOptions& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--attacks") {
+            options.attacks = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const std::string value = argv[++i];
         if (option == "--players") options.players = std::stoi(value);
@@ -86,6 +107,9 @@ bool ParseOptions(int argc, char** argv, LoadOptions& options) {
         else if (option == "--server-threads") options.serverThreads = std::stoi(value);
         else if (option == "--dir") options.directory = value;
         else if (option == "--idle-connections") options.idleConnections = std::stoi(value);
+        else if (option == "--paced-players") options.pacedPlayers = std::stoi(value);
+        else if (option == "--pace-seconds") options.pacedSeconds = std::stod(value);
+        else if (option == "--attack-seconds") options.attackSeconds = std::stod(value);
         else return false;
     }
     return options.players > 0 && options.saveSeconds > 0;
@@ -168,6 +192,8 @@ public:
         return line.rfind("http", 0) == 0 ? line : std::string();
     }
 
+    pid_t Pid() const { return _pid; }
+
     void Stop() {
         if (_pid <= 0) return;
         kill(_pid, SIGTERM);
@@ -197,6 +223,7 @@ struct Samples {
         errors += other.errors;
         if (firstError.empty()) firstError = other.firstError;
     }
+    double MaxMs() const { return micros.empty() ? 0 : *std::max_element(micros.begin(), micros.end()) / 1000.0; }
     double PercentileMs(double fraction) {
         if (micros.empty()) return 0;
         std::size_t index = std::min(micros.size() - 1, static_cast<std::size_t>(fraction * micros.size()));
@@ -435,6 +462,291 @@ PhaseResult EmailLogins(const LoadOptions& options, const std::string& url) {
                     });
 }
 
+
+// ---- The server's memory --------------------------------------------------------------------
+
+// VmRSS of the server process every 20 ms; the peak since the last TakePeak().
+class RssSampler {
+public:
+    explicit RssSampler(pid_t pid) : _pid(pid) {
+        if (_pid > 0) _thread = std::thread([this] { Sample(); });
+    }
+    ~RssSampler() {
+        _running = false;
+        if (_thread.joinable()) _thread.join();
+    }
+    bool Available() const { return _pid > 0; }
+    double CurrentMb() const { return ReadKb() / 1024.0; }
+    double TakePeakMb() {
+        const long peak = _peakKb.exchange(ReadKb());
+        return peak / 1024.0;
+    }
+
+private:
+    long ReadKb() const {
+        if (_pid <= 0) return 0;
+        FILE* status = std::fopen(("/proc/" + std::to_string(_pid) + "/status").c_str(), "r");
+        if (!status) return 0;
+        char line[256];
+        long kb = 0;
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+        }
+        std::fclose(status);
+        return kb;
+    }
+    void Sample() {
+        while (_running) {
+            const long kb = ReadKb();
+            long peak = _peakKb.load();
+            while (kb > peak && !_peakKb.compare_exchange_weak(peak, kb)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    pid_t _pid;
+    std::atomic<bool> _running{true};
+    std::atomic<long> _peakKb{0};
+    std::thread _thread;
+};
+
+// ---- Ordinary players at a steady pace -------------------------------------------------------
+
+// Players that call "CheckDate" once every `pace` seconds each, spread evenly over the period, as
+// games in a menu do, while other phases run.
+class PacedPlayers {
+public:
+    PacedPlayers(const std::string& url, const std::vector<std::string>& tokens, double pace)
+        : _samples(tokens.size()) {
+        const auto period = std::chrono::duration_cast<Clock::duration>(Seconds(pace));
+        const auto start = Clock::now();
+        for (std::size_t player = 0; player < tokens.size(); ++player) {
+            _threads.emplace_back([this, url, token = tokens[player], period, player, count = tokens.size(), start] {
+                auto client = Connect(url);
+                const std::string body = R"({"functionName":"CheckDate"})";
+                Clock::time_point next = start + period * static_cast<long>(player) / static_cast<long>(count);
+                Samples& samples = _samples[player];
+                while (_running) {
+                    std::this_thread::sleep_until(next);
+                    if (!_running) break;
+                    std::string error;
+                    const auto started = Clock::now();
+                    const bool ok = Call(*client, "/v1/functions/execute", body, token, error).has_value();
+                    const auto finished = Clock::now();
+                    if (ok) {
+                        samples.micros.push_back(static_cast<std::uint32_t>(
+                            std::chrono::duration_cast<std::chrono::microseconds>(finished - started).count()));
+                    } else if (samples.errors++ == 0) {
+                        samples.firstError = error;
+                    }
+                    next += period;
+                }
+            });
+        }
+    }
+    PhaseResult Finish(const std::string& name, double seconds) {
+        _running = false;
+        for (std::thread& thread : _threads) thread.join();
+        PhaseResult result{name, {}, seconds};
+        for (const Samples& samples : _samples) result.samples.Add(samples);
+        return result;
+    }
+
+private:
+    std::atomic<bool> _running{true};
+    std::vector<Samples> _samples;
+    std::vector<std::thread> _threads;
+};
+
+// ---- Hostile traffic ------------------------------------------------------------------------
+
+int PortOf(const std::string& url) { return std::stoi(url.substr(url.rfind(':') + 1)); }
+
+// A plain TCP connection to the server on loopback, optionally from another loopback address (each
+// is its own client address to the server's per-address limits).
+class RawSocket {
+public:
+    explicit RawSocket(int port, std::uint32_t fromLoopbackHost = 1) {
+        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (_fd < 0) return;
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(0x7F000000u | fromLoopbackHost);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(static_cast<std::uint16_t>(port));
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            ::connect(_fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+            ::close(_fd);
+            _fd = -1;
+        }
+    }
+    ~RawSocket() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    bool Connected() const { return _fd >= 0; }
+
+    // False once the server has closed or reset the connection.
+    bool Send(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t sent = ::send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return true;
+    }
+    // Whether the server has said something (or closed) within `timeoutMs`.
+    bool Readable(int timeoutMs) {
+        pollfd waiting{_fd, POLLIN, 0};
+        return ::poll(&waiting, 1, timeoutMs) > 0;
+    }
+    // What the server sends until it closes or `timeoutMs` passes without a byte.
+    std::string ReadAll(int timeoutMs) {
+        std::string answer;
+        char buffer[16384];
+        while (Readable(timeoutMs)) {
+            const ssize_t got = ::recv(_fd, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            answer.append(buffer, static_cast<std::size_t>(got));
+        }
+        return answer;
+    }
+
+private:
+    int _fd = -1;
+};
+
+// The status of "HTTP/1.1 413 ..."; 0 for no answer.
+int StatusOf(const std::string& answer) {
+    return answer.rfind("HTTP/1.1 ", 0) == 0 && answer.size() >= 12 ? std::atoi(answer.substr(9, 3).c_str()) : 0;
+}
+
+std::string ChunkOf(const std::string& data) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    return size + data + "\r\n";
+}
+
+// A chunked login body that never ends, 64 KiB a chunk, until the server answers.
+Step ChunkedOversizeStep(int port) {
+    return [port](std::string& error) {
+        RawSocket socket(port);
+        const std::string chunk = ChunkOf(std::string(64 * 1024, 'a'));
+        std::size_t sent = 0;
+        if (!socket.Send("POST /v1/login/email HTTP/1.1\r\nHost: load\r\nContent-Type: application/json\r\n"
+                         "Transfer-Encoding: chunked\r\n\r\n")) {
+            error = "chunked: could not connect";
+            return false;
+        }
+        while (sent < (512u << 20) && !socket.Readable(0) && socket.Send(chunk)) sent += chunk.size();
+        const int status = StatusOf(socket.ReadAll(3000));
+        if (status == 413) return true;
+        error = "chunked: status " + std::to_string(status) + " after " + std::to_string(sent) + " bytes";
+        return false;
+    };
+}
+
+// Headers without end on GET /health, a hundred lines at a time, until the server answers.
+Step HeaderFloodStep(int port) {
+    return [port](std::string& error) {
+        RawSocket socket(port);
+        std::string batch;
+        for (int i = 0; i < 100; ++i) batch += "X-Flood-" + std::to_string(i) + ": a\r\n";
+        std::size_t lines = 0;
+        if (!socket.Send("GET /health HTTP/1.1\r\nHost: load\r\n")) {
+            error = "header flood: could not connect";
+            return false;
+        }
+        while (lines < 2000000 && !socket.Readable(0) && socket.Send(batch)) lines += 100;
+        const int status = StatusOf(socket.ReadAll(3000));
+        if (status == 431) return true;
+        error = "header flood: status " + std::to_string(status) + " after " + std::to_string(lines) + " lines";
+        return false;
+    };
+}
+
+// One header byte every 2 s until the server closes the connection; its sample is how long that took.
+Step SlowHeaderStep(int port) {
+    return [port](std::string& error) {
+        RawSocket socket(port);
+        const std::string request = "GET /health HTTP/1.1\r\nHost: load\r\nX-Slow: " + std::string(100, 'a');
+        for (char byte : request) {
+            if (!socket.Send(std::string_view(&byte, 1))) return true;  // already closed
+            if (socket.Readable(2000)) {
+                socket.ReadAll(100);
+                return true;
+            }
+        }
+        error = "slow headers: never closed";
+        return false;
+    };
+}
+
+// A player-data update of as many empty entries as 4 MiB holds (about 358,000): legal JSON within
+// the body limit, sent with a live session.
+const std::string& ManyKeyBody() {
+    static const std::string body = [] {
+        std::string text = "{\"data\":{";
+        for (int i = 0;; ++i) {
+            const std::string entry = "\"" + std::to_string(i) + "\":\"\",";
+            if (text.size() + entry.size() + 1 > (4u << 20)) break;
+            text += entry;
+        }
+        text.back() = '}';
+        return text + "}";
+    }();
+    return body;
+}
+
+Step ManyKeyStep(const std::string& url, const std::string& token) {
+    auto client = std::shared_ptr<httplib::Client>(Connect(url));
+    return [client, token](std::string& error) {
+        httplib::Headers headers{{"Authorization", "Bearer " + token}};
+        httplib::Result answer = client->Post("/v1/player-data/update", headers, ManyKeyBody(), "application/json");
+        if (answer && answer->status == 400) return true;
+        error = "many keys: " + (answer ? std::to_string(answer->status) : httplib::to_string(answer.error()));
+        return false;
+    };
+}
+
+// Runs `clients` copies of `step` once each, all released at the same moment.
+PhaseResult AllAtOnce(const std::string& name, int clients, const std::function<Step(int client)>& makeStep) {
+    std::vector<Samples> perClient(static_cast<std::size_t>(clients));
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    const auto begun = Clock::now();
+    for (int client = 0; client < clients; ++client) {
+        threads.emplace_back([&, client] {
+            Step step = makeStep(client);
+            ++ready;
+            while (!go) std::this_thread::yield();
+            Samples& samples = perClient[static_cast<std::size_t>(client)];
+            std::string error;
+            const auto started = Clock::now();
+            if (step(error)) {
+                samples.micros.push_back(static_cast<std::uint32_t>(
+                    std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count()));
+            } else {
+                samples.errors = 1;
+                samples.firstError = error;
+            }
+        });
+    }
+    while (ready < clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    go = true;
+    for (std::thread& thread : threads) thread.join();
+    PhaseResult result{name, {}, Seconds(Clock::now() - begun).count()};
+    for (const Samples& samples : perClient) result.samples.Add(samples);
+    return result;
+}
+
+std::string EmailCredentials(const std::string& email, const std::string& password) {
+    return nlohmann::json{{"email", email}, {"password", password}}.dump();
+}
+
 // ---- What the server's password hashing allows ------------------------------------------------
 
 // Argon2id checks per second at the server's default cost, one thread per server core: the most
@@ -553,6 +865,124 @@ std::filesystem::path MakeDirectory(const LoadOptions& options) {
     return pattern;
 }
 
+
+// ---- The attack run -------------------------------------------------------------------------
+
+void PrintUnderAttack(PhaseResult& phase, PhaseResult& health, double rssBeforeMb, double rssPeakMb) {
+    PrintRow(phase);
+    std::printf("    /health meanwhile: %zu answered, p50 %.2f ms, p99 %.2f ms, max %.2f ms, %zu failed; "
+                "server RSS %.0f MB before, peak %.0f MB\n",
+                health.samples.micros.size(), health.samples.PercentileMs(0.5), health.samples.PercentileMs(0.99),
+                health.samples.MaxMs(), health.samples.errors, rssBeforeMb, rssPeakMb);
+    if (!health.samples.firstError.empty()) std::printf("    first /health failure: %s\n", health.samples.firstError.c_str());
+}
+
+// Recovery requests alternating a registered and an unknown e-mail, each on a new connection from
+// its own loopback address (ten requests per address, its recovery limit), timed from the request's
+// first byte to the answer.
+void RecoveryTiming(int port, const std::string& knownEmail, int pairs) {
+    Samples known;
+    Samples unknown;
+    for (int i = 0; i < 2 * pairs; ++i) {
+        const bool isKnown = i % 2 == 0;
+        const std::string email = isKnown ? knownEmail : "nobody" + std::to_string(i) + "@mail.ru";
+        const std::string body = nlohmann::json{{"email", email}, {"titleId", "7A1F3"}}.dump();
+        RawSocket socket(port, 2 + static_cast<std::uint32_t>(i / 10));
+        const auto started = Clock::now();
+        socket.Send("POST /v1/recovery/send HTTP/1.1\r\nHost: load\r\nContent-Type: application/json\r\n"
+                    "Connection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+        const std::string answer = socket.ReadAll(5000);
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
+        Samples& samples = isKnown ? known : unknown;
+        if (StatusOf(answer) == 200) {
+            samples.micros.push_back(static_cast<std::uint32_t>(micros));
+        } else if (samples.errors++ == 0) {
+            samples.firstError = "status " + std::to_string(StatusOf(answer));
+        }
+    }
+    PhaseResult knownPhase{"recovery, registered e-mail", known, 0};
+    PhaseResult unknownPhase{"recovery, unknown e-mail", unknown, 0};
+    PrintRow(knownPhase);
+    PrintRow(unknownPhase);
+    std::printf("    medians differ by %.3f ms, 99th percentiles by %.3f ms\n",
+                knownPhase.samples.PercentileMs(0.5) - unknownPhase.samples.PercentileMs(0.5),
+                knownPhase.samples.PercentileMs(0.99) - unknownPhase.samples.PercentileMs(0.99));
+}
+
+int RunAttacks(const LoadOptions& options, const std::filesystem::path& directory) {
+    ServerChild server;
+    // Rate limits on, as for players; every attacker comes from loopback, so the per-address
+    // connection cap is the total one.
+    const std::vector<std::string> arguments = {"serve", "--listen", "127.0.0.1:0", "--db",
+                                                (directory / "attack.db").string(), "--max-connections", "20000",
+                                                "--max-connections-per-address", "20000"};
+    const std::string url = server.Start(options.serverBinary.empty() ? DefaultServerBinary() : options.serverBinary,
+                                         arguments, options.serverCpus);
+    if (url.empty()) {
+        std::fprintf(stderr, "load_server: the server did not start\n");
+        return 1;
+    }
+    RssSampler rss(server.Pid());
+    const int port = PortOf(url);
+    std::printf("propwash-server attacks: %s, server on %s (%d cores), rate limits on, server RSS %.0f MB at start\n",
+                url.c_str(), options.serverCpus.empty() ? "any core" : ("CPUs " + options.serverCpus).c_str(),
+                CoresOf(options.serverCpus), rss.CurrentMb());
+    std::printf("%-32s %9s %10s %8s %8s %7s\n", "phase", "count", "per s", "p50 ms", "p99 ms", "errors");
+
+    auto client = Connect(url);
+    std::string error;
+    std::optional<nlohmann::json> guest = Call(*client, "/v1/login/custom-id", GuestLoginBody("attacker"), "", error);
+    const std::string knownEmail = "attacked@mail.ru";
+    const bool registered =
+        Call(*client, "/v1/register", EmailCredentials(knownEmail, "настоящий-пароль"), "", error).has_value();
+    if (!guest || !registered) {
+        std::fprintf(stderr, "load_server: setup failed: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string token = (*guest)["sessionToken"].get<std::string>();
+    ManyKeyBody();
+
+    const auto underAttack = [&](const std::function<PhaseResult()>& attack) {
+        rss.TakePeakMb();
+        const double before = rss.CurrentMb();
+        HealthProbe probe(url, 0);
+        PhaseResult phase = attack();
+        PhaseResult health = probe.Finish("/health", phase.seconds);
+        PrintUnderAttack(phase, health, before, rss.TakePeakMb());
+    };
+    const double seconds = options.attackSeconds;
+    underAttack([&] {
+        return RunPhase("chunked bodies, 16 at once", 16, 0, seconds, [&](int) { return ChunkedOversizeStep(port); });
+    });
+    underAttack([&] {
+        return RunPhase("header floods, 16 at once", 16, 0, seconds, [&](int) { return HeaderFloodStep(port); });
+    });
+    underAttack([&] { return AllAtOnce("slow headers, 32 at once", 32, [&](int) { return SlowHeaderStep(port); }); });
+    underAttack([&] {
+        return RunPhase("many-key 4 MiB bodies, 96 at once", 96, 0, seconds,
+                        [&](int) { return ManyKeyStep(url, token); });
+    });
+    std::atomic<int> checked{0};
+    std::atomic<int> refused{0};
+    underAttack([&] {
+        return AllAtOnce("64 wrong passwords at once", 64, [&](int) -> Step {
+            auto connection = std::shared_ptr<httplib::Client>(Connect(url));
+            return [connection, &checked, &refused, &knownEmail](std::string& failure) {
+                httplib::Result answer = connection->Post(
+                    "/v1/login/email", EmailCredentials(knownEmail, "неверный-пароль"), "application/json");
+                if (answer && answer->status == 401) return ++checked, true;
+                if (answer && answer->status == 429) return ++refused, true;
+                failure = "wrong password: " + (answer ? std::to_string(answer->status) : std::string("no answer"));
+                return false;
+            };
+        });
+    });
+    std::printf("    passwords checked (401): %d, refused before the check (429): %d\n", checked.load(), refused.load());
+    RecoveryTiming(port, knownEmail, 200);
+    std::printf("server RSS at the end: %.0f MB\n", rss.CurrentMb());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -567,6 +997,15 @@ int main(int argc, char** argv) {
     if (directory.empty()) {
         std::fprintf(stderr, "load_server: cannot make a directory for the databases\n");
         return 1;
+    }
+
+    if (options.attacks) {
+        const int status = RunAttacks(options, directory);
+        if (options.directory.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(directory, ignored);
+        }
+        return status;
     }
 
     ServerChild server;
@@ -594,19 +1033,39 @@ int main(int argc, char** argv) {
                 CoresOf(options.serverCpus), CoresOf(""));
     std::printf("%-32s %9s %10s %8s %8s %7s\n", "phase", "count", "per s", "p50 ms", "p99 ms", "errors");
 
+    RssSampler rss(server.Pid());
+    if (rss.Available()) std::printf("server RSS at start: %.0f MB\n", rss.CurrentMb());
     std::vector<std::string> tokens;
     PhaseResult logins = GuestLogins(options, url, tokens);
     PrintRow(logins);
+    std::vector<std::string> pacedTokens;
+    for (int player = 0; player < options.pacedPlayers; ++player) {
+        auto client = Connect(url);
+        std::string error;
+        auto session = Call(*client, "/v1/login/custom-id", GuestLoginBody("paced-" + std::to_string(getpid()) + "-" +
+                                                                           std::to_string(player)), "", error);
+        if (session) pacedTokens.push_back((*session)["sessionToken"].get<std::string>());
+    }
     std::optional<IdleConnections> idle;
     if (options.idleConnections > 0) {
         idle.emplace(url, options.idleConnections);
         std::printf("%zu idle connections open during the saves\n", idle->Open());
     }
+    rss.TakePeakMb();
     HealthProbe probe(url, options.warmupSeconds);
+    std::optional<PacedPlayers> paced;
+    if (!pacedTokens.empty()) paced.emplace(url, pacedTokens, options.pacedSeconds);
     PhaseResult saves = Saves(options, url, tokens);
     PhaseResult health = probe.Finish("GET /health during the saves", options.saveSeconds);
     PrintRow(saves);
     PrintRow(health);
+    if (paced) {
+        PhaseResult calls = paced->Finish(std::to_string(pacedTokens.size()) + " players, CheckDate every " +
+                                              std::to_string(static_cast<int>(options.pacedSeconds)) + " s",
+                                          options.saveSeconds);
+        PrintRow(calls);
+    }
+    if (rss.Available()) std::printf("server RSS peak during the saves: %.0f MB\n", rss.TakePeakMb());
     idle.reset();
     PhaseResult emailLogins = EmailLogins(options, url);
     PrintRow(emailLogins);
