@@ -27,7 +27,7 @@ pw_web_library(PkgConfig::SDL2 INCLUDES ${pw_include}/SDL2 ${pw_include}
 pw_web_library(SQLite::SQLite3 INCLUDES ${pw_include} LIBS ${pw_lib}/libsqlite3.a)
 pw_web_library(PkgConfig::SODIUM INCLUDES ${pw_include} LIBS ${pw_lib}/libsodium.a)
 pw_web_library(nlohmann_json::nlohmann_json INCLUDES ${pw_include})
-foreach(absent PkgConfig::HTTPLIB PkgConfig::LIBPQ OpenSSL::Crypto OpenSSL::SSL Threads::Threads Boost::headers)
+foreach(absent PkgConfig::HTTPLIB PkgConfig::LIBPQ PkgConfig::TOMLPP OpenSSL::Crypto OpenSSL::SSL Threads::Threads Boost::headers)
   pw_web_library(${absent})
 endforeach()
 

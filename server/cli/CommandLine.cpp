@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "server/cli/ArgumentCursor.h"
+#include "server/cli/ServeConfigFile.h"
 #include "server/http/IpRange.h"
+#include "server/storage/StorageOpener.h"
 
 namespace propwash::server {
 namespace {
@@ -121,20 +123,27 @@ bool ParseServeOption(const std::string& option, ArgumentCursor& cursor, Command
     return error.empty();
 }
 
-bool ParseServe(ArgumentCursor& cursor, CommandLine& parsed, std::string& error) {
-    parsed.command = CommandLine::Command::Serve;
-    while (!cursor.Done()) {
-        std::string option = cursor.Next();
-        if (option == "--db") {
-            if (!cursor.TakeValue(option, parsed.databasePath, error)) return false;
-        } else if (option == "--no-rate-limits") {
-            parsed.rateLimits = false;
-        } else if (option == "--proxy-protocol") {
-            parsed.http.proxyProtocol = true;
-        } else if (!ParseServeOption(option, cursor, parsed, error)) {
-            return false;
-        }
+// One serve option from the cursor, with its value when it takes one.
+bool ParseServeWord(ArgumentCursor& cursor, CommandLine& parsed, std::string& error) {
+    const std::string option = cursor.Next();
+    if (option == "--db") return cursor.TakeValue(option, parsed.databasePath, error);
+    if (option == "--no-rate-limits") {
+        parsed.rateLimits = false;
+        return true;
     }
+    if (option == "--proxy-protocol") {
+        parsed.http.proxyProtocol = true;
+        return true;
+    }
+    if (option == "--db-password") {
+        error = "--db-password is not taken on the command line, where every local user can read it: "
+                "give db-password in the --config file (mode 0600) or use a PGPASSFILE";
+        return false;
+    }
+    return ParseServeOption(option, cursor, parsed, error);
+}
+
+bool CheckServe(const CommandLine& parsed, std::string& error) {
     if (parsed.http.tlsCertificateFile.empty() != parsed.http.tlsPrivateKeyFile.empty()) {
         error = "--tls-cert and --tls-key go together";
         return false;
@@ -147,7 +156,106 @@ bool ParseServe(ArgumentCursor& cursor, CommandLine& parsed, std::string& error)
         error = "--argon2-ops / --argon2-mem-kib are outside what libsodium accepts";
         return false;
     }
+    if (!parsed.databasePassword.empty() && !StorageOpener::IsPostgresUri(parsed.databasePath)) {
+        error = "db-password in the config file is for a PostgreSQL --db only";
+        return false;
+    }
     return true;
+}
+
+// Parses `words` as one option of the config file would stand alone; `consumedAll` tells whether
+// the option took every word given.
+bool ParseAlone(const std::vector<std::string>& words, bool& consumedAll, std::string& error) {
+    CommandLine scratch;
+    ArgumentCursor cursor(words);
+    const bool parsed = ParseServeWord(cursor, scratch, error);
+    consumedAll = cursor.Done();
+    return parsed;
+}
+
+// The serve arguments one key of the config file stands for, checked as the command line would be.
+bool EntryWords(const std::string& path, const ServeConfigFile::Entry& entry, std::vector<std::string>& words,
+                std::string& error) {
+    const std::string option = "--" + entry.key;
+    bool consumedAll = false;
+    std::string reason;
+    if (entry.switchValue) {
+        if (!ParseAlone({option, "x"}, consumedAll, reason) && reason == "unknown option " + option) {
+            error = path + ": unknown key " + entry.key;
+            return false;
+        }
+        if (!ParseAlone({option}, consumedAll, reason)) {
+            error = path + ": " + entry.key + " takes a value, not true or false";
+            return false;
+        }
+        if (*entry.switchValue) words.push_back(option);
+        return true;
+    }
+    for (const std::string& value : entry.values) {
+        if (!ParseAlone({option, value}, consumedAll, reason)) {
+            error = path + ": " + (reason == "unknown option " + option ? "unknown key " + entry.key
+                                                                        : entry.key + ": " + reason);
+            return false;
+        }
+        if (!consumedAll) {
+            error = path + ": " + entry.key + " is a switch: true or false";
+            return false;
+        }
+        words.push_back(option);
+        words.push_back(value);
+    }
+    return true;
+}
+
+// The arguments the config file stands for, leaving out every option the command line gives
+// itself: a flag overrides the file (a repeatable one replaces the file's whole list).
+bool ConfigFileWords(const std::string& path, const std::vector<std::string>& commandWords,
+                     std::vector<std::string>& words, std::string& databasePassword, std::string& error) {
+    std::vector<ServeConfigFile::Entry> entries;
+    if (!ServeConfigFile::Load(path, entries, databasePassword, error)) return false;
+    for (const ServeConfigFile::Entry& entry : entries) {
+        std::vector<std::string> entryWords;
+        if (!EntryWords(path, entry, entryWords, error)) return false;
+        const bool overridden =
+            std::find(commandWords.begin(), commandWords.end(), "--" + entry.key) != commandWords.end();
+        if (!overridden) words.insert(words.end(), entryWords.begin(), entryWords.end());
+    }
+    return true;
+}
+
+// The command line's words without `--config FILE`, and the file's path.
+bool SplitConfigOption(ArgumentCursor& cursor, std::vector<std::string>& commandWords, std::string& configPath,
+                       std::string& error) {
+    while (!cursor.Done()) {
+        const std::string word = cursor.Next();
+        if (word != "--config") {
+            commandWords.push_back(word);
+            continue;
+        }
+        if (!configPath.empty()) {
+            error = "--config is given once";
+            return false;
+        }
+        if (!cursor.TakeValue(word, configPath, error)) return false;
+    }
+    return true;
+}
+
+bool ParseServe(ArgumentCursor& cursor, CommandLine& parsed, std::string& error) {
+    parsed.command = CommandLine::Command::Serve;
+    std::vector<std::string> commandWords;
+    std::string configPath;
+    if (!SplitConfigOption(cursor, commandWords, configPath, error)) return false;
+    std::vector<std::string> words;
+    if (!configPath.empty() && !ConfigFileWords(configPath, commandWords, words, parsed.databasePassword, error)) {
+        return false;
+    }
+    words.insert(words.end(), commandWords.begin(), commandWords.end());
+    ArgumentCursor all(words);
+    while (!all.Done()) {
+        if (!ParseServeWord(all, parsed, error)) return false;
+    }
+    return CheckServe(parsed, error);
 }
 
 // The admin commands: `--db FILE` anywhere, the rest positional.
@@ -236,7 +344,7 @@ const char* CommandLine::Usage() {
            "                        [--max-connections N] [--max-connections-per-address N]\n"
            "                        [--keep-alive-seconds N] [--argon2-ops N --argon2-mem-kib N]\n"
            "                        [--no-rate-limits] [--cors-origin ORIGIN]\n"
-           "                        [--trusted-proxy CIDR]... [--proxy-protocol]\n"
+           "                        [--trusted-proxy CIDR]... [--proxy-protocol] [--config FILE]\n"
            "  propwash-server title-data --db FILE|URI set KEY VALUE\n"
            "  propwash-server title-data --db FILE|URI list\n"
            "  propwash-server outbox --db FILE|URI list\n"

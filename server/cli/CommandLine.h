@@ -21,6 +21,8 @@ struct CommandLine {
 
     Command command = Command::Help;
     std::string databasePath = "propwash.db";
+    // Only from a private --config file, never from the command line.
+    std::string databasePassword;
 
     HttpApiOptions http;
     std::string titleId = "7A1F3";

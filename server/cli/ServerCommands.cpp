@@ -22,7 +22,8 @@ namespace {
 
 std::unique_ptr<Storage> OpenStorage(const CommandLine& commandLine, std::ostream& err) {
     std::string error;
-    std::unique_ptr<Storage> storage = StorageOpener::Open(commandLine.databasePath, error);
+    std::unique_ptr<Storage> storage =
+        StorageOpener::Open(commandLine.databasePath, error, commandLine.databasePassword);
     if (!storage) err << "propwash-server: " << error << "\n";
     return storage;
 }

@@ -12,8 +12,12 @@ void IgnoreNotice(void*, const char*) {}
 
 }  // namespace
 
-std::unique_ptr<PostgresConnection> PostgresConnection::Open(const std::string& uri, std::string& error) {
-    pg_conn* connection = PQconnectdb(uri.c_str());
+std::unique_ptr<PostgresConnection> PostgresConnection::Open(const std::string& uri, std::string& error,
+                                                             const std::string& password) {
+    // The URI is expanded as the dbname and the password added after it.
+    const char* keywords[] = {"dbname", "password", nullptr};
+    const char* values[] = {uri.c_str(), password.c_str(), nullptr};
+    pg_conn* connection = password.empty() ? PQconnectdb(uri.c_str()) : PQconnectdbParams(keywords, values, 1);
     if (!connection) {
         error = "out of memory connecting to PostgreSQL";
         return nullptr;

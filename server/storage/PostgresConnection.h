@@ -17,7 +17,9 @@ namespace propwash::server {
 class PostgresConnection {
 public:
     // nullptr (and `error` filled) when the server cannot be reached or refuses the login.
-    static std::unique_ptr<PostgresConnection> Open(const std::string& uri, std::string& error);
+    // `password`, when not empty, is given to libpq beside the URI (never inside it).
+    static std::unique_ptr<PostgresConnection> Open(const std::string& uri, std::string& error,
+                                                    const std::string& password = std::string());
     ~PostgresConnection();
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;

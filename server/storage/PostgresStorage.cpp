@@ -323,15 +323,15 @@ bool Migrate(PostgresConnection& db, int target, std::string& error) {
 }  // namespace
 
 std::unique_ptr<PostgresStorage> PostgresStorage::Open(const std::string& uri, std::string& error,
-                                                       int schemaVersion) {
-    std::unique_ptr<PostgresConnection> writer = PostgresConnection::Open(uri, error);
+                                                       int schemaVersion, const std::string& password) {
+    std::unique_ptr<PostgresConnection> writer = PostgresConnection::Open(uri, error, password);
     if (!writer) return nullptr;
     if (!Migrate(*writer, std::min(schemaVersion, kMigrationCount), error)) return nullptr;
-    return std::unique_ptr<PostgresStorage>(new PostgresStorage(uri, std::move(writer)));
+    return std::unique_ptr<PostgresStorage>(new PostgresStorage(uri, password, std::move(writer)));
 }
 
-PostgresStorage::PostgresStorage(std::string uri, std::unique_ptr<PostgresConnection> writer)
-    : _uri(std::move(uri)), _writer(std::move(writer)) {}
+PostgresStorage::PostgresStorage(std::string uri, std::string password, std::unique_ptr<PostgresConnection> writer)
+    : _uri(std::move(uri)), _password(std::move(password)), _writer(std::move(writer)) {}
 
 bool PostgresStorage::Ping() {
     bool answered = false;
@@ -737,7 +737,7 @@ bool PostgresStorage::WithReader(const std::function<void(PostgresConnection&)>&
     if (reader && !reader->Alive() && !reader->Reconnect()) reader.reset();
     if (!reader) {
         std::string error;
-        reader = PostgresConnection::Open(_uri, error);
+        reader = PostgresConnection::Open(_uri, error, _password);
         if (!reader) {
             Log::Error("cannot open a reader connection: " + error);
             GiveBackReaderSlot();

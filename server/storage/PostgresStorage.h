@@ -32,8 +32,10 @@ public:
     // Connects (libpq URI or key=value string) and brings the schema to `schemaVersion` (the newest
     // unless a test asks for an older one). nullptr (and `error` filled) when the database cannot be
     // reached or holds a newer schema than this build knows.
+    // `password`, when given, logs in instead of libpq's PGPASSFILE or ~/.pgpass.
     static std::unique_ptr<PostgresStorage> Open(const std::string& uri, std::string& error,
-                                                 int schemaVersion = kNewestSchema);
+                                                 int schemaVersion = kNewestSchema,
+                                                 const std::string& password = std::string());
 
     bool Ping() override;
 
@@ -75,7 +77,7 @@ public:
     StorageStatus HasToken(const BucketClaim& claim, std::int64_t nowMs) override;
 
 private:
-    PostgresStorage(std::string uri, std::unique_ptr<PostgresConnection> writer);
+    PostgresStorage(std::string uri, std::string password, std::unique_ptr<PostgresConnection> writer);
 
     StorageResult<AccountRecord> FindAccount(const char* sql, const std::string& key);
     using WriteWork = std::function<StorageStatus(PostgresConnection&)>;
@@ -111,6 +113,7 @@ private:
     void GiveBackReaderSlot();
 
     std::string _uri;
+    std::string _password;
     std::unique_ptr<PostgresConnection> _writer;  // used only by the thread committing a batch
     std::mutex _writesMutex;
     std::vector<PendingWrite> _pendingWrites;

@@ -14,13 +14,14 @@ bool StorageOpener::IsPostgresUri(const std::string& location) {
     return StartsWith(location, "postgresql://") || StartsWith(location, "postgres://");
 }
 
-std::unique_ptr<Storage> StorageOpener::Open(const std::string& location, std::string& error) {
+std::unique_ptr<Storage> StorageOpener::Open(const std::string& location, std::string& error,
+                                             const std::string& postgresPassword) {
     if (!IsPostgresUri(location)) return SqliteStorage::Open(location, error);
     if (CarriesPassword(location)) {
         error = "the database URI carries a password: put it in a PGPASSFILE (mode 0600) instead";
         return nullptr;
     }
-    return PostgresStorage::Open(location, error);
+    return PostgresStorage::Open(location, error, PostgresStorage::kNewestSchema, postgresPassword);
 }
 
 bool StorageOpener::CarriesPassword(const std::string& uri) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "server/storage/PostgresConnection.h"
@@ -183,6 +184,22 @@ TEST_F(PostgresStorageTest, AWriteEndedToBreakADeadlockRunsAgainAndLands) {
     save.join();
     EXPECT_EQ(saved, StorageStatus::Ok);
     EXPECT_EQ(node->GetPlayerData("p1").value->at("Data").value, "after");
+}
+
+TEST_F(PostgresStorageTest, APasswordGivenBesideTheUriLogsInWithoutAPasswordFile) {
+    TestDatabase database(StorageKind::Postgres);
+    const std::string password = testing::PostgresTestCluster::Password();
+    ASSERT_FALSE(password.empty());
+    const std::string passwordFile = std::getenv("PGPASSFILE");
+    ::setenv("PGPASSFILE", "/nonexistent", 1);
+    std::string error;
+    std::unique_ptr<Storage> withPassword = StorageOpener::Open(database.Location(), error, password);
+    ASSERT_NE(withPassword, nullptr) << error;
+    EXPECT_TRUE(withPassword->Ping());  // the readers log in with it too
+    EXPECT_EQ(StorageOpener::Open(database.Location(), error), nullptr);
+    EXPECT_EQ(StorageOpener::Open(database.Location(), error, "wrong-password-42"), nullptr);
+    EXPECT_EQ(error.find("wrong-password-42"), std::string::npos) << error;
+    ::setenv("PGPASSFILE", passwordFile.c_str(), 1);
 }
 
 TEST_F(PostgresStorageTest, AnUnreachableServerIsAClearError) {

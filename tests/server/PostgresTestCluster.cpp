@@ -96,4 +96,11 @@ std::string PostgresTestCluster::MaintenanceUri() {
     return ReadState(baseUri, reason) ? baseUri + "postgres" : "";
 }
 
+std::string PostgresTestCluster::Password() {
+    std::map<std::string, std::string> state = ReadKeyValues(kStateFile);
+    std::string line = FileText(state["pgpass"]);
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    return line.substr(line.rfind(':') + 1);
+}
+
 }  // namespace propwash::server::testing

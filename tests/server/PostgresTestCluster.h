@@ -15,6 +15,9 @@ public:
     static void DropDatabase(const std::string& uri);
     // The URI of the cluster's maintenance database, for tests that look at it directly.
     static std::string MaintenanceUri();
+    // The password of the cluster's user (from its password file), for tests that log in without
+    // the file.
+    static std::string Password();
 
 private:
     static bool ReadState(std::string& baseUri, std::string& reason);
