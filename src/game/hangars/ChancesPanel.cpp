@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "game/art/Palette.h"
+#include "game/widgets/GridLayout.h"
 #include "ui/Label.h"
 
 namespace propwash {
@@ -95,6 +96,8 @@ std::optional<ChancesPanel::PublishedRow> ChancesPanel::PlaneRow(float chance, i
 platform::GameObject* ChancesPanel::CreateRow(const PublishedRow& published) {
     if (_links.chancesTemplate.IsEmpty()) return nullptr;
     platform::GameObject* row = Instantiate(_links.chancesTemplate, _links.parent.get());
+    // The panel was shown before its rows came: place them now, not one drawn frame later.
+    if (auto* grid = _links.parent ? _links.parent->GetComponent<GridLayout>() : nullptr) grid->Arrange();
     const std::vector<platform::Label*> labels = row->GetComponentsInChildren<platform::Label>();
     if (labels.size() > 1) {
         labels[0]->text = published.outcome;

@@ -508,14 +508,16 @@ TEST_P(MenuScreenshotTest, TheShopsCardsKeepTheirTextsAndPicturesInsideTheWindow
     }
     menu.Click("OnEscapeButtonClicked");
     menu.Click("CreateChancesPanel", 3);
-    menu.Frame();  // the rows are laid out
-    Draw();
+    Draw();  // the frame the panel opens in
     Keep("shop-chances");
     const std::string chances = "Canvas/ShopPanel/ChancesPanel/Window";
+    float above = 0.0f;  // the bottom of the row above
     for (int row = 0; row < 7; ++row) {
         const std::string path = chances + "/Rows/ChanceRow[" + std::to_string(row) + "]";
         ASSERT_NE(menu.At(path), nullptr) << path;
         ExpectInsideRim(chances, path);
+        EXPECT_GE(ReferenceRect(path).y, above) << path << " lies on the row above";
+        above = ReferenceRect(path).yMax();
         ExpectFits(path + "/Outcome");
         ExpectFits(path + "/Chance");
     }
