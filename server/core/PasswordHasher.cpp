@@ -31,10 +31,7 @@ unsigned SlotCount(unsigned requested) {
 }  // namespace
 
 PasswordHasher::PasswordHasher(PasswordHashCost cost, unsigned maxConcurrent)
-    : _cost(cost), _slots(SlotCount(maxConcurrent)) {
-    if (sodium_init() < 0) return;
-    _decoyHash = Hash(RandomToken::Hex(16)).value_or(std::string());
-}
+    : _cost(cost), _slots(SlotCount(maxConcurrent)) {}
 
 std::optional<std::string> PasswordHasher::Hash(std::string_view password) {
     if (sodium_init() < 0) return std::nullopt;
@@ -56,7 +53,14 @@ bool PasswordHasher::Verify(const std::string& storedHash, std::string_view pass
 }
 
 void PasswordHasher::VerifyNothing(std::string_view password) {
-    if (!_decoyHash.empty()) Verify(_decoyHash, password);
+    // The decoy is made on first need, not at start (the game's embedded backend starts with every
+    // run of the game); making it costs what a check costs, so the first call takes no longer.
+    bool made = false;
+    std::call_once(_decoyMade, [this, &made] {
+        _decoyHash = Hash(RandomToken::Hex(16)).value_or(std::string());
+        made = true;
+    });
+    if (!made && !_decoyHash.empty()) Verify(_decoyHash, password);
 }
 
 bool PasswordHasher::NeedsRehash(const std::string& storedHash) const {

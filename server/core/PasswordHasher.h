@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <semaphore>
 #include <string>
@@ -28,6 +29,7 @@ public:
 private:
     PasswordHashCost _cost;
     std::counting_semaphore<1024> _slots;
+    std::once_flag _decoyMade;
     std::string _decoyHash;
 };
 

@@ -30,14 +30,25 @@ struct Header {
     std::uint64_t checksum;  // of the pixels
 };
 
-// FNV-1a over 64-bit words: enough to catch a torn or damaged file at memory speed.
+// Four independent multiply-xor lanes over 64-bit words, so the multiplications overlap: enough to
+// catch a torn or damaged file, at memory speed.
 std::uint64_t Checksum(const std::uint32_t* pixels, std::size_t count) {
-    std::uint64_t hash = 1469598103934665603ull;
-    for (std::size_t i = 0; i < count; ++i) {
-        hash ^= pixels[i];
-        hash *= 1099511628211ull;
+    constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+    std::uint64_t lanes[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+    const std::size_t words = count / 2;
+    std::size_t i = 0;
+    for (; i + 4 <= words; i += 4) {
+        for (std::size_t lane = 0; lane < 4; ++lane) {
+            std::uint64_t word;
+            std::memcpy(&word, pixels + 2 * (i + lane), sizeof word);
+            lanes[lane] = (lanes[lane] ^ word) * kPrime;
+            lanes[lane] ^= lanes[lane] >> 29;
+        }
     }
-    return hash ^ count;
+    std::uint64_t hash = count;
+    for (; 2 * i < count; ++i) hash = (hash ^ pixels[2 * i] ^ (2 * i + 1 < count ? std::uint64_t(pixels[2 * i + 1]) << 32 : 0)) * kPrime;
+    for (std::uint64_t lane : lanes) hash = (hash ^ lane) * kPrime;
+    return hash ^ (hash >> 31);
 }
 
 std::uint64_t KeyHash(std::string_view key) {
