@@ -700,12 +700,20 @@ const std::string& ManyKeyBody() {
     return body;
 }
 
-Step ManyKeyStep(const std::string& url, const std::string& token) {
+// Refused by the reader's value limit (400) or, before being read, for want of room in the
+// server's body memory budget (503): counted in `tally`.
+struct ManyKeyTally {
+    std::atomic<int> decoderRefusals{0};
+    std::atomic<int> noRoom{0};
+};
+
+Step ManyKeyStep(const std::string& url, const std::string& token, ManyKeyTally& tally) {
     auto client = std::shared_ptr<httplib::Client>(Connect(url));
-    return [client, token](std::string& error) {
+    return [client, token, &tally](std::string& error) {
         httplib::Headers headers{{"Authorization", "Bearer " + token}};
         httplib::Result answer = client->Post("/v1/player-data/update", headers, ManyKeyBody(), "application/json");
-        if (answer && answer->status == 400) return true;
+        if (answer && answer->status == 400) return ++tally.decoderRefusals, true;
+        if (answer && answer->status == 503) return ++tally.noRoom, true;
         error = "many keys: " + (answer ? std::to_string(answer->status) : httplib::to_string(answer.error()));
         return false;
     };
@@ -958,10 +966,13 @@ int RunAttacks(const LoadOptions& options, const std::filesystem::path& director
         return RunPhase("header floods, 16 at once", 16, 0, seconds, [&](int) { return HeaderFloodStep(port); });
     });
     underAttack([&] { return AllAtOnce("slow headers, 32 at once", 32, [&](int) { return SlowHeaderStep(port); }); });
+    ManyKeyTally manyKeys;
     underAttack([&] {
         return RunPhase("many-key 4 MiB bodies, 96 at once", 96, 0, seconds,
-                        [&](int) { return ManyKeyStep(url, token); });
+                        [&](int) { return ManyKeyStep(url, token, manyKeys); });
     });
+    std::printf("    refused by the reader's value limit (400): %d, before reading for want of body memory (503): %d\n",
+                manyKeys.decoderRefusals.load(), manyKeys.noRoom.load());
     std::atomic<int> checked{0};
     std::atomic<int> refused{0};
     underAttack([&] {

@@ -251,6 +251,12 @@ ApiResponse ApiRoutes::HeadersTooLarge() {
     return res;
 }
 
+ApiResponse ApiRoutes::Busy() {
+    ApiResponse res = ErrorResponse(ServiceError::ServiceUnavailable());
+    res.headers.emplace_back("Retry-After", "1");
+    return res;
+}
+
 ApiResponse ApiRoutes::Malformed() { return ErrorResponse(ServiceError::InvalidRequest("malformed HTTP request")); }
 
 ApiResponse ApiRoutes::InternalError() { return ErrorResponse(ServiceError::InternalError()); }

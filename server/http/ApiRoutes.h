@@ -34,6 +34,8 @@ public:
     static ApiResponse Error(const std::string& code, const std::string& message);
     static ApiResponse BodyTooLarge();
     static ApiResponse HeadersTooLarge();
+    // Too many bodies being read at once to take one more: 503, try again in a second.
+    static ApiResponse Busy();
     static ApiResponse Malformed();
     static ApiResponse InternalError();
 

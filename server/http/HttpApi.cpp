@@ -91,6 +91,7 @@ public:
         _routes = std::make_unique<ApiRoutes>(service, _options.payloadMaxBytes);
         _workers = std::make_unique<net::thread_pool>(std::max(1u, _options.threads));
         _shared.emplace(HttpConnectionShared{_options, *_routes, _cors, *_workers, _failedRequests, _proxies, _limits,
+                                             _bodyMemory,
                                              [this](std::uint64_t id, const std::string& countedAs) {
                                                  Forget(id, countedAs);
                                              }});
@@ -240,6 +241,7 @@ private:
 
     const HttpApiOptions& _options;
     ConnectionLimits _limits;
+    BodyMemoryBudget _bodyMemory{_options.bodyMemoryBytes};
     FailedRequestLog _failedRequests;
     TrustedProxies _proxies;
     std::mutex _connectionsMutex;

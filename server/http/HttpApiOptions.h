@@ -21,6 +21,9 @@ struct HttpApiOptions {
     // call that waits for its commit holds one, and a commit gathers the writes of all of them.
     unsigned threads = 64;
     std::size_t payloadMaxBytes = 4 * 1024 * 1024;  // a full update (1 MB of data) JSON-escaped fits
+    // Request bodies held at once by all connections together; a body that does not fit beside the
+    // others is answered 503 before it is read. 10 KB saves of 10,000 players at once take 100 MB.
+    std::size_t bodyMemoryBytes = 128 * 1024 * 1024;
     // How long a keep-alive connection may wait for its next request.
     std::time_t keepAliveTimeoutSeconds = 30;
     std::size_t keepAliveMaxRequests = 10000;

@@ -15,10 +15,12 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "server/core/LogText.h"
 #include "shared/Log.h"
 #include "server/http/ApiRoutes.h"
+#include "server/http/BodyMemoryBudget.h"
 #include "server/http/ConnectionLimits.h"
 #include "server/http/CorsPolicy.h"
 #include "server/http/FailedRequestLog.h"
@@ -38,6 +40,7 @@ struct HttpConnectionShared {
     FailedRequestLog& failedRequests;
     const TrustedProxies& proxies;
     ConnectionLimits& limits;
+    BodyMemoryBudget& bodyMemory;
     // Called once when a connection is gone (its socket closed, its object destroyed), with the
     // address it was counted under in `limits` (empty: a proxy's, counted in the total only).
     std::function<void(std::uint64_t id, const std::string& countedAs)> closed;
@@ -67,7 +70,10 @@ public:
           _shared(shared),
           _buffer(shared.options.headerMaxBytes + kReadChunkBytes) {}
 
-    ~HttpConnection() override { _shared.closed(_id, _countedAs); }
+    ~HttpConnection() override {
+        ReleaseBody();
+        _shared.closed(_id, _countedAs);
+    }
 
     void Run() {
         boost::asio::dispatch(_stream.get_executor(), [self = this->shared_from_this()] {
@@ -272,6 +278,10 @@ private:
 
     void ReadBody() {
         if (_parser->is_done()) return Work();
+        // A chunked body may grow to the route's limit, so that much is set aside for it.
+        const std::size_t share = _parser->content_length().value_or(_shared.routes.BodyLimit(_request));
+        if (!_shared.bodyMemory.TryTake(share)) return Refuse(ApiRoutes::Busy());
+        _bodyShare = share;
         _phase = Phase::Body;
         Tcp().expires_after(_shared.options.bodyDeadline);
         boost::beast::http::async_read(_stream, _buffer, *_parser,
@@ -292,6 +302,7 @@ private:
         boost::asio::post(_shared.workers, [self = this->shared_from_this()] {
             ApiResponse response = self->AnswerSafely();
             boost::asio::post(self->_stream.get_executor(), [self, response = std::move(response)]() mutable {
+                self->ReleaseBody();
                 self->Write(std::move(response), self->_keepAlive);
             });
         });
@@ -382,6 +393,12 @@ private:
         Tcp().close();
     }
 
+    // The answered (or abandoned) request's body goes, and its share of the memory budget with it.
+    void ReleaseBody() {
+        std::string().swap(_request.body);
+        _shared.bodyMemory.GiveBack(std::exchange(_bodyShare, 0));
+    }
+
     Stream _stream;
     boost::asio::ip::address _connectionAddress;  // the peer, or the client its PROXY header named
     std::string _address;                         // the same as text
@@ -398,6 +415,7 @@ private:
     bool _stopping = false;
     std::size_t _answered = 0;
     std::size_t _drained = 0;
+    std::size_t _bodyShare = 0;  // taken from the shared body memory budget for the current request
 };
 
 }  // namespace propwash::server

@@ -209,6 +209,41 @@ TEST_F(HttpLimitsTest, AManyKeyBodyWithALiveSessionIsRefusedAtTheDecodersLimit) 
     EXPECT_EQ(Health(), 200);
 }
 
+TEST_F(HttpLimitsTest, ABodyBeyondTheSharedMemoryBudgetIsRefusedBeforeItIsRead) {
+    HttpApiOptions options;
+    options.payloadMaxBytes = 64 * 1024;
+    options.bodyMemoryBytes = 100 * 1024;
+    Start(options);
+    const std::string token = GuestToken();
+    const std::string body = R"({"data":{"Data":")" + std::string(45 * 1024, 'a') + R"("}})";
+    const std::string head = "POST /v1/player-data/update HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token +
+                             "\r\nContent-Type: application/json\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n";
+    // Two bodies still arriving hold their shares of the budget...
+    RawConnection first(_api->Port());
+    RawConnection second(_api->Port());
+    ASSERT_TRUE(first.Send(head + body.substr(0, 100)));
+    ASSERT_TRUE(second.Send(head + body.substr(0, 100)));
+    std::this_thread::sleep_for(milliseconds(300));  // both through their session check
+
+    // ...so a third finds no room and is answered before any of it is sent.
+    RawConnection third(_api->Port());
+    ASSERT_TRUE(third.Send(head));
+    const std::string refused = third.ReadAnswer(seconds(5));
+    EXPECT_EQ(StatusOf(refused), 503) << refused.substr(0, 200);
+    EXPECT_NE(refused.find("Retry-After: 1"), std::string::npos);
+    EXPECT_NE(refused.find("ServiceUnavailable"), std::string::npos);
+
+    // An answered body gives its share back.
+    ASSERT_TRUE(first.Send(body.substr(100)));
+    EXPECT_EQ(StatusOf(first.ReadAnswer(seconds(5))), 200);
+    RawConnection fourth(_api->Port());
+    ASSERT_TRUE(fourth.Send(head + body));
+    EXPECT_EQ(StatusOf(fourth.ReadAnswer(seconds(5))), 200);
+    ASSERT_TRUE(second.Send(body.substr(100)));
+    EXPECT_EQ(StatusOf(second.ReadAnswer(seconds(5))), 200);
+}
+
 TEST_F(HttpLimitsTest, ConnectionsBeyondThePerAddressCapAreClosedAtOnce) {
     HttpApiOptions options;
     options.maxConnectionsPerAddress = 4;
