@@ -145,6 +145,7 @@ PW_START(ten_minute_flight_warm, kTenMinuteFlight, Player::New, Cache::Warm);
 PW_START(menu_new_player_cold, kMenu, Player::New, Cache::Cold);
 PW_START(menu_veteran_cold, kMenu, Player::Veteran, Cache::Cold);
 PW_START(flight_new_player_cold, kFlight, Player::New, Cache::Cold);
+PW_START(flight_veteran_cold, kFlight, Player::Veteran, Cache::Cold);
 PW_START(ten_minute_flight_cold, kTenMinuteFlight, Player::New, Cache::Cold);
 
 }  // namespace
