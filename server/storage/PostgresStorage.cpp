@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <optional>
 
 #include "server/storage/HistoryThinning.h"
@@ -331,7 +330,10 @@ std::unique_ptr<PostgresStorage> PostgresStorage::Open(const std::string& uri, s
 }
 
 PostgresStorage::PostgresStorage(std::string uri, std::string password, std::unique_ptr<PostgresConnection> writer)
-    : _uri(std::move(uri)), _password(std::move(password)), _writer(std::move(writer)) {}
+    : _uri(std::move(uri)),
+      _password(std::move(password)),
+      _writer(std::move(writer)),
+      _writes([this](std::vector<PendingWrite>& batch) { CommitGuarded(batch); }, kMaxWriteRuns) {}
 
 bool PostgresStorage::Ping() {
     bool answered = false;
@@ -617,56 +619,7 @@ StorageStatus PostgresStorage::InOwnTransaction(const WriteWork& work) {
 }
 
 StorageStatus PostgresStorage::InTransaction(const WriteWork& work, const std::string& lockKey) {
-    StorageStatus status = StorageStatus::Failed;
-    std::future<WriteTurn> turn;
-    bool commitNow = false;
-    {
-        std::lock_guard lock(_writesMutex);
-        PendingWrite& write = _pendingWrites.emplace_back();
-        write.work = &work;
-        write.status = &status;
-        write.lockKey = lockKey;
-        turn = write.turn.get_future();
-        commitNow = !_committing;
-        _committing = true;
-    }
-    if (commitNow || turn.get() == WriteTurn::Commit) CommitQueue();
-    return status;
-}
-
-void PostgresStorage::CommitQueue() {
-    std::vector<PendingWrite> batch;
-    {
-        std::lock_guard lock(_writesMutex);
-        batch.swap(_pendingWrites);
-    }
-    for (int attempt = 1;; ++attempt) {
-        CommitGuarded(batch);
-        auto runAgain = std::stable_partition(batch.begin(), batch.end(), [&](const PendingWrite& write) {
-            return !write.deadlocked || attempt == kMaxWriteAttempts;
-        });
-        if (runAgain == batch.end()) break;
-        std::vector<PendingWrite> again(std::make_move_iterator(runAgain), std::make_move_iterator(batch.end()));
-        batch.erase(runAgain, batch.end());
-        AnswerFinished(batch);
-        batch = std::move(again);
-    }
-    {
-        std::lock_guard lock(_writesMutex);
-        if (_pendingWrites.empty()) {
-            _committing = false;
-        } else {
-            _pendingWrites.front().toldToCommit = true;
-            _pendingWrites.front().turn.set_value(WriteTurn::Commit);
-        }
-    }
-    AnswerFinished(batch);
-}
-
-void PostgresStorage::AnswerFinished(std::vector<PendingWrite>& writes) {
-    for (PendingWrite& done : writes) {
-        if (!done.toldToCommit) done.turn.set_value(WriteTurn::Finished);
-    }
+    return _writes.Run(work, lockKey);
 }
 
 void PostgresStorage::CommitGuarded(std::vector<PendingWrite>& batch) {
@@ -676,7 +629,7 @@ void PostgresStorage::CommitGuarded(std::vector<PendingWrite>& batch) {
         Control(*_writer, kRollback);
         for (PendingWrite& lost : batch) {
             *lost.status = StorageStatus::Failed;
-            lost.deadlocked = false;
+            lost.runAgain = false;
         }
     }
 }
@@ -685,7 +638,7 @@ void PostgresStorage::CommitTogether(std::vector<PendingWrite>& batch) {
     PostgresConnection& db = *_writer;
     for (PendingWrite& write : batch) {
         *write.status = StorageStatus::Failed;
-        write.deadlocked = false;
+        write.runAgain = false;
     }
     if (!db.Alive() && !db.Reconnect()) return;
     std::stable_sort(batch.begin(), batch.end(),
@@ -718,7 +671,7 @@ void PostgresStorage::CommitTogether(std::vector<PendingWrite>& batch) {
     }
     for (std::size_t i = 0; i < batch.size(); ++i) {
         *batch[i].status = outcomes[i];
-        batch[i].deadlocked = deadlocked[i];
+        batch[i].runAgain = deadlocked[i];
     }
 }
 

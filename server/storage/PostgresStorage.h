@@ -2,12 +2,12 @@
 
 #include <functional>
 #include <condition_variable>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "server/storage/GroupCommit.h"
 #include "server/storage/PostgresConnection.h"
 #include "server/storage/Storage.h"
 
@@ -80,29 +80,18 @@ private:
     PostgresStorage(std::string uri, std::string password, std::unique_ptr<PostgresConnection> writer);
 
     StorageResult<AccountRecord> FindAccount(const char* sql, const std::string& key);
-    using WriteWork = std::function<StorageStatus(PostgresConnection&)>;
-    enum class WriteTurn { Finished, Commit };
-    struct PendingWrite {
-        const WriteWork* work = nullptr;
-        StorageStatus* status = nullptr;
-        std::promise<WriteTurn> turn;
-        bool toldToCommit = false;
-        std::string lockKey;  // the player whose account row the write locks; empty: none
-        bool deadlocked = false;  // PostgreSQL ended it to break a deadlock; it may run again
-    };
+    using WriteWork = GroupCommit<PostgresConnection>::Work;
+    using PendingWrite = GroupCommit<PostgresConnection>::Pending;
     // How often one write runs when PostgreSQL keeps ending it to break deadlocks.
-    static constexpr int kMaxWriteAttempts = 3;
+    static constexpr int kMaxWriteRuns = 3;
 
     // `lockKey` names the player whose account row the work locks first (empty when it locks none):
     // a batch runs its writes in key order, so two nodes' batches lock the rows they share in the
-    // same order and do not deadlock on them.
+    // same order and do not deadlock on them. A write PostgreSQL still ends to break a deadlock
+    // (with another node's batch) runs again in a transaction of its own once its batch has let go
+    // of its locks.
     StorageStatus InTransaction(const WriteWork& work, const std::string& lockKey = std::string());
-    // Commits the queue; a write PostgreSQL ended to break a deadlock (with another node's batch)
-    // runs again in a transaction of its own once this one has let go of its locks.
-    void CommitQueue();
     void CommitGuarded(std::vector<PendingWrite>& batch);
-    // Tells each write its outcome is final, but for the committer's own (its turn is taken).
-    static void AnswerFinished(std::vector<PendingWrite>& writes);
     void CommitTogether(std::vector<PendingWrite>& batch);
     // Runs `work` in a short transaction of its own on a pooled connection, outside the group
     // commit: the rate buckets that every node counts into are locked only for that long, in key
@@ -115,9 +104,7 @@ private:
     std::string _uri;
     std::string _password;
     std::unique_ptr<PostgresConnection> _writer;  // used only by the thread committing a batch
-    std::mutex _writesMutex;
-    std::vector<PendingWrite> _pendingWrites;
-    bool _committing = false;
+    GroupCommit<PostgresConnection> _writes;
     std::mutex _readersMutex;
     std::condition_variable _readerReturned;
     std::vector<std::unique_ptr<PostgresConnection>> _idleReaders;

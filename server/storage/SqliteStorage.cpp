@@ -348,7 +348,9 @@ std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::string& path, std:
 }
 
 SqliteStorage::SqliteStorage(std::string path, std::unique_ptr<SqliteConnection> writer)
-    : _path(std::move(path)), _writer(std::move(writer)) {}
+    : _path(std::move(path)),
+      _writer(std::move(writer)),
+      _writes([this](std::vector<PendingWrite>& batch) { CommitGuarded(batch); }) {}
 
 bool SqliteStorage::CreateSchemaIfNew() {
     StorageStatus status = InTransaction([](SqliteConnection& db) {
@@ -680,49 +682,15 @@ StorageStatus SqliteStorage::HasToken(const BucketClaim& claim, std::int64_t now
     return status;
 }
 
-StorageStatus SqliteStorage::InTransaction(const WriteWork& work) {
-    StorageStatus status = StorageStatus::Failed;
-    std::future<WriteTurn> turn;
-    bool commitNow = false;
-    {
-        std::lock_guard lock(_writesMutex);
-        PendingWrite& write = _pendingWrites.emplace_back();
-        write.work = &work;
-        write.status = &status;
-        turn = write.turn.get_future();
-        commitNow = !_committing;
-        _committing = true;
-    }
-    // While a commit is syncing, writes queue up; the committer then hands the turn to the first of
-    // them, which commits them all in one transaction. Each waiter is woken alone, not all at once.
-    if (commitNow || turn.get() == WriteTurn::Commit) CommitQueue();
-    return status;
-}
+StorageStatus SqliteStorage::InTransaction(const WriteWork& work) { return _writes.Run(work); }
 
-void SqliteStorage::CommitQueue() {
-    std::vector<PendingWrite> batch;
-    {
-        std::lock_guard lock(_writesMutex);
-        batch.swap(_pendingWrites);
-    }
+void SqliteStorage::CommitGuarded(std::vector<PendingWrite>& batch) {
     try {
         CommitTogether(batch);
     } catch (...) {
         // Out of memory mid-batch: give up the batch rather than leave every writer waiting.
         if (_writer->InsideTransaction()) _writer->Execute(kRollback);
         for (PendingWrite& lost : batch) *lost.status = StorageStatus::Failed;
-    }
-    {
-        std::lock_guard lock(_writesMutex);
-        if (_pendingWrites.empty()) {
-            _committing = false;
-        } else {
-            _pendingWrites.front().toldToCommit = true;
-            _pendingWrites.front().turn.set_value(WriteTurn::Commit);
-        }
-    }
-    for (PendingWrite& done : batch) {
-        if (!done.toldToCommit) done.turn.set_value(WriteTurn::Finished);
     }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "server/storage/GroupCommit.h"
 #include "server/storage/Storage.h"
 #include "shared/SqliteConnection.h"
 
@@ -69,33 +69,20 @@ private:
 
     bool CreateSchemaIfNew();
     StorageResult<AccountRecord> FindAccount(const char* sql, const std::string& key);
-    using WriteWork = std::function<StorageStatus(SqliteConnection&)>;
-    // What a queued write is told once: its outcome is final, or its caller commits the queue next.
-    enum class WriteTurn { Finished, Commit };
-    // A write waiting for a group commit. The queue and then the committing batch own it; its caller
-    // holds only the future, so answering never touches memory the caller may already have left.
-    struct PendingWrite {
-        const WriteWork* work = nullptr;
-        StorageStatus* status = nullptr;  // the caller's; final before its turn is answered
-        std::promise<WriteTurn> turn;
-        bool toldToCommit = false;
-    };
+    using WriteWork = GroupCommit<SqliteConnection>::Work;
+    using PendingWrite = GroupCommit<SqliteConnection>::Pending;
 
     // Runs `work` in a write transaction: durable when it returns Ok, undone otherwise.
     StorageStatus InTransaction(const WriteWork& work);
-    // Commits everything queued (the caller's own write included) in one transaction, hands the
-    // turn to the first write queued meanwhile, then answers each write of the batch.
-    void CommitQueue();
     // Runs a batch in one transaction; each write's status is final when this returns.
+    void CommitGuarded(std::vector<PendingWrite>& batch);
     void CommitTogether(std::vector<PendingWrite>& batch);
     // Runs `work` on an idle reader connection; false when none could be opened.
     bool WithReader(const std::function<void(SqliteConnection&)>& work);
 
     std::string _path;
     std::unique_ptr<SqliteConnection> _writer;  // used only by the thread committing a batch
-    std::mutex _writesMutex;
-    std::vector<PendingWrite> _pendingWrites;
-    bool _committing = false;  // a caller is committing; the others queue and wait for their turn
+    GroupCommit<SqliteConnection> _writes;
     std::mutex _readersMutex;
     std::vector<std::unique_ptr<SqliteConnection>> _idleReaders;
 };
