@@ -259,20 +259,46 @@ bool ParseServe(ArgumentCursor& cursor, CommandLine& parsed, std::string& error)
 }
 
 // The admin commands: `--db FILE` anywhere, the rest positional.
+// An admin command's database from the serve config file: its `db` (unless --db names one) and
+// `db-password`. The other keys are the server's, checked when it serves.
+bool AdminDatabaseFromConfig(const std::string& path, bool haveDatabase, CommandLine& parsed, std::string& error) {
+    std::vector<ServeConfigFile::Entry> entries;
+    if (!ServeConfigFile::Load(path, entries, parsed.databasePassword, error)) return false;
+    for (const ServeConfigFile::Entry& entry : entries) {
+        if (entry.key != "db" || haveDatabase) continue;
+        if (entry.values.size() != 1) {
+            error = path + ": db is one path or URI";
+            return false;
+        }
+        parsed.databasePath = entry.values.front();
+        return true;
+    }
+    if (!haveDatabase) error = path + " names no db";
+    return haveDatabase;
+}
+
 bool ParseAdmin(const std::string& command, ArgumentCursor& cursor, CommandLine& parsed, std::string& error) {
     std::vector<std::string> words;
     bool haveDatabase = false;
+    std::string configPath;
     while (!cursor.Done()) {
         std::string word = cursor.Next();
         if (word == "--db") {
             if (!cursor.TakeValue(word, parsed.databasePath, error)) return false;
             haveDatabase = true;
+        } else if (word == "--config") {
+            if (!cursor.TakeValue(word, configPath, error)) return false;
         } else {
             words.push_back(word);
         }
     }
-    if (!haveDatabase) {
-        error = command + " needs --db FILE";
+    if (!configPath.empty() && !AdminDatabaseFromConfig(configPath, haveDatabase, parsed, error)) return false;
+    if (!haveDatabase && configPath.empty()) {
+        error = command + " needs --db FILE (or --config FILE naming it)";
+        return false;
+    }
+    if (!parsed.databasePassword.empty() && !StorageOpener::IsPostgresUri(parsed.databasePath)) {
+        error = "db-password in the config file is for a PostgreSQL --db only";
         return false;
     }
     if (command == "title-data" && words.size() == 3 && words[0] == "set") {
@@ -351,6 +377,7 @@ const char* CommandLine::Usage() {
            "  propwash-server outbox --db FILE|URI delete ID\n"
            "  propwash-server history --db FILE|URI list PLAYER-ID\n"
            "  propwash-server history --db FILE|URI restore PLAYER-ID VERSION\n"
+           "  (every admin command takes --config FILE instead of --db: the serve file's db and db-password)\n"
            "Defaults: --listen 127.0.0.1:8080 --db propwash.db --title-id 7A1F3, Argon2id m=19 MiB t=2.\n";
 }
 

@@ -177,5 +177,27 @@ TEST(ServeConfigFileTest, ThePasswordComesOnlyFromAPrivateFileOfTheServersUser) 
     EXPECT_EQ(broken.error.find(secret), std::string::npos) << broken.error;
 }
 
+TEST(ServeConfigFileTest, AdminCommandsTakeTheDatabaseAndItsPasswordFromTheServersFile) {
+    const std::string text =
+        "db = \"postgresql://propwash@db.internal/propwash\"\ndb-password = \"hunter22\"\nthreads = 64\n";
+    const ConfigFile file(text);
+    CommandLine parsed;
+    std::string error;
+    ASSERT_TRUE(CommandLine::Parse({"history", "--config", file.Path(), "list", "0123456789abcdef"}, parsed, error))
+        << error;
+    EXPECT_EQ(parsed.command, CommandLine::Command::HistoryList);
+    EXPECT_EQ(parsed.databasePath, "postgresql://propwash@db.internal/propwash");
+    EXPECT_EQ(parsed.databasePassword, "hunter22");
+    ASSERT_TRUE(CommandLine::Parse({"outbox", "list", "--config", file.Path(), "--db", "postgresql://other/propwash"},
+                                   parsed, error))
+        << error;
+    EXPECT_EQ(parsed.databasePath, "postgresql://other/propwash");
+
+    EXPECT_FALSE(CommandLine::Parse({"outbox", "--config", ConfigFile(text, 0644).Path(), "list"}, parsed, error));
+    EXPECT_NE(error.find("chmod 600"), std::string::npos) << error;
+    EXPECT_FALSE(CommandLine::Parse({"outbox", "--config", ConfigFile("threads = 8\n").Path(), "list"}, parsed, error));
+    EXPECT_NE(error.find("names no db"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace propwash::server
