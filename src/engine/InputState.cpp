@@ -35,11 +35,15 @@ bool InputState::GetKeyUp(KeyCode key) const {
 
 void InputState::SetFocusedInput(Component* input) { _focused = input; }
 
+void InputState::SetDraggedControl(Component* control) { _dragged = control; }
+
 std::vector<InputState::Click> InputState::TakeClicks() { return std::exchange(_clicks, {}); }
 
 std::vector<Ref<Component>> InputState::TakePresses() { return std::exchange(_presses, {}); }
 
 std::vector<InputState::Scroll> InputState::TakeScrolls() { return std::exchange(_scrolls, {}); }
+
+std::vector<InputState::Drag> InputState::TakeDrags() { return std::exchange(_drags, {}); }
 
 std::string InputState::TakeTyped() { return std::exchange(_typed, {}); }
 

@@ -14,11 +14,16 @@ class Component;
 
 // What the player did, fed by the window or the headless driver before a frame, read by the game
 // through the Input facade during it. One-frame state (key downs, the back press, queued clicks,
-// typed text, scrolls) is cleared at the end of each frame.
+// typed text, scrolls, drags) is cleared at the end of each frame.
 class InputState {
 public:
     struct Click {
         Vector2 referencePoint;  // reference pixels, from the canvas top-left, y down
+    };
+    // The held pointer moved to a point, or was let go there.
+    struct Drag {
+        Vector2 referencePoint;
+        bool released = false;
     };
     struct Scroll {
         Vector2 referencePoint;
@@ -33,6 +38,8 @@ public:
     void QueuePress(Component& pressable);  // a programmatic click run in the frame's button phase
     void QueueText(std::string utf8) { _typed += utf8; }
     void QueueScroll(Vector2 referencePoint, float amount) { _scrolls.push_back({referencePoint, amount}); }
+    void QueueDrag(Vector2 referencePoint) { _drags.push_back({referencePoint, false}); }
+    void QueueRelease(Vector2 referencePoint) { _drags.push_back({referencePoint, true}); }
 
     int touchCount() const { return _touchCount; }
     bool GetKey(KeyCode key) const;
@@ -42,11 +49,15 @@ public:
     // The field typed text goes to (a click on a text field focuses it, elsewhere unfocuses).
     Component* focusedInput() const { return _focused.get(); }
     void SetFocusedInput(Component* input);
+    // The control the held pointer drags (a slider pressed and not yet let go), or null.
+    Component* draggedControl() const { return _dragged.get(); }
+    void SetDraggedControl(Component* control);
 
     // Engine side.
     std::vector<Click> TakeClicks();
     std::vector<Ref<Component>> TakePresses();
     std::vector<Scroll> TakeScrolls();
+    std::vector<Drag> TakeDrags();
     std::string TakeTyped();
     void EndFrame();
 
@@ -62,8 +73,10 @@ private:
     std::vector<Click> _clicks;
     std::vector<Ref<Component>> _presses;
     std::vector<Scroll> _scrolls;
+    std::vector<Drag> _drags;
     std::string _typed;
     Ref<Component> _focused;
+    Ref<Component> _dragged;
 };
 
 }  // namespace propwash::platform

@@ -77,12 +77,40 @@ void DrawLabel(const Label& label, PixelRect box, float scale, RenderBackend& ba
     backend.DrawText(label.text, box, style);
 }
 
+// A bar with round ends (half discs of the cap picture) or, without the picture, a rectangle.
+void DrawPill(PixelRect bar, Color colour, const Slider& slider, RenderBackend& backend) {
+    if (bar.w <= 0.0f || bar.h <= 0.0f || colour.a <= 0.0f) return;
+    if (!slider.capSprite) {
+        backend.FillRect(bar, colour);
+        return;
+    }
+    // Ends no wider than half the bar, so that a short fill is a narrow lens rather than a disc.
+    const float cap = std::min(bar.h * 0.5f, bar.w * 0.5f);
+    backend.DrawSprite(*slider.capSprite, {bar.x, bar.y, cap, bar.h}, 0.0f, true, colour);
+    backend.FillRect({bar.x + cap, bar.y, bar.w - 2.0f * cap, bar.h}, colour);
+    backend.DrawSprite(*slider.capSprite, {bar.x + bar.w - cap, bar.y, cap, bar.h}, 0.0f, false, colour);
+}
+
 void DrawSlider(const Slider& slider, PixelRect box, RenderBackend& backend) {
-    PixelRect track{box.x, box.y + box.h * 0.35f, box.w, box.h * 0.3f};
-    backend.FillRect(track, slider.trackColor);
-    backend.FillRect({track.x, track.y, track.w * slider.value(), track.h}, slider.fillColor);
-    float handle = box.h;
-    backend.FillRect({box.x + box.w * slider.value() - handle * 0.5f, box.y, handle, handle}, slider.handleColor);
+    if (!slider.interactable) {
+        // A progress bar: the whole box is the track, the fill sits inset in it.
+        DrawPill(box, slider.trackColor, slider, backend);
+        const float inset = box.h * 0.18f;
+        PixelRect inner{box.x + inset, box.y + inset, box.w - 2.0f * inset, box.h - 2.0f * inset};
+        DrawPill({inner.x, inner.y, inner.w * slider.value(), inner.h}, slider.fillColor, slider, backend);
+        return;
+    }
+    PixelRect track{box.x, box.y + box.h * 0.32f, box.w, box.h * 0.36f};
+    const float centre = Slider::ThumbCentreX(slider.value(), box.x, box.w, box.h);
+    DrawPill(track, slider.trackColor, slider, backend);
+    DrawPill({track.x, track.y, centre - track.x, track.h}, slider.fillColor, slider, backend);
+    const float thumb = std::min(box.h, box.w);
+    PixelRect handle{centre - thumb * 0.5f, box.y + (box.h - thumb) * 0.5f, thumb, thumb};
+    if (slider.handleSprite) {
+        backend.DrawSprite(*slider.handleSprite, handle, 0.0f, false, slider.handleColor);
+    } else {
+        backend.FillRect(handle, slider.handleColor);
+    }
 }
 
 void DrawTextInput(const TextInput& input, PixelRect box, float scale, RenderBackend& backend) {

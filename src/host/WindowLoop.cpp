@@ -41,11 +41,15 @@ void WindowLoop::FeedInput(const WindowEvents& events, Engine& engine, int outpu
     InputState& input = engine.input();
     for (const WindowKeyEvent& key : events.keys) FeedKey(key, input);
     for (const WindowMouseEvent& mouse : events.mouse) {
+        const Vector2 at = Canvas::ScreenToReference({mouse.x, mouse.y}, outputWidth, outputHeight);
         if (mouse.action == MouseAction::Down) {
             input.SetTouching(true);
-            input.QueueClick(Canvas::ScreenToReference({mouse.x, mouse.y}, outputWidth, outputHeight));
+            input.QueueClick(at);
+        } else if (mouse.action == MouseAction::Move) {
+            input.QueueDrag(at);
         } else if (mouse.action == MouseAction::Up) {
             input.SetTouching(false);
+            input.QueueRelease(at);
         }
     }
     if (!events.typedText.empty()) input.QueueText(events.typedText);

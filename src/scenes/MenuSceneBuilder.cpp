@@ -323,9 +323,8 @@ ProgressTabs BuildProgressTabs(GameObject& window, ProgressTab first, ProgressTa
     const float top = -TabsTop(window);
     float x = kTabInset;
     for (ProgressTab* tab : {&first, &second}) {
-        platform::Button& button = W::AddButton(tab->name, window, {0.0f, 1.0f}, {}, kProgressTab, ButtonColor::Blue,
-                                                tab->caption, 30.0f, tab->handler, std::move(tab->onClick));
-        W::Pin(button.gameObject(), leftAnchor, {0.0f, 1.0f}, {x, top});
+        platform::Button& button = W::AddTab(tab->name, window, leftAnchor, {x, top}, kProgressTab, ButtonColor::Blue,
+                                             tab->caption, 30.0f, tab->handler, std::move(tab->onClick));
         (tab == &first ? made.first : made.second) = &button.gameObject();
         x += kProgressTab.x + 20.0f;
     }
@@ -771,11 +770,10 @@ void MenuSceneBuilder::BuildStatisticsPanel(GameObject& canvas, Parts& parts) {
     const Vector2 tabAnchor{W::InnerRimCorner({0.0f, 1.0f}).x, 1.0f};
     float x = kTabInset;
     for (const Tab& entry : entries) {
-        platform::Button& button = W::AddButton(entry.name, window, {0.0f, 1.0f}, {}, kTab, ButtonColor::Blue,
-                                                entry.caption, 36.0f, entry.handler, [tabs, method = entry.method] {
-                                                    if (tabs) (tabs.get()->*method)();
-                                                });
-        W::Pin(button.gameObject(), tabAnchor, {0.0f, 1.0f}, {x, -TabsTop(window)});
+        platform::Button& button = W::AddTab(entry.name, window, tabAnchor, {x, -TabsTop(window)}, kTab, ButtonColor::Blue,
+                                             entry.caption, 36.0f, entry.handler, [tabs, method = entry.method] {
+                                                 if (tabs) (tabs.get()->*method)();
+                                             });
         *entry.button = &button.gameObject();
         x += kTab.x + 20.0f;
     }
@@ -881,7 +879,7 @@ void MenuSceneBuilder::BuildSettingsPanel(GameObject& canvas, Parts& parts) {
                                      {480.0f, 80.0f});
         volume.control->volumeText = &W::AddLabel(text, "", 36.0f, Palette::kText, platform::TextAlign::Left);
         GameObject& slider = W::Widget(volume.name, window, {1.0f, 1.0f}, {-80.0f, volume.y - 18.0f}, {560.0f, 44.0f});
-        volume.control->slider = slider.AddComponent<platform::Slider>();
+        volume.control->slider = &W::AddSlider(slider);
     }
 
     caption("MusicCaption", "Музыка в меню", -590.0f);
@@ -927,8 +925,10 @@ void MenuSceneBuilder::BuildLevelPanel(GameObject& canvas, Parts& parts) {
     links.lvlText = &W::AddLabel(W::Widget("LvlText", window, {0.5f, 1.0f}, {0.0f, -150.0f}, {1000.0f, 100.0f}), "",
                                  72.0f, Color::White());
     GameObject& bar = W::Widget("ExperienceSlider", window, {0.5f, 1.0f}, {0.0f, -290.0f}, {980.0f, 56.0f});
-    auto* slider = bar.AddComponent<platform::Slider>();
+    // Not interactable: the slider shows the level's progress as a bar.
+    auto* slider = &W::AddSlider(bar);
     slider->interactable = false;
+    slider->trackColor = Palette::kProgressTrack;
     slider->fillColor = Palette::kExperienceFill;
     links.experienceSlider = slider;
     links.percentText = &W::AddLabel(W::Widget("PercentText", window, {0.5f, 1.0f}, {0.0f, -360.0f}, {600.0f, 70.0f}),

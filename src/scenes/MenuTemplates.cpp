@@ -64,11 +64,10 @@ Prefab MenuTemplates::ProgressRow() {
         GameObject& reward = W::Spanning("Reward", root, {kTextsRight, 0.0f}, {1.0f, 1.0f}, 16.0f, 6.0f, 24.0f, 6.0f);
         W::AddLabel(reward, "", 30.0f, Palette::kMoney, platform::TextAlign::Right);
         GameObject& bar = W::Spanning("ProgressBar", root, {0.0f, 0.0f}, {kTextsRight, 0.0f}, 24.0f, 10.0f, 0.0f, -22.0f);
-        auto* slider = bar.AddComponent<platform::Slider>();
+        auto* slider = &W::AddSlider(bar);
         slider->interactable = false;
         slider->trackColor = Palette::kProgressTrack;
         slider->fillColor = Palette::kProgressFill;
-        slider->handleColor = Color::Clear();
     });
 }
 

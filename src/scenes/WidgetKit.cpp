@@ -5,6 +5,7 @@
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/Slider.h"
 #include "ui/RectTransform.h"
 
 namespace propwash {
@@ -103,6 +104,30 @@ platform::Button& WidgetKit::AddButton(std::string name, GameObject& parent, Vec
     text.GetComponent<platform::RectTransform>()->anchoredPosition = {0.0f, size.y * captionPlace.lift};
     AddLabel(text, std::move(caption), fontSize, platform::Color::White());
     return *button;
+}
+
+platform::Button& WidgetKit::AddTab(std::string name, GameObject& parent, Vector2 anchor, Vector2 position, Vector2 size,
+                                    art::ButtonColor colour, std::string caption, float fontSize, std::string handlerName,
+                                    std::function<void()> handler) {
+    GameObject& face = Widget(name + "Face", parent, anchor, {}, size);
+    Pin(face, anchor, {0.0f, 1.0f}, position);
+    AddImage(face, art::SpriteLibrary::Button(colour), platform::Color::White(), Clicks::PassThrough);
+    GameObject& tab = Widget(std::move(name), parent, anchor, {}, size);
+    Pin(tab, anchor, {0.0f, 1.0f}, position);
+    AddImage(tab, art::SpriteLibrary::TabMark(), platform::Color::White(), Clicks::Catch);
+    auto* button = tab.AddComponent<platform::Button>();
+    button->SetHandler(std::move(handlerName), std::move(handler));
+    GameObject& text = Filling("Text", tab, kAboveLip.inset);
+    text.GetComponent<platform::RectTransform>()->anchoredPosition = {0.0f, size.y * kAboveLip.lift};
+    AddLabel(text, std::move(caption), fontSize, platform::Color::White());
+    return *button;
+}
+
+platform::Slider& WidgetKit::AddSlider(GameObject& object) {
+    auto* slider = object.AddComponent<platform::Slider>();
+    slider->capSprite = art::SpriteLibrary::SliderCap();
+    slider->handleSprite = art::SpriteLibrary::SliderThumb();
+    return *slider;
 }
 
 platform::Label& WidgetKit::CaptionOf(platform::Button& button) {

@@ -18,6 +18,7 @@ class Button;
 class GameObject;
 class Image;
 class Label;
+class Slider;
 }  // namespace platform
 
 // Building blocks of the menu's and the flight's interfaces, in reference pixels (1920×1080, y up
@@ -97,6 +98,16 @@ public:
                                        platform::Vector2 position, platform::Vector2 size, art::ButtonColor colour,
                                        std::string caption, float fontSize, std::string handlerName,
                                        std::function<void()> handler, CaptionPlace captionPlace = kAboveLip);
+    // A tab of a window: a button picture in `colour` under the tab itself, which carries the tab
+    // mark (its image, which the tab's owner tints to show the chosen tab), the button and the
+    // caption (child "Text"). The picture is the sibling "<name>Face" just before it, so that it is
+    // drawn first. Both are placed at `anchor` of the parent with the pivot at (0, 1).
+    static platform::Button& AddTab(std::string name, platform::GameObject& parent, platform::Vector2 anchor,
+                                    platform::Vector2 position, platform::Vector2 size, art::ButtonColor colour,
+                                    std::string caption, float fontSize, std::string handlerName,
+                                    std::function<void()> handler);
+    // A slider with the rounded look (round ends, a round thumb) on the object.
+    static platform::Slider& AddSlider(platform::GameObject& object);
     // The caption label of a button made by AddButton.
     static platform::Label& CaptionOf(platform::Button& button);
 

@@ -9,6 +9,7 @@
 #include "engine/KeyCode.h"
 #include "ui/Button.h"
 #include "ui/ScrollList.h"
+#include "ui/Slider.h"
 #include "ui/TextInput.h"
 #include "ui/UiRaycaster.h"
 
@@ -26,6 +27,13 @@ void UiInput::Dispatch(Scene& scene, InputState& input) {
     }
     for (const InputState::Click& click : input.TakeClicks()) {
         UiRaycaster::DispatchClick(scene, click.referencePoint);
+    }
+    for (const InputState::Drag& drag : input.TakeDrags()) {
+        auto* slider = dynamic_cast<Slider*>(input.draggedControl());
+        // A slider hidden or switched off under the pointer lets go of it.
+        const bool usable = slider && slider->isActiveAndEnabled() && slider->interactable;
+        if (usable) UiRaycaster::DragSlider(*slider, drag.referencePoint);
+        if (drag.released || !usable) input.SetDraggedControl(nullptr);
     }
     for (const InputState::Scroll& scroll : input.TakeScrolls()) {
         GameObject* target = UiRaycaster::TopTargetAt(scene, scroll.referencePoint);

@@ -7,7 +7,8 @@ namespace propwash::platform {
 class Engine;
 
 // The UI's side of a frame's input: queued presses go to their buttons, clicks to the topmost
-// target under them, wheel turns to the list under the pointer, typed text to the focused field.
+// target under them, moves of a held pointer to the slider it pressed, wheel turns to the list
+// under the pointer, typed text to the focused field.
 // Canvases and buttons install it on their engine when they wake, so a scene without UI needs none.
 class UiInput : public InputDispatcher {
 public:

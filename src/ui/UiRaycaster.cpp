@@ -74,17 +74,23 @@ bool UiRaycaster::IsBlocked(const Button& button) {
     return ReceiverAt(object.scene(), rect.center()) != &button;
 }
 
+void UiRaycaster::DragSlider(Slider& slider, Vector2 referencePoint) {
+    Rect rect = UiLayout::RectOf(slider.gameObject());
+    if (rect.width > 0.0f) slider.SetValue(Slider::ValueAtX(referencePoint.x, rect.x, rect.width, rect.height));
+}
+
 Component* UiRaycaster::DispatchClick(Scene& scene, Vector2 referencePoint) {
     Hit hit = TopHit(scene, referencePoint);
     Component* receiver = hit.object ? ControlFor(*hit.object) : nullptr;
     InputState& input = scene.engine().input();
     auto* field = dynamic_cast<TextInput*>(receiver);
     input.SetFocusedInput(field && field->interactable ? field : nullptr);
+    auto* slider = dynamic_cast<Slider*>(receiver);
+    input.SetDraggedControl(slider && slider->interactable ? slider : nullptr);
     if (auto* button = dynamic_cast<Button*>(receiver)) {
         button->Click();
-    } else if (auto* slider = dynamic_cast<Slider*>(receiver); slider && slider->interactable) {
-        Rect rect = UiLayout::RectOf(slider->gameObject());
-        if (rect.width > 0.0f) slider->SetValue((referencePoint.x - rect.x) / rect.width);
+    } else if (slider && slider->interactable) {
+        DragSlider(*slider, referencePoint);
     }
     return receiver;
 }

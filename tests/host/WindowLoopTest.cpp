@@ -1,5 +1,6 @@
 #include "host/WindowLoop.h"
 #include "tests/host/DriverTestScene.h"
+#include "ui/Slider.h"
 
 namespace propwash::platform::testing {
 namespace {
@@ -62,6 +63,51 @@ TEST_F(DriverTest, ClicksOutsideAButtonOrTypedTextGoWhereThePlayerMeantThem) {
     engine.Frame(1.0 / 60.0);
     EXPECT_EQ(plays, 0);
     EXPECT_EQ(name->text(), "Ас");
+}
+
+TEST_F(DriverTest, ASliderPressedInTheWindowFollowsTheMouseUntilItIsLetGo) {
+    Slider* volume = nullptr;
+    Slider* level = nullptr;
+    std::vector<float> reported;
+    Build([&](Scene& scene) {
+        GameObject* canvas = MakeCanvas(scene);
+        // 840 reference pixels wide, 40 tall: the thumb's centre travels from 20 to 820 of it.
+        GameObject* track = scene.CreateObject("Volume", canvas);
+        track->AddComponent<RectTransform>()->Centered({0, 0}, {840, 40});
+        volume = track->AddComponent<Slider>();
+        volume->onValueChanged = [&reported](float v) { reported.push_back(v); };
+        GameObject* bar = scene.CreateObject("Level", canvas);
+        bar->AddComponent<RectTransform>()->Centered({0, 200}, {840, 40});
+        level = bar->AddComponent<Slider>();
+        level->interactable = false;
+    });
+    // Half scale: reference x = 2 × output x; the slider spans reference x 540..1380.
+    engine.SetScreenSize(960, 540);
+    auto feed = [this](MouseAction action, float x, float y) {
+        WindowEvents events;
+        events.mouse.push_back({action, x, y});
+        WindowLoop::FeedInput(events, engine, 960, 540);
+        engine.Frame(1.0 / 60.0);
+    };
+    feed(MouseAction::Down, 480.0f, 270.0f);  // the middle
+    EXPECT_FLOAT_EQ(volume->value(), 0.5f);
+    feed(MouseAction::Move, 380.0f, 280.0f);  // reference 760: a quarter along the travel
+    EXPECT_FLOAT_EQ(volume->value(), 0.25f);
+    feed(MouseAction::Move, 900.0f, 100.0f);  // far past the right end and off the track
+    EXPECT_FLOAT_EQ(volume->value(), 1.0f);
+    feed(MouseAction::Up, 480.0f, 400.0f);  // let go over the middle (below the slider)
+    EXPECT_FLOAT_EQ(volume->value(), 0.5f);
+    feed(MouseAction::Move, 300.0f, 270.0f);  // moves after the release drag nothing
+    EXPECT_FLOAT_EQ(volume->value(), 0.5f);
+    EXPECT_EQ(reported, (std::vector<float>{0.5f, 0.25f, 1.0f, 0.5f}));
+
+    // A slider that is not interactable (a progress bar) neither takes the press nor the drag.
+    level->SetValueWithoutNotify(0.3f);
+    feed(MouseAction::Down, 480.0f, 170.0f);
+    feed(MouseAction::Move, 600.0f, 170.0f);
+    feed(MouseAction::Up, 600.0f, 170.0f);
+    EXPECT_FLOAT_EQ(level->value(), 0.3f);
+    EXPECT_FLOAT_EQ(volume->value(), 0.5f);
 }
 
 TEST(WindowLoopPacing, PeriodFollowsTheTargetFrameRateAnd999IsUnpaced) {

@@ -185,12 +185,17 @@ TEST_F(UiTest, ASliderTakesItsValueFromTheClickAndReportsChanges) {
     auto* slider = object->AddComponent<Slider>();
     std::vector<float> reported;
     slider->onValueChanged = [&reported](float v) { reported.push_back(v); };
-    ClickAt({100, 0});  // three quarters along
+    // The thumb, 40 across, travels 360 of the 400: its centre is three quarters along at 90 right
+    // of the middle, and the ends are reached a thumb's radius inside the box.
+    ClickAt({90, 0});
     EXPECT_FLOAT_EQ(slider->value(), 0.75f);
+    ClickAt({-195, 0});
+    EXPECT_FLOAT_EQ(slider->value(), 0.0f);
+    ClickAt({90, 0});
     slider->SetValue(4.0f);
     slider->SetValue(1.0f);  // unchanged: no report
     slider->SetValueWithoutNotify(0.1f);
-    EXPECT_EQ(reported, (std::vector<float>{0.75f, 1.0f}));
+    EXPECT_EQ(reported, (std::vector<float>{0.75f, 0.0f, 0.75f, 1.0f}));
     EXPECT_FLOAT_EQ(slider->value(), 0.1f);
 }
 

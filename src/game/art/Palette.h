@@ -59,11 +59,16 @@ struct Palette {
     static constexpr Color kDownpourVeil{0.18f, 0.2f, 0.26f, 0.32f};
     static constexpr Color kRainyTint{0.9f, 0.9f, 0.9f, 1.0f};  // the scenery under bad weather
 
-    // By rarity: the selected plane's name in the menu, the rarity label and its backing on a
+    // By rarity: a plane's name (the hangars' chances), the rarity label and its backing on a
     // collection card, and the border of a plane card.
     static constexpr std::array<Color, 5> kRarityNames{
         Color{0.5f, 0.5f, 0.5f, 1.0f}, Color{0.0f, 1.0f, 0.0f, 1.0f}, Color{0.8f, 0.2f, 0.8f, 1.0f}, kSelectedName,
         Color::White()};
+    // The selected plane's title over the menu's dark plate: the rarity colours, but a common plane
+    // in light silver, since the rarity grey there reads as a disabled text.
+    static constexpr Color kCommonTitle{0.84f, 0.88f, 0.94f, 1.0f};
+    static constexpr std::array<Color, 5> kTitleByRarity{kCommonTitle, kRarityNames[1], kRarityNames[2],
+                                                         kRarityNames[3], kRarityNames[4]};
     static constexpr std::array<Color, 5> kRarityLabels{
         Color{0.0f, 0.0f, 0.0f, 1.0f}, Color{0.0f, 1.0f, 0.0f, 1.0f}, Color{0.8f, 0.2f, 0.8f, 1.0f}, kSelectedName,
         Color{1.0f, 1.0f, 1.0f, 1.0f}};

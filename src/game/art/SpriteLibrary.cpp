@@ -238,4 +238,17 @@ SpritePtr SpriteLibrary::PlaneFrame(int rarityCode) {
     });
 }
 
+SpritePtr SpriteLibrary::SliderCap() {
+    return Sprites().Get("slider_cap", [] { return UiPainter::RoundCap(96).ToSprite("slider_cap", kUiPixelsPerUnit); });
+}
+
+SpritePtr SpriteLibrary::SliderThumb() {
+    return Sprites().Get("slider_thumb", [] { return UiPainter::SliderThumb(96).ToSprite("slider_thumb", kUiPixelsPerUnit); });
+}
+
+SpritePtr SpriteLibrary::TabMark() {
+    // The buttons' own picture size, so that stretched to a tab it lies over the button exactly.
+    return Sprites().Get("tab_mark", [] { return UiPainter::TabMark(400, 120).ToSprite("tab_mark", kUiPixelsPerUnit); });
+}
+
 }  // namespace propwash::art

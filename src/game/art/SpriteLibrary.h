@@ -68,6 +68,12 @@ public:
     // A card of the plane list with a border in the colour of rarity code 0..4.
     static platform::SpritePtr PlaneFrame(int rarityCode);
 
+    // The rounded parts of sliders: "slider_cap" (the right half of a disc) and "slider_thumb".
+    static platform::SpritePtr SliderCap();
+    static platform::SpritePtr SliderThumb();
+    // The mark that shows which tab is chosen, laid over a tab's button picture ("tab_mark").
+    static platform::SpritePtr TabMark();
+
     static int FlagIndex(std::string_view nation);  // -1 for an unknown code
     static constexpr int kFlagCount = 7;
 };

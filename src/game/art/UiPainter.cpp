@@ -83,4 +83,38 @@ Canvas UiPainter::PlaneFrame(int width, int height, Color border) {
     return c;
 }
 
+Canvas UiPainter::RoundCap(int size) {
+    Canvas c((size + 1) / 2, size);
+    float r = static_cast<float>(size) * 0.5f;
+    c.Fill(Shape::Circle({0.0f, r}, r), Color{1.0f, 1.0f, 1.0f, 1.0f});
+    return c;
+}
+
+Canvas UiPainter::SliderThumb(int size) {
+    Canvas c(size, size);
+    float s = static_cast<float>(size);
+    Vec2 centre{s * 0.5f, s * 0.5f};
+    float r = s * 0.44f;
+    c.Fill(Shape::Circle({centre.x, centre.y + s * 0.03f}, r), Color{0.0f, 0.0f, 0.0f, 0.35f}, s * 0.05f);
+    c.Fill(Shape::Circle(centre, r), [=](Vec2 p) {
+        return Canvas::Mix(Color{1.0f, 1.0f, 1.0f, 1.0f}, Canvas::Rgb(206, 214, 226), (p.y - (centre.y - r)) / (2.0f * r));
+    });
+    c.Fill(Shape::Circle(centre, r).Outline(std::max(1.5f, s * 0.04f)), Canvas::Rgb(120, 134, 156));
+    return c;
+}
+
+Canvas UiPainter::TabMark(int width, int height) {
+    Canvas c(width, height);
+    float w = static_cast<float>(width), h = static_cast<float>(height);
+    // The same body as Button(): the veil covers the face and leaves the lip below it alone.
+    float lip = h * 0.08f, margin = h * 0.05f, radius = h * 0.3f;
+    Shape body = Shape::RoundedBox({margin, margin}, {w - margin, h - margin - lip}, radius);
+    c.Fill(body, [=](Vec2 p) {
+        return Color{1.0f, 1.0f, 1.0f, 0.3f - 0.12f * std::clamp((p.y - margin) / (h - 2.0f * margin - lip), 0.0f, 1.0f)};
+    });
+    // A ring along the face's edge: a bright frame on the chosen tab, a plain dark one on the others.
+    c.Fill(body.Offset(-h * 0.03f).Outline(std::max(3.0f, h * 0.045f)), Color{1.0f, 1.0f, 1.0f, 0.9f});
+    return c;
+}
+
 }  // namespace propwash::art

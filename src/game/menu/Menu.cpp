@@ -68,9 +68,9 @@ void Show(const platform::Ref<GameObject>& panel, bool shown) {
     if (panel) panel->SetActive(shown);
 }
 
-// The colour of the plane's name by its rarity word; false for a word outside the five.
+// The colour of the selected plane's title by its rarity word; false for a word outside the five.
 bool RarityColor(std::string_view rarity, Color& colour) {
-    const auto& colours = art::Palette::kRarityNames;
+    const auto& colours = art::Palette::kTitleByRarity;
     if (rarity == "common") {
         colour = colours[0];
     } else if (rarity == "rare") {

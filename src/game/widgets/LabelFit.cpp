@@ -106,13 +106,24 @@ LabelFit::Fit LabelFit::FitFor(std::string_view text, platform::Vector2 box, flo
     }
     // Several lines it is: at the largest size whose lines fit the height with every word whole,
     // made even.
+    auto boxFor = [&box](float size, float evenWidth) { return Fit{size, std::min(box.x, evenWidth / kWidthSlack + 1.0f)}; };
+    auto even = [&](float size) { return boxFor(size, EvenWidth(text, room, size)); };
     for (float size = baseSize; size >= smallestSize; size -= 1.0f) {
         if (!FitsHeight(text, room, size, box.y) || WidestWord(text, size) > room) continue;
-        const float even = EvenWidth(text, room, size);
-        if (IsShortLastWord(LineCount(text, even, size), LastLine(text, even, size))) continue;
-        return {size, std::min(box.x, even / kWidthSlack + 1.0f)};
+        const float width = EvenWidth(text, room, size);
+        if (IsShortLastWord(LineCount(text, width, size), LastLine(text, width, size))) continue;
+        return boxFor(size, width);
     }
-    return {baseSize, box.x};
+    // Whole words matter more than a lone short word on the last line, and more than the usual
+    // smallest size: a word wider than the box takes a smaller font rather than being cut in two.
+    for (float size = baseSize; size >= smallestSize; size -= 1.0f) {
+        if (FitsHeight(text, room, size, box.y) && WidestWord(text, size) <= room) return even(size);
+    }
+    const float floor = std::max(kSmallestReadable, smallestSize * kLastResortShare);
+    for (float size = std::floor(smallestSize) - 1.0f; size >= floor; size -= 1.0f) {
+        if (WidestWord(text, size) <= room) return even(size);
+    }
+    return {floor, box.x};
 }
 
 }  // namespace propwash

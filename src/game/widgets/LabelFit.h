@@ -24,6 +24,10 @@ public:
     static constexpr int kShortWord = 3;
     // Share of the box width a line may fill, so that it still fits after rounding on a small screen.
     static constexpr float kWidthSlack = 0.94f;
+    // Below the smallest size, only to keep a too long word whole: down to this share of it, and
+    // never under kSmallestReadable reference pixels.
+    static constexpr float kLastResortShare = 0.6f;
+    static constexpr float kSmallestReadable = 12.0f;
 
     // The game's fonts (DejaVu Sans, or PROPWASH_FONT).
     LabelFit();
@@ -31,8 +35,9 @@ public:
     // One for the game's labels, made on first use (main thread).
     static LabelFit& Shared();
 
-    // The font size (from baseSize down to smallestSize) and box width for the text. A text the
-    // fonts cannot measure keeps baseSize and the whole box.
+    // The font size (from baseSize down to smallestSize) and box width for the text, lines broken
+    // only between words; a word wider than the box takes a smaller size still. A text the fonts
+    // cannot measure keeps baseSize and the whole box.
     Fit FitFor(std::string_view text, platform::Vector2 box, float baseSize, float smallestSize);
 
     // The lines the text breaks into at a font size in a box width (the game's own breaking).

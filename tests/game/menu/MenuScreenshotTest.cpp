@@ -27,6 +27,7 @@
 #include "tests/game/menu/MenuTestSupport.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "ui/Canvas.h"
+#include "ui/Slider.h"
 #include "ui/UiLayout.h"
 
 using propwash::testing::TemporaryDirectory;
@@ -432,6 +433,61 @@ TEST_P(MenuScreenshotTest, TheStatisticsWindowShowsEveryPlayerLabelInItsBox) {
         const std::string row = rows + "/PlaneRow[" + std::to_string(id) + "]";
         for (int cell = 0; cell < 11; ++cell) ExpectFits(row + "/Cell[" + std::to_string(cell) + "]");
         ExpectNoLoneShortWord(row + "/Cell[0]");
+    }
+}
+
+TEST_P(MenuScreenshotTest, VolumeSlidersHaveARoundThumbInsideTheTrackAndTheLevelBarHasNone) {
+    const std::string slider = "Canvas/SettingsPanel/Window/MusicVolume";
+    ClickAndDraw("OnSettingsButtonCLick");
+    auto* music = menu.At(slider)->GetComponent<platform::Slider>();
+    ASSERT_NE(music, nullptr);
+    const platform::Rect box = OutputRect(slider);
+    menu.At(slider)->SetActive(false);
+    Draw();
+    const std::vector<std::uint32_t> without = Pixels();
+    menu.At(slider)->SetActive(true);
+    const platform::Rect screen{0.0f, 0.0f, static_cast<float>(Width()), static_cast<float>(Height())};
+    for (float value : {0.0f, 1.0f}) {
+        SCOPED_TRACE(value);
+        music->SetValueWithoutNotify(value);
+        Draw();
+        if (value == 1.0f) Keep("settings");
+        // Everything the slider draws, its thumb at either end too, lies inside its box.
+        const auto drawn = Changed(without, screen);
+        EXPECT_GT(drawn.size(), 100u);
+        for (auto [x, y] : drawn) {
+            ASSERT_TRUE(x >= static_cast<int>(box.x) && x < std::ceil(box.xMax()) && y >= static_cast<int>(box.y) &&
+                        y < std::ceil(box.yMax()))
+                << "drawn outside the slider at " << x << ", " << y;
+        }
+        // The thumb and the track's ends are round: the box's corners show what lies behind.
+        for (auto [x, y] : {std::pair{box.x + 1, box.y + 1}, std::pair{box.xMax() - 2, box.y + 1},
+                            std::pair{box.x + 1, box.yMax() - 2}, std::pair{box.xMax() - 2, box.yMax() - 2}}) {
+            const int px = static_cast<int>(x), py = static_cast<int>(y);
+            EXPECT_EQ(renderer->PixelAt(px, py), without[static_cast<std::size_t>(py * Width() + px)]) << px << ", " << py;
+        }
+    }
+    menu.Click("OnSettingsEscapeButtonClick");
+
+    // The level bar shows progress only: no thumb standing out of it, its fill inset in the track.
+    const std::string bar = "Canvas/PlaneLvlPanel/Window/ExperienceSlider";
+    ClickAndDraw("OnPlaneLvlButtonClick");
+    auto* level = menu.At(bar)->GetComponent<platform::Slider>();
+    ASSERT_NE(level, nullptr);
+    EXPECT_FALSE(level->interactable);
+    const platform::Rect track = OutputRect(bar);
+    level->SetValueWithoutNotify(0.0f);
+    Draw();
+    const std::vector<std::uint32_t> empty = Pixels();
+    level->SetValueWithoutNotify(0.6f);
+    Draw();
+    Keep("level");
+    const auto filled = Changed(empty, screen);
+    ASSERT_GT(filled.size(), 100u);
+    for (auto [x, y] : filled) {
+        ASSERT_GT(y, track.y + track.height * 0.1f) << "the fill reaches the bar's top edge at " << x;
+        ASSERT_LT(y, track.yMax() - track.height * 0.1f) << "the fill reaches the bar's bottom edge at " << x;
+        ASSERT_LE(x, track.x + track.width * 0.62f) << "the fill runs past its value";
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/art/Palette.h"
+
 #include "game/menu/Plane.h"
 #include "game/menu/PlaneLvlPanel.h"
 #include "game/rules/FormatNumsHelper.h"
@@ -71,7 +73,7 @@ TEST_F(PlaneLevelTest, TheNameTakesTheColourOfTheRarityWord) {
     Menu& m = menu.menu();
     Plane& record = *m.GetPlaneTemplate(0)->plane;
     const std::vector<std::pair<std::string, platform::Color>> cases{
-        {"common", {0.5f, 0.5f, 0.5f, 1.0f}},
+        {"common", art::Palette::kCommonTitle},
         {"rare", {0.0f, 1.0f, 0.0f, 1.0f}},
         {"veryRare", {0.8f, 0.2f, 0.8f, 1.0f}},
         {"legendary", {1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f}},
@@ -83,6 +85,10 @@ TEST_F(PlaneLevelTest, TheNameTakesTheColourOfTheRarityWord) {
         m.ChangePropertyes(0);
         EXPECT_EQ(menu.TextColor(kName), colour) << rarity;
     }
+    // A common plane's title is a light, clear colour on the dark plate, not the grey of a
+    // disabled text.
+    const platform::Color common = art::Palette::kCommonTitle;
+    EXPECT_GT(0.2126f * common.r + 0.7152f * common.g + 0.0722f * common.b, 0.8f);
 }
 
 TEST_F(PlaneLevelTest, TheLevelPanelAtLevelOneCountsFromNothing) {
