@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "shared/Log.h"
-#include "base/MainThreadQueue.h"
+#include "online/BackendAnswers.h"
 
 namespace propwash::platform {
 
@@ -65,7 +65,7 @@ void AsyncBackendClient::UpdatePlayerData(const std::map<std::string, std::strin
                                           ErrorHandler onError) {
     std::string token = CurrentToken();
     if (token.empty()) {
-        DeliverError(BackendError::NotLoggedIn(), std::move(onError));
+        BackendAnswers::PostError(BackendError::NotLoggedIn(), std::move(onError));
         return;
     }
     StartUpdates(_updates.Submit(data, std::move(token), {std::move(onSuccess), std::move(onError)}));
@@ -98,14 +98,14 @@ void AsyncBackendClient::StartLogin(SessionRequest request, LoginHandler onSucce
                     onError = std::move(onError)] {
         BackendResult<BackendSession> result = request();
         if (!result.Ok()) {
-            DeliverError(result.Error(), onError);
+            BackendAnswers::PostError(result.Error(), onError);
             return;
         }
         const BackendSession& session = result.Value();
         if (!InstallSession(session.token, generation)) {
             // Logout() was called while this login was on its way: the player asked to be logged out.
             Revoke(session.token);
-            DeliverError(BackendError::NotLoggedIn(), onError);
+            BackendAnswers::PostError(BackendError::NotLoggedIn(), onError);
             return;
         }
         Deliver(BackendResult<LoginResult>::Success({session.playerId, session.newlyCreated}), onSuccess,
@@ -118,7 +118,7 @@ void AsyncBackendClient::StartSessionCall(std::function<BackendResult<T>(const s
                                           Handler onSuccess, ErrorHandler onError) {
     std::string token = CurrentToken();
     if (token.empty()) {
-        DeliverError(BackendError::NotLoggedIn(), std::move(onError));
+        BackendAnswers::PostError(BackendError::NotLoggedIn(), std::move(onError));
         return;
     }
     _workers->Post([this, token, request = std::move(request), onSuccess = std::move(onSuccess),
@@ -127,7 +127,7 @@ void AsyncBackendClient::StartSessionCall(std::function<BackendResult<T>(const s
         if (!result.Ok()) {
             BackendError error = result.Error();
             ForgetIfRejected(token, error);
-            DeliverError(std::move(error), onError);
+            BackendAnswers::PostError(std::move(error), onError);
             return;
         }
         Deliver(std::move(result), onSuccess, onError);
@@ -150,7 +150,7 @@ void AsyncBackendClient::RunUpdate(const PlayerDataUpdateQueue::Update& update) 
     // Answers go out before the next waiting update starts, so they arrive in call order.
     for (const auto& waiter : update.waiters) {
         if (error) {
-            DeliverError(*error, waiter.onError);
+            BackendAnswers::PostError(*error, waiter.onError);
         } else {
             Deliver(BackendResult<BackendDone>::Success({}), waiter.onSuccess, waiter.onError);
         }
@@ -190,23 +190,14 @@ bool AsyncBackendClient::WaitUntilIdle(std::chrono::milliseconds timeout) { retu
 template <class T, class Handler>
 void AsyncBackendClient::Deliver(BackendResult<T> result, Handler onSuccess, ErrorHandler onError) {
     if (!result.Ok()) {
-        DeliverError(result.Error(), std::move(onError));
+        BackendAnswers::PostError(result.Error(), std::move(onError));
         return;
     }
-    MainThreadQueue::Instance().Post(
-        [value = std::move(result.Value()), onSuccess = std::move(onSuccess)]() mutable {
-            if constexpr (std::is_same_v<T, BackendDone>) {
-                if (onSuccess) onSuccess();
-            } else {
-                if (onSuccess) onSuccess(value);
-            }
-        });
-}
-
-void AsyncBackendClient::DeliverError(BackendError error, ErrorHandler onError) {
-    MainThreadQueue::Instance().Post([error = std::move(error), onError = std::move(onError)] {
-        if (onError) onError(error);
-    });
+    if constexpr (std::is_same_v<T, BackendDone>) {
+        BackendAnswers::PostSuccess(std::move(onSuccess));
+    } else {
+        BackendAnswers::PostSuccess(std::move(onSuccess), std::move(result.Value()));
+    }
 }
 
 }  // namespace propwash::platform

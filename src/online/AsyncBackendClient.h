@@ -60,7 +60,6 @@ private:
 
     template <class T, class Handler>
     static void Deliver(BackendResult<T> result, Handler onSuccess, ErrorHandler onError);
-    static void DeliverError(BackendError error, ErrorHandler onError);
 
     std::unique_ptr<BackendGateway> _gateway;
     std::string _titleId;

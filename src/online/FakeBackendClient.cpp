@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "base/MainThreadQueue.h"
+#include "online/BackendAnswers.h"
 #include "online/BackendClientOptions.h"
 
 namespace propwash::platform {
@@ -125,10 +125,8 @@ void FakeBackendClient::SendAccountRecoveryEmail(const std::string& email, const
     call.titleId = titleId;
     auto failure = ScriptedFailure(call.call);
     Answer(std::move(call), [this, failure, onSuccess = std::move(onSuccess), onError = std::move(onError)] {
-        if (failure) return PostError(*failure, onError);
-        MainThreadQueue::Instance().Post([onSuccess] {
-            if (onSuccess) onSuccess();
-        });
+        if (failure) return BackendAnswers::PostError(*failure, onError);
+        BackendAnswers::PostSuccess(onSuccess);
     });
 }
 
@@ -136,10 +134,8 @@ void FakeBackendClient::GetTitleData(TitleDataHandler onSuccess, ErrorHandler on
     RecordedCall call = NewCall(BackendCall::GetTitleData);
     auto failure = _loggedIn ? ScriptedFailure(call.call) : BackendError::NotLoggedIn();
     Answer(std::move(call), [this, failure, onSuccess = std::move(onSuccess), onError = std::move(onError)] {
-        if (failure) return PostError(*failure, onError);
-        MainThreadQueue::Instance().Post([onSuccess, titleData = _titleData] {
-            if (onSuccess) onSuccess(titleData);
-        });
+        if (failure) return BackendAnswers::PostError(*failure, onError);
+        BackendAnswers::PostSuccess(onSuccess, _titleData);
     });
 }
 
@@ -150,18 +146,16 @@ void FakeBackendClient::ExecuteFunction(const std::string& functionName, Functio
     auto failure = _loggedIn ? ScriptedFailure(call.call) : BackendError::NotLoggedIn();
     Answer(std::move(call), [this, functionName, failure, onSuccess = std::move(onSuccess),
                              onError = std::move(onError)] {
-        if (failure) return PostError(*failure, onError);
+        if (failure) return BackendAnswers::PostError(*failure, onError);
         nlohmann::json result;
         if (const auto fixed = _functionResults.find(functionName); fixed != _functionResults.end()) {
             result = fixed->second;
         } else if (functionName == "CheckDate") {
             result = Now();
         } else {
-            return PostError({"UnknownFunction", "Unknown function: " + functionName}, onError);
+            return BackendAnswers::PostError({"UnknownFunction", "Unknown function: " + functionName}, onError);
         }
-        MainThreadQueue::Instance().Post([onSuccess, result] {
-            if (onSuccess) onSuccess(result);
-        });
+        BackendAnswers::PostSuccess(onSuccess, std::move(result));
     });
 }
 
@@ -169,10 +163,8 @@ void FakeBackendClient::GetPlayerData(PlayerDataHandler onSuccess, ErrorHandler 
     RecordedCall call = NewCall(BackendCall::GetPlayerData);
     auto failure = _loggedIn ? ScriptedFailure(call.call) : BackendError::NotLoggedIn();
     Answer(std::move(call), [this, failure, onSuccess = std::move(onSuccess), onError = std::move(onError)] {
-        if (failure) return PostError(*failure, onError);
-        MainThreadQueue::Instance().Post([onSuccess, entries = _playerData] {
-            if (onSuccess) onSuccess(entries);
-        });
+        if (failure) return BackendAnswers::PostError(*failure, onError);
+        BackendAnswers::PostSuccess(onSuccess, _playerData);
     });
 }
 
@@ -182,11 +174,9 @@ void FakeBackendClient::UpdatePlayerData(const std::map<std::string, std::string
     call.data = data;
     auto failure = _loggedIn ? ScriptedFailure(call.call) : BackendError::NotLoggedIn();
     Answer(std::move(call), [this, data, failure, onSuccess = std::move(onSuccess), onError = std::move(onError)] {
-        if (failure) return PostError(*failure, onError);
+        if (failure) return BackendAnswers::PostError(*failure, onError);
         for (const auto& [name, value] : data) _playerData[name] = {value, Now()};
-        MainThreadQueue::Instance().Post([onSuccess] {
-            if (onSuccess) onSuccess();
-        });
+        BackendAnswers::PostSuccess(onSuccess);
     });
 }
 
@@ -220,12 +210,6 @@ std::optional<BackendError> FakeBackendClient::ScriptedFailure(BackendCall call)
     return std::nullopt;
 }
 
-void FakeBackendClient::PostError(const BackendError& error, ErrorHandler onError) {
-    MainThreadQueue::Instance().Post([error, onError = std::move(onError)] {
-        if (onError) onError(error);
-    });
-}
-
 void FakeBackendClient::StartLogin(RecordedCall call, bool newlyCreated, LoginHandler onSuccess,
                                    ErrorHandler onError) {
     auto failure = ScriptedFailure(call.call);
@@ -233,17 +217,15 @@ void FakeBackendClient::StartLogin(RecordedCall call, bool newlyCreated, LoginHa
     const bool createAccount = call.createAccount;
     Answer(std::move(call), [this, failure, newlyCreated, customId, createAccount, onSuccess = std::move(onSuccess),
                              onError = std::move(onError)] {
-        if (failure) return PostError(*failure, onError);
+        if (failure) return BackendAnswers::PostError(*failure, onError);
         bool created = newlyCreated;
         if (!customId.empty() && !_knownCustomIds.contains(customId)) {
-            if (!createAccount) return PostError({"AccountNotFound", "Аккаунт не найден"}, onError);
+            if (!createAccount) return BackendAnswers::PostError({"AccountNotFound", "Аккаунт не найден"}, onError);
             _knownCustomIds.insert(customId);
             created = true;
         }
         _loggedIn = true;
-        MainThreadQueue::Instance().Post([onSuccess, created] {
-            if (onSuccess) onSuccess(LoginResult{"fake-player", created});
-        });
+        BackendAnswers::PostSuccess(onSuccess, LoginResult{"fake-player", created});
     });
 }
 

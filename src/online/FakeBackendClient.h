@@ -86,7 +86,6 @@ private:
     // Computes the answer (applying its effects) when the call is answered, then posts the handler.
     void Answer(RecordedCall call, std::function<void()> respond);
     std::optional<BackendError> ScriptedFailure(BackendCall call);
-    void PostError(const BackendError& error, ErrorHandler onError);
     void StartLogin(RecordedCall call, bool newlyCreated, LoginHandler onSuccess, ErrorHandler onError);
     std::string Now() const;
     static RecordedCall NewCall(BackendCall call);

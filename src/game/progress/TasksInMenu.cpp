@@ -2,14 +2,12 @@
 
 #include "base/Clock.h"
 #include "engine/GameObject.h"
-#include "game/art/Palette.h"
 #include "game/progress/ProgressHost.h"
 #include "game/progress/ProgressRow.h"
 #include "game/progress/TasksTranslater.h"
 #include "game/rules/FormatNumsHelper.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
-#include "ui/Image.h"
 #include "ui/Label.h"
 
 namespace propwash {
@@ -38,17 +36,6 @@ struct TasksInMenu::TaskSet {
 namespace {
 
 constexpr int kSpecialSlot = TaskCatalogue::kSlots;
-
-void Show(const platform::Ref<GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
-void Mark(const platform::Ref<GameObject>& button, bool selected) {
-    if (!button) return;
-    if (auto* image = button->GetComponent<platform::Image>()) {
-        image->color = selected ? art::Palette::kTabSelected : art::Palette::kTabNotSelected;
-    }
-}
 
 void AddOpenings(int hangar, int openings) {
     const ProtectedInt key = keys::RecievedReward[hangar];
@@ -109,9 +96,7 @@ void TasksInMenu::Start() { RunStart(); }
 
 bool TasksInMenu::RunStart() {
     if (_started) return true;
-    if (!_menu) {
-        if (auto* host = GetComponent<ProgressHost>()) _menu = dynamic_cast<Component*>(host);
-    }
+    FindHost();
     if (!IsLogged()) return false;
     _started = true;
     SelectTab(true);
@@ -122,10 +107,7 @@ bool TasksInMenu::RunStart() {
             LoadSet(*set);
         }
     }
-    StartRoutine(kCheckSeconds, [this](platform::Routine& routine) {
-        CheckTasks();
-        routine.Again(kCheckSeconds);
-    });
+    StartChecks([this] { CheckTasks(); });
     SelectTab(false);
     SelectTab(true);
     SendRecord();
@@ -298,25 +280,11 @@ void TasksInMenu::OnWeekTasksButtonClicked() {
 }
 
 void TasksInMenu::SelectTab(bool day) {
-    Mark(_links.dayTasksButton, day);
-    Mark(_links.weekTasksButton, !day);
-    Show(_links.scrollViewDay, day);
-    Show(_links.scrollViewWeek, !day);
+    SwitchTabs(_links.dayTasksButton, _links.weekTasksButton, _links.scrollViewDay, _links.scrollViewWeek, day);
     isDayTasks = day;
 }
 
 // Links -------------------------------------------------------------------------------------------
-
-ProgressHost* TasksInMenu::Host() const { return dynamic_cast<ProgressHost*>(_menu.get()); }
-
-bool TasksInMenu::IsLogged() const {
-    const ProgressHost* host = Host();
-    return host != nullptr && host->IsLogged();
-}
-
-void TasksInMenu::SendRecord() {
-    if (ProgressHost* host = Host()) host->SendRecord();
-}
 
 GameObject* TasksInMenu::Parent(const TaskSet& set) const { return (_links.*set.parent).get(); }
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/Component.h"
 #include "engine/Prefab.h"
 #include "engine/Ref.h"
+#include "game/progress/ProgressScreen.h"
 #include "game/progress/TaskCatalogue.h"
 
 namespace propwash {
@@ -17,19 +17,16 @@ class GameObject;
 class Label;
 }  // namespace platform
 
-class ProgressHost;
-
 // The tasks screen of the menu scene, on the object named "MenuManager" beside the menu: draws a day
 // set of four tasks every local day and a week set every week (from Monday 00:00), shows them as rows
 // with progress and reward, pays each completed task once (coins and a free hangar opening) and each
 // set's special task once its four are done, counts down to the next renewal and offers one paid
 // early renewal per period. Flights and hangar openings advance the progress; this screen only reads
 // it. It does nothing while the player is not logged in.
-class TasksInMenu : public platform::Component {
+class TasksInMenu : public ProgressScreen {
 public:
     static constexpr float kDayTime = 86400.0f;    // seconds
     static constexpr float kWeekTime = 604800.0f;  // seconds
-    static constexpr float kCheckSeconds = 0.1f;
     static constexpr float kDayReloadPrice = 5000.0f;
     static constexpr float kWeekReloadPrice = 25000.0f;
     // The hangars whose free openings the tasks pay: one of the first for a day task, one of the
@@ -99,9 +96,6 @@ private:
     const TaskSet& ShownSet() const { return isDayTasks ? DaySet() : WeekSet(); }
 
     bool RunStart();
-    ProgressHost* Host() const;
-    bool IsLogged() const;
-    void SendRecord();
     void CheckTasks();
     void ShowReloadButton();
     void LoadSet(const TaskSet& set);
@@ -118,7 +112,6 @@ private:
     std::array<int, TaskCatalogue::kSlots>& Current(const TaskSet& set);
 
     Links _links;
-    platform::Ref<platform::Component> _menu;  // the ProgressHost on this object
     bool _started = false;
     std::array<int, TaskCatalogue::kSlots> _currentDayTasks{};
     std::array<int, TaskCatalogue::kSlots> _currentWeekTasks{};

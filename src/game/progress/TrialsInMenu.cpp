@@ -7,7 +7,6 @@
 #include "base/Clock.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
-#include "game/art/Palette.h"
 #include "game/hangars/ContainerLoot.h"
 #include "game/progress/ProgressHost.h"
 #include "game/progress/ProgressRow.h"
@@ -15,7 +14,6 @@
 #include "game/rules/FormatNumsHelper.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
-#include "ui/Image.h"
 #include "ui/Label.h"
 
 namespace propwash {
@@ -34,17 +32,6 @@ struct TrialsInMenu::TrialSet {
 };
 
 namespace {
-
-void Show(const platform::Ref<GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
-void Mark(const platform::Ref<GameObject>& button, bool selected) {
-    if (!button) return;
-    if (auto* image = button->GetComponent<platform::Image>()) {
-        image->color = selected ? art::Palette::kTabSelected : art::Palette::kTabNotSelected;
-    }
-}
 
 // Coupons are whole: a reward's fraction (and a value no balance can hold) is dropped.
 int WholeCoupons(float reward) {
@@ -107,10 +94,7 @@ bool TrialsInMenu::RunStart() {
     } else {
         ReloadGeneralTrials();
     }
-    StartRoutine(kCheckSeconds, [this](platform::Routine& routine) {
-        CheckTrials();
-        routine.Again(kCheckSeconds);
-    });
+    StartChecks([this] { CheckTrials(); });
     SelectTab(false);
     SelectTab(true);
     ShowCoupons();
@@ -119,9 +103,7 @@ bool TrialsInMenu::RunStart() {
 }
 
 void TrialsInMenu::FindLinks() {
-    if (!_menu) {
-        if (auto* host = GetComponent<ProgressHost>()) _menu = dynamic_cast<Component*>(host);
-    }
+    FindHost();
     if (!_containerLoot) _containerLoot = GetComponent<ContainerLoot>();
 }
 
@@ -345,25 +327,11 @@ void TrialsInMenu::OnGeneralTrialsButtonClicked() {
 }
 
 void TrialsInMenu::SelectTab(bool day) {
-    Mark(_links.dayTasksButton, day);
-    Mark(_links.generalTasksButton, !day);
-    Show(_links.scrollViewDay, day);
-    Show(_links.scrollViewGeneral, !day);
+    SwitchTabs(_links.dayTasksButton, _links.generalTasksButton, _links.scrollViewDay, _links.scrollViewGeneral, day);
     isDayTrials = day;
 }
 
 // Links -------------------------------------------------------------------------------------------
-
-ProgressHost* TrialsInMenu::Host() const { return dynamic_cast<ProgressHost*>(_menu.get()); }
-
-bool TrialsInMenu::IsLogged() const {
-    const ProgressHost* host = Host();
-    return host != nullptr && host->IsLogged();
-}
-
-void TrialsInMenu::SendRecord() {
-    if (ProgressHost* host = Host()) host->SendRecord();
-}
 
 GameObject* TrialsInMenu::Parent(const TrialSet& set) const { return (_links.*set.parent).get(); }
 

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Component.h"
 #include "engine/Prefab.h"
 #include "engine/Ref.h"
+#include "game/progress/ProgressScreen.h"
 #include "game/progress/TrialCatalogue.h"
 
 namespace propwash {
@@ -18,7 +18,6 @@ class Label;
 }  // namespace platform
 
 class ContainerLoot;
-class ProgressHost;
 
 // The trials screen of the menu scene, on the object named "MenuManager" beside the menu: four day
 // trials renewed every local day and five general trials renewed when the calendar month changes,
@@ -26,10 +25,9 @@ class ProgressHost;
 // length); completed trials pay coupons once. The general renewal also sets the month's coupon
 // balance. Offered only to players with seven planes or more (the entry is hidden otherwise), and
 // only while logged in.
-class TrialsInMenu : public platform::Component {
+class TrialsInMenu : public ProgressScreen {
 public:
     static constexpr float kDayTime = 86400.0f;  // seconds
-    static constexpr float kCheckSeconds = 0.1f;
     // The fewest planes with which the trials are offered: the renewals need distinct planes.
     static constexpr int kPlanesForTrials = 7;
     // The coupon balance each new month starts with.
@@ -93,9 +91,6 @@ private:
     bool RunStart();
     void FindLinks();
     void CollectPlayerPlanes();
-    ProgressHost* Host() const;
-    bool IsLogged() const;
-    void SendRecord();
     void CheckTrials();
     void ShowReloadButton();
     bool DayRenewalAllowed() const;
@@ -116,7 +111,6 @@ private:
     int* Current(const TrialSet& set);
 
     Links _links;
-    platform::Ref<platform::Component> _menu;  // the ProgressHost on this object
     platform::Ref<ContainerLoot> _containerLoot;
     bool _started = false;
     int _trialId = 0;
