@@ -64,6 +64,9 @@ bool IsOrigin(const std::string& value) {
     return true;
 }
 
+// Far above any machine's memory, low enough that MiB times 2^20 cannot overflow.
+constexpr std::size_t kMaxBodyMemoryMib = 1024 * 1024;
+
 bool IsHelpWord(const std::string& word) { return word == "--help" || word == "-h"; }
 
 bool IsTitleId(const std::string& text) {
@@ -107,6 +110,12 @@ bool ParseServeOption(const std::string& option, ArgumentCursor& cursor, Command
         if (!ParseNumber(value, parsed.http.maxConnectionsPerAddress) || parsed.http.maxConnectionsPerAddress == 0) {
             error = "--max-connections-per-address takes a count";
         }
+    } else if (option == "--body-memory-mib") {
+        std::size_t mib = 0;
+        if (!ParseNumber(value, mib) || mib == 0 || mib > kMaxBodyMemoryMib) {
+            error = "--body-memory-mib takes MiB, from 1 to " + std::to_string(kMaxBodyMemoryMib);
+        }
+        parsed.http.bodyMemoryBytes = mib * 1024 * 1024;
     } else if (option == "--keep-alive-seconds") {
         if (!ParseNumber(value, parsed.http.keepAliveTimeoutSeconds) || parsed.http.keepAliveTimeoutSeconds == 0) {
             error = "--keep-alive-seconds takes seconds";
@@ -368,7 +377,8 @@ const char* CommandLine::Usage() {
            "                        [--tls-cert FILE --tls-key FILE] [--clock-offset SECONDS]\n"
            "                        [--public-url URL] [--threads N] [--io-threads N]\n"
            "                        [--max-connections N] [--max-connections-per-address N]\n"
-           "                        [--keep-alive-seconds N] [--argon2-ops N --argon2-mem-kib N]\n"
+           "                        [--keep-alive-seconds N] [--body-memory-mib N]\n"
+           "                        [--argon2-ops N --argon2-mem-kib N]\n"
            "                        [--no-rate-limits] [--cors-origin ORIGIN]\n"
            "                        [--trusted-proxy CIDR]... [--proxy-protocol] [--config FILE]\n"
            "  propwash-server title-data --db FILE|URI set KEY VALUE\n"

@@ -27,7 +27,7 @@ TEST(CommandLineTest, ServeDefaultsToLoopbackAndReadsEveryOption) {
                                "--public-url", "https://game.example/", "--threads", "64", "--argon2-ops", "3",
                                "--argon2-mem-kib", "65536", "--no-rate-limits", "--io-threads", "2",
                                "--max-connections", "30000", "--max-connections-per-address", "512",
-                               "--keep-alive-seconds", "90"});
+                               "--keep-alive-seconds", "90", "--body-memory-mib", "256"});
     EXPECT_EQ(full.http.host, "::1");
     EXPECT_EQ(full.http.port, 0);
     EXPECT_EQ(full.databasePath, "/tmp/x.db");
@@ -41,6 +41,7 @@ TEST(CommandLineTest, ServeDefaultsToLoopbackAndReadsEveryOption) {
     EXPECT_EQ(full.http.maxConnections, 30000u);
     EXPECT_EQ(full.http.maxConnectionsPerAddress, 512u);
     EXPECT_EQ(full.http.keepAliveTimeoutSeconds, 90);
+    EXPECT_EQ(full.http.bodyMemoryBytes, 256u * 1024 * 1024);
     EXPECT_EQ(full.passwordHashCost.opsLimit, 3u);
     EXPECT_EQ(full.passwordHashCost.memLimitBytes, 64u * 1024 * 1024);
     EXPECT_FALSE(full.rateLimits);
@@ -116,6 +117,9 @@ TEST(CommandLineTest, RefusesWhatItCannotRun) {
         {"serve", "--trusted-proxy", "proxy.internal"},
         {"serve", "--trusted-proxy", "2001:db8::/129"},
         {"serve", "--proxy-protocol"},
+        {"serve", "--body-memory-mib", "0"},
+        {"serve", "--body-memory-mib", "1048577"},
+        {"serve", "--body-memory-mib", "18446744073709551615"},
         {"serve", "--verbose"},
         {"title-data", "set", "Version", "25"},
         {"title-data", "--db", "f.db", "set", "Version"},

@@ -55,6 +55,7 @@ io-threads = 2
 max-connections = 30000
 max-connections-per-address = 512
 keep-alive-seconds = 90
+body-memory-mib = 64
 argon2-ops = 3
 argon2-mem-kib = 65536
 no-rate-limits = true
@@ -79,6 +80,7 @@ proxy-protocol = true
     EXPECT_EQ(parsed.http.maxConnections, 30000u);
     EXPECT_EQ(parsed.http.maxConnectionsPerAddress, 512u);
     EXPECT_EQ(parsed.http.keepAliveTimeoutSeconds, 90);
+    EXPECT_EQ(parsed.http.bodyMemoryBytes, 64u * 1024 * 1024);
     EXPECT_EQ(parsed.passwordHashCost.opsLimit, 3u);
     EXPECT_EQ(parsed.passwordHashCost.memLimitBytes, 64u * 1024 * 1024);
     EXPECT_FALSE(parsed.rateLimits);
