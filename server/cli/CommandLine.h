@@ -13,6 +13,7 @@ namespace propwash::server {
 //   serve [--listen HOST:PORT] [--db FILE] [--title-id ID] [--tls-cert F --tls-key F]
 //         [--clock-offset SECONDS] [--public-url URL] [--threads N] [--argon2-ops N --argon2-mem-kib N]
 //         [--no-rate-limits] [--cors-origin ORIGIN] [--trusted-proxy CIDR]... [--proxy-protocol]
+//         [--metrics-token-file FILE]
 //   title-data --db FILE set KEY VALUE | title-data --db FILE list
 //   outbox --db FILE list | outbox --db FILE delete ID
 //   history --db FILE list PLAYER-ID | history --db FILE restore PLAYER-ID VERSION
@@ -31,6 +32,8 @@ struct CommandLine {
     PasswordHashCost passwordHashCost = PasswordHashCost::Owasp();
     // Off only for load runs on a closed network: every per-player and per-address limit is lifted.
     bool rateLimits = true;
+    // A 0600 file holding the token that lets a client off loopback read /metrics; empty: none.
+    std::string metricsTokenFile;
 
     std::string key;
     std::string value;

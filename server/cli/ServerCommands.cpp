@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "server/cli/SecretFile.h"
 #include "server/core/BackendService.h"
 #include "server/core/IsoTime.h"
 #include "server/core/SaveRecordStamp.h"
@@ -110,11 +111,16 @@ int ServerCommands::Serve(const CommandLine& commandLine, std::ostream& out, std
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);  // a client that hangs up mid-answer must not end the server
 
+    HttpApiOptions http = commandLine.http;
+    std::string error;
+    if (!commandLine.metricsTokenFile.empty() && !SecretFile::Read(commandLine.metricsTokenFile, http.metricsToken, error)) {
+        err << "propwash-server: " << error << "\n";
+        return 1;
+    }
     std::unique_ptr<Storage> storage = OpenStorage(commandLine, err);
     if (!storage) return 1;
     Log::Info("storage: " + StorageOpener::Describe(commandLine.databasePath));
-    HttpApi api(commandLine.http);
-    std::string error;
+    HttpApi api(http);
     if (!api.Bind(error)) {
         err << "propwash-server: " << error << "\n";
         return 1;

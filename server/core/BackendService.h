@@ -68,6 +68,8 @@ public:
     // While writes fail, asking tries one write of its own now and then (at most once per
     // ServiceConfig::writeProbeInterval), so a node that has no traffic notices a disk that recovered.
     bool Healthy();
+    // How many writes each of the store's group commits carried.
+    const Histogram& CommitBatchSizes() const { return _storage->CommitBatchSizes(); }
     // Returns once the recovery mails asked for so far are written (or given up). Destroying the
     // service does the same first.
     void FinishQueuedWork();

@@ -13,6 +13,7 @@ struct ApiResponse {
     std::string contentType;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    std::string errorCode;  // the code of an error answer, for metrics and logs; empty otherwise
 };
 
 }  // namespace propwash::server

@@ -1,5 +1,6 @@
 #include "server/http/ApiRoutes.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "server/core/BackendService.h"
@@ -42,6 +43,7 @@ ApiResponse ErrorResponse(const ServiceError& error) {
     }
     res.contentType = kJsonType;
     res.body = Dump(json{{"error", {{"code", error.code}, {"message", error.message}}}});
+    res.errorCode = error.code;
     return res;
 }
 
@@ -237,6 +239,14 @@ ApiResponse ApiRoutes::Answer(const ApiRequest& request) {
     const Route* route = FindRoute(request);
     if (!route) return Error("NotFound", "No such route");
     return route->handler(_service, request);
+}
+
+std::vector<std::string> ApiRoutes::Paths() {
+    std::vector<std::string> paths;
+    for (const Route& route : kRoutes) {
+        if (std::find(paths.begin(), paths.end(), route.path) == paths.end()) paths.emplace_back(route.path);
+    }
+    return paths;
 }
 
 ApiResponse ApiRoutes::Error(const std::string& code, const std::string& message) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/http/ApiRequest.h"
 #include "server/http/ApiResponse.h"
@@ -29,6 +30,9 @@ public:
     // may call it on its own thread.
     bool AdmitNeedsStorage(const ApiRequest& head) const;
     ApiResponse Answer(const ApiRequest& request);
+
+    // Every route's path, once each.
+    static std::vector<std::string> Paths();
 
     // The answers the connection itself gives.
     static ApiResponse Error(const std::string& code, const std::string& message);

@@ -40,6 +40,12 @@ void RaiseOpenFileLimit(std::size_t connections) {
     }
 }
 
+std::vector<std::string> MetricLabels() {
+    std::vector<std::string> labels = ApiRoutes::Paths();
+    labels.emplace_back(MetricsEndpoint::kPath);
+    return labels;
+}
+
 unsigned IoThreadCount(unsigned configured) {
     if (configured > 0) return configured;
     return std::max(1u, std::thread::hardware_concurrency());
@@ -90,8 +96,10 @@ public:
     bool Serve(BackendService& service, const std::atomic<bool>& stopRequested) {
         _routes = std::make_unique<ApiRoutes>(service, _options.payloadMaxBytes);
         _workers = std::make_unique<net::thread_pool>(std::max(1u, _options.threads));
+        _metricsEndpoint = std::make_unique<MetricsEndpoint>(_metrics, service, _options.metricsToken);
         _shared.emplace(HttpConnectionShared{_options, *_routes, _cors, *_workers, _failedRequests, _proxies, _limits,
                                              _bodyMemory,
+                                             _metrics, *_metricsEndpoint,
                                              [this](std::uint64_t id, const std::string& countedAs) {
                                                  Forget(id, countedAs);
                                              }});
@@ -244,6 +252,8 @@ private:
     BodyMemoryBudget _bodyMemory{_options.bodyMemoryBytes};
     FailedRequestLog _failedRequests;
     TrustedProxies _proxies;
+    HttpMetrics _metrics{MetricLabels()};
+    std::unique_ptr<MetricsEndpoint> _metricsEndpoint;
     std::mutex _connectionsMutex;
     std::unordered_map<std::uint64_t, std::weak_ptr<HttpConnectionControl>> _connections;
     std::unique_ptr<ApiRoutes> _routes;

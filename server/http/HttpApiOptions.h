@@ -54,6 +54,9 @@ struct HttpApiOptions {
     // Every connection from a trusted proxy starts with a PROXY protocol header (version 1 or 2); one
     // that does not is closed. Without it a PROXY header is refused from anyone.
     bool proxyProtocol = false;
+    // Lets a client off loopback read GET /metrics with `Authorization: Bearer <token>`; empty: only
+    // loopback may. Never logged.
+    std::string metricsToken;
 };
 
 }  // namespace propwash::server

@@ -26,6 +26,8 @@
 #include "server/http/FailedRequestLog.h"
 #include "server/http/HttpApiOptions.h"
 #include "server/http/HttpConnectionControl.h"
+#include "server/http/HttpMetrics.h"
+#include "server/http/MetricsEndpoint.h"
 #include "server/http/ProxyHeader.h"
 #include "server/http/TrustedProxies.h"
 
@@ -41,6 +43,8 @@ struct HttpConnectionShared {
     const TrustedProxies& proxies;
     ConnectionLimits& limits;
     BodyMemoryBudget& bodyMemory;
+    HttpMetrics& metrics;
+    const MetricsEndpoint& metricsEndpoint;
     // Called once when a connection is gone (its socket closed, its object destroyed), with the
     // address it was counted under in `limits` (empty: a proxy's, counted in the total only).
     std::function<void(std::uint64_t id, const std::string& countedAs)> closed;
@@ -206,6 +210,7 @@ private:
             return Close();
         }
         _phase = Phase::Headers;
+        _requestStart = std::chrono::steady_clock::now();
         Tcp().expires_after(_shared.options.headerDeadline);
         boost::beast::http::async_read_header(
             _stream, _buffer, *_parser,
@@ -232,6 +237,9 @@ private:
         _keepAlive = head.keep_alive();
         // A preflight is answered from its headers; the connection closes after it, body or not.
         if (std::optional<ApiResponse> preflight = _shared.cors.Preflight(_request)) return Write(std::move(*preflight), false);
+        if (_shared.metricsEndpoint.Serves(_request)) {
+            return Write(_shared.metricsEndpoint.Answer(_request), _keepAlive && _parser->is_done());
+        }
         if (!_shared.routes.AdmitNeedsStorage(_request)) {
             std::optional<ApiResponse> refusal = _shared.routes.Admit(_request);
             if (refusal) return Refuse(std::move(*refusal));
@@ -344,6 +352,8 @@ private:
         if (_phase == Phase::Closed) return;
         _phase = Phase::Writing;
         ++_answered;
+        _shared.metrics.Record(_request.path, answer.status, answer.errorCode,
+                               std::chrono::duration<double>(std::chrono::steady_clock::now() - _requestStart).count());
         keepAlive = keepAlive && !_stopping && _answered < _shared.options.keepAliveMaxRequests;
         if (answer.status >= 400 && _shared.options.logFailedRequests) {
             _shared.failedRequests.Note(ClientAddress(), _request.method + " " + _request.path + " -> " +
@@ -414,6 +424,7 @@ private:
     bool _keepAlive = true;
     bool _stopping = false;
     std::size_t _answered = 0;
+    std::chrono::steady_clock::time_point _requestStart;
     std::size_t _drained = 0;
     std::size_t _bodyShare = 0;  // taken from the shared body memory budget for the current request
 };

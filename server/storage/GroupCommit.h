@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/core/Histogram.h"
 #include "server/storage/StorageResult.h"
 
 namespace propwash::server {
@@ -62,6 +63,9 @@ public:
         return status;
     }
 
+    // How many writes each transaction carried.
+    const Histogram& BatchSizes() const { return _batchSizes; }
+
 private:
     // Commits everything queued (the caller's own write included) and the writes worth another
     // run, hands the turn to the first write queued meanwhile, then answers the rest of the batch.
@@ -72,6 +76,7 @@ private:
             batch.swap(_pending);
         }
         for (int run = 1;; ++run) {
+            _batchSizes.Observe(static_cast<double>(batch.size()));
             _commit(batch);
             auto again = std::stable_partition(batch.begin(), batch.end(), [&](const Pending& write) {
                 return !write.runAgain || run >= _maxRuns;
@@ -106,6 +111,7 @@ private:
     std::mutex _mutex;
     std::vector<Pending> _pending;
     bool _committing = false;  // a caller is committing; the others queue and wait for their turn
+    Histogram _batchSizes{Histogram::BatchSizeBounds()};
 };
 
 }  // namespace propwash::server

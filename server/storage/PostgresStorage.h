@@ -76,6 +76,8 @@ public:
     StorageStatus ReturnToken(const BucketClaim& claim, std::int64_t nowMs) override;
     StorageStatus HasToken(const BucketClaim& claim, std::int64_t nowMs) override;
 
+    const Histogram& CommitBatchSizes() const override { return _writes.BatchSizes(); }
+
 private:
     PostgresStorage(std::string uri, std::string password, std::unique_ptr<PostgresConnection> writer);
 

@@ -64,6 +64,8 @@ public:
     StorageStatus ReturnToken(const BucketClaim& claim, std::int64_t nowMs) override;
     StorageStatus HasToken(const BucketClaim& claim, std::int64_t nowMs) override;
 
+    const Histogram& CommitBatchSizes() const override { return _writes.BatchSizes(); }
+
 private:
     SqliteStorage(std::string path, std::unique_ptr<SqliteConnection> writer);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "server/core/Histogram.h"
 #include "server/storage/AccountRecord.h"
 #include "server/storage/BucketClaim.h"
 #include "server/storage/DataVersion.h"
@@ -91,6 +92,9 @@ public:
     virtual StorageStatus ReturnToken(const BucketClaim& claim, std::int64_t nowMs) = 0;
     // Ok when the bucket has a token left at `nowMs`, NotFound when it is empty; takes none.
     virtual StorageStatus HasToken(const BucketClaim& claim, std::int64_t nowMs) = 0;
+
+    // How many writes each group commit has carried, for the operator's metrics.
+    virtual const Histogram& CommitBatchSizes() const = 0;
 };
 
 }  // namespace propwash::server

@@ -88,6 +88,8 @@ TEST(CommandLineTest, TrustedProxiesRepeatAndTakeBothFamilies) {
     EXPECT_TRUE(parsed.http.proxyProtocol);
     EXPECT_TRUE(Parsed({"serve"}).http.trustedProxies.empty());
     EXPECT_FALSE(Parsed({"serve"}).http.proxyProtocol);
+    EXPECT_EQ(Parsed({"serve", "--metrics-token-file", "/etc/propwash/metrics-token"}).metricsTokenFile,
+              "/etc/propwash/metrics-token");
 }
 
 TEST(CommandLineTest, RefusesWhatItCannotRun) {

@@ -13,6 +13,7 @@ public:
     explicit ForwardingStorage(std::unique_ptr<Storage> inner) : _inner(std::move(inner)) {}
 
     bool Ping() override { return _inner->Ping(); }
+    const Histogram& CommitBatchSizes() const override { return _inner->CommitBatchSizes(); }
     StorageResult<AccountRecord> FindAccountByEmail(const std::string& email) override {
         return _inner->FindAccountByEmail(email);
     }

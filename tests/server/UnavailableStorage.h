@@ -8,6 +8,7 @@ namespace propwash::server::testing {
 class UnavailableStorage : public Storage {
 public:
     bool Ping() override { return false; }
+    const Histogram& CommitBatchSizes() const override { return _commitBatchSizes; }
     StorageResult<AccountRecord> FindAccountByEmail(const std::string&) override { return Failed<AccountRecord>(); }
     StorageResult<AccountRecord> FindAccountByCustomIdHash(const std::string&) override {
         return Failed<AccountRecord>();
@@ -61,6 +62,8 @@ private:
     static StorageResult<T> Failed() {
         return StorageResult<T>::Status(StorageStatus::Failed);
     }
+
+    Histogram _commitBatchSizes{Histogram::BatchSizeBounds()};
 };
 
 }  // namespace propwash::server::testing
