@@ -13,7 +13,9 @@ struct ApiResponse {
     std::string contentType;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    std::string errorCode;  // the code of an error answer, for metrics and logs; empty otherwise
+    // The code of an error answer, for metrics and logs ("ServiceBusy" for a ServiceUnavailable
+    // refusal for want of body memory, which is no storage failure); empty otherwise.
+    std::string errorCode;
 };
 
 }  // namespace propwash::server

@@ -264,6 +264,8 @@ ApiResponse ApiRoutes::HeadersTooLarge() {
 ApiResponse ApiRoutes::Busy() {
     ApiResponse res = ErrorResponse(ServiceError::ServiceUnavailable());
     res.headers.emplace_back("Retry-After", "1");
+    // Storage is fine: metrics must not count this with the storage failures.
+    res.errorCode = "ServiceBusy";
     return res;
 }
 
