@@ -98,6 +98,9 @@ bool ParseServeOption(const std::string& option, ArgumentCursor& cursor, Command
     } else if (option == "--trusted-proxy") {
         if (!IpRange::Parse(value)) error = "--trusted-proxy takes an address or a CIDR block, e.g. 10.0.0.0/8 or 2001:db8::/32";
         parsed.http.trustedProxies.push_back(value);
+    } else if (option == "--log-format") {
+        if (value != "text" && value != "json") error = "--log-format takes text or json";
+        parsed.jsonLog = value == "json";
     } else if (option == "--metrics-token-file") {
         parsed.metricsTokenFile = value;
     } else if (option == "--threads") {
@@ -383,7 +386,7 @@ const char* CommandLine::Usage() {
            "                        [--argon2-ops N --argon2-mem-kib N]\n"
            "                        [--no-rate-limits] [--cors-origin ORIGIN]\n"
            "                        [--trusted-proxy CIDR]... [--proxy-protocol] [--config FILE]\n"
-           "                        [--metrics-token-file FILE]\n"
+           "                        [--metrics-token-file FILE] [--log-format text|json]\n"
            "  propwash-server title-data --db FILE|URI set KEY VALUE\n"
            "  propwash-server title-data --db FILE|URI list\n"
            "  propwash-server outbox --db FILE|URI list\n"

@@ -34,6 +34,8 @@ struct CommandLine {
     bool rateLimits = true;
     // A 0600 file holding the token that lets a client off loopback read /metrics; empty: none.
     std::string metricsTokenFile;
+    // Operator log lines on standard error: "[info] message" (text) or one JSON object a line (json).
+    bool jsonLog = false;
 
     std::string key;
     std::string value;

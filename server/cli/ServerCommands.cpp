@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 
 #include "server/cli/SecretFile.h"
 #include "server/core/BackendService.h"
+#include "server/core/JsonLogLine.h"
 #include "server/core/IsoTime.h"
 #include "server/core/SaveRecordStamp.h"
 #include "shared/Log.h"
@@ -111,6 +113,12 @@ int ServerCommands::Serve(const CommandLine& commandLine, std::ostream& out, std
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);  // a client that hangs up mid-answer must not end the server
 
+    if (commandLine.jsonLog) {
+        Log::SetSink([](Log::Level level, std::string_view message) {
+            const std::string line = JsonLogLine::Format(std::chrono::system_clock::now(), level, message) + "\n";
+            std::fwrite(line.data(), 1, line.size(), stderr);
+        });
+    }
     HttpApiOptions http = commandLine.http;
     std::string error;
     if (!commandLine.metricsTokenFile.empty() && !SecretFile::Read(commandLine.metricsTokenFile, http.metricsToken, error)) {

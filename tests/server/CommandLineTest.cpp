@@ -90,6 +90,9 @@ TEST(CommandLineTest, TrustedProxiesRepeatAndTakeBothFamilies) {
     EXPECT_FALSE(Parsed({"serve"}).http.proxyProtocol);
     EXPECT_EQ(Parsed({"serve", "--metrics-token-file", "/etc/propwash/metrics-token"}).metricsTokenFile,
               "/etc/propwash/metrics-token");
+    EXPECT_TRUE(Parsed({"serve", "--log-format", "json"}).jsonLog);
+    EXPECT_FALSE(Parsed({"serve", "--log-format", "text"}).jsonLog);
+    EXPECT_FALSE(Parsed({"serve"}).jsonLog);
 }
 
 TEST(CommandLineTest, RefusesWhatItCannotRun) {
@@ -119,6 +122,7 @@ TEST(CommandLineTest, RefusesWhatItCannotRun) {
         {"serve", "--trusted-proxy", "proxy.internal"},
         {"serve", "--trusted-proxy", "2001:db8::/129"},
         {"serve", "--proxy-protocol"},
+        {"serve", "--log-format", "xml"},
         {"serve", "--body-memory-mib", "0"},
         {"serve", "--body-memory-mib", "1048577"},
         {"serve", "--body-memory-mib", "18446744073709551615"},
