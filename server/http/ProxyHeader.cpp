@@ -71,7 +71,7 @@ ProxyHeader ParseBinary(std::string_view received) {
     if (version != 2 || command > 1 || kFixed + addressBytes > ProxyHeader::kMaxLength) return Invalid();
     if (received.size() < kFixed + addressBytes) return ProxyHeader{};
     const std::size_t length = kFixed + addressBytes;
-    // LOCAL: the proxy's own connection; unspecified family or not a stream: no client to name.
+    // LOCAL: the proxy's own connection; no address family or not a stream: no client to name.
     if (command == 0 || family == 0 || transport != 1)
         return ProxyHeader{ProxyHeader::State::Complete, length, std::nullopt};
     if (family == 1 && addressBytes >= 12) {
