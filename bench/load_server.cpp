@@ -4,7 +4,7 @@
 // e-mail login rates, and, on the same disk, the baseline of one SQLite transaction per save in a
 // single thread with the same durability (WAL, synchronous=FULL).
 //
-//   load_server [--players 256] [--seconds 10] [--server-cpus 0,1] [--url http://127.0.0.1:8080]
+//   load_server [--players 256] [--seconds 10] [--server-cpus 0,1] [--url http://127.0.0.1:8080 [--url ...]]
 //               [--paced-players 64] [--pace-seconds 2] [--idle-connections 10000]
 //   load_server --attacks [--server-cpus 0,1]
 //
@@ -20,6 +20,10 @@
 // on a fresh database; --server-cpus pins that process (and the baseline) to those cores, so the
 // players can run on other cores like remote machines. `taskset -c 0,1 load_server` pins everything.
 // With --url the server must run with --no-rate-limits and enough --threads for every player.
+// --url given more than once spreads the players over those nodes (player i starts on the i-th
+// modulo their number); a player whose node refuses the connection goes on with its session on
+// the next one. After the saves every player reads its record back: a save that was answered 200
+// and is not there counts as lost (exit status 1).
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -66,7 +70,7 @@ struct LoadOptions {
     double baselineSeconds = 5;
     double emailLoginSeconds = 3;
     int emailLoginClients = 8;
-    std::string url;            // empty: start our own server
+    std::vector<std::string> urls;  // empty: start our own server
     std::string serverBinary;   // empty: propwash-server next to this program
     std::string serverCpus;     // "0,1" or "0-1"; empty: wherever the system puts it
     int serverThreads = 0;      // 0: players + 16
@@ -80,7 +84,7 @@ struct LoadOptions {
 
 const char* kUsage =
     "usage: load_server [--players N] [--seconds S] [--warmup S] [--login-seconds S] [--baseline-seconds S]\n"
-    "                   [--email-seconds S] [--email-clients N] [--url URL] [--server-binary PATH]\n"
+    "                   [--email-seconds S] [--email-clients N] [--url URL]... [--server-binary PATH]\n"
     "                   [--server-cpus LIST] [--server-threads N] [--dir DIR] [--idle-connections N]\n"
     "                   [--paced-players N] [--pace-seconds S]\n"
     "       load_server --attacks [--attack-seconds S] [--server-cpus LIST] [--server-binary PATH] [--dir DIR]\n";
@@ -101,7 +105,7 @@ bool ParseOptions(int argc, char** argv, LoadOptions& options) {
         else if (option == "--baseline-seconds") options.baselineSeconds = std::stod(value);
         else if (option == "--email-seconds") options.emailLoginSeconds = std::stod(value);
         else if (option == "--email-clients") options.emailLoginClients = std::stoi(value);
-        else if (option == "--url") options.url = value;
+        else if (option == "--url") options.urls.push_back(value);
         else if (option == "--server-binary") options.serverBinary = value;
         else if (option == "--server-cpus") options.serverCpus = value;
         else if (option == "--server-threads") options.serverThreads = std::stoi(value);
@@ -351,11 +355,12 @@ struct SaveBody {
     }
 };
 
-PhaseResult GuestLogins(const LoadOptions& options, const std::string& url, std::vector<std::string>& tokens) {
+PhaseResult GuestLogins(const LoadOptions& options, const std::vector<std::string>& urls,
+                        std::vector<std::string>& tokens) {
     tokens.assign(static_cast<std::size_t>(options.players), std::string());
     const std::string run = std::to_string(getpid()) + "-" + std::to_string(Clock::now().time_since_epoch().count());
     return RunPhase("guest logins", options.players, 0.5, options.loginSeconds, [&](int player) -> Step {
-        auto client = std::shared_ptr<httplib::Client>(Connect(url));
+        auto client = std::shared_ptr<httplib::Client>(Connect(urls[static_cast<std::size_t>(player) % urls.size()]));
         auto logins = std::make_shared<int>(0);
         return [client, logins, player, run, &tokens](std::string& error) {
             const std::string device = "load-" + run + "-" + std::to_string(player) + "-" + std::to_string((*logins)++);
@@ -368,18 +373,113 @@ PhaseResult GuestLogins(const LoadOptions& options, const std::string& url, std:
     });
 }
 
-PhaseResult Saves(const LoadOptions& options, const std::string& url, const std::vector<std::string>& tokens) {
+// One player's way to the nodes: it starts on its own and moves on to the next node when the one
+// it uses refuses the connection (a node that is gone), keeping its session.
+class NodeRoute {
+public:
+    NodeRoute(const std::vector<std::string>& urls, std::size_t first) : _urls(urls), _node(first % urls.size()) {
+        _client = Connect(_urls[_node]);
+    }
+
+    std::optional<nlohmann::json> Call(const std::string& path, const std::string& body, const std::string& token,
+                                       std::string& error) {
+        for (std::size_t tried = 0; tried < _urls.size(); ++tried) {
+            bool refused = false;
+            std::optional<nlohmann::json> data = CallOnce(path, body, token, error, refused);
+            if (!refused) return data;
+            _node = (_node + 1) % _urls.size();
+            _client = Connect(_urls[_node]);
+            ++_failovers;
+        }
+        return std::nullopt;
+    }
+    int Failovers() const { return _failovers; }
+
+private:
+    std::optional<nlohmann::json> CallOnce(const std::string& path, const std::string& body, const std::string& token,
+                                           std::string& error, bool& refused) {
+        httplib::Headers headers{{"Authorization", "Bearer " + token}};
+        httplib::Result answer = _client->Post(path.c_str(), headers, body, "application/json");
+        refused = !answer && answer.error() == httplib::Error::Connection;
+        if (!answer) {
+            error = path + " on " + _urls[_node] + ": " + httplib::to_string(answer.error());
+            return std::nullopt;
+        }
+        if (answer->status != 200) {
+            error = path + ": " + std::to_string(answer->status) + " " + answer->body.substr(0, 200);
+            return std::nullopt;
+        }
+        nlohmann::json parsed = nlohmann::json::parse(answer->body, nullptr, false);
+        if (parsed.is_discarded() || !parsed.contains("data")) {
+            error = path + ": unreadable answer";
+            return std::nullopt;
+        }
+        return parsed["data"];
+    }
+
+    std::vector<std::string> _urls;
+    std::size_t _node;
+    std::unique_ptr<httplib::Client> _client;
+    int _failovers = 0;
+};
+
+// What each player had acknowledged, checked against the database after the saves.
+struct SaveLedger {
+    std::vector<std::uint64_t> acknowledged;
+    std::vector<std::uint64_t> sent;
+    std::vector<std::shared_ptr<NodeRoute>> routes;
+};
+
+PhaseResult Saves(const LoadOptions& options, const std::vector<std::string>& urls,
+                  const std::vector<std::string>& tokens, SaveLedger& ledger) {
+    const std::size_t players = static_cast<std::size_t>(options.players);
+    ledger.acknowledged.assign(players, 0);
+    ledger.sent.assign(players, 0);
+    ledger.routes.assign(players, nullptr);
     return RunPhase("saves, group commit", options.players, options.warmupSeconds, options.saveSeconds,
                     [&](int player) -> Step {
-                        auto client = std::shared_ptr<httplib::Client>(Connect(url));
+                        const std::size_t index = static_cast<std::size_t>(player);
+                        auto route = std::make_shared<NodeRoute>(urls, index);
+                        ledger.routes[index] = route;
                         auto body = std::make_shared<SaveBody>(SaveBody::Make());
-                        auto counter = std::make_shared<std::uint64_t>(0);
-                        const std::string token = tokens[static_cast<std::size_t>(player)];
-                        return [client, body, counter, token](std::string& error) {
-                            body->SetCounter(++*counter);
-                            return Call(*client, "/v1/player-data/update", body->text, token, error).has_value();
+                        const std::string token = tokens[index];
+                        std::uint64_t* acknowledged = &ledger.acknowledged[index];
+                        std::uint64_t* sent = &ledger.sent[index];
+                        return [route, body, token, acknowledged, sent](std::string& error) {
+                            body->SetCounter(++*sent);
+                            if (!route->Call("/v1/player-data/update", body->text, token, error)) return false;
+                            *acknowledged = *sent;
+                            return true;
                         };
                     });
+}
+
+// The save counter of the record the database holds for a player; nullopt when it cannot be read.
+std::optional<std::uint64_t> StoredCounter(NodeRoute& route, const std::string& token) {
+    std::string error;
+    std::optional<nlohmann::json> data = route.Call("/v1/player-data/get", "{}", token, error);
+    if (!data) return std::nullopt;
+    const nlohmann::json& entries = (*data)["entries"];
+    if (!entries.contains("Data")) return 0;
+    nlohmann::json record = nlohmann::json::parse(entries["Data"]["value"].get<std::string>(), nullptr, false);
+    if (record.is_discarded() || !record.contains("save")) return std::nullopt;
+    return std::stoull(record["save"].get<std::string>());
+}
+
+// Reads every player's record back: an acknowledged save that is not there is lost.
+bool CheckAcknowledgedSaves(const SaveLedger& ledger, const std::vector<std::string>& tokens) {
+    std::size_t lost = 0, unreadable = 0;
+    int failovers = 0;
+    for (std::size_t player = 0; player < ledger.routes.size(); ++player) {
+        if (!ledger.routes[player]) continue;
+        failovers += ledger.routes[player]->Failovers();
+        std::optional<std::uint64_t> stored = StoredCounter(*ledger.routes[player], tokens[player]);
+        if (!stored) ++unreadable;
+        else if (*stored < ledger.acknowledged[player] || *stored > ledger.sent[player]) ++lost;
+    }
+    std::printf("read back: %zu players, %zu acknowledged saves lost, %zu records unreadable, %d failovers\n",
+                ledger.routes.size(), lost, unreadable, failovers);
+    return lost == 0 && unreadable == 0;
 }
 
 // Connections that are opened and then say nothing, as idle keep-alive connections of games in a
@@ -1020,7 +1120,8 @@ int main(int argc, char** argv) {
     }
 
     ServerChild server;
-    std::string url = options.url;
+    std::vector<std::string> urls = options.urls;
+    std::string url = urls.empty() ? std::string() : urls.front();
     if (url.empty()) {
         const int threads = options.serverThreads > 0 ? options.serverThreads : options.players + 16;
         std::vector<std::string> arguments = {"serve", "--listen", "127.0.0.1:0", "--db",
@@ -1036,10 +1137,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "load_server: the server did not start\n");
             return 1;
         }
+        urls = {url};
     }
 
+    std::string nodes;
+    for (const std::string& node : urls) nodes += (nodes.empty() ? "" : " + ") + node;
     std::printf("propwash-server load: %s, %d players, %zu-byte record, server on %s (%d cores), players on %d cores\n",
-                url.c_str(), options.players, kRecordBytes,
+                nodes.c_str(), options.players, kRecordBytes,
                 options.serverCpus.empty() ? "any core" : ("CPUs " + options.serverCpus).c_str(),
                 CoresOf(options.serverCpus), CoresOf(""));
     std::printf("%-32s %9s %10s %8s %8s %7s\n", "phase", "count", "per s", "p50 ms", "p99 ms", "errors");
@@ -1047,7 +1151,7 @@ int main(int argc, char** argv) {
     RssSampler rss(server.Pid());
     if (rss.Available()) std::printf("server RSS at start: %.0f MB\n", rss.CurrentMb());
     std::vector<std::string> tokens;
-    PhaseResult logins = GuestLogins(options, url, tokens);
+    PhaseResult logins = GuestLogins(options, urls, tokens);
     PrintRow(logins);
     std::vector<std::string> pacedTokens;
     for (int player = 0; player < options.pacedPlayers; ++player) {
@@ -1066,7 +1170,8 @@ int main(int argc, char** argv) {
     HealthProbe probe(url, options.warmupSeconds);
     std::optional<PacedPlayers> paced;
     if (!pacedTokens.empty()) paced.emplace(url, pacedTokens, options.pacedSeconds);
-    PhaseResult saves = Saves(options, url, tokens);
+    SaveLedger ledger;
+    PhaseResult saves = Saves(options, urls, tokens, ledger);
     PhaseResult health = probe.Finish("GET /health during the saves", options.saveSeconds);
     PrintRow(saves);
     PrintRow(health);
@@ -1077,6 +1182,7 @@ int main(int argc, char** argv) {
         PrintRow(calls);
     }
     if (rss.Available()) std::printf("server RSS peak during the saves: %.0f MB\n", rss.TakePeakMb());
+    const bool nothingLost = CheckAcknowledgedSaves(ledger, tokens);
     idle.reset();
     PhaseResult emailLogins = EmailLogins(options, url);
     PrintRow(emailLogins);
@@ -1094,5 +1200,5 @@ int main(int argc, char** argv) {
         std::error_code ignored;
         std::filesystem::remove_all(directory, ignored);
     }
-    return saves.samples.errors == 0 && logins.samples.errors == 0 ? 0 : 1;
+    return saves.samples.errors == 0 && logins.samples.errors == 0 && nothingLost ? 0 : 1;
 }
