@@ -455,30 +455,38 @@ PhaseResult Saves(const LoadOptions& options, const std::vector<std::string>& ur
 }
 
 // The save counter of the record the database holds for a player; nullopt when it cannot be read.
-std::optional<std::uint64_t> StoredCounter(NodeRoute& route, const std::string& token) {
-    std::string error;
+std::optional<std::uint64_t> StoredCounter(NodeRoute& route, const std::string& token, std::string& error) {
     std::optional<nlohmann::json> data = route.Call("/v1/player-data/get", "{}", token, error);
     if (!data) return std::nullopt;
     const nlohmann::json& entries = (*data)["entries"];
     if (!entries.contains("Data")) return 0;
-    nlohmann::json record = nlohmann::json::parse(entries["Data"]["value"].get<std::string>(), nullptr, false);
-    if (record.is_discarded() || !record.contains("save")) return std::nullopt;
-    return std::stoull(record["save"].get<std::string>());
+    // The record is the padded text SaveBody builds; its counter is the first field.
+    const std::string record = entries["Data"]["value"].get<std::string>();
+    const std::string field = "{\"save\":\"";
+    if (record.rfind(field, 0) != 0 || record.size() < field.size() + kSequenceDigits) {
+        error = "a record without its save counter";
+        return std::nullopt;
+    }
+    return std::stoull(record.substr(field.size(), kSequenceDigits));
 }
 
 // Reads every player's record back: an acknowledged save that is not there is lost.
 bool CheckAcknowledgedSaves(const SaveLedger& ledger, const std::vector<std::string>& tokens) {
     std::size_t lost = 0, unreadable = 0;
     int failovers = 0;
+    std::string firstError;
     for (std::size_t player = 0; player < ledger.routes.size(); ++player) {
         if (!ledger.routes[player]) continue;
         failovers += ledger.routes[player]->Failovers();
-        std::optional<std::uint64_t> stored = StoredCounter(*ledger.routes[player], tokens[player]);
-        if (!stored) ++unreadable;
-        else if (*stored < ledger.acknowledged[player] || *stored > ledger.sent[player]) ++lost;
+        std::string error;
+        std::optional<std::uint64_t> stored = StoredCounter(*ledger.routes[player], tokens[player], error);
+        if (!stored) {
+            if (unreadable++ == 0) firstError = error;
+        } else if (*stored < ledger.acknowledged[player] || *stored > ledger.sent[player]) ++lost;
     }
     std::printf("read back: %zu players, %zu acknowledged saves lost, %zu records unreadable, %d failovers\n",
                 ledger.routes.size(), lost, unreadable, failovers);
+    if (!firstError.empty()) std::printf("    first unreadable: %s\n", firstError.c_str());
     return lost == 0 && unreadable == 0;
 }
 
