@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/Clock.h"
+#include "bench/support/BenchContent.h"
 #include "base/DateTime.h"
 #include "base/MainThreadQueue.h"
 #include "engine/Engine.h"
@@ -42,18 +43,7 @@ using namespace propwash;
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kPaidHangar = 1;
 
-const GameContent& Content() {
-    static const GameContent content = [] {
-        GameContent loaded;
-        std::string error;
-        if (!loaded.Load(error)) {
-            Log::Error("bench: " + error);
-            std::abort();
-        }
-        return loaded;
-    }();
-    return content;
-}
+const GameContent& Content() { return bench::ShippedContent(); }
 
 // The game from its login scene against the in-memory stand-in backend, logged in as a guest through
 // the login screen's button, with its saved state in SQLite in a temporary folder.

@@ -12,26 +12,12 @@
 #include <simdjson.h>
 #include <string>
 
+#include "bench/support/SaveBodies.h"
 #include "server/http/RequestDecoder.h"
 
 namespace {
 
 using Entries = std::map<std::string, std::string>;
-
-// The 10 KB save record of bench_server: JSON text with the quotes and numbers of the game's record.
-std::string TenKilobyteRecord() {
-    std::string record = "{";
-    for (int field = 0; record.size() < 10 * 1024 - 32; ++field) {
-        record += "\"field" + std::to_string(field) + "\":" + std::to_string(field * 1.25) + ",";
-    }
-    record += "\"end\":0}";
-    return record;
-}
-
-const std::string& UpdateBody() {
-    static const std::string body = nlohmann::json{{"data", {{"Data", TenKilobyteRecord()}}}}.dump();
-    return body;
-}
 
 // The entries through simdjson's DOM parser (it validates the whole document, UTF-8 included).
 bool DomEntries(simdjson::dom::parser& parser, const std::string& body, Entries& entries) {
@@ -68,13 +54,13 @@ bool OnDemandEntries(simdjson::ondemand::parser& parser, const std::string& body
 }
 
 void CountBytes(benchmark::State& state) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * UpdateBody().size()));
-    state.counters["body_bytes"] = static_cast<double>(UpdateBody().size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * propwash::bench::TenKilobyteUpdateBody().size()));
+    state.counters["body_bytes"] = static_cast<double>(propwash::bench::TenKilobyteUpdateBody().size());
 }
 
 void BM_OwnReader(benchmark::State& state) {
     for (auto _ : state) {
-        auto update = propwash::server::RequestDecoder::DecodePlayerDataUpdate(UpdateBody());
+        auto update = propwash::server::RequestDecoder::DecodePlayerDataUpdate(propwash::bench::TenKilobyteUpdateBody());
         if (!update.ok()) state.SkipWithError("refused");
         benchmark::DoNotOptimize(update.value->entries.size());
     }
@@ -86,7 +72,7 @@ void BM_SimdjsonDom(benchmark::State& state) {
     simdjson::dom::parser parser;
     for (auto _ : state) {
         Entries entries;
-        if (!DomEntries(parser, UpdateBody(), entries)) state.SkipWithError("refused");
+        if (!DomEntries(parser, propwash::bench::TenKilobyteUpdateBody(), entries)) state.SkipWithError("refused");
         benchmark::DoNotOptimize(entries.size());
     }
     CountBytes(state);
@@ -97,7 +83,7 @@ void BM_SimdjsonOnDemand(benchmark::State& state) {
     simdjson::ondemand::parser parser;
     for (auto _ : state) {
         Entries entries;
-        if (!OnDemandEntries(parser, UpdateBody(), entries)) state.SkipWithError("refused");
+        if (!OnDemandEntries(parser, propwash::bench::TenKilobyteUpdateBody(), entries)) state.SkipWithError("refused");
         benchmark::DoNotOptimize(entries.size());
     }
     CountBytes(state);
@@ -106,7 +92,7 @@ BENCHMARK(BM_SimdjsonOnDemand);
 
 void BM_NlohmannTree(benchmark::State& state) {
     for (auto _ : state) {
-        nlohmann::json tree = nlohmann::json::parse(UpdateBody());
+        nlohmann::json tree = nlohmann::json::parse(propwash::bench::TenKilobyteUpdateBody());
         Entries entries = tree["data"].get<Entries>();
         benchmark::DoNotOptimize(entries.size());
     }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bench/support/SaveBodies.h"
 #include "server/core/BackendService.h"
 #include "server/http/HttpApi.h"
 #include "server/storage/SqliteStorage.h"
@@ -65,16 +66,6 @@ private:
     std::unique_ptr<HttpApi> _api;
 };
 
-// A 10 KB save record: JSON text with the quotes and numbers of the game's cloud record.
-std::string TenKilobyteRecord() {
-    std::string record = "{";
-    for (int field = 0; record.size() < 10 * 1024 - 32; ++field) {
-        record += "\"field" + std::to_string(field) + "\":" + std::to_string(field * 1.25) + ",";
-    }
-    record += "\"end\":0}";
-    return record;
-}
-
 std::unique_ptr<httplib::Client> ConnectedClient(int port) {
     auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
     client->set_tcp_nodelay(true);
@@ -115,8 +106,7 @@ void RoundTrips(benchmark::State& state, const std::string& path, const std::str
 }
 
 void BM_PlayerDataUpdate10KB(benchmark::State& state) {
-    static const std::string body = nlohmann::json{{"data", {{"Data", TenKilobyteRecord()}}}}.dump();
-    RoundTrips(state, "/v1/player-data/update", body);
+    RoundTrips(state, "/v1/player-data/update", propwash::bench::TenKilobyteUpdateBody());
 }
 BENCHMARK(BM_PlayerDataUpdate10KB)->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
 

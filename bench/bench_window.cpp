@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/Clock.h"
+#include "bench/support/BenchContent.h"
 #include "base/DateTime.h"
 #include "shared/Log.h"
 #include "engine/Engine.h"
@@ -50,18 +51,7 @@ double ProcessCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-const GameContent& Content() {
-    static const GameContent content = [] {
-        GameContent loaded;
-        std::string error;
-        if (!loaded.Load(error)) {
-            Log::Error("bench: " + error);
-            std::abort();
-        }
-        return loaded;
-    }();
-    return content;
-}
+const GameContent& Content() { return bench::ShippedContent(); }
 
 void OpenScene(platform::Engine& engine, Scene scene) {
     platform::PlayerPrefs::Install(nullptr);
