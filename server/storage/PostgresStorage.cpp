@@ -18,9 +18,14 @@ using Parameters = std::vector<std::string>;
 constexpr const char* kBegin = "BEGIN";
 constexpr const char* kCommit = "COMMIT";
 constexpr const char* kRollback = "ROLLBACK";
-constexpr const char* kSavepoint = "SAVEPOINT one_write";
-constexpr const char* kReleaseSavepoint = "RELEASE SAVEPOINT one_write";
-constexpr const char* kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT one_write";
+// A batch's transaction control travels with its neighbour in one round trip: the writer waits
+// for each answer, so every trip saved counts once per write of every batch.
+constexpr const char* kBeginWithSavepoint = "BEGIN; SAVEPOINT one_write";
+constexpr const char* kKeepWrite = "RELEASE SAVEPOINT one_write";
+constexpr const char* kKeepWriteAndOpenNext = "RELEASE SAVEPOINT one_write; SAVEPOINT one_write";
+constexpr const char* kUndoWrite = "ROLLBACK TO SAVEPOINT one_write; RELEASE SAVEPOINT one_write";
+constexpr const char* kUndoWriteAndOpenNext =
+    "ROLLBACK TO SAVEPOINT one_write; RELEASE SAVEPOINT one_write; SAVEPOINT one_write";
 
 // ---- Schema migrations ----------------------------------------------------------------------
 
@@ -146,8 +151,6 @@ constexpr const char* kDeleteSurplusSessions =
     "(SELECT token_hash FROM sessions WHERE player_id = $1 ORDER BY expires_at DESC, created DESC LIMIT $2::bigint)";
 constexpr const char* kFindSessionPlayer =
     "SELECT player_id FROM sessions WHERE token_hash = $1 AND expires_at > $2::bigint";
-constexpr const char* kFindLiveSession =
-    "SELECT 1 FROM sessions WHERE token_hash = $1 AND player_id = $2 AND expires_at > $3::bigint";
 constexpr const char* kDeleteSession = "DELETE FROM sessions WHERE token_hash = $1";
 constexpr const char* kDeleteSessionsOfPlayer = "DELETE FROM sessions WHERE player_id = $1";
 
@@ -157,7 +160,12 @@ constexpr const char* kUpsertTitleData =
 
 constexpr const char* kSelectPlayerData = "SELECT name, updated_at_ms, value FROM player_data WHERE player_id = $1";
 constexpr const char* kLockAccount = "SELECT 1 FROM accounts WHERE player_id = $1 FOR UPDATE";
-constexpr const char* kSelectPlayerDataSizes = "SELECT name, value_bytes FROM player_data WHERE player_id = $1";
+// Run after the account's row is locked (a statement of its own, so its snapshot sees what
+// committed while it waited): whether the session is live, then each entry's name and size, at
+// least one row (value_bytes -1 when the player holds no entry).
+constexpr const char* kCheckSessionAndSizes =
+    "SELECT EXISTS (SELECT 1 FROM sessions WHERE token_hash = $1 AND player_id = $2 AND expires_at > $3::bigint)::int, "
+    "coalesce(d.name, ''), coalesce(d.value_bytes, -1) FROM (SELECT 1) AS one LEFT JOIN player_data d ON d.player_id = $2";
 constexpr const char* kUpsertPlayerData =
     "INSERT INTO player_data (player_id, name, updated_at_ms, value_bytes, value) "
     "VALUES ($1, $2, $3::bigint, $4::bigint, $5) "
@@ -165,13 +173,18 @@ constexpr const char* kUpsertPlayerData =
     "value_bytes = excluded.value_bytes, value = excluded.value";
 
 // The save history: the "Data" row about to be replaced is copied in the database itself.
-constexpr const char* kKeepDataVersion =
-    "INSERT INTO data_history (player_id, saved_at_ms, value) "
-    "SELECT player_id, updated_at_ms, value FROM player_data WHERE player_id = $1 AND name = 'Data'";
 constexpr const char* kSelectDataHistory =
     "SELECT id, saved_at_ms, octet_length(value) FROM data_history WHERE player_id = $1 ORDER BY saved_at_ms, id";
 constexpr const char* kSelectDataVersion = "SELECT value FROM data_history WHERE player_id = $1 AND id = $2::bigint";
-constexpr const char* kDeleteDataVersion = "DELETE FROM data_history WHERE id = $1::bigint";
+// Keeps the "Data" row about to be replaced and answers the history with it, oldest first (the row
+// just kept is not yet visible to the statement's own SELECT, so it comes through RETURNING).
+constexpr const char* kKeepDataVersionAndList =
+    "WITH kept AS (INSERT INTO data_history (player_id, saved_at_ms, value) "
+    "SELECT player_id, updated_at_ms, value FROM player_data WHERE player_id = $1 AND name = 'Data' "
+    "RETURNING id, saved_at_ms, octet_length(value)) "
+    "SELECT id, saved_at_ms, octet_length(value) FROM data_history WHERE player_id = $1 "
+    "UNION ALL SELECT * FROM kept ORDER BY 2, 1";
+constexpr const char* kDeleteDataVersions = "DELETE FROM data_history WHERE id = ANY ($1::bigint[])";
 
 constexpr const char* kDeleteExpiredTickets =
     "DELETE FROM recovery_tickets WHERE token_hash IN (SELECT token_hash FROM recovery_tickets "
@@ -233,15 +246,6 @@ StorageStatus LockCredentialGeneration(PostgresConnection& db, const std::string
     return found.Integer(0, 0) == expected ? StorageStatus::Ok : StorageStatus::NotFound;
 }
 
-// Inside a write transaction, after the account's row is locked: Ok while the player's session is
-// live at `nowMs`. A restore or reset that committed while this waited for the lock is seen here.
-StorageStatus CheckLiveSession(PostgresConnection& db, const std::string& tokenHash, const std::string& playerId,
-                               std::int64_t nowMs) {
-    PostgresResult found = db.Run(kFindLiveSession, {tokenHash, playerId, Number(nowMs / 1000)});
-    if (!found.Ok()) return StorageStatus::Failed;
-    return found.Rows() == 0 ? StorageStatus::NotFound : StorageStatus::Ok;
-}
-
 StorageStatus UpsertEntry(PostgresConnection& db, const std::string& playerId, const std::string& name,
                           const std::string& value, std::int64_t updatedAtUnixMs) {
     StorageStatus status = StatusOf(db.Run(
@@ -250,8 +254,7 @@ StorageStatus UpsertEntry(PostgresConnection& db, const std::string& playerId, c
     return status == StorageStatus::Conflict ? StorageStatus::NotFound : status;
 }
 
-std::optional<std::vector<DataVersion>> ReadDataHistory(PostgresConnection& db, const std::string& playerId) {
-    PostgresResult rows = db.Run(kSelectDataHistory, {playerId});
+std::optional<std::vector<DataVersion>> DataHistoryOf(const PostgresResult& rows) {
     if (!rows.Ok()) return std::nullopt;
     std::vector<DataVersion> versions;
     for (int row = 0; row < rows.Rows(); ++row) {
@@ -260,15 +263,24 @@ std::optional<std::vector<DataVersion>> ReadDataHistory(PostgresConnection& db, 
     return versions;
 }
 
+std::optional<std::vector<DataVersion>> ReadDataHistory(PostgresConnection& db, const std::string& playerId) {
+    return DataHistoryOf(db.Run(kSelectDataHistory, {playerId}));
+}
+
+// A PostgreSQL array literal of the ids: {1,2,3}.
+std::string IdArray(const std::vector<std::int64_t>& ids) {
+    std::string text = "{";
+    for (std::int64_t id : ids) text += (text.size() > 1 ? "," : "") + Number(id);
+    return text + "}";
+}
+
 // Keeps the "Data" entry about to be replaced and thins the history to what its age allows.
 StorageStatus KeepDataVersion(PostgresConnection& db, const std::string& playerId, std::int64_t nowMs) {
-    if (!db.Run(kKeepDataVersion, {playerId}).Ok()) return StorageStatus::Failed;
-    std::optional<std::vector<DataVersion>> versions = ReadDataHistory(db, playerId);
+    std::optional<std::vector<DataVersion>> versions = DataHistoryOf(db.Run(kKeepDataVersionAndList, {playerId}));
     if (!versions) return StorageStatus::Failed;
-    for (std::int64_t id : HistoryThinning::VersionsToDrop(*versions, nowMs)) {
-        if (!db.Run(kDeleteDataVersion, {Number(id)}).Ok()) return StorageStatus::Failed;
-    }
-    return StorageStatus::Ok;
+    std::vector<std::int64_t> dropped = HistoryThinning::VersionsToDrop(*versions, nowMs);
+    if (dropped.empty()) return StorageStatus::Ok;
+    return db.Run(kDeleteDataVersions, {IdArray(dropped)}).Ok() ? StorageStatus::Ok : StorageStatus::Failed;
 }
 
 // Inside a transaction: the bucket locked and refilled to `nowMs`.
@@ -455,14 +467,15 @@ StorageStatus PostgresStorage::UpdatePlayerData(const std::string& sessionTokenH
         PostgresResult account = db.Run(kLockAccount, {playerId});
         if (!account.Ok()) return StorageStatus::Failed;
         if (account.Rows() == 0) return StorageStatus::NotFound;
-        StorageStatus session = CheckLiveSession(db, sessionTokenHash, playerId, updatedAtUnixMs);
-        if (session != StorageStatus::Ok) return session;
-        PostgresResult sizes = db.Run(kSelectPlayerDataSizes, {playerId});
-        if (!sizes.Ok()) return StorageStatus::Failed;
+        PostgresResult held =
+            db.Run(kCheckSessionAndSizes, {sessionTokenHash, playerId, Number(updatedAtUnixMs / 1000)});
+        if (!held.Ok() || held.Rows() == 0) return StorageStatus::Failed;
+        if (held.Integer(0, 0) == 0) return StorageStatus::NotFound;
         std::size_t totalBytes = 0;
-        for (int row = 0; row < sizes.Rows(); ++row) {
-            std::string name = sizes.Text(row, 0);
-            if (entries.count(name) == 0) totalBytes += name.size() + static_cast<std::size_t>(sizes.Integer(row, 1));
+        for (int row = 0; row < held.Rows(); ++row) {
+            std::string name = held.Text(row, 1);
+            std::int64_t bytes = held.Integer(row, 2);
+            if (bytes >= 0 && entries.count(name) == 0) totalBytes += name.size() + static_cast<std::size_t>(bytes);
         }
         for (const auto& [name, value] : entries) totalBytes += name.size() + value.size();
         if (totalBytes > maxTotalBytes) return StorageStatus::TooLarge;
@@ -643,22 +656,28 @@ void PostgresStorage::CommitTogether(std::vector<PendingWrite>& batch) {
     if (!db.Alive() && !db.Reconnect()) return;
     std::stable_sort(batch.begin(), batch.end(),
                      [](const PendingWrite& a, const PendingWrite& b) { return a.lockKey < b.lockKey; });
-    if (!Control(db, kBegin)) return;
+    if (!Control(db, kBeginWithSavepoint)) {
+        Control(db, kRollback);
+        return;
+    }
     std::vector<StorageStatus> outcomes;
     std::vector<bool> deadlocked;
     outcomes.reserve(batch.size());
     bool intact = true;
-    for (PendingWrite& write : batch) {
-        intact = Control(db, kSavepoint);
-        if (!intact) break;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        PendingWrite& write = batch[i];
+        const bool last = i + 1 == batch.size();
         db.TakeDeadlock();
         StorageStatus status = (*write.work)(db);
         // A statement that failed has aborted the transaction up to the savepoint; whatever the
         // work answered, it did not happen.
         if (!db.InsideHealthyTransaction() && status == StorageStatus::Ok) status = StorageStatus::Failed;
         deadlocked.push_back(status == StorageStatus::Failed && db.TakeDeadlock());
-        intact = status == StorageStatus::Ok ? Control(db, kReleaseSavepoint)
-                                             : Control(db, kRollbackToSavepoint) && Control(db, kReleaseSavepoint);
+        if (status == StorageStatus::Ok) {
+            intact = Control(db, last ? kKeepWrite : kKeepWriteAndOpenNext);
+        } else {
+            intact = Control(db, last ? kUndoWrite : kUndoWriteAndOpenNext);
+        }
         if (!intact) break;
         outcomes.push_back(status);
     }
