@@ -108,6 +108,19 @@ CREATE TABLE data_history (
 );
 CREATE INDEX data_history_by_player ON data_history(player_id, saved_at_ms);
 )sql",
+    // 4: saves compressed with lz4 instead of pglz, which took most of a save's time in the database
+    // (the history copies each one). Rows already stored keep theirs; a server built without lz4 (or
+    // older than PostgreSQL 14) keeps pglz.
+    R"sql(
+DO $$
+BEGIN
+    EXECUTE 'ALTER TABLE player_data ALTER COLUMN value SET COMPRESSION lz4';
+    EXECUTE 'ALTER TABLE data_history ALTER COLUMN value SET COMPRESSION lz4';
+EXCEPTION WHEN feature_not_supported OR syntax_error THEN
+    NULL;
+END
+$$;
+)sql",
 };
 constexpr int kMigrationCount = static_cast<int>(std::size(kMigrations));
 static_assert(kMigrationCount == PostgresStorage::kNewestSchema);

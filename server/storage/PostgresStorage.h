@@ -24,7 +24,7 @@ namespace propwash::server {
 // Every SQL statement of this storage is in PostgresStorage.cpp, each with bound parameters.
 class PostgresStorage : public Storage {
 public:
-    static constexpr int kNewestSchema = 3;
+    static constexpr int kNewestSchema = 4;
     // Pooled connections per node besides the writer; a read waits when all of them are busy, so
     // a burst of players never takes more of the server's connection slots than this.
     static constexpr std::size_t kMaxReaders = 16;

@@ -83,6 +83,12 @@ TEST_F(PostgresStorageTest, ADatabaseOfTheFirstSchemaIsMigratedKeepingItsData) {
                               "VALUES ('p1', 'Data', 1000, 17, $1)",
                               {"saved on schema 1"})
                         .Ok());
+        // Large enough to be compressed and moved out of line under the old compression.
+        ASSERT_TRUE(connection
+                        ->Run("INSERT INTO player_data (player_id, name, updated_at_ms, value_bytes, value) "
+                              "VALUES ('p1', 'Big', 1000, 40000, repeat('0123456789', 4000))",
+                              {})
+                        .Ok());
     }
     EXPECT_EQ(Column(database.Location(), "SELECT version FROM schema_migrations ORDER BY version"),
               std::vector<std::string>{"1"});
@@ -94,11 +100,22 @@ TEST_F(PostgresStorageTest, ADatabaseOfTheFirstSchemaIsMigratedKeepingItsData) {
     EXPECT_EQ(Column(database.Location(), "SELECT version FROM schema_migrations ORDER BY version"), all);
     EXPECT_EQ(*upgraded->FindSessionPlayer("s1", 100).value, "p1");
     EXPECT_EQ(upgraded->GetPlayerData("p1").value->at("Data").value, "saved on schema 1");
+    std::string digits;
+    for (int i = 0; i < 4000; ++i) digits += "0123456789";
+    EXPECT_EQ(upgraded->GetPlayerData("p1").value->at("Big").value, digits);
     EXPECT_EQ(upgraded->TakeTokens({BucketClaim{"accounts-address:192.0.2.1", 1, 0.01}}, 0), StorageStatus::Ok);
     EXPECT_EQ(upgraded->TakeTokens({BucketClaim{"accounts-address:192.0.2.1", 1, 0.01}}, 0), StorageStatus::NotFound);
     ASSERT_EQ(upgraded->UpdatePlayerData("s1", "p1", {{"Data", "saved on the newest schema"}}, 2000, 1 << 20), StorageStatus::Ok);
     ASSERT_EQ(upgraded->ListDataHistory("p1").value->size(), 1u);
     EXPECT_EQ(upgraded->ListDataHistory("p1").value->at(0).savedAtMs, 1000);
+    // A large save under the new compression, and the history's copy of it, read back whole.
+    ASSERT_EQ(upgraded->UpdatePlayerData("s1", "p1", {{"Data", digits}}, 3000, 1 << 20), StorageStatus::Ok);
+    ASSERT_EQ(upgraded->UpdatePlayerData("s1", "p1", {{"Data", "after the large one"}}, 400000, 1 << 20), StorageStatus::Ok);
+    EXPECT_EQ(upgraded->GetPlayerData("p1").value->at("Data").value, "after the large one");
+    std::vector<DataVersion> versions = *upgraded->ListDataHistory("p1").value;
+    ASSERT_FALSE(versions.empty());
+    EXPECT_EQ(versions.back().savedAtMs, 3000);
+    EXPECT_EQ(*upgraded->GetDataVersion("p1", versions.back().id).value, digits);
 }
 
 TEST_F(PostgresStorageTest, RefusesADatabaseOfANewerSchema) {
