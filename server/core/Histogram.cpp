@@ -13,7 +13,11 @@ Histogram::Histogram(std::vector<double> upperBounds)
 void Histogram::Observe(double value) {
     const auto bucket = std::lower_bound(_upperBounds.begin(), _upperBounds.end(), value) - _upperBounds.begin();
     _counts[static_cast<std::size_t>(bucket)].fetch_add(1, std::memory_order_relaxed);
-    _sum.fetch_add(value, std::memory_order_relaxed);
+    // A compare-exchange loop rather than fetch_add: the browser build's libc++ has no floating
+    // fetch_add on atomics.
+    double sum = _sum.load(std::memory_order_relaxed);
+    while (!_sum.compare_exchange_weak(sum, sum + value, std::memory_order_relaxed)) {
+    }
 }
 
 Histogram::Reading Histogram::Read() const {
