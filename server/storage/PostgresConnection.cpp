@@ -1,5 +1,7 @@
 #include "server/storage/PostgresConnection.h"
 
+#include <poll.h>
+
 #include <libpq-fe.h>
 
 #include <utility>
@@ -69,6 +71,17 @@ const std::string* PostgresConnection::PreparedName(const char* sql) {
 }
 
 bool PostgresConnection::Alive() const { return PQstatus(_connection) == CONNECTION_OK; }
+
+bool PostgresConnection::StillConnected() {
+    while (Alive()) {
+        pollfd idle{PQsocket(_connection), POLLIN, 0};
+        if (poll(&idle, 1, 0) <= 0) return true;  // the server sent nothing while the connection sat idle
+        // Read what came (a notice, or the server's last words before it closed): the end of the
+        // stream shows on a later read.
+        if (PQconsumeInput(_connection) == 0) return false;
+    }
+    return false;
+}
 
 bool PostgresConnection::Reconnect() {
     PQreset(_connection);

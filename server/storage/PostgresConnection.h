@@ -30,6 +30,9 @@ public:
     PostgresResult Run(const char* sql, const std::vector<std::string>& parameters);
     // False once the server has gone away; Reconnect tries once to come back.
     bool Alive() const;
+    // Alive, after reading what the server sent while the connection sat idle: a server that was
+    // stopped or restarted meanwhile closed it, which only a read notices.
+    bool StillConnected();
     bool Reconnect();
     // False once an error has aborted the transaction under way, or when none is open.
     bool InsideHealthyTransaction() const;

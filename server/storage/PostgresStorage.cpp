@@ -666,7 +666,7 @@ void PostgresStorage::CommitTogether(std::vector<PendingWrite>& batch) {
         *write.status = StorageStatus::Failed;
         write.runAgain = false;
     }
-    if (!db.Alive() && !db.Reconnect()) return;
+    if (!db.StillConnected() && !db.Reconnect()) return;
     std::stable_sort(batch.begin(), batch.end(),
                      [](const PendingWrite& a, const PendingWrite& b) { return a.lockKey < b.lockKey; });
     if (!Control(db, kBeginWithSavepoint)) {
@@ -719,7 +719,7 @@ bool PostgresStorage::WithReader(const std::function<void(PostgresConnection&)>&
             ++_readersOpen;  // this caller opens one below
         }
     }
-    if (reader && !reader->Alive() && !reader->Reconnect()) reader.reset();
+    if (reader && !reader->StillConnected() && !reader->Reconnect()) reader.reset();
     if (!reader) {
         std::string error;
         reader = PostgresConnection::Open(_uri, error, _password);

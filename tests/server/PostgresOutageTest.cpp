@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/storage/PostgresStorage.h"
 #include "tests/server/PrivatePostgresCluster.h"
 #include "tests/server/ServerProcess.h"
 
@@ -104,19 +105,17 @@ httplib::Result Login(httplib::Client& client, const std::string& customId) {
                        "application/json");
 }
 
-// The save number the database holds for the player, asked until the server answers it (each
-// pooled connection that saw the outage fails its first use once).
+// The save number the database holds for the player. Asked once: a pooled connection that saw the
+// outage notices that before its next use and reconnects, so no request fails for it.
 int StoredSave(httplib::Client& client, const std::string& token) {
-    int stored = -1;
-    WaitFor([&] {
-        httplib::Result answer =
-            client.Post("/v1/player-data/get", {{"Authorization", "Bearer " + token}}, "{}", "application/json");
-        if (!answer || answer->status != 200) return false;
-        json entries = json::parse(answer->body)["data"]["entries"];
-        stored = entries.contains("Data") ? json::parse(entries["Data"]["value"].get<std::string>())["n"].get<int>() : 0;
-        return true;
-    });
-    return stored;
+    httplib::Result answer =
+        client.Post("/v1/player-data/get", {{"Authorization", "Bearer " + token}}, "{}", "application/json");
+    EXPECT_TRUE(answer);
+    if (!answer) return -1;
+    EXPECT_EQ(answer->status, 200) << answer->body;
+    if (answer->status != 200) return -1;
+    json entries = json::parse(answer->body)["data"]["entries"];
+    return entries.contains("Data") ? json::parse(entries["Data"]["value"].get<std::string>())["n"].get<int>() : 0;
 }
 
 bool AllPlayers(const std::vector<std::unique_ptr<SavingPlayer>>& players,
@@ -125,6 +124,27 @@ bool AllPlayers(const std::vector<std::unique_ptr<SavingPlayer>>& players,
         if (!condition(*player)) return false;
     }
     return true;
+}
+
+// A reader that sat idle in the pool through a restart of the database still reports itself
+// connected; its first use after the restart must not be the one that finds out.
+TEST(PostgresOutageTest, AConnectionIdleThroughARestartIsNotHandedOutDead) {
+    PrivatePostgresCluster cluster;
+    std::string reason;
+    if (!cluster.Running(reason)) GTEST_SKIP() << reason;
+    std::string error;
+    std::unique_ptr<PostgresStorage> storage = PostgresStorage::Open(cluster.Uri(), error);
+    ASSERT_NE(storage, nullptr) << error;
+    ASSERT_EQ(storage->SetTitleData("Version", "25"), StorageStatus::Ok);
+    ASSERT_TRUE(storage->GetTitleData().ok());  // leaves one reader idle in the pool
+
+    ASSERT_TRUE(cluster.Down());
+    ASSERT_TRUE(cluster.Up());
+
+    StorageResult<std::map<std::string, std::string>> read = storage->GetTitleData();
+    ASSERT_TRUE(read.ok()) << "the first read after the restart";
+    EXPECT_EQ(read.value->at("Version"), "25");
+    EXPECT_EQ(storage->SetTitleData("Version", "26"), StorageStatus::Ok) << "the first write after the restart";
 }
 
 TEST(PostgresOutageTest, SavesAnswerUnavailableWhileTheDatabaseIsDownAndLandAgainOnceItIsBack) {
