@@ -302,16 +302,8 @@ std::unique_ptr<httplib::Client> Connect(const std::string& url) {
     return client;
 }
 
-// Posts a JSON body; the answer's "data" object when it is 200, nullopt (and `error`) otherwise.
-std::optional<nlohmann::json> Call(httplib::Client& client, const std::string& path, const std::string& body,
-                                   const std::string& token, std::string& error) {
-    httplib::Headers headers;
-    if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-    httplib::Result answer = client.Post(path.c_str(), headers, body, "application/json");
-    if (!answer) {
-        error = path + ": " + httplib::to_string(answer.error());
-        return std::nullopt;
-    }
+// The "data" object of an answer that came, when it is 200; nullopt (and `error`) otherwise.
+std::optional<nlohmann::json> AnswerData(const httplib::Result& answer, const std::string& path, std::string& error) {
     if (answer->status != 200) {
         error = path + ": " + std::to_string(answer->status) + " " + answer->body.substr(0, 200);
         return std::nullopt;
@@ -322,6 +314,19 @@ std::optional<nlohmann::json> Call(httplib::Client& client, const std::string& p
         return std::nullopt;
     }
     return parsed["data"];
+}
+
+// Posts a JSON body; the answer's "data" object when it is 200, nullopt (and `error`) otherwise.
+std::optional<nlohmann::json> Call(httplib::Client& client, const std::string& path, const std::string& body,
+                                   const std::string& token, std::string& error) {
+    httplib::Headers headers;
+    if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+    httplib::Result answer = client.Post(path.c_str(), headers, body, "application/json");
+    if (!answer) {
+        error = path + ": " + httplib::to_string(answer.error());
+        return std::nullopt;
+    }
+    return AnswerData(answer, path, error);
 }
 
 std::string GuestLoginBody(const std::string& deviceId) {
@@ -405,16 +410,7 @@ private:
             error = path + " on " + _urls[_node] + ": " + httplib::to_string(answer.error());
             return std::nullopt;
         }
-        if (answer->status != 200) {
-            error = path + ": " + std::to_string(answer->status) + " " + answer->body.substr(0, 200);
-            return std::nullopt;
-        }
-        nlohmann::json parsed = nlohmann::json::parse(answer->body, nullptr, false);
-        if (parsed.is_discarded() || !parsed.contains("data")) {
-            error = path + ": unreadable answer";
-            return std::nullopt;
-        }
-        return parsed["data"];
+        return AnswerData(answer, path, error);
     }
 
     std::vector<std::string> _urls;
