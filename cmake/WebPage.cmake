@@ -1,7 +1,7 @@
 # The page: index.html (web/shell.html) with index.js, index.wasm and index.data (content and fonts).
 set(PW_WEB_FONTS /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 add_executable(propwash app/web/main.cpp)
-target_link_libraries(propwash PRIVATE propwash_scenes)
+target_link_libraries(propwash PRIVATE propwash_scenes propwash_online_embedded)
 set_target_properties(propwash PROPERTIES OUTPUT_NAME index SUFFIX ".html")
 set(pw_web_link
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sENVIRONMENT=web -sMINIFY_HTML=0
