@@ -80,10 +80,10 @@ public:
 
 private:
     std::string SizeError(std::size_t found) const {
-        const std::string expected = _format.maxEntries == std::numeric_limits<std::size_t>::max()
-                                         ? "at least " + std::to_string(_format.minEntries)
-                                         : std::to_string(_format.minEntries) + " to " +
-                                               std::to_string(_format.maxEntries);
+        const std::string expected =
+            _format.maxEntries == std::numeric_limits<std::size_t>::max()
+                ? "at least " + std::to_string(_format.minEntries)
+                : std::to_string(_format.minEntries) + " to " + std::to_string(_format.maxEntries);
         return "expected " + expected + " " + _format.key + ", found " + std::to_string(found);
     }
 

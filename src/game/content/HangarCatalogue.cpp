@@ -166,7 +166,9 @@ const CatalogueList<HangarSpec>& HangarList() {
 
 }  // namespace
 
-bool HangarCatalogue::LoadFromFile(const std::string& path) { return HangarList().LoadFromFile(path, _hangars, _error); }
+bool HangarCatalogue::LoadFromFile(const std::string& path) {
+    return HangarList().LoadFromFile(path, _hangars, _error);
+}
 
 bool HangarCatalogue::LoadFromText(std::string_view jsonText) {
     return HangarList().LoadFromText(jsonText, _hangars, _error);
