@@ -347,6 +347,11 @@ bool ParseAdmin(const std::string& command, ArgumentCursor& cursor, CommandLine&
         parsed.playerId = words[1];
         return true;
     }
+    if (command == "account" && words.size() == 2 && (words[0] == "delete" || words[0] == "export")) {
+        parsed.command = words[0] == "delete" ? CommandLine::Command::AccountDelete : CommandLine::Command::AccountExport;
+        parsed.playerId = words[1];
+        return true;
+    }
     error = "unknown " + command + " command";
     return false;
 }
@@ -367,7 +372,8 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
     }
     const std::string command = cursor.Next();
     if (command == "serve") return ParseServe(cursor, parsed, error);
-    if (command == "title-data" || command == "outbox" || command == "history") return ParseAdmin(command, cursor, parsed, error);
+    if (command == "title-data" || command == "outbox" || command == "history" ||
+        command == "account") return ParseAdmin(command, cursor, parsed, error);
     if (command == "help") {
         parsed.command = Command::Help;
         return true;
@@ -393,6 +399,8 @@ const char* CommandLine::Usage() {
            "  propwash-server outbox --db FILE|URI delete ID\n"
            "  propwash-server history --db FILE|URI list PLAYER-ID\n"
            "  propwash-server history --db FILE|URI restore PLAYER-ID VERSION\n"
+           "  propwash-server account --db FILE|URI delete PLAYER-ID|EMAIL\n"
+           "  propwash-server account --db FILE|URI export PLAYER-ID|EMAIL\n"
            "  (every admin command takes --config FILE instead of --db: the serve file's db and db-password)\n"
            "Defaults: --listen 127.0.0.1:8080 --db propwash.db --title-id 7A1F3, Argon2id m=19 MiB t=2.\n";
 }

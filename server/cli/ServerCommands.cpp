@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "server/cli/SecretFile.h"
+#include "server/core/AccountExport.h"
 #include "server/core/BackendService.h"
+#include "server/core/EmailAddress.h"
 #include "server/core/JsonLogLine.h"
 #include "server/core/IsoTime.h"
 #include "server/core/SaveRecordStamp.h"
@@ -79,6 +81,16 @@ void StopOnSignal(HttpApi& api, const std::atomic<bool>& finished) {
     }
 }
 
+// The account an operator names by player id or by e-mail (any letter case).
+StorageResult<AccountRecord> FindNamedAccount(Storage& storage, const std::string& name) {
+    if (name.find('@') != std::string::npos) {
+        std::optional<EmailAddress> address = EmailAddress::Parse(name);
+        if (!address) return StorageResult<AccountRecord>::Status(StorageStatus::NotFound);
+        return storage.FindAccountByEmail(address->Normalized());
+    }
+    return storage.FindAccountByPlayerId(name);
+}
+
 ServiceConfig ConfigFor(const CommandLine& commandLine, const std::string& boundUrl) {
     ServiceConfig config;
     config.titleId = commandLine.titleId;
@@ -102,6 +114,8 @@ int ServerCommands::Run(const CommandLine& commandLine, std::ostream& out, std::
         case CommandLine::Command::OutboxDelete: return OutboxDelete(commandLine, out, err);
         case CommandLine::Command::HistoryList: return HistoryList(commandLine, out, err);
         case CommandLine::Command::HistoryRestore: return HistoryRestore(commandLine, out, err);
+        case CommandLine::Command::AccountDelete: return AccountDelete(commandLine, out, err);
+        case CommandLine::Command::AccountExport: return AccountExport(commandLine, out, err);
         case CommandLine::Command::Help: out << CommandLine::Usage(); return 0;
     }
     return 2;
@@ -270,6 +284,42 @@ int ServerCommands::HistoryRestore(const CommandLine& commandLine, std::ostream&
     }
     out << "restored version " << version << " of player " << playerId << " as the save of "
         << SaveRecordStamp::LocalDateText(now) << "; the player's sessions are ended\n";
+    return 0;
+}
+
+int ServerCommands::AccountDelete(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<Storage> storage = OpenExistingStorage(commandLine, err);
+    if (!storage) return 1;
+    StorageResult<AccountRecord> account = FindNamedAccount(*storage, commandLine.playerId);
+    StorageStatus status = account.ok() ? storage->DeleteAccount(account.value->playerId) : account.status;
+    if (status == StorageStatus::NotFound) {
+        err << "propwash-server: no account " << commandLine.playerId << "\n";
+        return 1;
+    }
+    if (status != StorageStatus::Ok) {
+        err << "propwash-server: could not delete account " << commandLine.playerId << "; nothing changed\n";
+        return 1;
+    }
+    out << "deleted player " << account.value->playerId
+        << " with its saves, history, sessions, device credentials and queued mail\n";
+    return 0;
+}
+
+int ServerCommands::AccountExport(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<Storage> storage = OpenExistingStorage(commandLine, err);
+    if (!storage) return 1;
+    StorageResult<AccountRecord> account = FindNamedAccount(*storage, commandLine.playerId);
+    StorageResult<nlohmann::json> exported = account.ok() ? AccountExport::Build(*storage, account.value->playerId)
+                                                          : StorageResult<nlohmann::json>::Status(account.status);
+    if (exported.status == StorageStatus::NotFound) {
+        err << "propwash-server: no account " << commandLine.playerId << "\n";
+        return 1;
+    }
+    if (!exported.ok()) {
+        err << "propwash-server: could not read account " << commandLine.playerId << "\n";
+        return 1;
+    }
+    out << exported.value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return 0;
 }
 
