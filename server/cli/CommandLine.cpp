@@ -8,6 +8,7 @@
 #include "server/cli/ArgumentCursor.h"
 #include "server/cli/ServeConfigFile.h"
 #include "server/http/IpRange.h"
+#include "server/mail/MailMessage.h"
 #include "server/storage/StorageOpener.h"
 
 namespace propwash::server {
@@ -75,6 +76,55 @@ bool IsTitleId(const std::string& text) {
            });
 }
 
+bool HoldsLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+bool ParseSmtpOption(const std::string& option, const std::string& value, CommandLine& parsed, std::string& error) {
+    SmtpSettings& smtp = parsed.smtp;
+    if (option == "--smtp-url") {
+        if (value.rfind("smtps://", 0) != 0 && value.rfind("smtp://", 0) != 0) {
+            error = "--smtp-url takes smtps://HOST[:PORT] (TLS) or smtp://HOST[:PORT] (STARTTLS, required)";
+        } else if (value.find('@') != std::string::npos || HoldsLineBreak(value)) {
+            error = "--smtp-url takes no login: give --smtp-user and --smtp-password-file";
+        }
+        smtp.url = value;
+    } else if (option == "--smtp-from" || option == "--smtp-reply-to") {
+        if (!MailMessage::EnvelopeAddress(value)) error = option + " takes an address: a@b.example or \"Name <a@b.example>\"";
+        (option == "--smtp-from" ? smtp.from : smtp.replyTo) = value;
+    } else if (option == "--smtp-user") {
+        if (value.empty() || HoldsLineBreak(value)) error = "--smtp-user takes a user name";
+        smtp.user = value;
+    } else if (option == "--smtp-password-file") {
+        parsed.smtpPasswordFile = value;
+    } else if (option == "--smtp-ca-file") {
+        smtp.caFile = value;
+    } else if (option == "--smtp-retry-seconds") {
+        std::int64_t seconds = 0;
+        if (!ParseNumber(value, seconds) || seconds <= 0) error = "--smtp-retry-seconds takes seconds";
+        smtp.firstRetry = std::chrono::seconds(seconds);
+    } else {
+        error = "unknown option " + option;
+    }
+    return error.empty();
+}
+
+// SMTP settings that only make sense together.
+bool CheckSmtp(const CommandLine& parsed, std::string& error) {
+    const SmtpSettings& smtp = parsed.smtp;
+    const bool anySetting = !smtp.from.empty() || !smtp.replyTo.empty() || !smtp.user.empty() ||
+                            !smtp.caFile.empty() || !parsed.smtpPasswordFile.empty() || !smtp.password.empty();
+    if (!smtp.Enabled()) {
+        if (anySetting) error = "the --smtp-... settings need --smtp-url";
+        return !anySetting;
+    }
+    if (smtp.from.empty()) error = "--smtp-url needs --smtp-from, the address the mail comes from";
+    const bool havePassword = !parsed.smtpPasswordFile.empty() || !smtp.password.empty();
+    if (!parsed.smtpPasswordFile.empty() && !smtp.password.empty()) {
+        error = "give the SMTP password once: --smtp-password-file or the config file's smtp-password";
+    }
+    if (havePassword != !smtp.user.empty()) error = "--smtp-user and its password (--smtp-password-file) go together";
+    return error.empty();
+}
+
 bool ParseServeOption(const std::string& option, ArgumentCursor& cursor, CommandLine& parsed, std::string& error) {
     std::string value;
     if (!cursor.TakeValue(option, value, error)) return false;
@@ -125,6 +175,8 @@ bool ParseServeOption(const std::string& option, ArgumentCursor& cursor, Command
         if (!ParseNumber(value, parsed.http.keepAliveTimeoutSeconds) || parsed.http.keepAliveTimeoutSeconds == 0) {
             error = "--keep-alive-seconds takes seconds";
         }
+    } else if (option.rfind("--smtp-", 0) == 0) {
+        return ParseSmtpOption(option, value, parsed, error);
     } else if (option == "--argon2-ops") {
         if (!ParseNumber(value, parsed.passwordHashCost.opsLimit)) error = "--argon2-ops takes a count";
     } else if (option == "--argon2-mem-kib") {
@@ -174,7 +226,7 @@ bool CheckServe(const CommandLine& parsed, std::string& error) {
         error = "db-password in the config file is for a PostgreSQL --db only";
         return false;
     }
-    return true;
+    return CheckSmtp(parsed, error);
 }
 
 // Parses `words` as one option of the config file would stand alone; `consumedAll` tells whether
@@ -224,9 +276,13 @@ bool EntryWords(const std::string& path, const ServeConfigFile::Entry& entry, st
 // The arguments the config file stands for, leaving out every option the command line gives
 // itself: a flag overrides the file (a repeatable one replaces the file's whole list).
 bool ConfigFileWords(const std::string& path, const std::vector<std::string>& commandWords,
-                     std::vector<std::string>& words, std::string& databasePassword, std::string& error) {
+                     std::vector<std::string>& words, std::string& databasePassword, std::string& smtpPassword,
+                     std::string& error) {
     std::vector<ServeConfigFile::Entry> entries;
-    if (!ServeConfigFile::Load(path, entries, databasePassword, error)) return false;
+    ServeConfigFile::Secrets secrets;
+    if (!ServeConfigFile::Load(path, entries, secrets, error)) return false;
+    databasePassword = secrets.databasePassword;
+    smtpPassword = secrets.smtpPassword;
     for (const ServeConfigFile::Entry& entry : entries) {
         std::vector<std::string> entryWords;
         if (!EntryWords(path, entry, entryWords, error)) return false;
@@ -261,7 +317,8 @@ bool ParseServe(ArgumentCursor& cursor, CommandLine& parsed, std::string& error)
     std::string configPath;
     if (!SplitConfigOption(cursor, commandWords, configPath, error)) return false;
     std::vector<std::string> words;
-    if (!configPath.empty() && !ConfigFileWords(configPath, commandWords, words, parsed.databasePassword, error)) {
+    if (!configPath.empty() &&
+        !ConfigFileWords(configPath, commandWords, words, parsed.databasePassword, parsed.smtp.password, error)) {
         return false;
     }
     words.insert(words.end(), commandWords.begin(), commandWords.end());
@@ -393,6 +450,9 @@ const char* CommandLine::Usage() {
            "                        [--no-rate-limits] [--cors-origin ORIGIN]\n"
            "                        [--trusted-proxy CIDR]... [--proxy-protocol] [--config FILE]\n"
            "                        [--metrics-token-file FILE] [--log-format text|json]\n"
+           "                        [--smtp-url URL --smtp-from ADDRESS [--smtp-reply-to ADDRESS]\n"
+           "                         [--smtp-user NAME --smtp-password-file FILE] [--smtp-ca-file FILE]\n"
+           "                         [--smtp-retry-seconds N]]\n"
            "  propwash-server title-data --db FILE|URI set KEY VALUE\n"
            "  propwash-server title-data --db FILE|URI list\n"
            "  propwash-server outbox --db FILE|URI list\n"

@@ -6,6 +6,7 @@
 
 #include "server/core/PasswordHashCost.h"
 #include "server/http/HttpApiOptions.h"
+#include "server/mail/SmtpSettings.h"
 
 namespace propwash::server {
 
@@ -38,6 +39,10 @@ struct CommandLine {
     std::string metricsTokenFile;
     // Operator log lines on standard error: "[info] message" (text) or one JSON object a line (json).
     bool jsonLog = false;
+    // The server's own delivery of the outbox (off without --smtp-url). Its password comes from
+    // `smtpPasswordFile` (read when serving) or the config file's smtp-password, never the command line.
+    SmtpSettings smtp;
+    std::string smtpPasswordFile;
 
     std::string key;
     std::string value;

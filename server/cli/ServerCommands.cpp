@@ -20,6 +20,8 @@
 #include "shared/Log.h"
 #include "server/core/Utf8.h"
 #include "server/http/HttpApi.h"
+#include "server/mail/MailDelivery.h"
+#include "server/mail/SmtpTransport.h"
 #include "server/storage/StorageOpener.h"
 
 namespace propwash::server {
@@ -52,6 +54,20 @@ bool OutboxHolds(Storage& storage, std::int64_t id) {
         if (message.id == id) return true;
     }
     return false;
+}
+
+// What the server's own SMTP delivery did with a mail; a mail it has not tried (and every mail when
+// an outside relay sends them) shows nothing more than the relay's fields.
+void AddDeliveryState(const OutboxMessage& message, nlohmann::json& line) {
+    if (message.attempts == 0 && message.sentAtUnixMs == 0 && !message.givenUp) return;
+    line["state"] = message.sentAtUnixMs != 0 ? "sent" : message.givenUp ? "failed" : "retrying";
+    line["attempts"] = message.attempts;
+    if (message.sentAtUnixMs != 0) {
+        line["sentAt"] = IsoTime::FromUnixMilliseconds(message.sentAtUnixMs);
+    } else if (!message.givenUp) {
+        line["nextAttemptAt"] = IsoTime::FromUnixMilliseconds(message.nextAttemptAtUnixMs);
+    }
+    if (!message.lastError.empty()) line["lastError"] = message.lastError;
 }
 
 bool IsLoopback(const std::string& host) {
@@ -89,6 +105,14 @@ StorageResult<AccountRecord> FindNamedAccount(Storage& storage, const std::strin
         return storage.FindAccountByEmail(address->Normalized());
     }
     return storage.FindAccountByPlayerId(name);
+}
+
+MailDelivery::Timing DeliveryTiming(const SmtpSettings& smtp, const ServiceConfig& config) {
+    MailDelivery::Timing timing;
+    timing.firstRetry = smtp.firstRetry;
+    timing.longestRetry = std::max<std::chrono::milliseconds>(smtp.longestRetry, smtp.firstRetry);
+    timing.giveUpAfter = config.recoveryTokenLifetime;  // the link in a recovery mail is dead by then
+    return timing;
 }
 
 ServiceConfig ConfigFor(const CommandLine& commandLine, const std::string& boundUrl) {
@@ -139,8 +163,14 @@ int ServerCommands::Serve(const CommandLine& commandLine, std::ostream& out, std
         err << "propwash-server: " << error << "\n";
         return 1;
     }
+    SmtpSettings smtp = commandLine.smtp;
+    if (!commandLine.smtpPasswordFile.empty() && !SecretFile::Read(commandLine.smtpPasswordFile, smtp.password, error, 1)) {
+        err << "propwash-server: " << error << "\n";
+        return 1;
+    }
     std::unique_ptr<Storage> storage = OpenStorage(commandLine, err);
     if (!storage) return 1;
+    Storage& store = *storage;  // owned by the service below, which outlives the mail delivery
     Log::Info("storage: " + StorageOpener::Describe(commandLine.databasePath));
     HttpApi api(http);
     if (!api.Bind(error)) {
@@ -154,6 +184,17 @@ int ServerCommands::Serve(const CommandLine& commandLine, std::ostream& out, std
         Log::Warning("rate limits are off (--no-rate-limits): for load runs only, never for players");
     }
     BackendService service(std::move(storage), ConfigFor(commandLine, api.BaseUrl()));
+    std::unique_ptr<SmtpTransport> transport;
+    std::unique_ptr<MailDelivery> delivery;
+    if (smtp.Enabled()) {
+        transport = std::make_unique<SmtpTransport>(smtp);
+        delivery = std::make_unique<MailDelivery>(store, *transport, MailMessage::Addresses{smtp.from, smtp.replyTo, ""},
+                                                  DeliveryTiming(smtp, service.Config()));
+        delivery->Start();
+        Log::Info("mail: the outbox is sent through " + smtp.url);
+    } else {
+        Log::Info("mail: the outbox waits for a relay (outbox list / delete); no --smtp-url");
+    }
 
     out << api.BaseUrl() << std::endl;
     std::atomic<bool> finished{false};
@@ -162,6 +203,7 @@ int ServerCommands::Serve(const CommandLine& commandLine, std::ostream& out, std
     finished = true;
     signalWatcher.join();
     service.FinishQueuedWork();  // recovery mails already answered for
+    if (delivery) delivery->Stop();  // after the send under way; what is left goes at the next start
     if (!served) {
         err << "propwash-server: the server stopped unexpectedly\n";
         return 1;
@@ -212,6 +254,7 @@ int ServerCommands::OutboxList(const CommandLine& commandLine, std::ostream& out
                                {"to", message.recipient},
                                {"subject", message.subject},
                                {"body", message.body}};
+        AddDeliveryState(message, line);
         out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     }
     return 0;
