@@ -295,6 +295,10 @@ ApiResponse ApiRoutes::Busy() {
 
 ApiResponse ApiRoutes::Malformed() { return ErrorResponse(ServiceError::InvalidRequest("malformed HTTP request")); }
 
+ApiResponse ApiRoutes::MissingHost() {
+    return ErrorResponse(ServiceError::InvalidRequest("an HTTP/1.1 request carries one Host header"));
+}
+
 ApiResponse ApiRoutes::InternalError() { return ErrorResponse(ServiceError::InternalError()); }
 
 }  // namespace propwash::server
