@@ -109,6 +109,7 @@ bool ParseSmtpOption(const std::string& option, const std::string& value, Comman
 
 // SMTP settings that only make sense together.
 bool CheckSmtp(const CommandLine& parsed, std::string& error) {
+    std::string reason;
     const SmtpSettings& smtp = parsed.smtp;
     const bool anySetting = !smtp.from.empty() || !smtp.replyTo.empty() || !smtp.user.empty() ||
                             !smtp.caFile.empty() || !parsed.smtpPasswordFile.empty() || !smtp.password.empty();
@@ -116,13 +117,14 @@ bool CheckSmtp(const CommandLine& parsed, std::string& error) {
         if (anySetting) error = "the --smtp-... settings need --smtp-url";
         return !anySetting;
     }
-    if (smtp.from.empty()) error = "--smtp-url needs --smtp-from, the address the mail comes from";
+    if (smtp.from.empty()) reason = "--smtp-url needs --smtp-from, the address the mail comes from";
     const bool havePassword = !parsed.smtpPasswordFile.empty() || !smtp.password.empty();
     if (!parsed.smtpPasswordFile.empty() && !smtp.password.empty()) {
-        error = "give the SMTP password once: --smtp-password-file or the config file's smtp-password";
+        reason = "give the SMTP password once: --smtp-password-file or the config file's smtp-password";
     }
-    if (havePassword != !smtp.user.empty()) error = "--smtp-user and its password (--smtp-password-file) go together";
-    return error.empty();
+    if (havePassword != !smtp.user.empty()) reason = "--smtp-user and its password (--smtp-password-file) go together";
+    if (!reason.empty()) error = reason;
+    return reason.empty();
 }
 
 bool ParseServeOption(const std::string& option, ArgumentCursor& cursor, CommandLine& parsed, std::string& error) {
