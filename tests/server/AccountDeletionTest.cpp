@@ -94,6 +94,14 @@ TEST_P(AccountDeletionTest, DeletesEverythingOfTheAccountAndTheEmailRegistersAne
     Outcome<SessionInfo> secondDevice = bed.Service().LoginWithEmail(kPhone, "gone@mail.ru", "пароль123");
     ASSERT_TRUE(secondDevice.ok());
 
+    // What the player takes away first is what the deletion then removes.
+    Outcome<json> exported = bed.Service().ExportAccount(player.sessionToken);
+    ASSERT_TRUE(exported.ok());
+    auto before = OperatorStore(bed);
+    EXPECT_EQ((*exported.value)["entries"].size(), before->GetPlayerData(player.playerId).value->size());
+    EXPECT_EQ((*exported.value)["history"].size(), before->ListDataHistory(player.playerId).value->size());
+    EXPECT_EQ((*exported.value)["entries"]["Data"]["value"], R"({"money":2})");
+
     ASSERT_TRUE(bed.Service().DeleteAccount(kPhone, player.sessionToken, "пароль123").ok());
 
     for (const std::string& token : {player.sessionToken, secondDevice.value->sessionToken}) {
