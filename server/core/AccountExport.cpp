@@ -9,7 +9,8 @@ using nlohmann::json;
 
 template <class T>
 StorageResult<json> Failed(const StorageResult<T>& result) {
-    return StorageResult<json>::Status(result.status == StorageStatus::NotFound ? StorageStatus::Failed : result.status);
+    return StorageResult<json>::Status(result.status == StorageStatus::NotFound ? StorageStatus::Failed
+                                                                                : result.status);
 }
 
 json AccountJson(const AccountRecord& account) {

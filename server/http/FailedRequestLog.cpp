@@ -20,7 +20,7 @@ std::string Summary(const std::string& address, std::size_t suppressed) {
 }  // namespace
 
 FailedRequestLog::FailedRequestLog(std::function<Clock::time_point()> now)
-    : _now(std::move(now)), _writer([this] { WriteSummariesWhenTheirSecondEnds(); }) {}
+        : _now(std::move(now)), _writer([this] { WriteSummariesWhenTheirSecondEnds(); }) {}
 
 FailedRequestLog::~FailedRequestLog() {
     {

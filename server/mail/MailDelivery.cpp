@@ -17,7 +17,11 @@ std::string DomainOf(const std::string& address) {
 
 MailDelivery::MailDelivery(Storage& storage, MailTransport& transport, MailMessage::Addresses sender, Timing timing,
                            Clock clock)
-    : _storage(storage), _transport(transport), _sender(std::move(sender)), _timing(timing), _clock(std::move(clock)) {}
+        : _storage(storage),
+          _transport(transport),
+          _sender(std::move(sender)),
+          _timing(timing),
+          _clock(std::move(clock)) {}
 
 MailDelivery::~MailDelivery() { Stop(); }
 

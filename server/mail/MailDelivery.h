@@ -29,8 +29,9 @@ public:
         std::chrono::milliseconds pollEvery = std::chrono::seconds(1);
     };
 
-    MailDelivery(Storage& storage, MailTransport& transport, MailMessage::Addresses sender, Timing timing,
-                 Clock clock = [] { return std::chrono::system_clock::now(); });
+    MailDelivery(
+        Storage& storage, MailTransport& transport, MailMessage::Addresses sender, Timing timing,
+        Clock clock = [] { return std::chrono::system_clock::now(); });
     ~MailDelivery();
     MailDelivery(const MailDelivery&) = delete;
     MailDelivery& operator=(const MailDelivery&) = delete;

@@ -81,12 +81,13 @@ std::string ParagraphHtml(const std::vector<std::string>& lines) {
             continue;
         }
         flushText();
-        html += std::string("<p style=\"margin:8px 0 24px;text-align:center\"><a href=\"") + escaped +
-                "\" style=\"display:inline-block;padding:12px 24px;border-radius:8px;background:" +
-                GameColours::kButton + ";color:" + GameColours::kButtonText +
-                ";font-weight:bold;text-decoration:none\">Задать новый пароль</a></p>\n"
-                "<p style=\"margin:0 0 16px;font-size:13px;color:" + GameColours::kMuted +
-                ";word-break:break-all\">" + escaped + "</p>\n";
+        html +=
+            std::string("<p style=\"margin:8px 0 24px;text-align:center\"><a href=\"") + escaped +
+            "\" style=\"display:inline-block;padding:12px 24px;border-radius:8px;background:" + GameColours::kButton +
+            ";color:" + GameColours::kButtonText +
+            ";font-weight:bold;text-decoration:none\">Задать новый пароль</a></p>\n"
+            "<p style=\"margin:0 0 16px;font-size:13px;color:" +
+            GameColours::kMuted + ";word-break:break-all\">" + escaped + "</p>\n";
     }
     flushText();
     return html;
@@ -97,14 +98,21 @@ std::string ParagraphHtml(const std::vector<std::string>& lines) {
 std::string MailMessage::Html(const std::string& subject, const std::string& text) {
     std::string content;
     for (const std::vector<std::string>& paragraph : Paragraphs(text)) content += ParagraphHtml(paragraph);
-    return std::string("<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                       "<title>") + RecoveryPage::Escape(subject) + "</title></head>\n"
-           "<body style=\"margin:0;padding:0;background:" + GameColours::kDeepSky + "\">\n"
+    return std::string(
+               "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
+               "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+               "<title>") +
+           RecoveryPage::Escape(subject) +
+           "</title></head>\n"
+           "<body style=\"margin:0;padding:0;background:" +
+           GameColours::kDeepSky +
+           "\">\n"
            "<div style=\"max-width:32em;margin:0 auto;padding:24px 16px;font-family:sans-serif;font-size:16px\">\n"
-           "<div style=\"background:" + GameColours::kSky + ";border-radius:12px;padding:24px\">\n"
-           "<h1 style=\"margin:0 0 16px;font-size:22px;color:" + GameColours::kTitle + "\">Propwash</h1>\n" +
-           content + "</div>\n</div>\n</body></html>\n";
+           "<div style=\"background:" +
+           GameColours::kSky +
+           ";border-radius:12px;padding:24px\">\n"
+           "<h1 style=\"margin:0 0 16px;font-size:22px;color:" +
+           GameColours::kTitle + "\">Propwash</h1>\n" + content + "</div>\n</div>\n</body></html>\n";
 }
 
 std::optional<std::string> MailMessage::EnvelopeAddress(const std::string& headerText) {

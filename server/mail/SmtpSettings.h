@@ -18,7 +18,7 @@ struct SmtpSettings {
     // PEM certificates to trust instead of the system's (a relay with its own CA or a self-signed
     // certificate); the relay's name is checked against its certificate either way.
     std::string caFile;
-    std::chrono::seconds firstRetry{30};      // doubling after each failure
+    std::chrono::seconds firstRetry{30};  // doubling after each failure
     std::chrono::seconds longestRetry{15 * 60};
     std::chrono::seconds sendTimeout{60};
 

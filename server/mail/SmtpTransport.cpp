@@ -49,7 +49,8 @@ std::optional<std::string> SmtpTransport::Send(const std::string& envelopeRecipi
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) return "cannot start libcurl";
     const std::string from = "<" + _envelopeFrom + ">";
-    std::unique_ptr<curl_slist, ListDeleter> recipients(curl_slist_append(nullptr, ("<" + envelopeRecipient + ">").c_str()));
+    std::unique_ptr<curl_slist, ListDeleter> recipients(
+        curl_slist_append(nullptr, ("<" + envelopeRecipient + ">").c_str()));
     Upload upload{message};
     char reason[CURL_ERROR_SIZE] = "";
     CURL* handle = curl.get();

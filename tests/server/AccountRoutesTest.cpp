@@ -14,9 +14,9 @@ namespace propwash::server {
 namespace {
 
 using nlohmann::json;
+using propwash::testing::TemporaryDirectory;
 using testing::ManualClock;
 using testing::ServiceTestBed;
-using propwash::testing::TemporaryDirectory;
 
 // The routes of device credentials, log-out, deletion and export as the game calls them over HTTP.
 class AccountRoutesTest : public ::testing::Test {
@@ -68,7 +68,8 @@ TEST_F(AccountRoutesTest, ALoginAnswersADeviceCredentialThatLogsInUntilALogOutFo
     const std::string credential = session.value("deviceCredential", "");
     EXPECT_EQ(credential.size(), 64u);
     // The fields that were there stay as they were.
-    for (const char* field : {"sessionToken", "playerId", "newlyCreated", "expiresAt"}) EXPECT_TRUE(session.contains(field));
+    for (const char* field : {"sessionToken", "playerId", "newlyCreated", "expiresAt"})
+        EXPECT_TRUE(session.contains(field));
     Reply guest = Post("/v1/login/custom-id", json{{"customId", "device-1"}, {"createAccount", true}});
     EXPECT_FALSE(guest.body["data"].contains("deviceCredential"));
 

@@ -43,7 +43,8 @@ MailDelivery::Timing FastTiming() {
 }
 
 OutboxMessage Mail(std::int64_t createdAtMs, const std::string& to = "pilot@mail.ru") {
-    return OutboxMessage{0, createdAtMs, to, "Propwash: восстановление пароля", "Откройте ссылку:\nhttps://x.test/recover?token=ab\n"};
+    return OutboxMessage{0, createdAtMs, to, "Propwash: восстановление пароля",
+                         "Откройте ссылку:\nhttps://x.test/recover?token=ab\n"};
 }
 
 class MailDeliveryTest : public testing::BothStorages {
@@ -144,8 +145,8 @@ std::string Decoded(const std::string& base64) {
     std::string compact = std::regex_replace(base64, std::regex("\r\n"), "");
     std::string bytes(compact.size(), '\0');
     std::size_t length = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), compact.data(),
-                          compact.size(), nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), compact.data(), compact.size(),
+                          nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
         return "<not base64>";
     }
     return bytes.substr(0, length);
@@ -153,14 +154,16 @@ std::string Decoded(const std::string& base64) {
 
 TEST(MailMessageTest, CarriesTheTextAsItIsAndAnHtmlPartWithTheLinkAsAButton) {
     const std::string text = "Здравствуйте!\n\nОткройте ссылку:\nhttps://game.test/recover?token=ab&x=<1>\n";
-    const std::string message = MailMessage::Compose({"Propwash <noreply@game.test>", "", "pilot@mail.ru"},
-                                                     "Propwash: восстановление пароля", text,
-                                                     ServiceTestBed::Start(), "<1@game.test>");
+    const std::string message =
+        MailMessage::Compose({"Propwash <noreply@game.test>", "", "pilot@mail.ru"}, "Propwash: восстановление пароля",
+                             text, ServiceTestBed::Start(), "<1@game.test>");
     EXPECT_EQ(message.rfind("From: Propwash <noreply@game.test>\r\nTo: pilot@mail.ru\r\nSubject: =?UTF-8?B?", 0), 0u);
     EXPECT_EQ(message.find("Reply-To"), std::string::npos);
     EXPECT_NE(message.find("Date: Wed, 23 Dec 2026 03:48:28 +0000\r\n"), std::string::npos);
     std::smatch parts;
-    const std::regex part("Content-Type: text/(plain|html); charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n([A-Za-z0-9+/=\r\n]+)--");
+    const std::regex part(
+        "Content-Type: text/(plain|html); charset=utf-8\r\nContent-Transfer-Encoding: "
+        "base64\r\n\r\n([A-Za-z0-9+/=\r\n]+)--");
     std::map<std::string, std::string> bodies;
     for (auto it = std::sregex_iterator(message.begin(), message.end(), part); it != std::sregex_iterator(); ++it) {
         bodies[(*it)[1]] = Decoded((*it)[2]);

@@ -16,9 +16,9 @@ namespace propwash::server {
 namespace {
 
 using nlohmann::json;
+using propwash::testing::TemporaryDirectory;
 using testing::ServerProcess;
 using testing::SmtpSink;
-using propwash::testing::TemporaryDirectory;
 
 constexpr const char* kEmail = "pilot@mail.ru";
 constexpr const char* kOldPassword = "старый-пароль1";
@@ -47,11 +47,27 @@ protected:
 
     std::vector<std::string> ServeArguments(bool implicitTls, bool trustSink) {
         std::vector<std::string> arguments = {
-            "serve", "--listen", "127.0.0.1:0", "--db", _directory.File("mail.db"), "--argon2-ops", "1",
-            "--argon2-mem-kib", "8", "--smtp-url",
+            "serve",
+            "--listen",
+            "127.0.0.1:0",
+            "--db",
+            _directory.File("mail.db"),
+            "--argon2-ops",
+            "1",
+            "--argon2-mem-kib",
+            "8",
+            "--smtp-url",
             std::string(implicitTls ? "smtps" : "smtp") + "://127.0.0.1:" + std::to_string(_sink->Port()),
-            "--smtp-from", "Propwash <noreply@propwash.test>", "--smtp-reply-to", "support@propwash.test",
-            "--smtp-user", "propwash", "--smtp-password-file", _passwordFile, "--smtp-retry-seconds", "1"};
+            "--smtp-from",
+            "Propwash <noreply@propwash.test>",
+            "--smtp-reply-to",
+            "support@propwash.test",
+            "--smtp-user",
+            "propwash",
+            "--smtp-password-file",
+            _passwordFile,
+            "--smtp-retry-seconds",
+            "1"};
         if (trustSink) {
             arguments.push_back("--smtp-ca-file");
             arguments.push_back(_sink->CertificateFile());
@@ -80,7 +96,8 @@ protected:
     void AskForRecovery() { Post("/v1/recovery/send", {{"email", kEmail}, {"titleId", "7A1F3"}}); }
 
     std::vector<json> Outbox() {
-        ServerProcess::Finished listed = ServerProcess::RunToEnd({"outbox", "--db", _directory.File("mail.db"), "list"});
+        ServerProcess::Finished listed =
+            ServerProcess::RunToEnd({"outbox", "--db", _directory.File("mail.db"), "list"});
         std::vector<json> lines;
         std::istringstream text(listed.output);
         for (std::string line; std::getline(text, line);) lines.push_back(json::parse(line, nullptr, false));
@@ -149,8 +166,8 @@ TEST_F(SmtpDeliveryTest, ARecoveryMailArrivesItsLinkSetsTheNewPasswordAndTheOldD
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("name=\"password\""), std::string::npos);
     const std::string token = target.substr(target.find('=') + 1);
-    httplib::Result done = _client->Post("/recover", httplib::Params{{"token", token}, {"password", kNewPassword},
-                                                                      {"confirm", kNewPassword}});
+    httplib::Result done = _client->Post(
+        "/recover", httplib::Params{{"token", token}, {"password", kNewPassword}, {"confirm", kNewPassword}});
     ASSERT_TRUE(done);
     EXPECT_EQ(done->status, 200) << done->body;
 

@@ -37,11 +37,14 @@ std::string FirstLine(int fd) {
 }  // namespace
 
 SmtpSink::SmtpSink(const std::string& directory, Options options)
-    : _directory(directory), _options(std::move(options)), _certificate(directory + "/sink-cert.pem"),
-      _key(directory + "/sink-key.pem") {
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost "
-                                "-addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout '" + _key +
-                                "' -out '" + _certificate + "' >/dev/null 2>&1";
+        : _directory(directory),
+          _options(std::move(options)),
+          _certificate(directory + "/sink-cert.pem"),
+          _key(directory + "/sink-key.pem") {
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost "
+        "-addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout '" +
+        _key + "' -out '" + _certificate + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) == 0) Spawn(0);
 }
 
@@ -50,9 +53,12 @@ SmtpSink::~SmtpSink() { Stop(); }
 bool SmtpSink::Spawn(int port) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return false;
-    std::vector<std::string> words = {"python3", std::string(PROPWASH_TESTS_DIR) + "/server/smtp_sink.py",
-                                      "--dir", _directory, "--cert", _certificate, "--key", _key,
-                                      "--port", std::to_string(port), "--user", _options.user,
+    std::vector<std::string> words = {"python3",    std::string(PROPWASH_TESTS_DIR) + "/server/smtp_sink.py",
+                                      "--dir",      _directory,
+                                      "--cert",     _certificate,
+                                      "--key",      _key,
+                                      "--port",     std::to_string(port),
+                                      "--user",     _options.user,
                                       "--password", _options.password};
     if (_options.implicitTls) words.push_back("--implicit-tls");
     if (_options.noTls) words.push_back("--no-tls");
