@@ -1,8 +1,39 @@
-# The page: index.html (web/shell.html) with index.js, index.wasm and index.data (content and fonts).
-set(PW_WEB_FONTS /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+# The page. The game links into index.html (web/shell.html) with index.js, index.wasm and index.data
+# (the content and the fonts); web/tools/publish.mjs then makes the folder to serve, page/: those
+# files under content-hashed names, precompressed, with the icons, the manifest and the service worker.
+
+# --- the fonts, cut down to the characters the game can show --------------------------------------
+# Russian and Latin letters, digits, punctuation and signs, plus every character the game's sources
+# and content carry. A character outside them shows the font's .notdef box (its outline is kept).
+set(PW_WEB_FONTS DejaVuSans DejaVuSans-Bold)
+set(PW_WEB_FONT_SOURCE_DIR /usr/share/fonts/truetype/dejavu)
+set(PW_WEB_FONT_UNICODES
+  "U+0020-007E,U+00A0-00FF,U+0400-04FF,U+2010-205E,U+20A0-20BF,U+2116,U+2190-2199,U+2212,U+221E,U+25A0-25FF")
+find_program(PW_PYFTSUBSET pyftsubset REQUIRED)
+file(GLOB_RECURSE pw_text_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h
+  ${CMAKE_SOURCE_DIR}/data/*.json ${CMAKE_SOURCE_DIR}/app/*.cpp)
+list(TRANSFORM pw_text_sources PREPEND "--text-file=" OUTPUT_VARIABLE pw_text_options)
+set(pw_font_dir ${CMAKE_BINARY_DIR}/fonts)
+set(pw_subset_fonts)
+foreach(font IN LISTS PW_WEB_FONTS)
+  set(subset ${pw_font_dir}/${font}.ttf)
+  # SDL_ttf without HarfBuzz reads glyphs and hinting only: the layout tables go.
+  add_custom_command(OUTPUT ${subset}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${pw_font_dir}
+    COMMAND ${PW_PYFTSUBSET} ${PW_WEB_FONT_SOURCE_DIR}/${font}.ttf --output-file=${subset}
+      --unicodes=${PW_WEB_FONT_UNICODES} ${pw_text_options} --notdef-outline --layout-features=
+      --drop-tables+=GDEF,GPOS,GSUB,MATH
+    DEPENDS ${PW_WEB_FONT_SOURCE_DIR}/${font}.ttf ${pw_text_sources}
+    COMMENT "Cutting ${font} down to the game's characters" VERBATIM)
+  list(APPEND pw_subset_fonts ${subset})
+endforeach()
+add_custom_target(propwash_web_fonts DEPENDS ${pw_subset_fonts})
+
+# --- the game -------------------------------------------------------------------------------------
 add_executable(propwash app/web/main.cpp)
 target_link_libraries(propwash PRIVATE propwash_scenes propwash_online_embedded)
 set_target_properties(propwash PROPERTIES OUTPUT_NAME index SUFFIX ".html")
+add_dependencies(propwash propwash_web_fonts)
 set(pw_web_link
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sENVIRONMENT=web -sMINIFY_HTML=0
   -sEXPORTED_FUNCTIONS=_main,_propwash_dump,_propwash_button_point,_propwash_prefs,_propwash_flush_store,_propwash_autopilot,_malloc,_free
@@ -10,10 +41,37 @@ set(pw_web_link
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=propwash_sdl_helpers "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library.js"
   "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html" "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data")
-# SHELL: keeps CMake from merging the repeated option.
+# The cut fonts stand where the game looks for DejaVu. SHELL: keeps CMake from merging the option.
 foreach(font IN LISTS PW_WEB_FONTS)
-  list(APPEND pw_web_link "SHELL:--preload-file ${font}@${font}")
+  list(APPEND pw_web_link "SHELL:--preload-file ${pw_font_dir}/${font}.ttf@${PW_WEB_FONT_SOURCE_DIR}/${font}.ttf")
 endforeach()
 target_link_options(propwash PRIVATE ${pw_web_link})
 set_property(TARGET propwash APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_SOURCE_DIR}/web/shell.html ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/library.js)
+  ${CMAKE_SOURCE_DIR}/web/shell.html ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/library.js
+  ${pw_subset_fonts})
+
+# --- the icons, painted by the game's own art under node ------------------------------------------
+add_executable(propwash-icons app/web/icons.cpp)
+target_link_libraries(propwash-icons PRIVATE propwash_game_art)
+target_link_options(propwash-icons PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB -sEXIT_RUNTIME=1)
+set(pw_icon_dir ${CMAKE_BINARY_DIR}/icons)
+set(pw_icons icon-48.png icon-192.png icon-512.png icon-maskable-512.png apple-touch-icon.png)
+list(TRANSFORM pw_icons PREPEND ${pw_icon_dir}/ OUTPUT_VARIABLE pw_icon_files)
+find_program(PW_NODE NAMES node nodejs REQUIRED)
+# Debian's emscripten output fetches its wasm with fetch() where node has one; node reads files.
+add_custom_command(OUTPUT ${pw_icon_files}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${pw_icon_dir}
+  COMMAND ${PW_NODE} --no-experimental-fetch $<TARGET_FILE:propwash-icons> ${CMAKE_SOURCE_DIR}/data/planes.json ${pw_icon_dir}
+  DEPENDS propwash-icons ${CMAKE_SOURCE_DIR}/data/planes.json
+  COMMENT "Painting the page's icons" VERBATIM)
+
+# --- the folder to serve --------------------------------------------------------------------------
+set(pw_page_dir ${CMAKE_BINARY_DIR}/page)
+add_custom_command(OUTPUT ${pw_page_dir}/index.html
+  COMMAND ${PW_NODE} ${CMAKE_SOURCE_DIR}/web/tools/publish.mjs --built ${CMAKE_BINARY_DIR}
+    --icons ${pw_icon_dir} --service-worker ${CMAKE_SOURCE_DIR}/web/service-worker.js --out ${pw_page_dir}
+  DEPENDS propwash $<TARGET_FILE:propwash> ${pw_icon_files} ${CMAKE_SOURCE_DIR}/web/tools/publish.mjs
+    ${CMAKE_SOURCE_DIR}/web/service-worker.js
+  COMMENT "Publishing the page into ${pw_page_dir}" VERBATIM)
+add_custom_target(propwash_page ALL DEPENDS ${pw_page_dir}/index.html)
