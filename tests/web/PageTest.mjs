@@ -191,6 +191,125 @@ async function playSoftwareCanvas(puppeteer, url, gpuUrl) {
   }
 }
 
+// --- the installed page: headers, manifest, service worker, offline start -------------------------
+
+// The published page's versioned files, as its index.html names them.
+async function publishedFiles(origin) {
+  const html = await (await fetch(`${origin}/`)).text();
+  const files = JSON.parse(/var propwashFiles = (\{.*?\});<\/script>/.exec(html)[1]);
+  const linked = [...html.matchAll(/href="([^"]+)"/g)].map((m) => m[1]);
+  return { scripts: Object.values(files).map((f) => f.url), linked };
+}
+
+// Hashed names are cached for a year and never revalidated; the page and the worker are revalidated
+// (ETag, 304 while unchanged); the precompressed files go out as the browser asks.
+async function checkServedHeaders(origin) {
+  const { scripts, linked } = await publishedFiles(origin);
+  assert.equal(scripts.length, 3);
+  for (const name of [...scripts, ...linked]) {
+    assert.match(name, /\.[0-9a-f]{12}\.[a-z]+$/, `${name} carries its content's hash`);
+    const response = await fetch(`${origin}/${name}`, { headers: { 'Accept-Encoding': 'br, gzip' } });
+    await response.arrayBuffer();
+    assert.equal(response.status, 200, name);
+    assert.equal(response.headers.get('cache-control'), 'public, max-age=31536000, immutable', name);
+  }
+  const wasm = scripts.find((name) => name.endsWith('.wasm'));
+  for (const [accept, expected] of [['br, gzip', 'br'], ['gzip', 'gzip'], ['identity', null]]) {
+    const response = await fetch(`${origin}/${wasm}`, { headers: { 'Accept-Encoding': accept } });
+    await response.arrayBuffer();
+    assert.equal(response.headers.get('content-encoding'), expected, `wasm for Accept-Encoding: ${accept}`);
+    assert.equal(response.headers.get('content-type'), 'application/wasm');
+  }
+  for (const path of ['/', '/index.html', '/sw.js']) {
+    const first = await fetch(`${origin}${path}`);
+    await first.arrayBuffer();
+    assert.equal(first.headers.get('cache-control'), 'no-cache', path);
+    const etag = first.headers.get('etag');
+    assert.ok(etag, `${path} has an ETag`);
+    const again = await fetch(`${origin}${path}`, { headers: { 'If-None-Match': etag } });
+    assert.equal(again.status, 304, `${path} unchanged is 304`);
+  }
+  return scripts;
+}
+
+async function checkInstallable(page) {
+  const cdp = await page.createCDPSession();
+  const manifest = await cdp.send('Page.getAppManifest');
+  assert.deepEqual(manifest.errors, [], `manifest errors: ${JSON.stringify(manifest.errors)}`);
+  const parsed = JSON.parse(manifest.data);
+  assert.equal(parsed.display, 'fullscreen');
+  assert.equal(parsed.orientation, 'landscape');
+  const sizes = parsed.icons.map((icon) => `${icon.sizes} ${icon.purpose}`);
+  for (const wanted of ['192x192 any', '512x512 any', '512x512 maskable']) assert.ok(sizes.includes(wanted), `icon ${wanted}`);
+  for (const icon of parsed.icons) {
+    const size = await page.evaluate(async (src) => {
+      const bitmap = await createImageBitmap(await (await fetch(src)).blob());
+      return `${bitmap.width}x${bitmap.height}`;
+    }, icon.src);
+    assert.equal(size, icon.sizes, `${icon.src} is the size the manifest says`);
+  }
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, [], `installability errors: ${JSON.stringify(installabilityErrors)}`);
+}
+
+// The worker controls the page and keeps exactly the build's files and index.html: a backend call
+// and a recovery page asked for through it are not kept.
+async function checkServiceWorker(page, origin, scripts) {
+  await page.waitForFunction(async () => (await navigator.serviceWorker.ready).active?.state === 'activated'
+    && navigator.serviceWorker.controller !== null, { timeout: 15000, polling: 100 });
+  const kept = await page.evaluate(async () => {
+    await fetch('/v1/health').catch(() => {});
+    await fetch('/recover?token=secret').catch(() => {});
+    const urls = [];
+    for (const name of await caches.keys()) {
+      for (const request of await (await caches.open(name)).keys()) urls.push(new URL(request.url).pathname);
+    }
+    return urls;
+  });
+  for (const name of scripts) assert.ok(kept.includes(`/${name}`), `${name} kept for offline play`);
+  assert.ok(kept.includes('/index.html'), 'index.html kept');
+  assert.ok(kept.every((path) => /^\/(index\.html|[^/]+\.[0-9a-f]{12}\.[a-z]+)$/.test(path)), `only versioned files kept: ${kept}`);
+}
+
+async function playInstalledPage(puppeteer) {
+  const { server, origin } = await serveBuild(buildDir);
+  const browser = await launchBrowser(puppeteer);
+  let serverOpen = true;
+  const stopServer = () => {
+    if (!serverOpen) return;
+    serverOpen = false;
+    server.closeAllConnections?.();
+    server.close();
+  };
+  try {
+    const scripts = await step('installed page: hashed files cached for good, index.html and sw.js revalidated',
+      () => checkServedHeaders(origin));
+    const { page, problems } = await step('installed page: the page loads and shows the login scene', async () => {
+      const opened = await openPhonePage(browser, `${origin}/?seed=4`);
+      await waitFor(opened.page, (d) => d.scene === 0, 'the login scene');
+      return opened;
+    });
+    await step('installed page: Chromium finds the manifest and reports no installability errors', () => checkInstallable(page));
+    await step('installed page: the service worker controls the page and keeps only the versioned files',
+      () => checkServiceWorker(page, origin, scripts));
+    await step('installed page: with the server gone, a reload reaches the login scene', async () => {
+      stopServer();
+      assert.equal(await fetch(`${origin}/`).then(() => 'reached', () => 'unreachable'), 'unreachable');
+      await page.reload();
+      await waitReady(page);
+      await waitFor(page, (d) => d.scene === 0 && d.buttons.some((b) => b.handler === 'OnPlayAsGuestButtonClicked'),
+        'the login scene offline');
+    });
+    // The static server answers the two probes of the backend's paths with 404, as it should.
+    const probes = problems.filter((p) => /status of 404/.test(p));
+    assert.equal(probes.length, 2, `the two probes, no other missing file: ${problems}`);
+    assert.deepEqual(problems.filter((p) => !/ScriptProcessorNode|status of 404/.test(p)), [], 'no page errors');
+  } finally {
+    await browser.close();
+    stopServer();
+  }
+}
+
 async function freePort() {
   const probe = createServer();
   await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
@@ -230,6 +349,7 @@ async function main() {
   try {
     await playAsPhone(puppeteer, `${origin}/?seed=4`, 'embedded backend: ');
     await playSoftwareCanvas(puppeteer, `${origin}/?seed=4&renderer=software`, `${origin}/?seed=4&renderer=gpu`);
+    await playInstalledPage(puppeteer);
     const binary = process.env.PROPWASH_SERVER_BINARY;
     if (binary && existsSync(binary)) {
       const backend = await startBackend(binary, origin);
