@@ -2,32 +2,14 @@
 # (the content and the fonts); web/tools/publish.mjs then makes the folder to serve, page/: those
 # files under content-hashed names, precompressed, with the icons, the manifest and the service worker.
 
-# --- the fonts, cut down to the characters the game can show --------------------------------------
-# Russian and Latin letters, digits, punctuation and signs, plus every character the game's sources
-# and content carry. A character outside them shows the font's .notdef box (its outline is kept).
-set(PW_WEB_FONTS DejaVuSans DejaVuSans-Bold)
-set(PW_WEB_FONT_SOURCE_DIR /usr/share/fonts/truetype/dejavu)
-set(PW_WEB_FONT_UNICODES
-  "U+0020-007E,U+00A0-00FF,U+0400-04FF,U+2010-205E,U+20A0-20BF,U+2116,U+2190-2199,U+2212,U+221E,U+25A0-25FF")
-find_program(PW_PYFTSUBSET pyftsubset REQUIRED)
-file(GLOB_RECURSE pw_text_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h
-  ${CMAKE_SOURCE_DIR}/data/*.json ${CMAKE_SOURCE_DIR}/app/*.cpp)
-list(TRANSFORM pw_text_sources PREPEND "--text-file=" OUTPUT_VARIABLE pw_text_options)
+# --- the fonts, cut down to the characters the game can show -------------------------------------
+include(cmake/FontSubset.cmake)
 set(pw_font_dir ${CMAKE_BINARY_DIR}/fonts)
+pw_subset_fonts(${pw_font_dir} propwash_web_fonts)
 set(pw_subset_fonts)
 foreach(font IN LISTS PW_WEB_FONTS)
-  set(subset ${pw_font_dir}/${font}.ttf)
-  # SDL_ttf without HarfBuzz reads glyphs and hinting only: the layout tables go.
-  add_custom_command(OUTPUT ${subset}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${pw_font_dir}
-    COMMAND ${PW_PYFTSUBSET} ${PW_WEB_FONT_SOURCE_DIR}/${font}.ttf --output-file=${subset}
-      --unicodes=${PW_WEB_FONT_UNICODES} ${pw_text_options} --notdef-outline --layout-features=
-      --drop-tables+=GDEF,GPOS,GSUB,MATH
-    DEPENDS ${PW_WEB_FONT_SOURCE_DIR}/${font}.ttf ${pw_text_sources}
-    COMMENT "Cutting ${font} down to the game's characters" VERBATIM)
-  list(APPEND pw_subset_fonts ${subset})
+  list(APPEND pw_subset_fonts ${pw_font_dir}/${font}.ttf)
 endforeach()
-add_custom_target(propwash_web_fonts DEPENDS ${pw_subset_fonts})
 
 # --- the game -------------------------------------------------------------------------------------
 add_executable(propwash app/web/main.cpp)
