@@ -22,8 +22,9 @@ set(pw_web_link
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString -lidbfs.js
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=propwash_sdl_helpers "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library.js"
   "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html" "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data")
-# The cut fonts stand where the game looks for DejaVu. SHELL: keeps CMake from merging the option.
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data" "SHELL:--exclude-file *.md")
+# The content without its notes for editors; the cut fonts stand where the game looks for DejaVu.
+# SHELL: keeps CMake from merging the repeated option.
 foreach(font IN LISTS PW_WEB_FONTS)
   list(APPEND pw_web_link "SHELL:--preload-file ${pw_font_dir}/${font}.ttf@${PW_WEB_FONT_SOURCE_DIR}/${font}.ttf")
 endforeach()

@@ -2,17 +2,20 @@
 // pixel ratio of 2. The login scene's guest button, Play, a flight flown with touches to its result
 // panel, the menu with the new coins, and a reload that keeps the coins and the plane's experience;
 // with the embedded backend, then against propwash-server on loopback (CORS for the page's origin,
-// the browser's HTTP); and the login with the game's own software canvas presenting the frames.
+// the browser's HTTP); the login with the game's own software canvas presenting the frames; and the
+// page as an installed app: its served headers, manifest and service worker, an offline reload,
+// and a new build taken on the next visit.
 // Every check reads the page's dump (the headless driver's JSON), never pixels.
 //   PROPWASH_SERVER_BINARY=build/propwash-server node tests/web/PageTest.mjs BUILD_WEB_DIR
 // (scripts/test-web runs it)
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { loadPuppeteer, launchBrowser, serveBuild, waitReady, dump, label, waitFor, tapButton } from './Page.mjs';
+import { startServer } from '../../web/tools/serve.mjs';
 
 const buildDir = process.argv[2] || 'build-web';
 const MONEY = 'Canvas/TopBar/MoneyText';
@@ -271,6 +274,22 @@ async function checkServiceWorker(page, origin, scripts) {
   assert.ok(kept.every((path) => /^\/(index\.html|[^/]+\.[0-9a-f]{12}\.[a-z]+)$/.test(path)), `only versioned files kept: ${kept}`);
 }
 
+// A copy of the page as the next build would publish it: another index.html and another worker
+// (their precompressed forms gone with the change), the same versioned files.
+function nextBuild(dir) {
+  const copy = mkdtempSync(join(tmpdir(), 'propwash-next-build-'));
+  cpSync(dir, copy, { recursive: true });
+  for (const name of ['index.html.br', 'index.html.gz', 'sw.js.br', 'sw.js.gz']) rmSync(join(copy, name));
+  const index = join(copy, 'index.html');
+  writeFileSync(index, readFileSync(index, 'utf8').replace('<head>', '<head>\n<meta name="propwash-build" content="next">'));
+  const version = 'nextbuild000';
+  const worker = join(copy, 'sw.js');
+  const source = readFileSync(worker, 'utf8');
+  assert.match(source, /const PROPWASH_VERSION = "[0-9a-f]{12}";/);
+  writeFileSync(worker, source.replace(/const PROPWASH_VERSION = "[0-9a-f]{12}";/, `const PROPWASH_VERSION = "${version}";`));
+  return { dir: copy, version };
+}
+
 async function playInstalledPage(puppeteer) {
   const { server, origin } = await serveBuild(buildDir);
   const browser = await launchBrowser(puppeteer);
@@ -299,6 +318,23 @@ async function playInstalledPage(puppeteer) {
       await waitReady(page);
       await waitFor(page, (d) => d.scene === 0 && d.buttons.some((b) => b.handler === 'OnPlayAsGuestButtonClicked'),
         'the login scene offline');
+    });
+    await step('installed page: the next visit after a new build takes the new version', async () => {
+      const next = nextBuild(buildDir);
+      const revived = await startServer({ dir: next.dir, host: '127.0.0.1', port: Number(new URL(origin).port) });
+      try {
+        await page.reload();
+        await waitReady(page);
+        assert.equal(await page.evaluate(() => document.querySelector('meta[name="propwash-build"]')?.content), 'next');
+        await page.waitForFunction(async (name) => {
+          const names = await caches.keys();
+          return names.length === 1 && names[0] === name;
+        }, { timeout: 15000, polling: 100 }, `propwash-${next.version}`);
+      } finally {
+        revived.closeAllConnections?.();
+        revived.close();
+        rmSync(next.dir, { recursive: true, force: true });
+      }
     });
     // The static server answers the two probes of the backend's paths with 404, as it should.
     const probes = problems.filter((p) => /status of 404/.test(p));
