@@ -290,6 +290,39 @@ function nextBuild(dir) {
   return { dir: copy, version };
 }
 
+// On a slow link the loading screen counts the bytes as they arrive, up to all of them.
+async function checkProgressBar(browser, origin) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({ width: 800, height: 450, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await page.evaluateOnNewDocument(() => {
+      window.progressSeen = [];
+      const sample = () => {
+        const bytes = document.getElementById('bytes');
+        const bar = document.querySelector('#progress div');
+        if (bytes && bar) window.progressSeen.push({ text: bytes.textContent, width: bar.style.width });
+        if (!window.propwashIsReady) setTimeout(sample, 20);
+      };
+      sample();
+    });
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 50, downloadThroughput: 4e6 / 8, uploadThroughput: 1e6 / 8 });
+    await page.goto(`${origin}/?seed=4`);
+    await waitReady(page, 60000);
+    const seen = await page.evaluate(() => window.progressSeen);
+    const texts = [...new Set(seen.map((s) => s.text).filter((t) => t))];
+    assert.ok(texts.length >= 5, `the count moved: ${texts.join(' | ')}`);
+    const last = /^(\d+,\d) из (\d+,\d) МБ$/.exec(texts.at(-1));
+    assert.ok(last && last[1] === last[2], `all bytes counted at the end: ${texts.at(-1)}`);
+    const widths = seen.map((s) => parseFloat(s.width)).filter((w) => !Number.isNaN(w));
+    assert.ok(widths.every((w, i) => i === 0 || w >= widths[i - 1]), 'the bar never goes back');
+    assert.equal(widths.at(-1), 100);
+  } finally {
+    await context.close();
+  }
+}
+
 async function playInstalledPage(puppeteer) {
   const { server, origin } = await serveBuild(buildDir);
   const browser = await launchBrowser(puppeteer);
@@ -303,6 +336,7 @@ async function playInstalledPage(puppeteer) {
   try {
     const scripts = await step('installed page: hashed files cached for good, index.html and sw.js revalidated',
       () => checkServedHeaders(origin));
+    await step('installed page: a slow link shows the bytes received on a growing bar', () => checkProgressBar(browser, origin));
     const { page, problems } = await step('installed page: the page loads and shows the login scene', async () => {
       const opened = await openPhonePage(browser, `${origin}/?seed=4`);
       await waitFor(opened.page, (d) => d.scene === 0, 'the login scene');
