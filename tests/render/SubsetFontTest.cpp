@@ -35,7 +35,8 @@ Surface Render(TTF_Font* font, const char* utf8) {
 int InkBetween(const SDL_Surface& surface, int from, int to) {
     int ink = 0;
     for (int y = 0; y < surface.h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) + y * surface.pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) + y * surface.pitch);
         for (int x = from; x < to && x < surface.w; ++x) ink += (row[x] >> 24) >= 128 ? 1 : 0;
     }
     return ink;
@@ -50,14 +51,16 @@ TEST(SubsetFontTest, KeepsTheGameCharactersAndDrawsABoxForAnyOther) {
         for (Uint32 kept : {U'Ж', U'ё', U'W', U'7', U'«', U'—', U'…', U'№', U'▲', U'▼', U'×', U'°'}) {
             EXPECT_NE(TTF_GlyphIsProvided32(font, kept), 0) << "U+" << std::hex << kept;
         }
-        for (Uint32 cut : {U'漢', U'ש', U'α'}) EXPECT_EQ(TTF_GlyphIsProvided32(font, cut), 0) << "U+" << std::hex << cut;
+        for (Uint32 cut : {U'漢', U'ש', U'α'})
+            EXPECT_EQ(TTF_GlyphIsProvided32(font, cut), 0) << "U+" << std::hex << cut;
 
         Surface known = Render(font, "Ж");
         Surface mixed = Render(font, "Ж漢");
         ASSERT_TRUE(known && mixed) << TTF_GetError();
         ASSERT_GT(mixed->w, known->w) << "the missing character takes room";
         EXPECT_GT(InkBetween(*mixed, known->w, mixed->w), 20) << "and shows the .notdef box there";
-        EXPECT_GT(cache.Width("Ж漢Ж", TextRunStyle{32, bold, false, {}}), cache.Width("ЖЖ", TextRunStyle{32, bold, false, {}}));
+        EXPECT_GT(cache.Width("Ж漢Ж", TextRunStyle{32, bold, false, {}}),
+                  cache.Width("ЖЖ", TextRunStyle{32, bold, false, {}}));
     }
 }
 

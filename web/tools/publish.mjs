@@ -3,7 +3,7 @@
 // - index.js, index.wasm, index.data and the icons under content-hashed names (index.<hash>.wasm),
 //   which never change and may be cached for good; the manifest too, naming the hashed icons;
 // - index.html naming them (and the sizes its progress bar counts), and sw.js, the service worker
-//   that keeps exactly these files for offline play: both keep their names and must be revalidated;
+//   that keeps the ones the page loads for offline play: both keep their names and are revalidated;
 // - every file but the PNGs also brotli- and gzip-compressed beside it (NAME.br, NAME.gz) by
 //   Debian's brotli and gzip, for a server to send as they are.
 // The folder is made anew, so files of an earlier build never linger in it.
@@ -13,6 +13,7 @@ import { copyFileSync, mkdirSync, readFileSync, renameSync, rmSync, writeFileSyn
 import { basename, dirname, extname, join } from 'node:path';
 
 const ICONS = ['icon-48.png', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png'];
+const INSTALL_ICONS = ['icon-192.png', 'icon-512.png', 'icon-maskable-512.png'];
 
 function option(args, name) {
   const at = args.indexOf(name);
@@ -57,8 +58,10 @@ function indexHtml(linked, renamed, sizes) {
   return html.replace(tag, `<script>var propwashFiles = ${JSON.stringify(files)};</script>`);
 }
 
-function serviceWorker(template, versioned) {
-  const version = createHash('sha256').update(versioned.join('\n')).digest('hex').slice(0, 12);
+// The version follows the page too, so a changed index.html alone still brings a new worker, which
+// caches that index.html for offline starts.
+function serviceWorker(template, versioned, html) {
+  const version = createHash('sha256').update(versioned.join('\n')).update(html).digest('hex').slice(0, 12);
   return `// Made by web/tools/publish.mjs from web/service-worker.js.\n` +
     `const PROPWASH_VERSION = ${JSON.stringify(version)};\n` +
     `const PROPWASH_FILES = ${JSON.stringify(versioned)};\n\n${template}`;
@@ -82,11 +85,14 @@ function publish({ built, icons, serviceWorkerTemplate, out }) {
   for (const name of ['index.js', 'index.wasm', 'index.data']) place(name, readFileSync(join(built, name)));
   for (const name of ICONS) place(name, readFileSync(join(icons, name)));
   place('manifest.webmanifest', Buffer.from(manifest(renamed)));
-  writeFileSync(join(out, 'index.html'), indexHtml(readFileSync(join(built, 'index.html'), 'utf8'), renamed, sizes));
+  const html = indexHtml(readFileSync(join(built, 'index.html'), 'utf8'), renamed, sizes);
+  writeFileSync(join(out, 'index.html'), html);
   // Where browsers look without being told.
   copyFileSync(join(icons, 'apple-touch-icon.png'), join(out, 'apple-touch-icon.png'));
   const versioned = Object.values(renamed).sort();
-  writeFileSync(join(out, 'sw.js'), serviceWorker(readFileSync(serviceWorkerTemplate, 'utf8'), versioned));
+  // The worker keeps what the page loads; the install icons stay with the browser's own copies.
+  const offline = Object.entries(renamed).filter(([name]) => !INSTALL_ICONS.includes(name)).map(([, hashed]) => hashed).sort();
+  writeFileSync(join(out, 'sw.js'), serviceWorker(readFileSync(serviceWorkerTemplate, 'utf8'), offline, html));
   for (const name of [...versioned, 'index.html', 'sw.js']) {
     if (!name.endsWith('.png')) compress(join(out, name));
   }

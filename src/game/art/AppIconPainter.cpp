@@ -13,8 +13,8 @@ namespace {
 // A square of the scenery, as tall as the background tile, from its middle.
 Canvas SceneryOfSide(int size) {
     float pixelsPerUnit = static_cast<float>(size) / SpriteLibrary::kBackgroundHeight;
-    Canvas scenery = SceneryPainter::Background(pixelsPerUnit, SpriteLibrary::kBackgroundWidth,
-                                                SpriteLibrary::kBackgroundHeight);
+    Canvas scenery =
+        SceneryPainter::Background(pixelsPerUnit, SpriteLibrary::kBackgroundWidth, SpriteLibrary::kBackgroundHeight);
     return scenery.Cropped((scenery.Width() - size) / 2, scenery.Height() - size, size, size);
 }
 
@@ -56,9 +56,8 @@ Canvas AppIconPainter::Paint(const PlaneSpec& plane, int size, Style style) {
     Composite(scenery, picture, (size - picture.Width()) / 2, (size - picture.Height()) / 2);
     if (style == Style::FullBleed) return scenery;
     Canvas rounded(size, size);
-    rounded.Fill(Shape::RoundedBox({0.0f, 0.0f}, {side, side}, kCornerRadius * side), [&scenery](Vec2 p) {
-        return scenery.At(static_cast<int>(p.x), static_cast<int>(p.y));
-    });
+    rounded.Fill(Shape::RoundedBox({0.0f, 0.0f}, {side, side}, kCornerRadius * side),
+                 [&scenery](Vec2 p) { return scenery.At(static_cast<int>(p.x), static_cast<int>(p.y)); });
     return rounded;
 }
 

@@ -48,7 +48,8 @@ TEST(AppIconPainterTest, FullBleedIconKeepsEveryPlaneInsideTheSafeCircle) {
     ASSERT_TRUE(Shipped().IsLoaded()) << Shipped().Error();
     constexpr int kSize = 128;
     std::vector<Canvas> icons;
-    for (const PlaneSpec* plane : OnePerKind()) icons.push_back(AppIconPainter::Paint(*plane, kSize, AppIconPainter::Style::FullBleed));
+    for (const PlaneSpec* plane : OnePerKind())
+        icons.push_back(AppIconPainter::Paint(*plane, kSize, AppIconPainter::Style::FullBleed));
     ASSERT_EQ(icons.size(), 3u);
     int differingInside = 0;
     for (int y = 0; y < kSize; ++y) {
