@@ -345,13 +345,15 @@ async function playInstalledPage(puppeteer) {
     await step('installed page: Chromium finds the manifest and reports no installability errors', () => checkInstallable(page));
     await step('installed page: the service worker controls the page and keeps only the versioned files',
       () => checkServiceWorker(page, origin, scripts));
-    await step('installed page: with the server gone, a reload reaches the login scene', async () => {
+    await step('installed page: with the network off and the server gone, a reload reaches the login scene', async () => {
       stopServer();
       assert.equal(await fetch(`${origin}/`).then(() => 'reached', () => 'unreachable'), 'unreachable');
+      await page.setOfflineMode(true);
       await page.reload();
       await waitReady(page);
       await waitFor(page, (d) => d.scene === 0 && d.buttons.some((b) => b.handler === 'OnPlayAsGuestButtonClicked'),
         'the login scene offline');
+      await page.setOfflineMode(false);
     });
     await step('installed page: the next visit after a new build takes the new version', async () => {
       const next = nextBuild(buildDir);
