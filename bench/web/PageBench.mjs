@@ -20,7 +20,7 @@ function option(name, fallback) {
   const at = args.indexOf(name);
   return at >= 0 && at + 1 < args.length ? args[at + 1] : fallback;
 }
-const buildDir = args[0] && !args[0].startsWith('--') ? args[0] : 'build-web';
+const buildDir = args[0] && !args[0].startsWith('--') ? args[0] : 'build-web/page';
 const runLabel = option('--label', '');
 const loads = Number(option('--loads', '5'));
 const seconds = Number(option('--seconds', '5'));

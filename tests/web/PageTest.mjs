@@ -6,7 +6,7 @@
 // page as an installed app: its served headers, manifest and service worker, an offline reload,
 // and a new build taken on the next visit.
 // Every check reads the page's dump (the headless driver's JSON), never pixels.
-//   PROPWASH_SERVER_BINARY=build/propwash-server node tests/web/PageTest.mjs BUILD_WEB_DIR
+//   PROPWASH_SERVER_BINARY=build/propwash-server node tests/web/PageTest.mjs BUILD_WEB_DIR/page
 // (scripts/test-web runs it)
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -17,7 +17,7 @@ import { join } from 'node:path';
 import { loadPuppeteer, launchBrowser, serveBuild, waitReady, dump, label, waitFor, tapButton } from './Page.mjs';
 import { startServer } from '../../web/tools/serve.mjs';
 
-const buildDir = process.argv[2] || 'build-web';
+const buildDir = process.argv[2] || 'build-web/page';
 const MONEY = 'Canvas/TopBar/MoneyText';
 const RESULTS = 'Canvas/ScoreTable/Window/ResultsText';
 const ACCOUNT = 'Canvas/TopBar/AccountButton/Text';
