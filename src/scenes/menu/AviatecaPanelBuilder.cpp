@@ -4,11 +4,11 @@
 
 #include "engine/GameObject.h"
 #include "game/art/Palette.h"
+#include "game/menu/ScreenShapeLayout.h"
+#include "game/widgets/GridLayout.h"
 #include "scenes/WidgetKit.h"
 #include "scenes/menu/MenuPanelKit.h"
 #include "scenes/menu/MenuSceneParts.h"
-#include "game/menu/ScreenShapeLayout.h"
-#include "game/widgets/GridLayout.h"
 #include "scenes/menu/MenuTemplates.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -26,16 +26,17 @@ void AviatecaPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     Aviateca::Links& aviateca = parts.aviatecaLinks;
     GameObject& window = K::WideModal("AviatecaPanel", canvas, "Авиатека");
     Ref<Aviateca> collection = parts.aviateca;
-    platform::Button& sort = W::AddButton("SortButton", window, {0.0f, 1.0f}, {}, {520.0f, K::kHeaderButton.y},
-                                          ButtonColor::Blue, std::string(Aviateca::kByDateAddedText), 32.0f,
-                                          "ChangeSort", [collection] {
-                                              // The button's step: one order further.
-                                              if (collection) collection->ChangeSort(1);
-                                          });
+    platform::Button& sort =
+        W::AddButton("SortButton", window, {0.0f, 1.0f}, {}, {520.0f, K::kHeaderButton.y}, ButtonColor::Blue,
+                     std::string(Aviateca::kByDateAddedText), 32.0f, "ChangeSort", [collection] {
+                         // The button's step: one order further.
+                         if (collection) collection->ChangeSort(1);
+                     });
     W::Pin(sort.gameObject(), W::InnerRimCorner({0.0f, 1.0f}), {0.0f, 1.0f},
            {K::kHeaderButtonInset, -K::kHeaderButtonDrop});
     aviateca.sortTypeText = &W::CaptionOf(sort);
-    K::HeaderCloseButton(window, "OnAviatecaEscapeButtonClick", K::Call(parts.menu, &Menu::OnAviatecaEscapeButtonClick));
+    K::HeaderCloseButton(window, "OnAviatecaEscapeButtonClick",
+                         K::Call(parts.menu, &Menu::OnAviatecaEscapeButtonClick));
     // Three rows of cards under the divider at full height; the columns are centred, so the cards
     // keep clear of the rim at the sides.
     const float top = W::HeaderBottom(K::WindowHeight(window)) + 4.0f;

@@ -2,11 +2,11 @@
 
 #include "engine/GameObject.h"
 #include "game/art/Palette.h"
+#include "game/menu/CreateObj.h"
+#include "game/widgets/GridLayout.h"
 #include "scenes/WidgetKit.h"
 #include "scenes/menu/MenuPanelKit.h"
 #include "scenes/menu/MenuSceneParts.h"
-#include "game/menu/CreateObj.h"
-#include "game/widgets/GridLayout.h"
 #include "scenes/menu/MenuTemplates.h"
 
 namespace propwash {

@@ -4,10 +4,10 @@
 
 #include "engine/GameObject.h"
 #include "game/art/Palette.h"
+#include "game/menu/PlaneLvlPanel.h"
 #include "scenes/WidgetKit.h"
 #include "scenes/menu/MenuPanelKit.h"
 #include "scenes/menu/MenuSceneParts.h"
-#include "game/menu/PlaneLvlPanel.h"
 #include "ui/Label.h"
 #include "ui/Slider.h"
 
@@ -41,8 +41,9 @@ void LevelPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     links.experienceSlider = slider;
     links.percentText = &W::AddLabel(W::Widget("PercentText", window, {0.5f, 1.0f}, {0.0f, -360.0f}, {600.0f, 70.0f}),
                                      "", 44.0f, Palette::kTitle);
-    links.experienceText = &W::AddLabel(
-        W::Widget("ExperienceText", window, {0.5f, 1.0f}, {0.0f, -440.0f}, {1000.0f, 70.0f}), "", 40.0f, Palette::kText);
+    links.experienceText =
+        &W::AddLabel(W::Widget("ExperienceText", window, {0.5f, 1.0f}, {0.0f, -440.0f}, {1000.0f, 70.0f}), "", 40.0f,
+                     Palette::kText);
     W::AddLabel(W::Widget("Hint", window, {0.5f, 0.0f}, {0.0f, 170.0f}, {1000.0f, 110.0f}), kLevelHint, 28.0f,
                 Palette::kMuted);
     panel->SetLinks(std::move(links));

@@ -3,7 +3,6 @@
 #include "engine/GameObject.h"
 #include "game/art/Palette.h"
 #include "scenes/WidgetKit.h"
-#include "scenes/menu/MenuPanelKit.h"
 #include "scenes/menu/MenuSceneParts.h"
 #include "ui/Label.h"
 

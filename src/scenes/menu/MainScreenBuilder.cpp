@@ -32,8 +32,9 @@ namespace {
 
 void BuildMenuButtons(GameObject& canvas, MenuSceneParts& parts) {
     Ref<Menu> menu = parts.menu;
-    GameObject& column = W::Spanning("MenuButtons", canvas, {1.0f, 0.0f}, {1.0f, 1.0f}, -(M::kMargin + M::kButtonsWidth),
-                                     M::kMargin, M::kMargin, M::kTopBarHeight + 12.0f);
+    GameObject& column =
+        W::Spanning("MenuButtons", canvas, {1.0f, 0.0f}, {1.0f, 1.0f}, -(M::kMargin + M::kButtonsWidth), M::kMargin,
+                    M::kMargin, M::kTopBarHeight + 12.0f);
     parts.layout->AddPlacement(*column.GetComponent<platform::RectTransform>(),
                                W::Span({1.0f, 0.0f}, {1.0f, 1.0f}, -(M::kMargin + M::kNarrowButtonsWidth), M::kMargin,
                                        M::kMargin, M::kTopBarHeight + 12.0f));
@@ -74,9 +75,9 @@ void BuildMenuButtons(GameObject& canvas, MenuSceneParts& parts) {
                        "OnPlayerStatisticsButtonCLick", K::Call(menu, &Menu::OnPlayerStatisticsButtonCLick)));
     parts.menuLinks.statsButtons = &stats;
     parts.trialsLinks.trialsPanelButton = column.FindChild("TrialsButton");
-    platform::Button& play = W::AddButton("PlayButton", column, {0.5f, 0.0f}, {}, {M::kButtonsWidth, 160.0f},
-                                          ButtonColor::Green, "Играть", 72.0f, "OnPlayButtonClick",
-                                          K::Call(menu, &Menu::OnPlayButtonClick));
+    platform::Button& play =
+        W::AddButton("PlayButton", column, {0.5f, 0.0f}, {}, {M::kButtonsWidth, 160.0f}, ButtonColor::Green, "Играть",
+                     72.0f, "OnPlayButtonClick", K::Call(menu, &Menu::OnPlayButtonClick));
     auto* playRect = play.GetComponent<platform::RectTransform>();
     playRect->anchorMin = {0.0f, 0.0f};
     playRect->anchorMax = {1.0f, 0.0f};
@@ -101,9 +102,9 @@ void BuildTopBar(GameObject& canvas, MenuSceneParts& parts) {
     W::AddLabel(W::Filling("Text", offline, 4.0f), "Офлайн", 34.0f, Color::White());
     menu.offlineGameImg = &offline;
 
-    platform::Button& account = W::AddButton("AccountButton", bar, {1.0f, 0.5f}, {-22.0f, 0.0f}, {380.0f, 90.0f},
-                                             ButtonColor::Blue, "Подключиться", 38.0f, "ChangeAccount",
-                                             K::Call(parts.menu, &Menu::ChangeAccount));
+    platform::Button& account =
+        W::AddButton("AccountButton", bar, {1.0f, 0.5f}, {-22.0f, 0.0f}, {380.0f, 90.0f}, ButtonColor::Blue,
+                     "Подключиться", 38.0f, "ChangeAccount", K::Call(parts.menu, &Menu::ChangeAccount));
     menu.logoutButtonText = &W::CaptionOf(account);
 }
 

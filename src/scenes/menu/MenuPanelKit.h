@@ -57,18 +57,17 @@ public:
                                                std::function<void()> handler);
     // A text block inside a window, from a little below the header divider down to `bottom` above the
     // window's bottom (the close button's room).
-    static platform::Label& Body(platform::GameObject& window, std::string text, float fontSize,
-                                 float bottom = 170.0f);
+    static platform::Label& Body(platform::GameObject& window, std::string text, float fontSize, float bottom = 170.0f);
 
     // Two small buttons that scroll a list by a step (reference pixels), for players without a wheel.
     // The first sits at `at` from `anchor` (its pivot there too), the second to its right.
-    static void ScrollButtons(platform::GameObject& parent, platform::GameObject& listObject,
-                              platform::Vector2 anchor, platform::Vector2 at, float step);
+    static void ScrollButtons(platform::GameObject& parent, platform::GameObject& listObject, platform::Vector2 anchor,
+                              platform::Vector2 at, float step);
     // A scrolling view whose one row is a grid that shows only the cells wholly inside the view;
     // returns the grid.
-    static platform::GameObject& ScrollingGrid(std::string name, platform::GameObject& parent, float left,
-                                               float bottom, float right, float top, platform::Vector2 cell,
-                                               int columns, bool fitWidth);
+    static platform::GameObject& ScrollingGrid(std::string name, platform::GameObject& parent, float left, float bottom,
+                                               float right, float top, platform::Vector2 cell, int columns,
+                                               bool fitWidth);
     // A line in the middle of a list's view, shown while the list has no rows; `top` keeps it under
     // the view's header.
     static void EmptyNotice(platform::GameObject& view, platform::GameObject& rows, const char* text, float top);

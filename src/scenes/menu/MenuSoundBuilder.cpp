@@ -13,10 +13,10 @@ using platform::GameObject;
 
 const MenuSoundBuilder::Tracks& MenuSoundBuilder::MenuTracks() {
     static const Tracks tracks{
-        platform::AudioClip::OnFirstNeed("menu_march", [] { return art::SoundSynth::MenuMusic(0); },
-                                         art::SoundSynth::kSampleRate),
-        platform::AudioClip::OnFirstNeed("menu_waltz", [] { return art::SoundSynth::MenuMusic(1); },
-                                         art::SoundSynth::kSampleRate)};
+        platform::AudioClip::OnFirstNeed(
+            "menu_march", [] { return art::SoundSynth::MenuMusic(0); }, art::SoundSynth::kSampleRate),
+        platform::AudioClip::OnFirstNeed(
+            "menu_waltz", [] { return art::SoundSynth::MenuMusic(1); }, art::SoundSynth::kSampleRate)};
     return tracks;
 }
 

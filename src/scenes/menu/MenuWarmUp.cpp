@@ -28,19 +28,21 @@ void MenuWarmUp::Run(const PlaneCatalogue& planes, const HangarCatalogue& hangar
         const int track = PlayerPrefsSafe::GetInt(keys::MusicInMenuId) == 1 ? 1 : 0;
         jobs.emplace_back([track] { MenuSoundBuilder::MenuTracks()[static_cast<std::size_t>(track)]->Samples(); });
     }
-    for (int code = 0; code < PlaneCatalogue::kRarityCount; ++code) jobs.emplace_back([code] { SpriteLibrary::PlaneFrame(code); });
+    for (int code = 0; code < PlaneCatalogue::kRarityCount; ++code)
+        jobs.emplace_back([code] { SpriteLibrary::PlaneFrame(code); });
     for (ButtonColor colour : {ButtonColor::Green, ButtonColor::Blue, ButtonColor::Orange, ButtonColor::Red,
                                ButtonColor::Grey, ButtonColor::Gold}) {
         jobs.emplace_back([colour] { SpriteLibrary::Button(colour); });
     }
-    for (int flag = 0; flag < SpriteLibrary::kFlagCount; ++flag) jobs.emplace_back([flag] { SpriteLibrary::Flag(flag); });
+    for (int flag = 0; flag < SpriteLibrary::kFlagCount; ++flag)
+        jobs.emplace_back([flag] { SpriteLibrary::Flag(flag); });
     jobs.emplace_back([] { SpriteLibrary::Coin(); });
     const std::vector<PlaneSpec>& list = planes.Planes();
     const int selected = PlayerPrefsSafe::GetInt(keys::IdPlayerPlane);
     const int newest = std::max(0, planes.Count() - MenuSceneBuilder::kChangelogPlanes);
     for (int id = 0; id < planes.Count(); ++id) {
-        const bool shown = id == 0 || id == selected || id >= newest ||
-                           PlayerPrefsSafe::GetBool(keys::IsPlaneBuyed[id]);
+        const bool shown =
+            id == 0 || id == selected || id >= newest || PlayerPrefsSafe::GetBool(keys::IsPlaneBuyed[id]);
         if (shown) jobs.emplace_back([&list, id] { SpriteLibrary::PlanePicture(list[static_cast<std::size_t>(id)]); });
     }
     for (const HangarSpec& hangar : hangars.Hangars()) {

@@ -27,8 +27,8 @@ void NoticePanelsBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     Menu::Links& menu = parts.menuLinks;
     GameObject& gift = W::Modal("NewYearGiftWindow", canvas, {1000.0f, 640.0f}, "Новогодний подарок");
     K::Body(gift, "Зимний ангар ждёт вас в магазине: одно открытие бесплатно!", 38.0f);
-    W::AddButton("OpenButton", gift, {0.5f, 0.0f}, {0.0f, 40.0f}, {420.0f, 104.0f}, ButtonColor::Green, "Открыть", 42.0f,
-                 "OpenNewYearGift", K::Call(parts.menu, &Menu::OpenNewYearGift));
+    W::AddButton("OpenButton", gift, {0.5f, 0.0f}, {0.0f, 40.0f}, {420.0f, 104.0f}, ButtonColor::Green, "Открыть",
+                 42.0f, "OpenNewYearGift", K::Call(parts.menu, &Menu::OpenNewYearGift));
     menu.newYearGiftWindow = gift.parent();
 
     GameObject& warning = W::Modal("WarningPanel", canvas, {1100.0f, 660.0f}, "Только в сети");

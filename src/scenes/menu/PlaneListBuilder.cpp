@@ -25,8 +25,8 @@ void PlaneListBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     GameObject& column = W::Spanning("PlaneColumn", canvas, {0.0f, 0.0f}, {0.0f, 1.0f}, M::kMargin, 0.0f,
                                      -(M::kMargin + M::kListWidth), M::kTopBarHeight + 12.0f);
     parts.layout->AddPlacement(*column.GetComponent<platform::RectTransform>(),
-                               W::Span({0.0f, 0.0f}, {0.0f, 1.0f}, M::kMargin, 0.0f, -(M::kMargin + M::kNarrowListWidth),
-                                       M::kTopBarHeight + 12.0f));
+                               W::Span({0.0f, 0.0f}, {0.0f, 1.0f}, M::kMargin, 0.0f,
+                                       -(M::kMargin + M::kNarrowListWidth), M::kTopBarHeight + 12.0f));
     W::AddImage(column, nullptr, Palette::kListBack, Clicks::PassThrough);
     GameObject& list = W::Spanning("PlaneList", column, {0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 0.0f, 0.0f, 76.0f);
     auto* scroll = list.AddComponent<platform::ScrollList>();

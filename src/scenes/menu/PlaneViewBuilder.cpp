@@ -36,9 +36,9 @@ void PlaneViewBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     menu.planeNameText = &W::AddLabel(W::Filling("PlaneName", plate, 4.0f), "", 42.0f, Color::White());
     layout.AddFontSize(*menu.planeNameText, 29.0f);
 
-    platform::Button& level = W::AddButton("LevelButton", view, {0.5f, 1.0f}, {0.0f, -92.0f}, {260.0f, 80.0f},
-                                           ButtonColor::Gold, "1 lvl", 40.0f, "OnPlaneLvlButtonClick",
-                                           MenuPanelKit::Call(parts.menu, &Menu::OnPlaneLvlButtonClick));
+    platform::Button& level =
+        W::AddButton("LevelButton", view, {0.5f, 1.0f}, {0.0f, -92.0f}, {260.0f, 80.0f}, ButtonColor::Gold, "1 lvl",
+                     40.0f, "OnPlaneLvlButtonClick", MenuPanelKit::Call(parts.menu, &Menu::OnPlaneLvlButtonClick));
     menu.planeLvlText = &W::CaptionOf(level);
 
     GameObject& spawn = W::Spanning("SpawnPoint", view, {0.0f, 0.42f}, {1.0f, 1.0f}, 30.0f, 10.0f, 30.0f, 186.0f);
@@ -52,9 +52,11 @@ void PlaneViewBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
                         W::Span({0.0f, 0.0f}, {1.0f, 0.5f}, 0.0f, 0.0f, 0.0f, 0.0f));
     W::AddImage(properties, nullptr, Palette::kListBack, Clicks::PassThrough);
     // The left texts are the longer ones.
-    GameObject& left = W::Spanning("LeftProperties", properties, {0.0f, 0.0f}, {0.63f, 1.0f}, 26.0f, 24.0f, 4.0f, 30.0f);
+    GameObject& left =
+        W::Spanning("LeftProperties", properties, {0.0f, 0.0f}, {0.63f, 1.0f}, 26.0f, 24.0f, 4.0f, 30.0f);
     menu.leftPropertyesText = &W::AddLabel(left, "", 29.0f, Palette::kText, platform::TextAlign::Left);
-    GameObject& right = W::Spanning("RightProperties", properties, {0.63f, 0.0f}, {1.0f, 1.0f}, 4.0f, 24.0f, 16.0f, 30.0f);
+    GameObject& right =
+        W::Spanning("RightProperties", properties, {0.63f, 0.0f}, {1.0f, 1.0f}, 4.0f, 24.0f, 16.0f, 30.0f);
     menu.rightPropertiesText = &W::AddLabel(right, "", 29.0f, Palette::kText, platform::TextAlign::Left);
     // Top-aligned, so that the two columns' lines stay side by side.
     menu.leftPropertyesText->verticalAlignment = platform::TextVerticalAlign::Top;

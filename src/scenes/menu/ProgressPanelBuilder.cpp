@@ -83,27 +83,52 @@ constexpr Vector2 kRenewalButton{260.0f, 84.0f};
 constexpr float kCountdownWidth = 380.0f;
 
 constexpr ProgressPanelBuilder::Names kTaskNames{
-    "TasksPanel", "Задания", "OnTasksEscapeButtonClick", &Menu::OnTasksEscapeButtonClick,
-    {{{"DayTab", "Ежедневные", "OnDayTasksButtonClicked", "DayTasks"},
-      {"WeekTab", "Еженедельные", "OnWeekTasksButtonClicked", "WeekTasks"}}},
-    "CreateReloadTasksBg", "ReloadTasksPanel", "Обновить задания", "", false};
+    .panel = "TasksPanel",
+    .title = "Задания",
+    .closeHandler = "OnTasksEscapeButtonClick",
+    .close = &Menu::OnTasksEscapeButtonClick,
+    .tabs = {{{"DayTab", "Ежедневные", "OnDayTasksButtonClicked", "DayTasks"},
+              {"WeekTab", "Еженедельные", "OnWeekTasksButtonClicked", "WeekTasks"}}},
+    .reloadHandler = "CreateReloadTasksBg",
+    .renewalPanel = "ReloadTasksPanel",
+    .renewalTitle = "Обновить задания",
+    .renewalPrice = "",
+    .coupons = false};
 constexpr ProgressPanelBuilder::Wiring<TasksInMenu> kTaskWiring{
-    {&TasksInMenu::OnDayTasksButtonClicked, &TasksInMenu::OnWeekTasksButtonClicked}, &TasksInMenu::CreateReloadTasksBg,
-    &TasksInMenu::OnReloadTasksButtonClicked, &TasksInMenu::EscapeReloadingBg, &TasksInMenu::Links::weekTasksButton,
-    &TasksInMenu::Links::weekParent, &TasksInMenu::Links::scrollViewWeek, &TasksInMenu::Links::tasksTemplate,
-    &TasksInMenu::Links::reloadTasksBg, &Menu::Links::tasksBg};
+    .tabs = {&TasksInMenu::OnDayTasksButtonClicked, &TasksInMenu::OnWeekTasksButtonClicked},
+    .reload = &TasksInMenu::CreateReloadTasksBg,
+    .accept = &TasksInMenu::OnReloadTasksButtonClicked,
+    .cancel = &TasksInMenu::EscapeReloadingBg,
+    .secondTab = &TasksInMenu::Links::weekTasksButton,
+    .secondParent = &TasksInMenu::Links::weekParent,
+    .secondView = &TasksInMenu::Links::scrollViewWeek,
+    .row = &TasksInMenu::Links::tasksTemplate,
+    .renewal = &TasksInMenu::Links::reloadTasksBg,
+    .panel = &Menu::Links::tasksBg};
 
 constexpr ProgressPanelBuilder::Names kTrialNames{
-    "TrialsPanel", "Испытания", "OnTrialsEscapeButtonClick", &Menu::OnTrialsEscapeButtonClick,
-    {{{"DayTab", "Ежедневные", "OnDayTrialsButtonClicked", "DayTrials"},
-      {"GeneralTab", "Месячные", "OnGeneralTrialsButtonClicked", "GeneralTrials"}}},
-    "CreateReloadTrialsBg", "ReloadTrialsPanel", "Обновить испытания", "Бесплатно", true};
+    .panel = "TrialsPanel",
+    .title = "Испытания",
+    .closeHandler = "OnTrialsEscapeButtonClick",
+    .close = &Menu::OnTrialsEscapeButtonClick,
+    .tabs = {{{"DayTab", "Ежедневные", "OnDayTrialsButtonClicked", "DayTrials"},
+              {"GeneralTab", "Месячные", "OnGeneralTrialsButtonClicked", "GeneralTrials"}}},
+    .reloadHandler = "CreateReloadTrialsBg",
+    .renewalPanel = "ReloadTrialsPanel",
+    .renewalTitle = "Обновить испытания",
+    .renewalPrice = "Бесплатно",
+    .coupons = true};
 constexpr ProgressPanelBuilder::Wiring<TrialsInMenu> kTrialWiring{
-    {&TrialsInMenu::OnDayTrialsButtonClicked, &TrialsInMenu::OnGeneralTrialsButtonClicked},
-    &TrialsInMenu::CreateReloadTrialsBg, &TrialsInMenu::OnReloadTasksButtonClicked, &TrialsInMenu::EscapeReloadingBg,
-    &TrialsInMenu::Links::generalTasksButton, &TrialsInMenu::Links::generalParent,
-    &TrialsInMenu::Links::scrollViewGeneral, &TrialsInMenu::Links::trialsTemplate, &TrialsInMenu::Links::reloadTrialsBg,
-    &Menu::Links::trialsBg};
+    .tabs = {&TrialsInMenu::OnDayTrialsButtonClicked, &TrialsInMenu::OnGeneralTrialsButtonClicked},
+    .reload = &TrialsInMenu::CreateReloadTrialsBg,
+    .accept = &TrialsInMenu::OnReloadTasksButtonClicked,
+    .cancel = &TrialsInMenu::EscapeReloadingBg,
+    .secondTab = &TrialsInMenu::Links::generalTasksButton,
+    .secondParent = &TrialsInMenu::Links::generalParent,
+    .secondView = &TrialsInMenu::Links::scrollViewGeneral,
+    .row = &TrialsInMenu::Links::trialsTemplate,
+    .renewal = &TrialsInMenu::Links::reloadTrialsBg,
+    .panel = &Menu::Links::trialsBg};
 
 // The coupon balance in the header band, where the collection has its sort button.
 platform::Label& Coupons(GameObject& window) {
@@ -148,15 +173,16 @@ ProgressPanelBuilder::Built ProgressPanelBuilder::Build(GameObject& canvas, Menu
                               .gameObject();
         x += kProgressTab.x + 20.0f;
     }
-    platform::Button& reload = W::AddButton("ReloadButton", window, {1.0f, 1.0f}, {}, kRenewalButton,
-                                            ButtonColor::Orange, "Обновить", 32.0f, names.reloadHandler,
-                                            K::Call(target, wiring.reload));
+    platform::Button& reload =
+        W::AddButton("ReloadButton", window, {1.0f, 1.0f}, {}, kRenewalButton, ButtonColor::Orange, "Обновить", 32.0f,
+                     names.reloadHandler, K::Call(target, wiring.reload));
     W::Pin(reload.gameObject(), rightAnchor, {1.0f, 1.0f}, {-K::kTabInset, top});
     made.reload = &reload.gameObject();
     GameObject& countdown = W::Widget("TimeToUpdateText", window, {1.0f, 1.0f}, {}, {kCountdownWidth, kProgressTab.y});
     W::Pin(countdown, rightAnchor, {1.0f, 1.0f}, {-(K::kTabInset + kRenewalButton.x + 20.0f), top});
     made.countdown = &W::AddLabel(countdown, "", 30.0f, Palette::kTitle, platform::TextAlign::Right);
-    for (std::size_t tab = 0; tab < names.tabs.size(); ++tab) made.lists[tab] = &ProgressList(names.tabs[tab].list, window);
+    for (std::size_t tab = 0; tab < names.tabs.size(); ++tab)
+        made.lists[tab] = &ProgressList(names.tabs[tab].list, window);
 
     // The renewal question over the window, with its price, a confirm and a cancel button.
     GameObject& question = W::Modal(names.renewalPanel, *window.parent(), {1100.0f, 640.0f}, names.renewalTitle);
@@ -169,8 +195,8 @@ ProgressPanelBuilder::Built ProgressPanelBuilder::Build(GameObject& canvas, Menu
     const float bottom = W::kInnerRimY * K::WindowHeight(question) + 16.0f;
     W::AddButton("AcceptButton", question, {0.5f, 0.0f}, {-210.0f, bottom}, {380.0f, 100.0f}, ButtonColor::Green,
                  "Обновить", 40.0f, "OnReloadTasksButtonClicked", K::Call(target, wiring.accept));
-    W::AddButton("CancelButton", question, {0.5f, 0.0f}, {210.0f, bottom}, {380.0f, 100.0f}, ButtonColor::Red,
-                 "Отмена", 40.0f, "EscapeReloadingBg", K::Call(target, wiring.cancel));
+    W::AddButton("CancelButton", question, {0.5f, 0.0f}, {210.0f, bottom}, {380.0f, 100.0f}, ButtonColor::Red, "Отмена",
+                 40.0f, "EscapeReloadingBg", K::Call(target, wiring.cancel));
     made.renewal = question.parent();
     made.panel = window.parent();
 

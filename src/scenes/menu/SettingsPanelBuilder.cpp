@@ -30,15 +30,15 @@ void SettingsPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
                     platform::TextAlign::Left);
     };
     caption("FrameRateCaption", "Частота кадров", -180.0f);
-    platform::Button& frameRate = W::AddButton("FrameRateButton", window, {1.0f, 1.0f}, {-80.0f, -180.0f},
-                                               {560.0f, 84.0f}, ButtonColor::Blue, "60 кадров/с", 36.0f,
-                                               "ChangeFrameRate", K::Call(menuRef, &Menu::ChangeFrameRate));
+    platform::Button& frameRate =
+        W::AddButton("FrameRateButton", window, {1.0f, 1.0f}, {-80.0f, -180.0f}, {560.0f, 84.0f}, ButtonColor::Blue,
+                     "60 кадров/с", 36.0f, "ChangeFrameRate", K::Call(menuRef, &Menu::ChangeFrameRate));
     menu.frameRateText = &W::CaptionOf(frameRate);
 
     caption("RecordingCaption", "Статистика", -282.0f);
-    platform::Button& recording = W::AddButton("RecordingButton", window, {1.0f, 1.0f}, {-80.0f, -282.0f},
-                                               {560.0f, 84.0f}, ButtonColor::Grey, "Запись статистики: выкл.", 32.0f,
-                                               "ChangeRecordStatistics", K::Call(menuRef, &Menu::ChangeRecordStatistics));
+    platform::Button& recording = W::AddButton(
+        "RecordingButton", window, {1.0f, 1.0f}, {-80.0f, -282.0f}, {560.0f, 84.0f}, ButtonColor::Grey,
+        "Запись статистики: выкл.", 32.0f, "ChangeRecordStatistics", K::Call(menuRef, &Menu::ChangeRecordStatistics));
     // The recording state colours the button's picture: the image of the caption's parent.
     menu.changeRecordingStatisticsText = &W::CaptionOf(recording);
 
@@ -49,8 +49,8 @@ void SettingsPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     };
     for (const Volume& volume : {Volume{"MusicVolume", &parts.musicVolumeLinks, -390.0f},
                                  Volume{"SoundVolume", &parts.soundVolumeLinks, -490.0f}}) {
-        GameObject& text = W::Widget(std::string(volume.name) + "Text", window, {0.0f, 1.0f}, {80.0f, volume.y},
-                                     {480.0f, 80.0f});
+        GameObject& text =
+            W::Widget(std::string(volume.name) + "Text", window, {0.0f, 1.0f}, {80.0f, volume.y}, {480.0f, 80.0f});
         volume.control->volumeText = &W::AddLabel(text, "", 36.0f, Palette::kText, platform::TextAlign::Left);
         GameObject& slider = W::Widget(volume.name, window, {1.0f, 1.0f}, {-80.0f, volume.y - 18.0f}, {560.0f, 44.0f});
         volume.control->slider = &W::AddSlider(slider);

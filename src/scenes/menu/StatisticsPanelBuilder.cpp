@@ -4,11 +4,11 @@
 
 #include "engine/GameObject.h"
 #include "game/art/Palette.h"
+#include "game/menu/ScreenShapeLayout.h"
+#include "game/widgets/GridLayout.h"
 #include "scenes/WidgetKit.h"
 #include "scenes/menu/MenuPanelKit.h"
 #include "scenes/menu/MenuSceneParts.h"
-#include "game/menu/ScreenShapeLayout.h"
-#include "game/widgets/GridLayout.h"
 #include "scenes/menu/MenuTemplates.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -41,8 +41,8 @@ void BuildPlayerTab(GameObject& window, MenuSceneParts& parts) {
                                          {0.5f * static_cast<float>(column + 1), 1.0f}, 30.0f, 16.0f, 16.0f, 16.0f);
         for (int row = 0; row < kPerColumn; ++row) {
             const float top = 1.0f - static_cast<float>(row) / kPerColumn;
-            GameObject& line = W::Spanning("Line", labels, {0.0f, top - 1.0f / kPerColumn}, {1.0f, top}, 0.0f, 0.0f,
-                                           0.0f, 0.0f);
+            GameObject& line =
+                W::Spanning("Line", labels, {0.0f, top - 1.0f / kPerColumn}, {1.0f, top}, 0.0f, 0.0f, 0.0f, 0.0f);
             // Long lines take two lines in a narrow window's half.
             parts.layout->AddFontSize(W::AddLabel(line, "", 32.0f, Palette::kText, platform::TextAlign::Left), 28.0f);
         }
@@ -53,8 +53,8 @@ void BuildPlayerTab(GameObject& window, MenuSceneParts& parts) {
 
 void BuildPlaneTab(GameObject& window, MenuSceneParts& parts) {
     GameObject& view = K::TabView("PlaneView", window);
-    const char* captions[] = {"Самолёт", "Полётов", "Очки", "Пробег", "Время", "Очков ср.", "Дист. ср.",
-                              "Скор. ср.", "Время ср.", "Лучший счёт", "Лучшая дист."};
+    const char* captions[] = {"Самолёт",   "Полётов",   "Очки",      "Пробег",      "Время",       "Очков ср.",
+                              "Дист. ср.", "Скор. ср.", "Время ср.", "Лучший счёт", "Лучшая дист."};
     GameObject& header = W::Spanning("Header", view, {0.0f, 1.0f}, {1.0f, 1.0f}, 8.0f, -64.0f, 8.0f, 0.0f);
     W::AddImage(header, nullptr, Palette::kBar, Clicks::PassThrough);
     for (std::size_t column = 1; column + 1 < MenuTemplates::kPlaneRowColumns.size(); ++column) {
@@ -112,9 +112,9 @@ void StatisticsPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     const Vector2 tabAnchor{W::InnerRimCorner({0.0f, 1.0f}).x, 1.0f};
     float x = K::kTabInset;
     for (const Tab& entry : entries) {
-        platform::Button& button = W::AddTab(entry.name, window, tabAnchor, {x, -K::TabsTop(window)}, K::kTab,
-                                             ButtonColor::Blue, entry.caption, 36.0f, entry.handler,
-                                             K::Call(tabs, entry.method));
+        platform::Button& button =
+            W::AddTab(entry.name, window, tabAnchor, {x, -K::TabsTop(window)}, K::kTab, ButtonColor::Blue,
+                      entry.caption, 36.0f, entry.handler, K::Call(tabs, entry.method));
         *entry.button = &button.gameObject();
         x += K::kTab.x + 20.0f;
     }
