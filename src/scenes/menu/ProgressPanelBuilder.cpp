@@ -157,11 +157,24 @@ ProgressPanelBuilder::Built ProgressPanelBuilder::Build(GameObject& canvas, Menu
                                                         typename Screen::Links& links, const Names& names,
                                                         const Wiring<Screen>& wiring) {
     Built made;
-    Ref<Screen> target = screen;
     GameObject& window = K::WideModal(names.panel, canvas, names.title);
     K::HeaderCloseButton(window, names.closeHandler, K::Call(parts.menu, names.close));
     if (names.coupons) made.coupons = &Coupons(window);
+    BuildTabRow(window, screen, names, wiring, made);
+    for (std::size_t tab = 0; tab < names.tabs.size(); ++tab)
+        made.lists[tab] = &ProgressList(names.tabs[tab].list, window);
+    made.panel = window.parent();
+    BuildRenewal(*made.panel, screen, names, wiring, made);
+    Link(links, parts.menuLinks, wiring, made);
+    return made;
+}
 
+// The two tabs under the divider from the left; the renewal button and the countdown on the same
+// row at the right.
+template <class Screen>
+void ProgressPanelBuilder::BuildTabRow(GameObject& window, Screen* screen, const Names& names,
+                                       const Wiring<Screen>& wiring, Built& made) {
+    Ref<Screen> target = screen;
     const Vector2 leftAnchor{W::InnerRimCorner({0.0f, 1.0f}).x, 1.0f};
     const Vector2 rightAnchor{W::InnerRimCorner({1.0f, 1.0f}).x, 1.0f};
     const float top = -K::TabsTop(window);
@@ -181,25 +194,31 @@ ProgressPanelBuilder::Built ProgressPanelBuilder::Build(GameObject& canvas, Menu
     GameObject& countdown = W::Widget("TimeToUpdateText", window, {1.0f, 1.0f}, {}, {kCountdownWidth, kProgressTab.y});
     W::Pin(countdown, rightAnchor, {1.0f, 1.0f}, {-(K::kTabInset + kRenewalButton.x + 20.0f), top});
     made.countdown = &W::AddLabel(countdown, "", 30.0f, Palette::kTitle, platform::TextAlign::Right);
-    for (std::size_t tab = 0; tab < names.tabs.size(); ++tab)
-        made.lists[tab] = &ProgressList(names.tabs[tab].list, window);
+}
 
-    // The renewal question over the window, with its price, a confirm and a cancel button.
-    GameObject& question = W::Modal(names.renewalPanel, *window.parent(), {1100.0f, 640.0f}, names.renewalTitle);
-    const float below = W::HeaderBottom(K::WindowHeight(question)) + W::kBelowDivider;
-    GameObject& text =
-        W::Spanning("Question", question, {0.0f, 1.0f}, {1.0f, 1.0f}, 70.0f, -(below + 200.0f), 70.0f, below);
-    made.question = &W::AddLabel(text, "", 36.0f, Palette::kText);
-    GameObject& price = W::Widget("Price", question, {0.5f, 1.0f}, {0.0f, -(below + 230.0f)}, {900.0f, 70.0f});
+// The renewal question over the window, with its price, a confirm and a cancel button.
+template <class Screen>
+void ProgressPanelBuilder::BuildRenewal(GameObject& panel, Screen* screen, const Names& names,
+                                        const Wiring<Screen>& wiring, Built& made) {
+    Ref<Screen> target = screen;
+    GameObject& window = W::Modal(names.renewalPanel, panel, {1100.0f, 640.0f}, names.renewalTitle);
+    const float top = W::HeaderBottom(K::WindowHeight(window)) + W::kBelowDivider;
+    GameObject& question =
+        W::Spanning("Question", window, {0.0f, 1.0f}, {1.0f, 1.0f}, 70.0f, -(top + 200.0f), 70.0f, top);
+    made.question = &W::AddLabel(question, "", 36.0f, Palette::kText);
+    GameObject& price = W::Widget("Price", window, {0.5f, 1.0f}, {0.0f, -(top + 230.0f)}, {900.0f, 70.0f});
     made.price = &W::AddLabel(price, names.renewalPrice, 44.0f, Palette::kMoney);
-    const float bottom = W::kInnerRimY * K::WindowHeight(question) + 16.0f;
-    W::AddButton("AcceptButton", question, {0.5f, 0.0f}, {-210.0f, bottom}, {380.0f, 100.0f}, ButtonColor::Green,
+    const float bottom = W::kInnerRimY * K::WindowHeight(window) + 16.0f;
+    W::AddButton("AcceptButton", window, {0.5f, 0.0f}, {-210.0f, bottom}, {380.0f, 100.0f}, ButtonColor::Green,
                  "Обновить", 40.0f, "OnReloadTasksButtonClicked", K::Call(target, wiring.accept));
-    W::AddButton("CancelButton", question, {0.5f, 0.0f}, {210.0f, bottom}, {380.0f, 100.0f}, ButtonColor::Red, "Отмена",
+    W::AddButton("CancelButton", window, {0.5f, 0.0f}, {210.0f, bottom}, {380.0f, 100.0f}, ButtonColor::Red, "Отмена",
                  40.0f, "EscapeReloadingBg", K::Call(target, wiring.cancel));
-    made.renewal = question.parent();
-    made.panel = window.parent();
+    made.renewal = window.parent();
+}
 
+template <class Screen>
+void ProgressPanelBuilder::Link(typename Screen::Links& links, Menu::Links& menu, const Wiring<Screen>& wiring,
+                                const Built& made) {
     links.dayTasksButton = made.tabs[0];
     links.scrollViewDay = links.dayParent = made.lists[0];
     links.*wiring.secondTab = made.tabs[1];
@@ -209,8 +228,7 @@ ProgressPanelBuilder::Built ProgressPanelBuilder::Build(GameObject& canvas, Menu
     links.*wiring.row = MenuTemplates::ProgressRow();
     links.*wiring.renewal = made.renewal;
     links.reloadQuestionText = made.question;
-    parts.menuLinks.*wiring.panel = made.panel;
-    return made;
+    menu.*wiring.panel = made.panel;
 }
 
 void ProgressPanelBuilder::BuildTasks(GameObject& canvas, MenuSceneParts& parts) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/menu/Menu.h"
+
 namespace propwash {
 
 namespace platform {
@@ -28,6 +30,14 @@ private:
     template <class Screen>
     static Built Build(platform::GameObject& canvas, MenuSceneParts& parts, Screen* screen,
                        typename Screen::Links& links, const Names& names, const Wiring<Screen>& wiring);
+    template <class Screen>
+    static void BuildTabRow(platform::GameObject& window, Screen* screen, const Names& names,
+                            const Wiring<Screen>& wiring, Built& made);
+    template <class Screen>
+    static void BuildRenewal(platform::GameObject& panel, Screen* screen, const Names& names,
+                             const Wiring<Screen>& wiring, Built& made);
+    template <class Screen>
+    static void Link(typename Screen::Links& links, Menu::Links& menu, const Wiring<Screen>& wiring, const Built& made);
 };
 
 }  // namespace propwash
