@@ -151,6 +151,7 @@ TEST_F(HttpApiTest, OnlyTheConfiguredPageOriginMayCallFromABrowser) {
     EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Origin"), "http://127.0.0.1:8000");
     EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Methods"), "POST");
     EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Headers"), "Authorization, Content-Type");
+    EXPECT_EQ(allowed->get_header_value("Access-Control-Max-Age"), "7200");
     httplib::Result call = post("http://127.0.0.1:8000");
     ASSERT_TRUE(call);
     EXPECT_EQ(call->status, 401);  // no token: the call itself is answered as without a browser
