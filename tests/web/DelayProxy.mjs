@@ -49,3 +49,14 @@ export async function startDelayProxy({ targetHost = '127.0.0.1', targetPort, de
     },
   };
 }
+
+// As a command for the native window benchmark (bench/network-figures):
+//   node tests/web/DelayProxy.mjs TARGET_PORT DELAY_MS   prints the proxy's address, then serves;
+//   SIGUSR1 makes it silent, SIGUSR2 forwards again.
+if (process.argv[1] && import.meta.url === (await import('node:url')).pathToFileURL(process.argv[1]).href) {
+  const proxy = await startDelayProxy({ targetPort: Number(process.argv[2]), delayMs: Number(process.argv[3] ?? 300) });
+  process.on('SIGUSR1', () => proxy.setSilent(true));
+  process.on('SIGUSR2', () => proxy.setSilent(false));
+  process.on('SIGTERM', () => proxy.close().then(() => process.exit(0)));
+  console.log(proxy.url);
+}
