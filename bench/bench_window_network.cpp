@@ -45,7 +45,7 @@ using SteadyClock = std::chrono::steady_clock;
 using Snapshot = nlohmann::json;
 
 constexpr double kSlowFrameSeconds = 0.050;
-constexpr double kPartTimeoutSeconds = 120.0;
+constexpr double kPartTimeoutSeconds = 30.0;
 
 std::optional<std::string> Label(const Snapshot& shown, const std::string& path) {
     for (const auto& label : shown["labels"]) {
@@ -95,7 +95,10 @@ public:
     }
     // A click at the button's centre, as a player's: down in one frame, up in the next.
     bool Tap(const std::string& handler) {
-        if (!FramesUntil([&](const Snapshot& shown) { return HasButton(shown, handler); })) return false;
+        if (!FramesUntil([&](const Snapshot& shown) { return HasButton(shown, handler); })) {
+            Log::Error("bench: no " + handler + " button; the window shows " + Shown().dump().substr(0, 3000));
+            return false;
+        }
         auto centre = platform::ButtonLocator::OutputCentre(_engine.scene(), handler, 0, _window.Width(), _window.Height());
         if (!centre) return false;
         _pending.mouse.push_back({platform::MouseAction::Down, centre->x, centre->y});
@@ -200,7 +203,10 @@ void BM_WindowRoundOnTheNetwork(benchmark::State& state) {
                    paced.Tap("ToMenu") && paced.FramesUntil([](const Snapshot& s) { return s["scene"] == 1; });
         });
         ok = ok && part("shop", [&] {
-            if (!paced.Tap("OnShopButtonCLick")) return false;
+            // While the winter hangar's free opening waits, the menu opens with the gift window, whose
+            // button opens the shop.
+            const bool gift = HasButton(paced.Shown(), "OpenNewYearGift");
+            if (!paced.Tap(gift ? "OpenNewYearGift" : "OnShopButtonCLick")) return false;
             paced.FramesFor(3.0);
             return paced.Tap("OnShopEscapeButtonClick");
         });

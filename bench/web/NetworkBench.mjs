@@ -74,7 +74,10 @@ async function playRound(browser, origin, proxy, delay) {
     await sleep(2000);
   });
   await part('the shop', async () => {
-    await tapWhenShown(page, 'OnShopButtonCLick');
+    // While the winter hangar's free opening waits, the menu opens with the gift window, whose button
+    // opens the shop.
+    const gift = await page.evaluate(() => window.propwash.buttonPoint('OpenNewYearGift', 0));
+    await tapWhenShown(page, gift ? 'OpenNewYearGift' : 'OnShopButtonCLick');
     await sleep(3000);
     await tapWhenShown(page, 'OnShopEscapeButtonClick');
     await sleep(1000);

@@ -1,7 +1,8 @@
 // A TCP proxy in front of propwash-server that makes the network slow or dead, as a phone's can be:
 // every chunk is passed on `delayMs` after it arrived, in either direction (a request and its answer
-// take twice that); while `silent`, connections are accepted and nothing is ever passed on or
-// answered. Changing the mode drops the connections open at that moment, as a network change would.
+// take twice that); while `silent`, connections are accepted and nothing more is passed on or
+// answered on any connection, new or open. Forwarding again drops the connections that were silenced
+// (what they carried is lost), as a network coming back would.
 // Shared by the browser test and the browser benchmark.
 import { createConnection, createServer } from 'node:net';
 
@@ -14,7 +15,7 @@ export async function startDelayProxy({ targetHost = '127.0.0.1', targetPort, de
       if (state.silent) return;
       setTimeout(() => { if (!to.destroyed) to.write(chunk); }, state.delayMs);
     });
-    from.on('end', () => setTimeout(() => to.end(), state.delayMs));
+    from.on('end', () => { if (!state.silent) setTimeout(() => to.end(), state.delayMs); });
   };
 
   const server = createServer((client) => {
@@ -41,7 +42,7 @@ export async function startDelayProxy({ targetHost = '127.0.0.1', targetPort, de
     setSilent(silent) {
       if (state.silent === silent) return;
       state.silent = silent;
-      dropConnections();
+      if (!silent) dropConnections();
     },
     close() {
       dropConnections();
