@@ -76,6 +76,13 @@ public:
         _engine.Frame(_previous ? std::chrono::duration<double>(start - *_previous).count() : 1.0 / 60.0);
         _previous = start;
         _drawer.Draw(_engine.scene(), _window);
+        const double worked = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        if (worked > kSlowFrameSeconds) {
+            // Which frames were slow, for telling a scene change from anything else.
+            Log::Error("bench: frame " + std::to_string(_starts.size()) + " took " +
+                       std::to_string(static_cast<int>(worked * 1000)) + " ms in scene " +
+                       std::to_string(_engine.activeSceneIndex()));
+        }
         std::this_thread::sleep_until(start + std::chrono::duration_cast<SteadyClock::duration>(
                                                   std::chrono::duration<double>(platform::WindowLoop::FramePeriod(60))));
     }

@@ -90,8 +90,13 @@ async function playRound(browser, origin, proxy, delay) {
   });
   await part('a server that never answers, to «Офлайн»', async () => {
     proxy.setSilent(true);
+    const cut = await now(page);
     await waitFor(page, (d) => label(d, OFFLINE) !== undefined, 'the offline marker', 60000);
-    return { offlineAfterMs: (await now(page)) };
+    const shown = await now(page);
+    // The marker waits for the next call (a save comes every 13 s), then for that call's deadline.
+    const first = await page.evaluate((prefix, from) => window.pageFetches.find((f) => f.url.startsWith(prefix) && f.start >= from),
+      proxy.url, cut);
+    return { offlineAfterMs: shown, offlineAfterCallMs: first ? shown - first.start : null };
   });
   proxy.setSilent(false);
   const frames = await page.evaluate(() => window.pageFrames);
@@ -100,14 +105,14 @@ async function playRound(browser, origin, proxy, delay) {
   return {
     delayMs: delay, calls,
     parts: parts.map((p) => ({ name: p.name, ...frameFigures(frames, p.from, p.to),
-      ...(p.offlineAfterMs ? { offlineAfterMs: p.offlineAfterMs - p.from } : {}) })),
+      ...(p.offlineAfterMs ? { offlineAfterMs: p.offlineAfterMs - p.from, offlineAfterCallMs: p.offlineAfterCallMs } : {}) })),
   };
 }
 
 function printRound(round) {
   console.log(`  ${round.delayMs} ms added each way (${round.calls} backend calls):`);
   for (const p of round.parts) {
-    console.log(`    ${p.name.padEnd(42)} ${p.seconds.toFixed(1).padStart(5)} s, ${String(p.frames).padStart(5)} frames, longest ${p.longestMs?.toFixed(0).padStart(4)} ms, over 50 ms: ${p.over50}${p.offlineAfterMs ? `, «Офлайн» after ${(p.offlineAfterMs / 1000).toFixed(1)} s` : ''}`);
+    console.log(`    ${p.name.padEnd(42)} ${p.seconds.toFixed(1).padStart(5)} s, ${String(p.frames).padStart(5)} frames, longest ${p.longestMs?.toFixed(0).padStart(4)} ms, over 50 ms: ${p.over50}${p.offlineAfterMs ? `, «Офлайн» ${(p.offlineAfterMs / 1000).toFixed(1)} s after the cut, ${(p.offlineAfterCallMs / 1000).toFixed(1)} s after the first call it left unanswered` : ''}`);
   }
 }
 

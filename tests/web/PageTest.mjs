@@ -2,7 +2,8 @@
 // pixel ratio of 2. The login scene's guest button, Play, a flight flown with touches to its result
 // panel, the menu with the new coins, and a reload that keeps the coins and the plane's experience;
 // with the embedded backend, then against propwash-server on loopback (CORS for the page's origin,
-// the browser's HTTP); and the login with the game's own software canvas presenting the frames.
+// the browser's HTTP); and the login with the game's own software canvas presenting the frames; and
+// against propwash-server behind a proxy that adds 300 ms each way, then never answers.
 // Every check reads the page's dump (the headless driver's JSON), never pixels.
 //   PROPWASH_SERVER_BINARY=build/propwash-server node tests/web/PageTest.mjs BUILD_WEB_DIR
 // (scripts/test-web runs it)
