@@ -83,8 +83,9 @@ public:
                        std::to_string(static_cast<int>(worked * 1000)) + " ms in scene " +
                        std::to_string(_engine.activeSceneIndex()));
         }
-        std::this_thread::sleep_until(start + std::chrono::duration_cast<SteadyClock::duration>(
-                                                  std::chrono::duration<double>(platform::WindowLoop::FramePeriod(60))));
+        std::this_thread::sleep_until(start +
+                                      std::chrono::duration_cast<SteadyClock::duration>(
+                                          std::chrono::duration<double>(platform::WindowLoop::FramePeriod(60))));
     }
     Snapshot Shown() const { return Snapshot::parse(platform::SceneDump::Json(_engine.scene(), 0.0)); }
     // Runs frames until `done` holds (looked at every 15 frames); false after the part's time limit.
@@ -106,7 +107,8 @@ public:
             Log::Error("bench: no " + handler + " button; the window shows " + Shown().dump().substr(0, 3000));
             return false;
         }
-        auto centre = platform::ButtonLocator::OutputCentre(_engine.scene(), handler, 0, _window.Width(), _window.Height());
+        auto centre =
+            platform::ButtonLocator::OutputCentre(_engine.scene(), handler, 0, _window.Width(), _window.Height());
         if (!centre) return false;
         _pending.mouse.push_back({platform::MouseAction::Down, centre->x, centre->y});
         Frame();
@@ -190,7 +192,8 @@ void BM_WindowRoundOnTheNetwork(benchmark::State& state) {
             const auto [longest, slow] = paced.FiguresSince(first);
             state.counters[std::string(name) + "_longest_ms"] = longest * 1000.0;
             state.counters[std::string(name) + "_over50"] = slow;
-            state.counters[std::string(name) + "_s"] = std::chrono::duration<double>(SteadyClock::now() - started).count();
+            state.counters[std::string(name) + "_s"] =
+                std::chrono::duration<double>(SteadyClock::now() - started).count();
             if (!ok) state.SkipWithError((std::string(name) + " did not finish").c_str());
             return ok;
         };
@@ -198,37 +201,39 @@ void BM_WindowRoundOnTheNetwork(benchmark::State& state) {
             return shown["scene"] == 1 && Label(shown, "Canvas/TopBar/AccountButton/Text") == "Сменить аккаунт";
         };
         paced.FramesFor(1.0);
-        bool ok = part("login", [&] { return paced.Tap("OnPlayAsGuestButtonClicked") && paced.FramesUntil(menuLoggedIn); });
+        bool ok =
+            part("login", [&] { return paced.Tap("OnPlayAsGuestButtonClicked") && paced.FramesUntil(menuLoggedIn); });
         if (ok && HasButton(paced.Shown(), "OnChangelogEscapeButtonClick")) paced.Tap("OnChangelogEscapeButtonClick");
         ok = ok && part("idle30s", [&] {
-            paced.FramesFor(30.0);
-            return true;
-        });
+                 paced.FramesFor(30.0);
+                 return true;
+             });
         ok = ok && part("flight", [&] {
-            return paced.Tap("OnPlayButtonClick") &&
-                   paced.FramesUntil([](const Snapshot& s) { return Label(s, "Canvas/ScoreTable/Window/ResultsText").has_value(); }) &&
-                   paced.Tap("ToMenu") && paced.FramesUntil([](const Snapshot& s) { return s["scene"] == 1; });
-        });
+                 return paced.Tap("OnPlayButtonClick") && paced.FramesUntil([](const Snapshot& s) {
+                     return Label(s, "Canvas/ScoreTable/Window/ResultsText").has_value();
+                 }) && paced.Tap("ToMenu") &&
+                        paced.FramesUntil([](const Snapshot& s) { return s["scene"] == 1; });
+             });
         ok = ok && part("shop", [&] {
-            // While the winter hangar's free opening waits, the menu opens with the gift window, whose
-            // button opens the shop.
-            const bool gift = HasButton(paced.Shown(), "OpenNewYearGift");
-            if (!paced.Tap(gift ? "OpenNewYearGift" : "OnShopButtonCLick")) return false;
-            paced.FramesFor(3.0);
-            return paced.Tap("OnShopEscapeButtonClick");
-        });
+                 // While the winter hangar's free opening waits, the menu opens with the gift window, whose
+                 // button opens the shop.
+                 const bool gift = HasButton(paced.Shown(), "OpenNewYearGift");
+                 if (!paced.Tap(gift ? "OpenNewYearGift" : "OnShopButtonCLick")) return false;
+                 paced.FramesFor(3.0);
+                 return paced.Tap("OnShopEscapeButtonClick");
+             });
         ok = ok && part("tasks", [&] {
-            if (!paced.Tap("OnTasksButtonCLick")) return false;
-            paced.FramesFor(3.0);
-            return paced.Tap("OnTasksEscapeButtonClick");
-        });
+                 if (!paced.Tap("OnTasksButtonCLick")) return false;
+                 paced.FramesFor(3.0);
+                 return paced.Tap("OnTasksEscapeButtonClick");
+             });
         ok = ok && part("silent", [&] {
-            kill(static_cast<pid_t>(std::atoll(proxyPid)), SIGUSR1);
-            const bool offline = paced.FramesUntil(
-                [](const Snapshot& s) { return Label(s, "Canvas/TopBar/OfflineMarker/Text").has_value(); });
-            kill(static_cast<pid_t>(std::atoll(proxyPid)), SIGUSR2);
-            return offline;
-        });
+                 kill(static_cast<pid_t>(std::atoll(proxyPid)), SIGUSR1);
+                 const bool offline = paced.FramesUntil(
+                     [](const Snapshot& s) { return Label(s, "Canvas/TopBar/OfflineMarker/Text").has_value(); });
+                 kill(static_cast<pid_t>(std::atoll(proxyPid)), SIGUSR2);
+                 return offline;
+             });
         StartSceneBuilder::SetServices({});
     }
     std::filesystem::remove_all(directory);
