@@ -392,6 +392,8 @@ struct DeadlineCase {
     int cancelled;
 };
 
+void PrintTo(const DeadlineCase& deadlineCase, std::ostream* out) { *out << deadlineCase.name; }
+
 class CallDeadlineTest : public AsyncBackendClientTest, public ::testing::WithParamInterface<DeadlineCase> {};
 
 TEST_P(CallDeadlineTest, AnUpdateAnswersOnceInTimeOrFailsAtItsDeadlineAndItsLateAnswerIsDropped) {
