@@ -25,7 +25,7 @@ std::optional<bool> ParseYesNo(std::string_view word) {
 }  // namespace
 
 WindowStateFile::WindowStateFile(const std::filesystem::path& dataDirectory)
-    : _file(dataDirectory / std::string(kFileName)) {}
+        : _file(dataDirectory / std::string(kFileName)) {}
 
 std::optional<WindowStateFile::State> WindowStateFile::Load() const {
     const std::optional<std::string> text = _file.Read();

@@ -1,10 +1,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/WindowSizePrinter.h"
 #include "host/WindowStateFile.h"
 #include "render/WindowSize.h"
 #include "tests/support/GameProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/VirtualDisplay.h"
+#include "tests/support/WindowSizePrinter.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -120,7 +120,8 @@ public:
         for (std::string& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
         // The window's own drawing on the CPU, no sound device.
-        std::vector<std::string> environment = {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "PROPWASH_RENDERER=software"};
+        std::vector<std::string> environment = {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                                "PROPWASH_RENDERER=software"};
         for (char** entry = environ; *entry; ++entry) {
             const std::string_view text = *entry;
             if (!text.starts_with("SDL_VIDEODRIVER=") && !text.starts_with("SDL_AUDIODRIVER=") &&
@@ -220,14 +221,31 @@ TEST(WindowStart, TheWindowOpensAtTheLargest16By9ThenAsItWasLeftClampedToTheScre
     const std::vector<Start> starts = {
         {"a first start", std::nullopt, {}, {1280, 720}, WindowSize{900, 600}, "size 900x600\nfullscreen no\n"},
         {"the size it was left at", std::nullopt, {}, {900, 600}, std::nullopt, "size 900x600\nfullscreen no\n"},
-        {"--fullscreen fills the screen", std::nullopt, {"--fullscreen"}, screen, std::nullopt,
+        {"--fullscreen fills the screen",
+         std::nullopt,
+         {"--fullscreen"},
+         screen,
+         std::nullopt,
          "size 900x600\nfullscreen yes\n"},
         {"fullscreen as it was left", std::nullopt, {}, screen, std::nullopt, "size 900x600\nfullscreen yes\n"},
-        {"--window wins over the saved state", std::nullopt, {"--window", "1000x700"}, {1000, 700}, std::nullopt,
+        {"--window wins over the saved state",
+         std::nullopt,
+         {"--window", "1000x700"},
+         {1000, 700},
+         std::nullopt,
          "size 1000x700\nfullscreen no\n"},
-        {"a saved size larger than the screen", "size 4000x600\nfullscreen no\n", {}, {1280, 600}, std::nullopt,
+        {"a saved size larger than the screen",
+         "size 4000x600\nfullscreen no\n",
+         {},
+         {1280, 600},
+         std::nullopt,
          "size 1280x600\nfullscreen no\n"},
-        {"a file the game did not write", "width=2000\n", {}, {1280, 720}, std::nullopt, "size 1280x720\nfullscreen no\n"},
+        {"a file the game did not write",
+         "width=2000\n",
+         {},
+         {1280, 720},
+         std::nullopt,
+         "size 1280x720\nfullscreen no\n"},
     };
     for (const Start& start : starts) {
         if (start.fileBefore) {

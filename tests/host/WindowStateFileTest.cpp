@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/WindowSizePrinter.h"
 #include "host/WindowStateFile.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "tests/support/WindowSizePrinter.h"
 
 namespace propwash::platform {
 namespace {
@@ -24,7 +24,7 @@ TEST(WindowStateFile, ReadsOnlyWhatItWrites) {
         {"size 1600x900\nfullscreen no\n", State{{1600, 900}, false}},
         {"size 320x180\nfullscreen yes\n", State{{320, 180}, true}},
         {"size 1600x900\nfullscreen no", State{{1600, 900}, false}},  // the last newline lost
-        {"size 319x180\nfullscreen no\n", std::nullopt},             // below the smallest window
+        {"size 319x180\nfullscreen no\n", std::nullopt},              // below the smallest window
         {"size 1600x900\nfullscreen maybe\n", std::nullopt},
         {"size 1600x900\n", std::nullopt},
         {"fullscreen no\nsize 1600x900\n", std::nullopt},

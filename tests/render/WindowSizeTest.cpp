@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/WindowSizePrinter.h"
 #include "render/WindowSize.h"
+#include "tests/support/WindowSizePrinter.h"
 
 namespace propwash::platform {
 namespace {
@@ -44,15 +44,13 @@ TEST(WindowSize, ParsesWidthByHeightWithinItsLimitsOnly) {
 
 TEST(WindowSize, TheFirstStartTakesTheLargest16By9TheScreenHolds) {
     const std::vector<std::pair<WindowSize, WindowSize>> cases = {
-        {{1920, 1080}, {1920, 1080}},  // exactly 16:9
-        {{1920, 1040}, {1840, 1035}},  // a panel below: the height decides
-        {{1024, 768}, {1024, 576}},    // 4:3: the width decides
-        {{2400, 1080}, {1920, 1080}},  // wide
-        {{1366, 768}, {1360, 765}},
-        {{1935, 1088}, {1920, 1080}},  // just short of the next step on both sides
-        {{1936, 1089}, {1936, 1089}},  // the next step exactly
-        {{16, 9}, {16, 9}},
-        {{15, 9}, {15, 9}},  // smaller than one step: the area itself
+        {{1920, 1080}, {1920, 1080}},                                // exactly 16:9
+        {{1920, 1040}, {1840, 1035}},                                // a panel below: the height decides
+        {{1024, 768}, {1024, 576}},                                  // 4:3: the width decides
+        {{2400, 1080}, {1920, 1080}},                                // wide
+        {{1366, 768}, {1360, 765}},   {{1935, 1088}, {1920, 1080}},  // just short of the next step on both sides
+        {{1936, 1089}, {1936, 1089}},                                // the next step exactly
+        {{16, 9}, {16, 9}},           {{15, 9}, {15, 9}},            // smaller than one step: the area itself
     };
     for (const auto& [area, size] : cases) EXPECT_EQ(WindowSize::LargestWideFit(area), size) << area.ToText();
 }
