@@ -55,6 +55,10 @@ WindowSize StartSize(const WindowOptions& options) {
     return options.size->ClampedTo(*area);
 }
 
+// A window manager tells the frame it puts around a window soon after the window shows, or never
+// (none runs): a first start's window is fitted again, frame and all, within this many pumps.
+constexpr int kPumpsToWaitForTheFrame = 120;
+
 // The GL_RENDERER string of an OpenGL (or GLES) SDL renderer, whose context SDL leaves current; empty
 // for other kinds of renderer. Read through SDL so that the game links no GL library itself.
 std::string GlRendererString(SDL_Renderer* renderer) {
@@ -125,7 +129,9 @@ std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& opti
     SDL_SetWindowMinimumSize(window, std::min(WindowSize::kMinWidth, size.width),
                              std::min(WindowSize::kMinHeight, size.height));
     SDL_StartTextInput();
-    return std::unique_ptr<WindowRenderer>(new WindowRenderer(window, renderer, options.fonts, size));
+    auto created = std::unique_ptr<WindowRenderer>(new WindowRenderer(window, renderer, options.fonts, size));
+    if (!options.size && !options.fullscreen) created->_framePumpsLeft = kPumpsToWaitForTheFrame;
+    return created;
 }
 
 WindowRenderer::WindowRenderer(SDL_Window* window, SDL_Renderer* renderer, FontFiles fonts, WindowSize windowedSize)
@@ -175,6 +181,27 @@ void WindowRenderer::NoteWindowedSize() {
     int height = 0;
     SDL_GetWindowSize(_window, &width, &height);
     if (width > 0 && height > 0) _windowedSize = {width, height};
+}
+
+// The largest 16:9 size was taken for the window's inside; with a title bar and borders it would
+// stick out of the usable area, so it is taken again for what the frame leaves.
+void WindowRenderer::FitFrameOnScreen() {
+    if (_framePumpsLeft <= 0) return;
+    --_framePumpsLeft;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (Fullscreen()) {
+        _framePumpsLeft = 0;
+        return;
+    }
+    if (SDL_GetWindowBordersSize(_window, &top, &left, &bottom, &right) != 0 || top + left + bottom + right <= 0) return;
+    _framePumpsLeft = 0;
+    const std::optional<WindowSize> area = UsableArea();
+    if (!area) return;
+    const WindowSize fitted = WindowSize::LargestWideFit({area->width - left - right, area->height - top - bottom});
+    if (fitted == _windowedSize || fitted.width > _windowedSize.width) return;
+    SDL_SetWindowSize(_window, fitted.width, fitted.height);
+    SDL_SetWindowPosition(_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    _windowedSize = fitted;
 }
 
 void WindowRenderer::SetFontFiles(FontFiles fonts) { _canvas->SetFontFiles(std::move(fonts)); }
@@ -319,6 +346,7 @@ void WindowRenderer::PumpEvents(WindowEvents& events) {
             default: break;
         }
     }
+    FitFrameOnScreen();
 }
 
 }  // namespace propwash::platform

@@ -71,6 +71,7 @@ private:
     WindowRenderer(SDL_Window* window, SDL_Renderer* renderer, FontFiles fonts, WindowSize windowedSize);
     void RefreshOutputSize();
     void NoteWindowedSize();
+    void FitFrameOnScreen();
     bool AttachWindowSurface();
     void AddMouse(WindowEvents& events, MouseAction action, int windowX, int windowY) const;
 
@@ -86,6 +87,7 @@ private:
     int _outputHeight = 0;
     bool _mouseHeld = false;
     WindowSize _windowedSize;
+    int _framePumpsLeft = 0;  // a first start's window still to be fitted, frame and all, once its frame is known
 };
 
 }  // namespace propwash::platform

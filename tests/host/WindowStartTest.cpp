@@ -65,6 +65,19 @@ public:
         return {attributes.width, attributes.height};
     }
 
+    // The window with the frame the window manager drew around it.
+    WindowSize FramedSize(Window window) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(_display, window, &root, &parent, &children, &count)) return {};
+        if (children) XFree(children);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(_display, parent, &attributes);
+        return {attributes.width + 2 * attributes.border_width, attributes.height + 2 * attributes.border_width};
+    }
+
     void Resize(Window window, WindowSize size) {
         XResizeWindow(_display, window, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
         XSync(_display, False);
@@ -219,7 +232,8 @@ TEST(WindowStart, TheWindowOpensAtTheLargest16By9ThenAsItWasLeftClampedToTheScre
         std::string fileAfter;
     };
     const std::vector<Start> starts = {
-        {"a first start", std::nullopt, {}, {1280, 720}, WindowSize{900, 600}, "size 900x600\nfullscreen no\n"},
+        // The largest 16:9 within what openbox's frame (a pixel each side, a title bar) leaves.
+        {"a first start", std::nullopt, {}, {1264, 711}, WindowSize{900, 600}, "size 900x600\nfullscreen no\n"},
         {"the size it was left at", std::nullopt, {}, {900, 600}, std::nullopt, "size 900x600\nfullscreen no\n"},
         {"--fullscreen fills the screen",
          std::nullopt,
@@ -243,9 +257,9 @@ TEST(WindowStart, TheWindowOpensAtTheLargest16By9ThenAsItWasLeftClampedToTheScre
         {"a file the game did not write",
          "width=2000\n",
          {},
-         {1280, 720},
+         {1264, 711},
          std::nullopt,
-         "size 1280x720\nfullscreen no\n"},
+         "size 1264x711\nfullscreen no\n"},
     };
     for (const Start& start : starts) {
         if (start.fileBefore) {
@@ -270,6 +284,38 @@ TEST(WindowStart, TheWindowOpensAtTheLargest16By9ThenAsItWasLeftClampedToTheScre
         EXPECT_EQ(game.Stop(), 0) << start.why << ": " << game.Err();
         EXPECT_EQ(ReadFile(stateFile), start.fileAfter) << start.why;
     }
+}
+
+// On a 16:9 screen the largest 16:9 inside would push the title bar off it: the frame fits as well.
+TEST(WindowStart, AFirstStartsWindowFitsTheScreenFrameAndAll) {
+    VirtualDisplay display(1280, 720);
+    if (!display.Running()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(display.StartWindowManager()) << "openbox is not installed (scripts/install-deps)";
+    XClient x;
+    ASSERT_TRUE(x.Connected());
+    TemporaryDirectory scratch;
+    WindowedGame game({"--data", (scratch.Path() / "data").string()}, scratch.Path());
+    std::optional<WindowSize> inside;
+    std::optional<WindowSize> framed;
+    const auto deadline = std::chrono::steady_clock::now() + kWindowTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::optional<Window> window = x.GameWindow()) {
+            inside = x.Size(*window);
+            framed = x.FramedSize(*window);
+            if (framed->width <= 1280 && framed->height <= 720) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(framed.has_value()) << game.Err();
+    EXPECT_LE(framed->height, 720) << Describe(framed);
+    EXPECT_LE(framed->width, 1280) << Describe(framed);
+    EXPECT_GT(framed->height, inside->height) << "openbox draws a title bar";
+    EXPECT_EQ(inside->width * 9, inside->height * 16) << Describe(inside);
+    EXPECT_EQ(inside, WindowSize::LargestWideFit(
+                          {1280 - (framed->width - inside->width), 720 - (framed->height - inside->height)}))
+        << "as large as the frame lets it be: " << Describe(inside) << " in " << Describe(framed);
+    EXPECT_EQ(game.Stop(), 0) << game.Err();
+    EXPECT_EQ(ReadFile(scratch.Path() / "data" / "window"), "size " + inside->ToText() + "\nfullscreen no\n");
 }
 
 }  // namespace
