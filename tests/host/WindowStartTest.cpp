@@ -25,6 +25,7 @@
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -80,6 +81,24 @@ public:
 
     void Resize(Window window, WindowSize size) {
         XResizeWindow(_display, window, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
+        XSync(_display, False);
+    }
+
+    // F11 pressed and let go in that window, as the keyboard would send it.
+    void PressF11(Window window) {
+        XKeyEvent key{};
+        key.display = _display;
+        key.window = window;
+        key.root = DefaultRootWindow(_display);
+        key.time = CurrentTime;
+        key.same_screen = True;
+        key.keycode = XKeysymToKeycode(_display, XK_F11);
+        for (int type : {KeyPress, KeyRelease}) {
+            key.type = type;
+            XEvent event{};
+            event.xkey = key;
+            XSendEvent(_display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        }
         XSync(_display, False);
     }
 
@@ -230,6 +249,7 @@ TEST(WindowStart, TheWindowOpensAtTheLargest16By9ThenAsItWasLeftClampedToTheScre
         WindowSize opens;
         std::optional<WindowSize> resizeTo;  // what the player drags the window to
         std::string fileAfter;
+        bool pressF11 = false;  // then: it fills the screen
     };
     const std::vector<Start> starts = {
         // The largest 16:9 within what openbox's frame (a pixel each side, a title bar) leaves.
@@ -248,6 +268,8 @@ TEST(WindowStart, TheWindowOpensAtTheLargest16By9ThenAsItWasLeftClampedToTheScre
          {1000, 700},
          std::nullopt,
          "size 1000x700\nfullscreen no\n"},
+        {"F11 goes fullscreen", std::nullopt, {}, {1000, 700}, std::nullopt, "size 1000x700\nfullscreen yes\n", true},
+        {"F11 leaves fullscreen", std::nullopt, {}, screen, std::nullopt, "size 1000x700\nfullscreen no\n", true},
         {"a saved size larger than the screen",
          "size 4000x600\nfullscreen no\n",
          {},
@@ -280,6 +302,13 @@ TEST(WindowStart, TheWindowOpensAtTheLargest16By9ThenAsItWasLeftClampedToTheScre
             const std::optional<WindowSize> resized = WaitForWindow(x, *start.resizeTo);
             EXPECT_EQ(resized, start.resizeTo) << start.why << ": " << Describe(resized);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a few of the game's frames
+        }
+        if (start.pressF11) {
+            if (std::optional<Window> window = x.GameWindow()) x.PressF11(*window);
+            const WindowSize then = start.opens == screen ? WindowSize{1000, 700} : screen;
+            const std::optional<WindowSize> toggled = WaitForWindow(x, then);
+            EXPECT_EQ(toggled, then) << start.why << ": " << Describe(toggled);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         EXPECT_EQ(game.Stop(), 0) << start.why << ": " << game.Err();
         EXPECT_EQ(ReadFile(stateFile), start.fileAfter) << start.why;
