@@ -331,7 +331,8 @@ TEST(WindowStart, AFirstStartsWindowFitsTheScreenFrameAndAll) {
         if (std::optional<Window> window = x.GameWindow()) {
             inside = x.Size(*window);
             framed = x.FramedSize(*window);
-            if (framed->width <= 1280 && framed->height <= 720) break;
+            // openbox may first squeeze the window onto the screen itself; the game's own fit is 16:9.
+            if (framed->width <= 1280 && framed->height <= 720 && inside->width * 9 == inside->height * 16) break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -204,27 +204,26 @@ TEST(WindowRenderer, FullscreenFillsTheScreenAndLeavingItRestoresTheWindowedSize
     auto window = WindowRenderer::Create(options);
     ASSERT_NE(window, nullptr);
     WindowEvents events;
-    auto settle = [&] {
-        for (int i = 0; i < 50; ++i) {
+    // The window manager answers in its own time: frames run until the window has that size (10 s at most).
+    auto settleAt = [&](WindowSize size) {
+        for (int i = 0; i < 1000 && (WindowSize{window->Width(), window->Height()}) != size; ++i) {
             window->PumpEvents(events);
             window->BeginFrame(Color::Black());
             window->EndFrame();
             SDL_Delay(10);
         }
+        return WindowSize{window->Width(), window->Height()};
     };
-    settle();
+    EXPECT_EQ(settleAt({640, 400}), (WindowSize{640, 400}));
     EXPECT_FALSE(window->Fullscreen());
-    EXPECT_EQ((WindowSize{window->Width(), window->Height()}), (WindowSize{640, 400}));
 
     window->SetFullscreen(true);
-    settle();
+    EXPECT_EQ(settleAt({1280, 800}), (WindowSize{1280, 800}));
     EXPECT_TRUE(window->Fullscreen());
-    EXPECT_EQ((WindowSize{window->Width(), window->Height()}), (WindowSize{1280, 800}));
     EXPECT_EQ(window->WindowedSize(), (WindowSize{640, 400})) << "fullscreen is not the window's own size";
 
     window->SetFullscreen(false);
-    settle();
+    EXPECT_EQ(settleAt({640, 400}), (WindowSize{640, 400}));
     EXPECT_FALSE(window->Fullscreen());
-    EXPECT_EQ((WindowSize{window->Width(), window->Height()}), (WindowSize{640, 400}));
     EXPECT_EQ(window->WindowedSize(), (WindowSize{640, 400}));
 }
