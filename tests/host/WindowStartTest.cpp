@@ -66,17 +66,19 @@ public:
         return {attributes.width, attributes.height};
     }
 
-    // The window with the frame the window manager drew around it.
-    WindowSize FramedSize(Window window) {
+    // The window with the frame the window manager drew around it; empty while it has none yet.
+    std::optional<WindowSize> FramedSize(Window window) {
         Window root = 0;
         Window parent = 0;
         Window* children = nullptr;
         unsigned int count = 0;
-        if (!XQueryTree(_display, window, &root, &parent, &children, &count)) return {};
+        if (!XQueryTree(_display, window, &root, &parent, &children, &count)) return std::nullopt;
         if (children) XFree(children);
+        if (parent == root) return std::nullopt;
         XWindowAttributes attributes{};
         XGetWindowAttributes(_display, parent, &attributes);
-        return {attributes.width + 2 * attributes.border_width, attributes.height + 2 * attributes.border_width};
+        return WindowSize{attributes.width + 2 * attributes.border_width,
+                          attributes.height + 2 * attributes.border_width};
     }
 
     void Resize(Window window, WindowSize size) {
@@ -332,7 +334,9 @@ TEST(WindowStart, AFirstStartsWindowFitsTheScreenFrameAndAll) {
             inside = x.Size(*window);
             framed = x.FramedSize(*window);
             // openbox may first squeeze the window onto the screen itself; the game's own fit is 16:9.
-            if (framed->width <= 1280 && framed->height <= 720 && inside->width * 9 == inside->height * 16) break;
+            if (framed && framed->width <= 1280 && framed->height <= 720 && inside->width * 9 == inside->height * 16) {
+                break;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
