@@ -1,9 +1,13 @@
-#include "online/EmbeddedBackendGateway.h"
+#include "online/embedded/EmbeddedBackendGateway.h"
 
 #include <utility>
 
+#include "server/core/BackendService.h"
+
 namespace propwash::platform {
 namespace {
+
+server::RequestContext Context() { return {"embedded"}; }
 
 BackendError ToBackendError(const server::ServiceError& error) { return {error.code, error.message}; }
 
@@ -29,6 +33,8 @@ BackendResult<BackendDone> ToDone(const server::Outcome<server::Unit>& outcome) 
 
 EmbeddedBackendGateway::EmbeddedBackendGateway(std::unique_ptr<server::BackendService> service)
     : _service(std::move(service)) {}
+
+EmbeddedBackendGateway::~EmbeddedBackendGateway() = default;
 
 void EmbeddedBackendGateway::LoginWithEmail(const std::string& email, const std::string& password,
                                             GatewayRequest<BackendSession> request) {
@@ -85,7 +91,5 @@ void EmbeddedBackendGateway::RevokeSession(const std::string& token, GatewayRequ
 }
 
 bool EmbeddedBackendGateway::IsReachable() const { return true; }
-
-server::RequestContext EmbeddedBackendGateway::Context() { return {"embedded"}; }
 
 }  // namespace propwash::platform

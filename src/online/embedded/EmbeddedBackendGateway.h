@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "online/BackendGateway.h"
-#include "server/core/BackendService.h"
+
+namespace propwash::server {
+class BackendService;
+}
 
 namespace propwash::platform {
 
@@ -13,6 +16,7 @@ namespace propwash::platform {
 class EmbeddedBackendGateway : public BackendGateway {
 public:
     explicit EmbeddedBackendGateway(std::unique_ptr<server::BackendService> service);
+    ~EmbeddedBackendGateway() override;
 
     void LoginWithEmail(const std::string& email, const std::string& password,
                         GatewayRequest<BackendSession> request) override;
@@ -35,8 +39,6 @@ public:
     bool IsReachable() const override;
 
 private:
-    static server::RequestContext Context();
-
     std::unique_ptr<server::BackendService> _service;
 };
 
