@@ -28,7 +28,7 @@
 #include "host/SceneDrawer.h"
 #include "host/SceneDump.h"
 #include "host/WindowLoop.h"
-#include "online/BackendClients.h"
+#include "online/embedded/BackendClients.h"
 #include "online/CredentialStore.h"
 #include "online/DeviceInfo.h"
 #include "prefs/MemoryPreferenceStore.h"
@@ -164,8 +164,7 @@ void BM_WindowRoundOnTheNetwork(benchmark::State& state) {
         return;
     }
     platform::WindowOptions options;
-    options.width = 1920;
-    options.height = 1080;
+    options.size = platform::WindowSize{1920, 1080};
     std::unique_ptr<platform::WindowRenderer> window = platform::WindowRenderer::Create(options);
     if (!window) {
         state.SkipWithError("no window: run under a display of 1920x1080 (bench/network-figures)");
