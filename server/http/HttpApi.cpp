@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/core/CoreBudget.h"
 #include "server/http/ConnectionLimits.h"
 #include "server/http/HttpConnection.h"
 #include "server/http/IpRange.h"
@@ -46,9 +47,16 @@ std::vector<std::string> MetricLabels() {
     return labels;
 }
 
-unsigned IoThreadCount(unsigned configured) {
-    if (configured > 0) return configured;
-    return std::max(1u, std::thread::hardware_concurrency());
+// One I/O thread per core the process may use (under taskset or a container's quota that is
+// fewer than the machine has); --io-threads overrides.
+unsigned IoThreadCount(unsigned configured, std::string& reason) {
+    if (configured > 0) {
+        reason = "--io-threads";
+        return configured;
+    }
+    const CoreBudget::Reading budget = CoreBudget::Read();
+    reason = std::to_string(budget.cores) + " usable cores (" + budget.source + ")";
+    return budget.cores;
 }
 
 }  // namespace
@@ -95,7 +103,9 @@ public:
 
     bool Serve(BackendService& service, const std::atomic<bool>& stopRequested) {
         _routes = std::make_unique<ApiRoutes>(service, _options.payloadMaxBytes);
-        _workers = std::make_unique<net::thread_pool>(std::max(1u, _options.threads));
+        // The workers wait on group commits, so their number does not follow the cores.
+        const unsigned workerCount = std::max(1u, _options.threads);
+        _workers = std::make_unique<net::thread_pool>(workerCount);
         _metricsEndpoint = std::make_unique<MetricsEndpoint>(_metrics, service, _options.metricsToken);
         _shared.emplace(HttpConnectionShared{_options, *_routes, _cors, *_workers, _failedRequests, _proxies, _limits,
                                              _bodyMemory,
@@ -108,7 +118,11 @@ public:
         _serving = true;
         if (stopRequested) Stop();
         std::vector<std::thread> ioThreads;
-        const unsigned count = IoThreadCount(_options.ioThreads);
+        std::string reason;
+        const unsigned count = IoThreadCount(_options.ioThreads, reason);
+        _metrics.SetThreads(count, workerCount);
+        Log::Info("threads: " + std::to_string(count) + " I/O (" + reason + "), " + std::to_string(workerCount) +
+                  " workers");
         for (unsigned i = 1; i < count; ++i) ioThreads.emplace_back([this] { _io.run(); });
         _io.run();
         for (std::thread& thread : ioThreads) thread.join();

@@ -21,7 +21,8 @@ public:
     // Runs a command to its end (admin commands).
     static Finished RunToEnd(const std::vector<std::string>& arguments);
 
-    explicit ServerProcess(const std::vector<std::string>& arguments);
+    // `cpus`, when given, is the affinity mask the process starts under (as taskset sets it).
+    explicit ServerProcess(const std::vector<std::string>& arguments, const std::vector<int>& cpus = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
