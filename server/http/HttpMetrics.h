@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server/core/Histogram.h"
+#include "server/metrics/Histogram.h"
 
 namespace propwash::server {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/core/Histogram.h"
+#include "server/metrics/Histogram.h"
 #include "server/storage/StorageResult.h"
 
 namespace propwash::server {
