@@ -5,15 +5,27 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core/error.hpp>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "server/core/CoreBudget.h"
+#include "server/http/ApiRoutes.h"
+#include "server/http/BodyMemoryBudget.h"
 #include "server/http/ConnectionLimits.h"
-#include "server/http/HttpConnection.h"
+#include "server/http/CorsPolicy.h"
+#include "server/http/FailedRequestLog.h"
+#include "server/http/HttpMetrics.h"
+#include "server/http/MetricsEndpoint.h"
+#include "server/http/HttpConnectionShared.h"
+#include "server/http/PlainHttpConnections.h"
+#include "server/http/TlsHttpConnections.h"
 #include "server/http/IpRange.h"
 #include "server/http/TrustedProxies.h"
 #include "shared/Log.h"
@@ -190,21 +202,12 @@ private:
         }
         // Without TCP_NODELAY on both ends Nagle and delayed ACKs add about 40 ms to every call.
         socket.set_option(tcp::no_delay(true), ec);
-        std::shared_ptr<HttpConnectionControl> control;
         const std::uint64_t id = ++_lastId;
-        if (_tls) {
-            using Tls = beast::ssl_stream<beast::tcp_stream>;
-            auto connection = std::make_shared<HttpConnection<Tls>>(Tls(beast::tcp_stream(std::move(socket)), *_tls),
-                                                                    peerAddress, fromProxy, id, *_shared);
-            Remember(id, connection);
-            connection->Run();
-        } else {
-            auto connection =
-                std::make_shared<HttpConnection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), peerAddress,
-                                                                    fromProxy, id, *_shared);
-            Remember(id, connection);
-            connection->Run();
-        }
+        std::shared_ptr<HttpConnectionControl> connection =
+            _tls ? TlsHttpConnections::Make(std::move(socket), *_tls, peerAddress, fromProxy, id, *_shared)
+                 : PlainHttpConnections::Make(std::move(socket), peerAddress, fromProxy, id, *_shared);
+        Remember(id, connection);
+        connection->Run();
     }
 
     void Remember(std::uint64_t id, const std::shared_ptr<HttpConnectionControl>& connection) {

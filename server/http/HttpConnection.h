@@ -26,29 +26,13 @@
 #include "server/http/FailedRequestLog.h"
 #include "server/http/HttpApiOptions.h"
 #include "server/http/HttpConnectionControl.h"
+#include "server/http/HttpConnectionShared.h"
 #include "server/http/HttpMetrics.h"
 #include "server/http/MetricsEndpoint.h"
 #include "server/http/ProxyHeader.h"
 #include "server/http/TrustedProxies.h"
 
 namespace propwash::server {
-
-// What every connection of one server shares.
-struct HttpConnectionShared {
-    const HttpApiOptions& options;
-    ApiRoutes& routes;
-    const CorsPolicy& cors;
-    boost::asio::thread_pool& workers;
-    FailedRequestLog& failedRequests;
-    const TrustedProxies& proxies;
-    ConnectionLimits& limits;
-    BodyMemoryBudget& bodyMemory;
-    HttpMetrics& metrics;
-    const MetricsEndpoint& metricsEndpoint;
-    // Called once when a connection is gone (its socket closed, its object destroyed), with the
-    // address it was counted under in `limits` (empty: a proxy's, counted in the total only).
-    std::function<void(std::uint64_t id, const std::string& countedAs)> closed;
-};
 
 // One client connection, plain TCP (Stream = beast::tcp_stream) or TLS over it. Runs on its own
 // strand of the I/O threads and never blocks them: reading and writing are asynchronous, and the
@@ -79,7 +63,7 @@ public:
         _shared.closed(_id, _countedAs);
     }
 
-    void Run() {
+    void Run() override {
         boost::asio::dispatch(_stream.get_executor(), [self = this->shared_from_this()] {
             if (self->_expectsProxyHeader) return self->ReadProxyHeader();
             self->Begin();
