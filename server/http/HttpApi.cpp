@@ -7,7 +7,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/error.hpp>
 #include <mutex>
@@ -125,17 +124,24 @@ public:
                                              [this](std::uint64_t id, const std::string& countedAs) {
                                                  Forget(id, countedAs);
                                              }});
-        _guard.emplace(net::make_work_guard(_io));
-        Accept();
-        _serving = true;
-        if (stopRequested) Stop();
-        std::vector<std::thread> ioThreads;
         std::string reason;
         const unsigned count = IoThreadCount(_options.ioThreads, reason);
         _metrics.SetThreads(count, workerCount);
         Log::Info("threads: " + std::to_string(count) + " I/O (" + reason + "), " + std::to_string(workerCount) +
                   " workers");
-        for (unsigned i = 1; i < count; ++i) ioThreads.emplace_back([this] { _io.run(); });
+        // Each I/O thread runs a context of its own, and a connection stays on the one it was
+        // accepted into: its handlers never run at once, so it needs no strand, and the threads do
+        // not share one queue and its lock. The first context also holds the acceptor and timers.
+        _guard.emplace(net::make_work_guard(_io));
+        for (unsigned i = 1; i < count; ++i) {
+            _moreContexts.push_back(std::make_unique<net::io_context>(1));
+            _moreGuards.emplace_back(net::make_work_guard(*_moreContexts.back()));
+        }
+        Accept();
+        _serving = true;
+        if (stopRequested) Stop();
+        std::vector<std::thread> ioThreads;
+        for (auto& context : _moreContexts) ioThreads.emplace_back([&context] { context->run(); });
         _io.run();
         for (std::thread& thread : ioThreads) thread.join();
         _workers->join();
@@ -170,12 +176,18 @@ private:
     }
 
     void Accept() {
-        _acceptor.async_accept(net::make_strand(_io), [this](beast::error_code ec, tcp::socket socket) {
+        _acceptor.async_accept(NextContext(), [this](beast::error_code ec, tcp::socket socket) {
             if (_stopping) return;
             if (ec) return AcceptAgainSoon(ec);
             Open(std::move(socket));
             Accept();
         });
+    }
+
+    // The I/O contexts take new connections in turn.
+    net::io_context& NextContext() {
+        const std::size_t turn = _nextContext++ % (_moreContexts.size() + 1);
+        return turn == 0 ? _io : *_moreContexts[turn - 1];
     }
 
     // Out of file descriptors (or a like failure): wait a moment instead of spinning on it.
@@ -248,6 +260,7 @@ private:
             Log::Warning("stopping: closing connections whose requests did not finish in time");
             for (const auto& connection : OpenConnections()) connection->ForceClose();
             // A call stuck in the service must not hold the process: leave it behind.
+            for (auto& context : _moreContexts) context->stop();
             _io.stop();
         });
         bool drained = false;
@@ -262,6 +275,7 @@ private:
     void Finish() {
         _grace.cancel();
         _guard.reset();
+        _moreGuards.clear();
     }
 
     const HttpApiOptions& _options;
@@ -282,6 +296,10 @@ private:
     net::steady_timer _acceptPause{_io};
     net::steady_timer _grace{_io};
     std::optional<net::executor_work_guard<net::io_context::executor_type>> _guard;
+    // The other I/O threads' contexts (destroyed before the first, with the connections they hold).
+    std::vector<std::unique_ptr<net::io_context>> _moreContexts;
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> _moreGuards;
+    std::size_t _nextContext = 0;  // only the acceptor's handler uses it
     std::unique_ptr<net::thread_pool> _workers;
     std::atomic<std::uint64_t> _lastId{0};
     std::atomic<bool> _stopping{false};
