@@ -684,6 +684,7 @@ void PostgresStorage::CommitGuarded(std::vector<PendingWrite>& batch) {
     try {
         CommitTogether(batch);
     } catch (...) {
+        _writer->ExitPipeline();  // a throw may come in the middle of a pipeline
         Control(*_writer, kRollback);
         for (PendingWrite& lost : batch) {
             *lost.status = StorageStatus::Failed;
