@@ -12,7 +12,8 @@
 namespace propwash::server::testing {
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<int>& cpus, int& stdoutRead) {
+pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<int>& cpus, int& stdoutRead,
+            const std::string& stderrPath = "") {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return -1;
     const std::string binary = ServerProcess::BinaryPath();
@@ -27,6 +28,10 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<int>& c
             if (sched_setaffinity(0, sizeof mask, &mask) != 0) _exit(126);
         }
         dup2(pipeEnds[1], STDOUT_FILENO);
+        if (!stderrPath.empty()) {
+            const int log = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            if (log >= 0) dup2(log, STDERR_FILENO);
+        }
         close(pipeEnds[0]);
         close(pipeEnds[1]);
         std::vector<char*> argv;
@@ -56,6 +61,10 @@ ServerProcess::Finished ServerProcess::RunToEnd(const std::vector<std::string>& 
 
 ServerProcess::ServerProcess(const std::vector<std::string>& arguments, const std::vector<int>& cpus) {
     _pid = Spawn(arguments, cpus, _stdout);
+}
+
+ServerProcess::ServerProcess(const std::vector<std::string>& arguments, const std::string& stderrPath) {
+    _pid = Spawn(arguments, {}, _stdout, stderrPath);
 }
 
 ServerProcess::~ServerProcess() {

@@ -23,6 +23,8 @@ public:
 
     // `cpus`, when given, is the affinity mask the process starts under (as taskset sets it).
     explicit ServerProcess(const std::vector<std::string>& arguments, const std::vector<int>& cpus = {});
+    // The same with its standard error (the operator log) written to the file `stderrPath`.
+    ServerProcess(const std::vector<std::string>& arguments, const std::string& stderrPath);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
