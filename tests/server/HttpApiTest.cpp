@@ -385,6 +385,18 @@ TEST_F(HttpApiTest, HealthFollowsTheStorage) {
     EXPECT_EQ(ErrorOf(login).value("code", ""), "ServiceUnavailable");
 }
 
+TEST_F(HttpApiTest, LiveAnswersWhateverTheStorageSays) {
+    StartWith(Config(), std::make_unique<testing::UnavailableStorage>());
+    httplib::Result live = _client->Get("/live");
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->status, 200);
+    EXPECT_EQ(json::parse(live->body)["status"], "ok");
+    EXPECT_EQ(live->get_header_value("Cache-Control"), "no-store");
+    httplib::Result health = _client->Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 503);
+}
+
 TEST_F(HttpApiTest, HealthIsUnavailableWhileWritesFailUntilTheFirstWriteThatLands) {
     std::string error;
     auto disk = std::make_unique<testing::FullDiskStorage>(SqliteStorage::Open(_directory.File("full.db"), error));
