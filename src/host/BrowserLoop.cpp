@@ -31,6 +31,7 @@ BrowserLoop* BrowserLoop::Current() { return running; }
 void BrowserLoop::Start() {
     running = this;
     _engine.SetScreenSize(_window.Width(), _window.Height());
+    _engine.SetPixelsPerPoint(_window.PixelsPerPoint());
     // 0 frames per second: the browser's animation frames. simulate_infinite_loop=false returns from main.
     emscripten_set_main_loop_arg(StepRunning, this, 0, false);
 }
@@ -45,7 +46,10 @@ void BrowserLoop::Step(double nowMs) {
     _runSeconds += realDelta;
 
     _window.PumpEvents(_events);
-    if (_events.resized) _engine.SetScreenSize(_window.Width(), _window.Height());
+    if (_events.resized) {
+        _engine.SetScreenSize(_window.Width(), _window.Height());
+        _engine.SetPixelsPerPoint(_window.PixelsPerPoint());
+    }
     WindowLoop::FeedInput(_events, _engine, _window.Width(), _window.Height());
     if (Clock::IsSet()) Clock::Advance(realDelta);
     Autopilot::SteerBeforeFrame(_engine);

@@ -290,6 +290,13 @@ bool WindowRenderer::SavePng(const std::string& path) {
     return false;
 }
 
+float WindowRenderer::PixelsPerPoint() const {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+    return windowHeight > 0 && _outputHeight > 0 ? static_cast<float>(_outputHeight) / windowHeight : 1.0f;
+}
+
 void WindowRenderer::AddMouse(WindowEvents& events, MouseAction action, int windowX, int windowY) const {
     // With high-DPI windows the renderer's output has more pixels than the window has points.
     int windowWidth = 0;

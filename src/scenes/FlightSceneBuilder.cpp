@@ -22,6 +22,7 @@
 #include "game/flight/BackgroundMove.h"
 #include "game/flight/CheckVolume.h"
 #include "game/flight/FlightAutopilot.h"
+#include "game/menu/ScreenShapeLayout.h"
 #include "game/flight/FirstFlightHint.h"
 #include "game/flight/GameManager.h"
 #include "game/flight/LabelCaption.h"
@@ -296,6 +297,7 @@ void FlightSceneBuilder::BuildFirstFlightHint(GameObject& canvas, GameObject& ke
 void FlightSceneBuilder::BuildInterface(Scene& scene, Parts& parts) {
     GameObject* canvas = scene.CreateObject("Canvas");
     canvas->AddComponent<platform::Canvas>();
+    canvas->AddComponent<ScreenShapeLayout>();
     GameObject* manager = scene.CreateObject("UIManager");
     parts.uiManager = manager->AddComponent<UIManager>();
     BuildHud(*canvas, parts);

@@ -13,6 +13,7 @@
 #include "game/content/GameContent.h"
 #include "game/flight/Loading.h"
 #include "game/menu/MenuBackend.h"
+#include "game/menu/ScreenShapeLayout.h"
 #include "scenes/WidgetKit.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
@@ -96,6 +97,7 @@ void StartSceneBuilder::Build(platform::Scene& scene, const GameContent& content
 
     GameObject& canvas = *scene.CreateObject("Canvas");
     canvas.AddComponent<platform::Canvas>();
+    canvas.AddComponent<ScreenShapeLayout>();
     W::AddImage(W::Filling("Background", canvas), art::SpriteLibrary::Background(), {0.5f, 0.56f, 0.7f, 1.0f},
                 Clicks::PassThrough);
     GameObject& title = W::Widget("Title", canvas, {0.5f, 1.0f}, {0.0f, -40.0f}, {1400.0f, 130.0f});

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "game/art/Palette.h"
+#include "game/menu/ScreenShapeLayout.h"
 #include "game/widgets/EmptyListNotice.h"
 #include "game/widgets/GridLayout.h"
 #include "scenes/WidgetKit.h"
@@ -67,16 +68,25 @@ platform::Label& MenuPanelKit::Body(GameObject& window, std::string text, float 
     return label;
 }
 
-void MenuPanelKit::ScrollButtons(GameObject& parent, GameObject& listObject, Vector2 anchor, Vector2 at, float step) {
+void MenuPanelKit::ScrollButtons(GameObject& parent, GameObject& listObject, Vector2 anchor, Vector2 at, float step,
+                                 ScreenShapeLayout& layout) {
     Ref<platform::ScrollList> list = listObject.GetComponent<platform::ScrollList>();
-    W::AddButton("ScrollUpButton", parent, anchor, at, kScrollButton, ButtonColor::Grey, "▲", 30.0f, "ScrollUp",
-                 [list, step] {
-                     if (list) list->ScrollBy(-step);
-                 });
-    W::AddButton("ScrollDownButton", parent, anchor, {at.x + kScrollButton.x + kScrollButtonGap, at.y}, kScrollButton,
-                 ButtonColor::Grey, "▼", 30.0f, "ScrollDown", [list, step] {
-                     if (list) list->ScrollBy(step);
-                 });
+    platform::Button& up = W::AddButton("ScrollUpButton", parent, anchor, at, kScrollButton, ButtonColor::Grey, "▲", 30.0f,
+                                        "ScrollUp", [list, step] {
+                                            if (list) list->ScrollBy(-step);
+                                        });
+    const Vector2 downAt{at.x + kScrollButton.x + kScrollButtonGap, at.y};
+    platform::Button& down = W::AddButton("ScrollDownButton", parent, anchor, downAt, kScrollButton, ButtonColor::Grey,
+                                          "▼", 30.0f, "ScrollDown", [list, step] {
+                                              if (list) list->ScrollBy(step);
+                                          });
+    // The pair keeps the far edge of the second button: each grows towards the first's side.
+    const Vector2 compact{kCompactScrollButton, kCompactScrollButton};
+    const Vector2 compactDownAt{downAt.x - (kCompactScrollButton - kScrollButton.x) * (1.0f - anchor.x), at.y};
+    const Vector2 compactUpAt{compactDownAt.x - kCompactScrollButton - kCompactScrollButtonGap, at.y};
+    layout.AddCompactPlacement(*up.GetComponent<platform::RectTransform>(), {anchor, anchor, anchor, compactUpAt, compact});
+    layout.AddCompactPlacement(*down.GetComponent<platform::RectTransform>(),
+                               {anchor, anchor, anchor, compactDownAt, compact});
 }
 
 GameObject& MenuPanelKit::ScrollingGrid(std::string name, GameObject& parent, float left, float bottom, float right,
