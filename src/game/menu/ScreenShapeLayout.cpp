@@ -1,6 +1,7 @@
 #include "game/menu/ScreenShapeLayout.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -29,7 +30,7 @@ ScreenShapeLayout::PlacementSwitch& ScreenShapeLayout::PlacementOf(platform::Rec
     for (PlacementSwitch& entry : _placements) {
         if (entry.rect == &rect) return entry;
     }
-    return _placements.emplace_back(PlacementSwitch{&rect, Read(rect), std::nullopt, std::nullopt});
+    return _placements.emplace_back(PlacementSwitch{&rect, Read(rect), std::nullopt, std::nullopt, false});
 }
 
 ScreenShapeLayout::FontSwitch& ScreenShapeLayout::FontOf(platform::Label& label) {
@@ -37,7 +38,7 @@ ScreenShapeLayout::FontSwitch& ScreenShapeLayout::FontOf(platform::Label& label)
     for (FontSwitch& entry : _fonts) {
         if (entry.label == &label) return entry;
     }
-    return _fonts.emplace_back(FontSwitch{&label, label.fontSize, std::nullopt, std::nullopt});
+    return _fonts.emplace_back(FontSwitch{&label, label.fontSize, std::nullopt, std::nullopt, false});
 }
 
 void ScreenShapeLayout::AddPlacement(platform::RectTransform& rect, const Placement& narrow) {
@@ -48,6 +49,13 @@ void ScreenShapeLayout::AddCompactPlacement(platform::RectTransform& rect, const
     PlacementOf(rect).compact = compact;
 }
 
+void ScreenShapeLayout::AddCompactPlacement(platform::RectTransform& rect, platform::Vector2 at, platform::Vector2 size) {
+    Placement compact = Read(rect);
+    compact.anchoredPosition = at;
+    compact.sizeDelta = size;
+    AddCompactPlacement(rect, compact);
+}
+
 void ScreenShapeLayout::AddFontSize(platform::Label& label, float narrowSize) { FontOf(label).narrow = narrowSize; }
 
 void ScreenShapeLayout::AddCompactFontSize(platform::Label& label, float compactSize) {
@@ -55,7 +63,7 @@ void ScreenShapeLayout::AddCompactFontSize(platform::Label& label, float compact
 }
 
 void ScreenShapeLayout::AddCompactGrid(GridLayout& grid, const Grid& compact) {
-    _grids.push_back({&grid, Grid{grid.cellSize, grid.spacing, grid.columns}, compact});
+    _grids.push_back({&grid, Grid{grid.cellSize, grid.spacing, grid.columns}, compact, false});
     _applied = false;
 }
 
@@ -82,18 +90,23 @@ void ScreenShapeLayout::Apply() {
 void ScreenShapeLayout::ApplySwitches() {
     const bool narrow = _narrowCanvas;
     const bool compact = _shape == Shape::Short;
-    for (const PlacementSwitch& entry : _placements) {
+    for (PlacementSwitch& entry : _placements) {
         if (!entry.rect) continue;
+        if (!std::exchange(entry.wideRead, true)) entry.wide = Read(*entry.rect);
         const Placement& narrowOrWide = narrow && entry.narrow ? *entry.narrow : entry.wide;
         Write(*entry.rect, compact && entry.compact ? *entry.compact : narrowOrWide);
     }
-    for (const FontSwitch& entry : _fonts) {
+    for (FontSwitch& entry : _fonts) {
         if (!entry.label) continue;
+        if (!std::exchange(entry.wideRead, true)) entry.wide = entry.label->fontSize;
         const float narrowOrWide = narrow && entry.narrow ? *entry.narrow : entry.wide;
         entry.label->fontSize = compact && entry.compact ? *entry.compact : narrowOrWide;
     }
-    for (const GridSwitch& entry : _grids) {
+    for (GridSwitch& entry : _grids) {
         if (!entry.grid) continue;
+        if (!std::exchange(entry.wideRead, true)) {
+            entry.wide = Grid{entry.grid->cellSize, entry.grid->spacing, entry.grid->columns};
+        }
         const Grid& grid = compact ? entry.compact : entry.wide;
         entry.grid->cellSize = grid.cellSize;
         entry.grid->spacing = grid.spacing;

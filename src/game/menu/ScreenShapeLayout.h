@@ -60,6 +60,8 @@ public:
     void AddPlacement(platform::RectTransform& rect, const Placement& narrow);
     // The widget's placement on a short screen (else its narrow or wide one).
     void AddCompactPlacement(platform::RectTransform& rect, const Placement& compact);
+    // The same anchors and pivot, another position and size.
+    void AddCompactPlacement(platform::RectTransform& rect, platform::Vector2 at, platform::Vector2 size);
     void AddFontSize(platform::Label& label, float narrowSize);
     void AddCompactFontSize(platform::Label& label, float compactSize);
     // The grid's cells on a short screen.
@@ -77,20 +79,23 @@ public:
 private:
     struct PlacementSwitch {
         platform::Ref<platform::RectTransform> rect;
-        Placement wide;
+        Placement wide;  // read when first switched: a builder may still move the widget after adding it
         std::optional<Placement> narrow;
         std::optional<Placement> compact;
+        bool wideRead = false;
     };
     struct FontSwitch {
         platform::Ref<platform::Label> label;
         float wide;
         std::optional<float> narrow;
         std::optional<float> compact;
+        bool wideRead = false;
     };
     struct GridSwitch {
         platform::Ref<GridLayout> grid;
         Grid wide;
         Grid compact;
+        bool wideRead = false;
     };
     // What the floors changed, to be given back when the screen grows tall again.
     struct RaisedFont {

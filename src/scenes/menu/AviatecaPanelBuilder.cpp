@@ -54,6 +54,7 @@ void AviatecaPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
            {arrowsRight - K::kScrollButton.x - K::kScrollButtonGap, arrowsDrop});
     W::Pin(*window.FindChild("ScrollDownButton"), W::InnerRimCorner({1.0f, 1.0f}), {1.0f, 1.0f},
            {arrowsRight, arrowsDrop});
+    K::CompactScrollButtons(*window.FindChild("ScrollDownButton")->parent(), *parts.layout);
     aviateca.parent = &grid;
     aviateca.planeFrame = MenuTemplates::CollectionCard();
     parts.menuLinks.aviatecaBg = window.parent();

@@ -71,22 +71,31 @@ platform::Label& MenuPanelKit::Body(GameObject& window, std::string text, float 
 void MenuPanelKit::ScrollButtons(GameObject& parent, GameObject& listObject, Vector2 anchor, Vector2 at, float step,
                                  ScreenShapeLayout& layout) {
     Ref<platform::ScrollList> list = listObject.GetComponent<platform::ScrollList>();
-    platform::Button& up = W::AddButton("ScrollUpButton", parent, anchor, at, kScrollButton, ButtonColor::Grey, "▲", 30.0f,
-                                        "ScrollUp", [list, step] {
-                                            if (list) list->ScrollBy(-step);
-                                        });
-    const Vector2 downAt{at.x + kScrollButton.x + kScrollButtonGap, at.y};
-    platform::Button& down = W::AddButton("ScrollDownButton", parent, anchor, downAt, kScrollButton, ButtonColor::Grey,
-                                          "▼", 30.0f, "ScrollDown", [list, step] {
-                                              if (list) list->ScrollBy(step);
-                                          });
-    // The pair keeps the far edge of the second button: each grows towards the first's side.
+    W::AddButton("ScrollUpButton", parent, anchor, at, kScrollButton, ButtonColor::Grey, "▲", 30.0f, "ScrollUp",
+                 [list, step] {
+                     if (list) list->ScrollBy(-step);
+                 });
+    W::AddButton("ScrollDownButton", parent, anchor, {at.x + kScrollButton.x + kScrollButtonGap, at.y}, kScrollButton,
+                 ButtonColor::Grey, "▼", 30.0f, "ScrollDown", [list, step] {
+                     if (list) list->ScrollBy(step);
+                 });
+    CompactScrollButtons(parent, layout);
+}
+
+// The pair keeps the far edge of the second button: both grow towards the first's side.
+void MenuPanelKit::CompactScrollButtons(GameObject& parent, ScreenShapeLayout& layout) {
+    auto& up = *parent.FindChild("ScrollUpButton")->GetComponent<platform::RectTransform>();
+    auto& down = *parent.FindChild("ScrollDownButton")->GetComponent<platform::RectTransform>();
     const Vector2 compact{kCompactScrollButton, kCompactScrollButton};
-    const Vector2 compactDownAt{downAt.x - (kCompactScrollButton - kScrollButton.x) * (1.0f - anchor.x), at.y};
-    const Vector2 compactUpAt{compactDownAt.x - kCompactScrollButton - kCompactScrollButtonGap, at.y};
-    layout.AddCompactPlacement(*up.GetComponent<platform::RectTransform>(), {anchor, anchor, anchor, compactUpAt, compact});
-    layout.AddCompactPlacement(*down.GetComponent<platform::RectTransform>(),
-                               {anchor, anchor, anchor, compactDownAt, compact});
+    const float grow = kCompactScrollButton - down.sizeDelta.x;
+    ScreenShapeLayout::Placement downPlace{down.anchorMin, down.anchorMax, down.pivot, down.anchoredPosition, compact};
+    downPlace.anchoredPosition.x -= grow * (1.0f - down.pivot.x);
+    ScreenShapeLayout::Placement upPlace = downPlace;
+    upPlace.anchorMin = up.anchorMin;
+    upPlace.anchorMax = up.anchorMax;
+    upPlace.anchoredPosition.x -= kCompactScrollButton + kCompactScrollButtonGap;
+    layout.AddCompactPlacement(up, upPlace);
+    layout.AddCompactPlacement(down, downPlace);
 }
 
 GameObject& MenuPanelKit::ScrollingGrid(std::string name, GameObject& parent, float left, float bottom, float right,

@@ -66,6 +66,8 @@ public:
     // screen both are thumb-sized, the pair ending where it ends on a tall one.
     static void ScrollButtons(platform::GameObject& parent, platform::GameObject& listObject, platform::Vector2 anchor,
                               platform::Vector2 at, float step, ScreenShapeLayout& layout);
+    // Again after the pair was moved: the compact pair ends where the moved one ends.
+    static void CompactScrollButtons(platform::GameObject& parent, ScreenShapeLayout& layout);
     static constexpr float kCompactScrollButton = 132.0f;
     static constexpr float kCompactScrollButtonGap = 24.0f;
     // A scrolling view whose one row is a grid that shows only the cells wholly inside the view;
