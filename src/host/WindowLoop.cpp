@@ -9,6 +9,7 @@
 #include "host/Autopilot.h"
 #include "render/WindowRenderer.h"
 #include "ui/Canvas.h"
+#include "ui/ScrollList.h"
 
 namespace propwash::platform {
 namespace {
@@ -51,6 +52,10 @@ void WindowLoop::FeedInput(const WindowEvents& events, Engine& engine, int outpu
             input.SetTouching(false);
             input.QueueRelease(at);
         }
+    }
+    for (const WindowWheelEvent& wheel : events.wheel) {
+        const Vector2 at = Canvas::ScreenToReference({wheel.x, wheel.y}, outputWidth, outputHeight);
+        input.QueueScroll(at, wheel.notches * ScrollList::kWheelNotch);
     }
     if (!events.typedText.empty()) input.QueueText(events.typedText);
 }

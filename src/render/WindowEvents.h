@@ -21,6 +21,13 @@ struct WindowMouseEvent {
     float y = 0;
 };
 
+// A turn of the mouse wheel (or a two-finger swipe on a touchpad) over a point, in output pixels.
+struct WindowWheelEvent {
+    float x = 0;
+    float y = 0;
+    float notches = 0;  // positive turns towards the player: the content moves up, later rows show
+};
+
 // What the window delivered since the last pump, in arrival order within each list. It knows
 // nothing of the engine's input: the game loop turns it into touches and keys.
 struct WindowEvents {
@@ -28,6 +35,7 @@ struct WindowEvents {
     bool resized = false;
     std::vector<WindowKeyEvent> keys;
     std::vector<WindowMouseEvent> mouse;  // Move only while the button is held
+    std::vector<WindowWheelEvent> wheel;
     std::string typedText;                // UTF-8 typed into the focused text field
 
     void Clear() { *this = WindowEvents{}; }

@@ -238,14 +238,26 @@ bool WindowRenderer::SavePng(const std::string& path) {
     return false;
 }
 
-void WindowRenderer::AddMouse(WindowEvents& events, MouseAction action, int windowX, int windowY) const {
-    // With high-DPI windows the renderer's output has more pixels than the window has points.
+// With high-DPI windows the renderer's output has more pixels than the window has points.
+std::pair<float, float> WindowRenderer::OutputPerWindowPoint() const {
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
     float scaleX = windowWidth > 0 ? static_cast<float>(_outputWidth) / windowWidth : 1.0f;
     float scaleY = windowHeight > 0 ? static_cast<float>(_outputHeight) / windowHeight : 1.0f;
+    return {scaleX, scaleY};
+}
+
+void WindowRenderer::AddMouse(WindowEvents& events, MouseAction action, int windowX, int windowY) const {
+    const auto [scaleX, scaleY] = OutputPerWindowPoint();
     events.mouse.push_back(WindowMouseEvent{action, windowX * scaleX, windowY * scaleY});
+}
+
+void WindowRenderer::AddWheel(WindowEvents& events, const SDL_MouseWheelEvent& wheel) const {
+    const auto [scaleX, scaleY] = OutputPerWindowPoint();
+    // SDL counts a turn away from the player as positive.
+    float notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? wheel.preciseY : -wheel.preciseY;
+    events.wheel.push_back(WindowWheelEvent{wheel.mouseX * scaleX, wheel.mouseY * scaleY, notches});
 }
 
 void WindowRenderer::PumpEvents(WindowEvents& events) {
@@ -288,6 +300,9 @@ void WindowRenderer::PumpEvents(WindowEvents& events) {
                 break;
             case SDL_MOUSEMOTION:
                 if (_mouseHeld) AddMouse(events, MouseAction::Move, event.motion.x, event.motion.y);
+                break;
+            case SDL_MOUSEWHEEL:
+                if (event.wheel.preciseY != 0.0f) AddWheel(events, event.wheel);
                 break;
             default: break;
         }

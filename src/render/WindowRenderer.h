@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/FontFiles.h"
@@ -13,6 +14,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_MouseWheelEvent;
 
 namespace propwash::platform {
 
@@ -62,7 +64,9 @@ private:
     WindowRenderer(SDL_Window* window, SDL_Renderer* renderer, FontFiles fonts);
     void RefreshOutputSize();
     bool AttachWindowSurface();
+    std::pair<float, float> OutputPerWindowPoint() const;
     void AddMouse(WindowEvents& events, MouseAction action, int windowX, int windowY) const;
+    void AddWheel(WindowEvents& events, const SDL_MouseWheelEvent& wheel) const;
 
     SDL_Window* _window;
     SDL_Renderer* _renderer;                 // null when drawing into the window surface
