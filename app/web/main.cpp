@@ -34,6 +34,7 @@
 #include "scenes/GameOptions.h"
 #include "scenes/SceneRegistry.h"
 #include "scenes/StartSceneBuilder.h"
+#include "ui/Canvas.h"
 
 namespace {
 
@@ -45,6 +46,12 @@ using namespace propwash::platform;
 EM_JS(int, ViewportWidth, (), { return window.innerWidth; });
 EM_JS(int, ViewportHeight, (), { return window.innerHeight; });
 EM_JS(void, AnnounceReady, (), { Module.propwash.ready(); });
+// Canvas pixels per CSS pixel as the page shows the canvas (its backing store over its CSS width).
+EM_JS(double, CanvasPixelsPerCssPixel, (), {
+    var canvas = Module.canvas;
+    var width = canvas.getBoundingClientRect().width;
+    return width > 0 ? canvas.width / width : 1;
+});
 EM_JS(bool, PageHasWebGl, (), {
     try {
         return !!document.createElement('canvas').getContext('webgl');
@@ -138,10 +145,13 @@ bool Start(const GameOptions& options) {
 // Hooks the page (and its tests) call.
 extern "C" {
 
-// What the player sees, as the headless driver's `dump` prints it.
+// What the player sees, as the headless driver's `dump` prints it, with hit boxes and font sizes in
+// CSS pixels.
 EMSCRIPTEN_KEEPALIVE const char* propwash_dump() {
     if (!page || !page->loop) return "null";
-    page->lastAnswer = SceneDump::Json(page->engine.scene(), page->loop->RunSeconds());
+    const float outputPerReference = Canvas::ScaleFor(page->window->Width(), page->window->Height());
+    const float cssPerReference = outputPerReference / static_cast<float>(CanvasPixelsPerCssPixel());
+    page->lastAnswer = SceneDump::Json(page->engine.scene(), page->loop->RunSeconds(), cssPerReference);
     return page->lastAnswer.c_str();
 }
 
