@@ -26,6 +26,13 @@ void StepRunning(void* loop) { static_cast<BrowserLoop*>(loop)->Step(emscripten_
 
 BrowserLoop::BrowserLoop(Engine& engine, WindowRenderer& window) : _engine(engine), _window(window) {}
 
+// A hidden tab, or a phone held upright (the page asks to turn it and the game cannot be seen).
+// Focus moving to the browser's own bar is no reason: the page is still in view.
+bool BrowserLoop::LeftThePlayer() const {
+    const bool portrait = _window.Height() > _window.Width();
+    return _events.hidden || portrait;
+}
+
 BrowserLoop* BrowserLoop::Current() { return running; }
 
 void BrowserLoop::Start() {
@@ -42,10 +49,15 @@ void BrowserLoop::Step(double nowMs) {
     if (period > 0.0 && realDelta + kPeriodSlackSeconds < period) return;
     _previousMs = nowMs;
     realDelta = std::min(realDelta, kLongestFrameSeconds);
-    _runSeconds += realDelta;
 
     _window.PumpEvents(_events);
     if (_events.resized) _engine.SetScreenSize(_window.Width(), _window.Height());
+    if (LeftThePlayer()) {
+        _engine.SendToBackground();
+        // The time the page was away is not played: the game pauses before it would move on.
+        if (_events.hidden) realDelta = 0.0;
+    }
+    _runSeconds += realDelta;
     WindowLoop::FeedInput(_events, _engine, _window.Width(), _window.Height());
     if (Clock::IsSet()) Clock::Advance(realDelta);
     Autopilot::SteerBeforeFrame(_engine);

@@ -13,7 +13,8 @@ class WindowRenderer;
 // The game in a browser page: the page owns the loop, so each animation frame the browser asks for
 // runs one game frame (the window's events, the measured real time, the drawing) and returns. Nothing
 // blocks: backend answers and other queued work run inside Engine::Frame. A target frame rate below
-// the display's skips animation frames until its period has passed.
+// the display's skips animation frames until its period has passed. A hidden tab or a phone turned
+// upright sends the game to the background (a flight pauses), every frame while it lasts.
 class BrowserLoop {
 public:
     BrowserLoop(Engine& engine, WindowRenderer& window);
@@ -29,6 +30,8 @@ public:
     double RunSeconds() const { return _runSeconds; }
 
 private:
+    bool LeftThePlayer() const;
+
     Engine& _engine;
     WindowRenderer& _window;
     WindowEvents _events;

@@ -38,6 +38,10 @@ void FeedKey(const WindowKeyEvent& event, InputState& input) {
 
 WindowLoop::WindowLoop(Engine& engine, WindowRenderer& window) : _engine(engine), _window(window) {}
 
+void WindowLoop::NoticeBackground(const WindowEvents& events, Engine& engine) {
+    if (events.hidden || events.focusLost) engine.SendToBackground();
+}
+
 void WindowLoop::FeedInput(const WindowEvents& events, Engine& engine, int outputWidth, int outputHeight) {
     InputState& input = engine.input();
     for (const WindowKeyEvent& key : events.keys) FeedKey(key, input);
@@ -73,6 +77,7 @@ void WindowLoop::Run() {
         _window.PumpEvents(_events);
         if (_events.quit) break;
         if (_events.resized) _engine.SetScreenSize(_window.Width(), _window.Height());
+        NoticeBackground(_events, _engine);
         FeedInput(_events, _engine, _window.Width(), _window.Height());
 
         const double realDelta = std::chrono::duration<double>(frameStart - previous).count();

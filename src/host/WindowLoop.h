@@ -24,6 +24,8 @@ public:
     // release lets go), a wheel turn scrolls the list under the pointer, typed text goes to the
     // focused field. Points are output pixels of a renderer of that size.
     static void FeedInput(const WindowEvents& events, Engine& engine, int outputWidth, int outputHeight);
+    // A window minimised, hidden or left for another sends the game to the background.
+    static void NoticeBackground(const WindowEvents& events, Engine& engine);
     // Seconds one frame should take at that target rate; 0 for unpaced (or a rate that is not positive).
     static double FramePeriod(int targetFrameRate);
 

@@ -33,6 +33,8 @@ struct WindowWheelEvent {
 struct WindowEvents {
     bool quit = false;
     bool resized = false;
+    bool hidden = false;     // minimised, or (in a page) the tab was hidden
+    bool focusLost = false;  // another window (or, in a page, another part of the browser) took the keys
     std::vector<WindowKeyEvent> keys;
     std::vector<WindowMouseEvent> mouse;  // Move only while the button is held
     std::vector<WindowWheelEvent> wheel;

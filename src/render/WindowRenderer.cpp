@@ -271,6 +271,10 @@ void WindowRenderer::PumpEvents(WindowEvents& events) {
                     RefreshOutputSize();
                     events.resized = true;
                 }
+                if (event.window.event == SDL_WINDOWEVENT_HIDDEN || event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    events.hidden = true;
+                }
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) events.focusLost = true;
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
