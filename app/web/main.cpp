@@ -63,8 +63,11 @@ EM_JS(bool, PageHasWebGl, (), {
 // SDL's page framebuffer is as large as the window in CSS pixels, yet SDL makes the canvas as large
 // as the window in device pixels, so frames drawn in software would fill only part of it. Drawing in
 // software, the page keeps to CSS pixels; the browser scales them up.
-void KeepToCssPixelsInSoftware(RendererChoice choice) {
-    if (choice == RendererChoice::Software || !PageHasWebGl()) SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
+// True when it does.
+bool KeepToCssPixelsInSoftware(RendererChoice choice) {
+    if (choice != RendererChoice::Software && PageHasWebGl()) return false;
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
+    return true;
 }
 
 // Everything lives for the page's lifetime: the browser calls back into the loop after main returns.
@@ -124,7 +127,7 @@ bool Start(const GameOptions& options) {
     windowOptions.width = ViewportWidth();
     windowOptions.height = ViewportHeight();
     windowOptions.renderer = options.renderer.value_or(RendererChoice::Auto);
-    KeepToCssPixelsInSoftware(windowOptions.renderer);
+    const bool cssPixels = KeepToCssPixelsInSoftware(windowOptions.renderer);
     page->window = WindowRenderer::Create(windowOptions);
     if (!page->window) return false;
     Log::Info("drawing with " + page->window->RendererName());
@@ -134,7 +137,7 @@ bool Start(const GameOptions& options) {
         Log::Error("scene " + std::to_string(options.StartScene()) + " is not available");
         return false;
     }
-    page->loop = std::make_unique<BrowserLoop>(page->engine, *page->window);
+    page->loop = std::make_unique<BrowserLoop>(page->engine, *page->window, !cssPixels);
     page->loop->Start();
     AnnounceReady();
     return true;
@@ -179,6 +182,14 @@ EMSCRIPTEN_KEEPALIVE const char* propwash_prefs(const char* key, const char* typ
 EMSCRIPTEN_KEEPALIVE void propwash_flush_store() {
     PlayerPrefs::Commit();
     BrowserStorage::FlushNow();
+}
+
+// Holds the canvas at `ratio` canvas pixels per CSS pixel (from 1 to the device's; 0 lets it follow
+// the frame rate again; below 0 changes nothing); returns the ratio in use. For measurements.
+EMSCRIPTEN_KEEPALIVE double propwash_pixel_ratio(double ratio) {
+    if (!page || !page->loop) return 0.0;
+    if (ratio >= 0.0) return page->loop->PinPixelRatio(static_cast<float>(ratio));
+    return page->loop->PixelRatio();
 }
 
 // Lets the flight's pilot fly (1) or hands the plane back (0), as the headless driver's
