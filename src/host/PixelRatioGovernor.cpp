@@ -15,6 +15,7 @@ void PixelRatioGovernor::Pin(float ratio) {
     if (_pinned > 0.0f) ChangeTo(_pinned);
     StartWindow();
     _fastWindows = 0;
+    _slowWindows = 0;
 }
 
 bool PixelRatioGovernor::OnFrame(double seconds, int targetFrameRate) {
@@ -41,12 +42,15 @@ void PixelRatioGovernor::Judge(double measuredFps, double target) {
     const double fps = measuredFps * (1.0 + 1e-9);
     if (fps < kSlowShare * target) {
         _fastWindows = 0;
+        const bool farTooSlow = fps < 0.5 * target;
+        if (++_slowWindows < kSlowWindowsBeforeDown && !farTooSlow) return;
+        _slowWindows = 0;
         _tooSlowRatio = _ratio;
         _tooSlowUntil = _runSeconds + kCeilingSeconds;
-        const float steps = fps < 0.5 * target ? 2.0f : 1.0f;
-        ChangeTo(_ratio - steps * kStep);
+        ChangeTo(_ratio - (farTooSlow ? 2.0f : 1.0f) * kStep);
         return;
     }
+    _slowWindows = 0;
     if (fps < kFastShare * target) {
         _fastWindows = 0;
         return;
@@ -63,6 +67,8 @@ bool PixelRatioGovernor::ChangeTo(float ratio) {
     if (ratio == _ratio) return false;
     _ratio = ratio;
     _quietUntil = _runSeconds + kSettleSeconds;
+    _slowWindows = 0;
+    _fastWindows = 0;
     return true;
 }
 

@@ -7,9 +7,9 @@ namespace propwash::platform {
 // too much (a phone at ratio 3 drawing in software or on a weak GPU).
 //
 // The policy: start at kStartRatio (or the device's ratio, if lower) and, after kWarmUpSeconds, judge
-// the frame rate over windows of at least kWindowSeconds and kWindowFrames. A window below
-// kSlowShare of the target rate steps down by kStep (by two steps below half of it) and marks that
-// ratio as too slow for kCeilingSeconds; kWindowsBeforeUp windows in a row at kFastShare of the target
+// the frame rate over windows of at least kWindowSeconds and kWindowFrames. kSlowWindowsBeforeDown
+// windows in a row below kSlowShare of the target rate (one alone, below half of it, which then steps
+// twice) step down by kStep and mark that ratio as too slow for kCeilingSeconds; kWindowsBeforeUp windows in a row at kFastShare of the target
 // or better step up by kStep, never onto a ratio still marked too slow. After a change the frames of
 // kSettleSeconds are not judged (the canvas is made again). Up is slow and down is fast, and the
 // ceiling keeps it from swinging between two ratios. A pinned ratio holds whatever the frame rate.
@@ -25,6 +25,7 @@ public:
     static constexpr double kSlowShare = 0.85;
     static constexpr double kFastShare = 0.95;
     static constexpr int kWindowsBeforeUp = 4;
+    static constexpr int kSlowWindowsBeforeDown = 2;  // one hiccup (a collection, a new texture) is no trend
     static constexpr double kCeilingSeconds = 20.0;
     static constexpr int kHighestTargetRate = 60;  // a faster display is not owed more than 60 fps
 
@@ -52,6 +53,7 @@ private:
     double _windowSeconds = 0.0;
     int _windowFrames = 0;
     int _fastWindows = 0;
+    int _slowWindows = 0;
     float _tooSlowRatio = 0.0f;  // 0: none known
     double _tooSlowUntil = 0.0;
 };

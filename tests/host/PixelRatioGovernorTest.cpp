@@ -28,19 +28,31 @@ TEST(PixelRatioGovernor, StartsAtTwoOrTheDevicesRatioAndKeepsBetweenOneAndIt) {
 }
 
 TEST(PixelRatioGovernor, WaitsOutTheWarmUpThenStepsDownBelowTheSlowShare) {
-    // 85 % of 60 is 51 fps: just below it steps down one step, at it nothing moves.
+    // 85 % of 60 is 51 fps: two windows just below it step down one step, at it nothing moves; below
+    // half of it (30 fps) one window steps down two steps.
     struct Case {
         double fps;
+        int windows;
         float after;
     };
-    for (const Case& c : {Case{50.0, 2.0f - G::kStep}, Case{51.0, 2.0f}, Case{29.0, 2.0f - 2 * G::kStep},
-                          Case{30.0, 2.0f - G::kStep}}) {
-        SCOPED_TRACE(c.fps);
+    for (const Case& c : {Case{50.0, 1, 2.0f}, Case{50.0, 2, 2.0f - G::kStep}, Case{51.0, 4, 2.0f},
+                          Case{29.0, 1, 2.0f - 2 * G::kStep}, Case{30.0, 1, 2.0f}, Case{30.0, 2, 2.0f - G::kStep}}) {
+        SCOPED_TRACE(::testing::Message() << c.fps << " fps, " << c.windows << " windows");
         G governor(3.0f);
         EXPECT_FALSE(Play(governor, c.fps, G::kWarmUpSeconds - 0.05)) << "the first seconds are not judged";
-        Play(governor, c.fps, G::kWindowSeconds + 0.1);
+        Play(governor, c.fps, 0.05 + c.windows * G::kWindowSeconds + 0.02);
         EXPECT_FLOAT_EQ(governor.ratio(), c.after);
     }
+}
+
+TEST(PixelRatioGovernor, OneSlowWindowBetweenFastOnesIsAHiccupNotATrend) {
+    G governor(3.0f);
+    Play(governor, 60, G::kWarmUpSeconds);
+    for (int i = 0; i < 5; ++i) {
+        Play(governor, 45, G::kWindowSeconds);
+        Play(governor, 55, G::kWindowSeconds);
+    }
+    EXPECT_FLOAT_EQ(governor.ratio(), 2.0f);
 }
 
 TEST(PixelRatioGovernor, StepsUpAfterFastWindowsInARowButNotOntoARatioFoundTooSlow) {
@@ -55,7 +67,7 @@ TEST(PixelRatioGovernor, StepsUpAfterFastWindowsInARowButNotOntoARatioFoundTooSl
     Play(governor, 57, 0.3);
     EXPECT_FLOAT_EQ(governor.ratio(), 2.25f);
 
-    Play(governor, 40, 0.8);  // too slow at 2.25: back to 2
+    Play(governor, 40, 1.3);  // too slow at 2.25: back to 2
     EXPECT_FLOAT_EQ(governor.ratio(), 2.0f);
     Play(governor, 60, G::kCeilingSeconds - 2.0);
     EXPECT_FLOAT_EQ(governor.ratio(), 2.0f) << "2.25 is not tried again for a while";
