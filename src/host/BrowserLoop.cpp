@@ -43,8 +43,10 @@ void StepRunning(void* loop) { static_cast<BrowserLoop*>(loop)->Step(emscripten_
 }  // namespace
 
 BrowserLoop::BrowserLoop(Engine& engine, WindowRenderer& window, bool adaptPixelRatio)
-    : _engine(engine), _window(window), _adaptPixelRatio(adaptPixelRatio),
-      _ratio(static_cast<float>(DevicePixelRatio())) {}
+        : _engine(engine),
+          _window(window),
+          _adaptPixelRatio(adaptPixelRatio),
+          _ratio(static_cast<float>(DevicePixelRatio())) {}
 
 // A hidden tab, or a phone held upright (the page asks to turn it and the game cannot be seen).
 // Focus moving to the browser's own bar is no reason: the page is still in view.

@@ -1,7 +1,7 @@
 #include "host/HeadlessDriver.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <istream>
 #include <limits>

@@ -6,9 +6,9 @@
 namespace propwash::platform {
 
 PixelRatioGovernor::PixelRatioGovernor(float deviceRatio)
-    : _deviceRatio(std::isfinite(deviceRatio) ? std::max(1.0f, deviceRatio) : 1.0f),
-      _ratio(std::min(kStartRatio, _deviceRatio)),
-      _quietUntil(kWarmUpSeconds) {}
+        : _deviceRatio(std::isfinite(deviceRatio) ? std::max(1.0f, deviceRatio) : 1.0f),
+          _ratio(std::min(kStartRatio, _deviceRatio)),
+          _quietUntil(kWarmUpSeconds) {}
 
 void PixelRatioGovernor::Pin(float ratio) {
     _pinned = ratio > 0.0f && std::isfinite(ratio) ? std::clamp(ratio, 1.0f, Top()) : 0.0f;

@@ -9,10 +9,11 @@ namespace propwash::platform {
 // The policy: start at kStartRatio (or the device's ratio, if lower) and, after kWarmUpSeconds, judge
 // the frame rate over windows of at least kWindowSeconds and kWindowFrames. kSlowWindowsBeforeDown
 // windows in a row below kSlowShare of the target rate (one alone, below half of it, which then steps
-// twice) step down by kStep and mark that ratio as too slow for kCeilingSeconds; kWindowsBeforeUp windows in a row at kFastShare of the target
-// or better step up by kStep, never onto a ratio still marked too slow. After a change the frames of
-// kSettleSeconds are not judged (the canvas is made again). Up is slow and down is fast, and the
-// ceiling keeps it from swinging between two ratios. A pinned ratio holds whatever the frame rate.
+// twice) step down by kStep and mark that ratio as too slow for kCeilingSeconds; kWindowsBeforeUp
+// windows in a row at kFastShare of the target or better step up by kStep, never onto a ratio still
+// marked too slow. After a change the frames of kSettleSeconds are not judged (the canvas is made
+// again). Up is slow and down is fast, and the ceiling keeps it from swinging between two ratios. A
+// pinned ratio holds whatever the frame rate.
 class PixelRatioGovernor {
 public:
     static constexpr float kStep = 0.25f;

@@ -19,11 +19,11 @@ namespace propwash::platform {
 // on (unless it went down to catch the coasting content).
 class ScrollList : public Component {
 public:
-    static constexpr float kTapSlop = 24.0f;         // reference pixels
-    static constexpr float kCoastSeconds = 0.35f;    // the speed's time constant while coasting
-    static constexpr float kStopSpeed = 20.0f;       // reference pixels a second
-    static constexpr float kTopSpeed = 12000.0f;     // one jerky frame must not fling the list away
-    static constexpr float kWheelNotch = 120.0f;     // reference pixels one notch of a wheel scrolls
+    static constexpr float kTapSlop = 24.0f;       // reference pixels
+    static constexpr float kCoastSeconds = 0.35f;  // the speed's time constant while coasting
+    static constexpr float kStopSpeed = 20.0f;     // reference pixels a second
+    static constexpr float kTopSpeed = 12000.0f;   // one jerky frame must not fling the list away
+    static constexpr float kWheelNotch = 120.0f;   // reference pixels one notch of a wheel scrolls
 
     float spacing = 10.0f;
     float padding = 10.0f;

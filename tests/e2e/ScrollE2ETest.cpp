@@ -94,7 +94,8 @@ TEST_F(ScrollE2E, ADragOnAPlaneCardScrollsTheListAndATapPressesTheCard) {
     const float y = box[1].get<float>() + box[3].get<float>() / 2;
     const std::string at = std::to_string(x) + " " + std::to_string(y);
 
-    const auto dragged = Dumps("drag " + at + " " + std::to_string(x) + " " + std::to_string(y - 300) + " 0.3\nwait 2\ndump\n", kOwned);
+    const auto dragged =
+        Dumps("drag " + at + " " + std::to_string(x) + " " + std::to_string(y - 300) + " 0.3\nwait 2\ndump\n", kOwned);
     const auto tapped = Dumps("drag " + at + " " + at + " 0\nframes 2\ndump\n", kOwned);
     const auto clicked = Dumps("click OnPlaneFrameButtonClick 1\nframes 2\ndump\n", kOwned);
     ASSERT_EQ(dragged.size(), 1u);

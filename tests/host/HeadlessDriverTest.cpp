@@ -6,8 +6,8 @@
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "host/SceneDump.h"
-#include "ui/ScrollList.h"
 #include "tests/host/DriverTestScene.h"
+#include "ui/ScrollList.h"
 
 namespace propwash::platform::testing {
 namespace {
