@@ -47,6 +47,8 @@ EM_JS(int, ViewportWidth, (), { return window.innerWidth; });
 EM_JS(int, ViewportHeight, (), { return window.innerHeight; });
 EM_JS(void, AnnounceReady, (), { Module.propwash.ready(); });
 // Canvas pixels per CSS pixel as the page shows the canvas (its backing store over its CSS width).
+EM_JS(int, CanvasWidth, (), { return Module.canvas.width; });
+EM_JS(int, CanvasHeight, (), { return Module.canvas.height; });
 EM_JS(double, CanvasPixelsPerCssPixel, (), {
     var canvas = Module.canvas;
     var width = canvas.getBoundingClientRect().width;
@@ -152,7 +154,7 @@ extern "C" {
 // CSS pixels.
 EMSCRIPTEN_KEEPALIVE const char* propwash_dump() {
     if (!page || !page->loop) return "null";
-    const float outputPerReference = Canvas::ScaleFor(page->window->Width(), page->window->Height());
+    const float outputPerReference = Canvas::ScaleFor(CanvasWidth(), CanvasHeight());
     const float cssPerReference = outputPerReference / static_cast<float>(CanvasPixelsPerCssPixel());
     page->lastAnswer = SceneDump::Json(page->engine.scene(), page->loop->RunSeconds(), cssPerReference);
     return page->lastAnswer.c_str();
@@ -161,8 +163,9 @@ EMSCRIPTEN_KEEPALIVE const char* propwash_dump() {
 // {"x", "y"} in output pixels: where to tap to press the N-th visible button bound to a handler; null if none.
 EMSCRIPTEN_KEEPALIVE const char* propwash_button_point(const char* handler, int index) {
     if (!page || !page->window) return "null";
-    auto centre = ButtonLocator::OutputCentre(page->engine.scene(), handler, index, page->window->Width(),
-                                              page->window->Height());
+    // In the canvas's pixels as the page converts them, even in the moment between a new pixel ratio
+    // and the frame that shows it.
+    auto centre = ButtonLocator::OutputCentre(page->engine.scene(), handler, index, CanvasWidth(), CanvasHeight());
     if (!centre) return "null";
     std::ostringstream json;
     json << "{\"x\":" << centre->x << ",\"y\":" << centre->y << "}";

@@ -67,7 +67,11 @@ BrowserLoop* BrowserLoop::Current() { return running; }
 
 void BrowserLoop::Start() {
     running = this;
-    if (_adaptPixelRatio && _ratio.ratio() != _ratio.deviceRatio()) UsePixelRatio(_ratio.ratio());
+    if (_adaptPixelRatio && _ratio.ratio() != _ratio.deviceRatio()) {
+        UsePixelRatio(_ratio.ratio());
+        // The window learns its new size from its events: before the first frame, nothing else is in them.
+        _window.PumpEvents(_events);
+    }
     _engine.SetScreenSize(_window.Width(), _window.Height());
     // 0 frames per second: the browser's animation frames. simulate_infinite_loop=false returns from main.
     emscripten_set_main_loop_arg(StepRunning, this, 0, false);

@@ -18,13 +18,20 @@ void ScrollList::SetScrollOffset(float offset) {
 }
 
 void ScrollList::ScrollBy(float delta) {
-    _velocity = 0.0f;
+    StopCoasting();
     SetScrollOffset(_scrollOffset + delta);
 }
 
 void ScrollList::ScrollToTop() {
-    _velocity = 0.0f;
+    StopCoasting();
     _scrollOffset = 0.0f;
+}
+
+// Also a coast that a release in this frame would start.
+void ScrollList::StopCoasting() {
+    _velocity = 0.0f;
+    _releasedThisFrame = false;
+    _movedSinceUpdate = 0.0f;
 }
 
 void ScrollList::BeginDrag(Vector2 referencePoint) {
@@ -58,8 +65,7 @@ bool ScrollList::EndDrag() {
 
 void ScrollList::CancelDrag() {
     _held = false;
-    _releasedThisFrame = false;
-    _velocity = 0.0f;
+    StopCoasting();
 }
 
 void ScrollList::Update() {

@@ -31,6 +31,7 @@ public:
 
     float scrollOffset() const { return _scrollOffset; }
     void SetScrollOffset(float offset);
+    // Both stop the content coasting.
     void ScrollBy(float delta);
     void ScrollToTop();
 
@@ -55,6 +56,7 @@ public:
 
 private:
     float RowHeightOf(const GameObject& row) const;
+    void StopCoasting();
     void MeasureDragSpeed(float seconds);
     void Coast(float seconds);
 

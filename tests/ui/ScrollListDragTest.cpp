@@ -172,6 +172,19 @@ TEST_F(ScrollListDragTest, TheWheelScrollsTheListUnderThePointerAndStopsACoast) 
     input().QueueScroll(kListCentre, -ScrollList::kWheelNotch);
     Frame();
     EXPECT_FLOAT_EQ(list->velocity(), 0.0f);
+
+    // A fling let go in the same frame as a wheel turn: the wheel has the last word.
+    input().QueueClick(kListCentre);
+    Frame();
+    input().QueueDrag(kListCentre + Vector2{0, -60});
+    Frame();
+    input().QueueDrag(kListCentre + Vector2{0, -120});
+    input().QueueRelease(kListCentre + Vector2{0, -120});
+    input().QueueScroll(kListCentre, -20 * ScrollList::kWheelNotch);
+    Frame();
+    RunFrames(30);
+    EXPECT_FLOAT_EQ(list->scrollOffset(), 0.0f);
+    EXPECT_FLOAT_EQ(list->velocity(), 0.0f);
     EXPECT_TRUE(pressed.empty());
 }
 
