@@ -248,16 +248,29 @@ std::pair<float, float> WindowRenderer::OutputPerWindowPoint() const {
     return {scaleX, scaleY};
 }
 
+// In window points until the pump ends (ToOutputPixels): a resize later in the same pump must not
+// leave earlier points in the old output size while the game reads them in the new one.
 void WindowRenderer::AddMouse(WindowEvents& events, MouseAction action, int windowX, int windowY) const {
-    const auto [scaleX, scaleY] = OutputPerWindowPoint();
-    events.mouse.push_back(WindowMouseEvent{action, windowX * scaleX, windowY * scaleY});
+    events.mouse.push_back(WindowMouseEvent{action, static_cast<float>(windowX), static_cast<float>(windowY)});
 }
 
 void WindowRenderer::AddWheel(WindowEvents& events, const SDL_MouseWheelEvent& wheel) const {
-    const auto [scaleX, scaleY] = OutputPerWindowPoint();
     // SDL counts a turn away from the player as positive.
     float notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? wheel.preciseY : -wheel.preciseY;
-    events.wheel.push_back(WindowWheelEvent{wheel.mouseX * scaleX, wheel.mouseY * scaleY, notches});
+    events.wheel.push_back(
+        WindowWheelEvent{static_cast<float>(wheel.mouseX), static_cast<float>(wheel.mouseY), notches});
+}
+
+void WindowRenderer::ToOutputPixels(WindowEvents& events) const {
+    const auto [scaleX, scaleY] = OutputPerWindowPoint();
+    for (WindowMouseEvent& mouse : events.mouse) {
+        mouse.x *= scaleX;
+        mouse.y *= scaleY;
+    }
+    for (WindowWheelEvent& wheel : events.wheel) {
+        wheel.x *= scaleX;
+        wheel.y *= scaleY;
+    }
 }
 
 void WindowRenderer::PumpEvents(WindowEvents& events) {
@@ -311,6 +324,7 @@ void WindowRenderer::PumpEvents(WindowEvents& events) {
             default: break;
         }
     }
+    ToOutputPixels(events);
 }
 
 }  // namespace propwash::platform

@@ -67,6 +67,7 @@ private:
     std::pair<float, float> OutputPerWindowPoint() const;
     void AddMouse(WindowEvents& events, MouseAction action, int windowX, int windowY) const;
     void AddWheel(WindowEvents& events, const SDL_MouseWheelEvent& wheel) const;
+    void ToOutputPixels(WindowEvents& events) const;
 
     SDL_Window* _window;
     SDL_Renderer* _renderer;                 // null when drawing into the window surface
