@@ -29,6 +29,9 @@ public:
     // False when Admit decides from the request alone (no session to look up), so the connection
     // may call it on its own thread.
     bool AdmitNeedsStorage(const ApiRequest& head) const;
+    // True for a route whose Answer never waits, so the connection calls it on its own thread
+    // instead of handing it to a worker and back.
+    bool AnswersInline(const ApiRequest& request) const;
     ApiResponse Answer(const ApiRequest& request);
 
     // Every route's path, once each.
@@ -41,6 +44,8 @@ public:
     // Too many bodies being read at once to take one more: 503, try again in a second.
     static ApiResponse Busy();
     static ApiResponse Malformed();
+    // An HTTP/1.1 request without exactly one Host header: 400.
+    static ApiResponse MissingHost();
     static ApiResponse InternalError();
 
 private:

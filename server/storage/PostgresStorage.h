@@ -9,6 +9,7 @@
 
 #include "server/storage/GroupCommit.h"
 #include "server/storage/PostgresConnection.h"
+#include "server/storage/PostgresWrite.h"
 #include "server/storage/Storage.h"
 
 namespace propwash::server {
@@ -24,7 +25,7 @@ namespace propwash::server {
 // Every SQL statement of this storage is in PostgresStorage.cpp, each with bound parameters.
 class PostgresStorage : public Storage {
 public:
-    static constexpr int kNewestSchema = 4;
+    static constexpr int kNewestSchema = 5;
     // Pooled connections per node besides the writer; a read waits when all of them are busy, so
     // a burst of players never takes more of the server's connection slots than this.
     static constexpr std::size_t kMaxReaders = 16;
@@ -76,14 +77,38 @@ public:
     StorageStatus ReturnToken(const BucketClaim& claim, std::int64_t nowMs) override;
     StorageStatus HasToken(const BucketClaim& claim, std::int64_t nowMs) override;
 
+    StorageStatus CreateDeviceCredential(const std::string& tokenHash, const std::string& playerId,
+                                         std::int64_t deviceGeneration, std::int64_t expiresAtUnix,
+                                         std::int64_t nowUnix, std::size_t maxPerPlayer) override;
+    StorageResult<AccountRecord> FindDeviceCredentialAccount(const std::string& tokenHash,
+                                                             std::int64_t nowUnix) override;
+    StorageStatus DeleteDeviceCredential(const std::string& tokenHash) override;
+    StorageStatus DeleteAccount(const std::string& playerId) override;
+    StorageResult<std::int64_t> CountDeletedAccounts() override;
+    StorageResult<std::vector<OutboxMessage>> ClaimDueMail(std::int64_t nowMs, std::int64_t claimedUntilMs,
+                                                            std::size_t limit) override;
+    StorageStatus MarkMailSent(std::int64_t id, std::int64_t sentAtMs) override;
+    StorageStatus MarkMailFailed(std::int64_t id, std::int64_t nextAttemptAtMs, const std::string& error,
+                                 bool giveUp) override;
+
     const Histogram& CommitBatchSizes() const override { return _writes.BatchSizes(); }
 
 private:
     PostgresStorage(std::string uri, std::string password, std::unique_ptr<PostgresConnection> writer);
 
     StorageResult<AccountRecord> FindAccount(const char* sql, const std::string& key);
-    using WriteWork = GroupCommit<PostgresConnection>::Work;
-    using PendingWrite = GroupCommit<PostgresConnection>::Pending;
+    using WriteWork = std::function<StorageStatus(PostgresConnection&)>;
+    using Writes = GroupCommit<PostgresConnection, PostgresWrite>;
+    using PendingWrite = Writes::Pending;
+    // How a batch's transaction is going: what each write came to, and whether it may still commit.
+    struct BatchRun {
+        explicit BatchRun(std::size_t writes) : outcomes(writes, StorageStatus::Failed), deadlocked(writes, false) {}
+        std::vector<StorageStatus> outcomes;
+        std::vector<bool> deadlocked;
+        bool open = false;       // BEGIN sent and answered
+        bool committed = false;  // COMMIT answered
+        bool intact = true;      // no failure beyond a single write's
+    };
     // How often one write runs when PostgreSQL keeps ending it to break deadlocks.
     static constexpr int kMaxWriteRuns = 3;
 
@@ -93,8 +118,15 @@ private:
     // (with another node's batch) runs again in a transaction of its own once its batch has let go
     // of its locks.
     StorageStatus InTransaction(const WriteWork& work, const std::string& lockKey = std::string());
+    StorageStatus InTransaction(const PostgresWrite& write, const std::string& lockKey);
     void CommitGuarded(std::vector<PendingWrite>& batch);
+    // A batch in one transaction: runs of pipelined writes each in one round trip (one more for
+    // each write whose statement fails in it), the other writes statement by statement. Each
+    // returns the index of the next write to run.
     void CommitTogether(std::vector<PendingWrite>& batch);
+    std::size_t RunAlone(PostgresConnection& db, std::vector<PendingWrite>& batch, std::size_t index, BatchRun& run);
+    std::size_t RunPipelined(PostgresConnection& db, std::vector<PendingWrite>& batch, std::size_t first,
+                             BatchRun& run);
     // Runs `work` in a short transaction of its own on a pooled connection, outside the group
     // commit: the rate buckets that every node counts into are locked only for that long, in key
     // order, so two nodes never wait on each other's batches for them.
@@ -106,7 +138,7 @@ private:
     std::string _uri;
     std::string _password;
     std::unique_ptr<PostgresConnection> _writer;  // used only by the thread committing a batch
-    GroupCommit<PostgresConnection> _writes;
+    Writes _writes;
     std::mutex _readersMutex;
     std::condition_variable _readerReturned;
     std::vector<std::unique_ptr<PostgresConnection>> _idleReaders;

@@ -10,7 +10,7 @@ class WindowRenderer;
 
 // The game in a window: pumps the window's events into the engine's input, runs a frame of the
 // measured real time, draws it, and paces itself to Application::targetFrameRate (999: unpaced).
-// A set device clock (--clock) moves on with the real time of every frame.
+// A set device clock (--clock) moves on with the real time of every frame. F11 toggles fullscreen.
 class WindowLoop {
 public:
     static constexpr int kUnpacedFrameRate = 999;
@@ -26,6 +26,8 @@ public:
     static void FeedInput(const WindowEvents& events, Engine& engine, int outputWidth, int outputHeight);
     // A window minimised, hidden or left for another sends the game to the background.
     static void NoticeBackground(const WindowEvents& events, Engine& engine);
+    // F11 was pressed in these events: the window goes to or leaves fullscreen.
+    static bool TogglesFullscreen(const WindowEvents& events);
     // Seconds one frame should take at that target rate; 0 for unpaced (or a rate that is not positive).
     static double FramePeriod(int targetFrameRate);
 
