@@ -162,8 +162,7 @@ TEST(WindowRenderer, SoftwareWindowDrawsAndReportsWindowEvents) {
 TEST(WindowRenderer, ReportsTheWheelOverItsPointAndTheWindowLeavingThePlayer) {
     VideoDriverOverride driver("offscreen");
     WindowOptions options;
-    options.width = 320;
-    options.height = 200;
+    options.size = WindowSize{320, 200};
     options.renderer = RendererChoice::Software;
     auto window = WindowRenderer::Create(options);
     ASSERT_NE(window, nullptr);
