@@ -468,8 +468,8 @@ void FlightSceneBuilder::Wire(const PlaneCatalogue& catalogue, Parts& parts) {
     parts.opponentsSpawner->SetLinks(std::move(opponents));
     parts.opponentsSpawner->SetExceptions(std::move(excluded));
     parts.spawnBackgrounds->SetLinks({.background = BackgroundTemplate()});
-    parts.tasksRecorder->SetLinks({.gameManager = parts.gameManager});
-    parts.trialsRecorder->SetLinks({.gameManager = parts.gameManager});
+    parts.tasksRecorder->SetLinks({.flight = parts.gameManager->View()});
+    parts.trialsRecorder->SetLinks({.flight = parts.gameManager->View()});
     parts.playerMoving->SetLinks({.gameManager = parts.gameManager, .uIManager = parts.uiManager});
     parts.opponentsContainer->SetLinks({.gameManager = parts.gameManager});
     parts.uiManager->SetLinks({.gameManager = parts.gameManager, .pausePanel = parts.pausePanel});

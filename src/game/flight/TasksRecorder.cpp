@@ -1,7 +1,6 @@
 #include "game/flight/TasksRecorder.h"
 
 #include "game/flight/FiniteNumber.h"
-#include "game/flight/GameManager.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 
@@ -43,21 +42,23 @@ void TasksRecorder::Start() {
 }
 
 void TasksRecorder::SpeedTick() {
-    if (!_links.gameManager) return;
-    const float speed = _links.gameManager->currentSpeed;
+    const FlightView& flight = _links.flight;
+    if (!flight) return;
+    const float speed = flight.CurrentSpeed();
     if (speed < kFastSpeed) {
         _minSpeedDistance = FiniteNumber::Sum(_minSpeedDistance, speed / 36.0f);
-        _minSpeedScores = FiniteNumber::Sum(_minSpeedScores, _links.gameManager->ScoresToTasksRecorder());
+        _minSpeedScores = FiniteNumber::Sum(_minSpeedScores, flight.ScoresToTasksRecorder());
     } else if (speed > kFastSpeed) {
         _maxSpeedDistance = FiniteNumber::Sum(_maxSpeedDistance, speed / 36.0f);
-        _maxSpeedScores = FiniteNumber::Sum(_maxSpeedScores, _links.gameManager->ScoresToTasksRecorder());
+        _maxSpeedScores = FiniteNumber::Sum(_maxSpeedScores, flight.ScoresToTasksRecorder());
     }
 }
 
 void TasksRecorder::FinishGame(float distance, float scores, float time, float money) {
     StopRoutine(_speedRoutine);
     const Flight flight{distance, scores, time, money};
-    for (int slot = 0; slot < kSlots; ++slot) AddToSlot(keys::CompletedDayTask, slot, DayAmount(_dayTasks[slot], flight));
+    for (int slot = 0; slot < kSlots; ++slot)
+        AddToSlot(keys::CompletedDayTask, slot, DayAmount(_dayTasks[slot], flight));
     for (int slot = 0; slot < kSlots; ++slot) {
         AddToSlot(keys::CompletedWeekTask, slot, WeekAmount(_weekTasks[slot], flight));
     }
@@ -65,13 +66,20 @@ void TasksRecorder::FinishGame(float distance, float scores, float time, float m
 
 float TasksRecorder::DayAmount(int kind, const Flight& flight) const {
     switch (kind) {
-        case taskKind::FlyDistance: return flight.distance;
-        case taskKind::GainPoints: return flight.scores;
-        case taskKind::GainCoins: return flight.money;  // the coins earned, level bonus included
-        case taskKind::SpendTime: return flight.time;
-        case taskKind::MakeFlights: return 1.0f;
-        case taskKind::CoinsFromFlights: return flight.scores / kScorePerCoin;
-        default: return SpeedBandAmount(kind);
+        case taskKind::FlyDistance:
+            return flight.distance;
+        case taskKind::GainPoints:
+            return flight.scores;
+        case taskKind::GainCoins:
+            return flight.money;  // the coins earned, level bonus included
+        case taskKind::SpendTime:
+            return flight.time;
+        case taskKind::MakeFlights:
+            return 1.0f;
+        case taskKind::CoinsFromFlights:
+            return flight.scores / kScorePerCoin;
+        default:
+            return SpeedBandAmount(kind);
     }
 }
 
@@ -83,11 +91,16 @@ float TasksRecorder::WeekAmount(int kind, const Flight& flight) const {
 
 float TasksRecorder::SpeedBandAmount(int kind) const {
     switch (kind) {
-        case taskKind::FastDistance: return _maxSpeedDistance;
-        case taskKind::FastPoints: return _maxSpeedScores;
-        case taskKind::SlowDistance: return _minSpeedDistance;
-        case taskKind::SlowPoints: return _minSpeedScores;
-        default: return 0.0f;  // hangar kinds and unknown kinds: flights add nothing
+        case taskKind::FastDistance:
+            return _maxSpeedDistance;
+        case taskKind::FastPoints:
+            return _maxSpeedScores;
+        case taskKind::SlowDistance:
+            return _minSpeedDistance;
+        case taskKind::SlowPoints:
+            return _minSpeedScores;
+        default:
+            return 0.0f;  // hangar kinds and unknown kinds: flights add nothing
     }
 }
 

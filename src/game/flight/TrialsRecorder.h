@@ -6,11 +6,10 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "game/flight/FlightView.h"
 #include "game/save/IndexedKey.h"
 
 namespace propwash {
-
-class GameManager;
 
 // Advances the daily and general (monthly) trial progress of the flown plane with a finished flight.
 // Slots that belong to another plane are neither changed nor rewritten.
@@ -24,7 +23,7 @@ public:
     void FinishGame(float distance, float scores, float time);
 
     struct Links {
-        platform::Ref<GameManager> gameManager;
+        FlightView flight;
     };
     void SetLinks(Links links) { _links = std::move(links); }
 
@@ -34,8 +33,8 @@ private:
     };
 
     static float Amount(int kind, const Flight& flight);
-    void AddToSlots(const IndexedKey<ProtectedFloat>& progressKey, std::span<const int> kinds, std::span<const int> planes,
-                    const Flight& flight) const;
+    void AddToSlots(const IndexedKey<ProtectedFloat>& progressKey, std::span<const int> kinds,
+                    std::span<const int> planes, const Flight& flight) const;
 
     Links _links;
     std::array<int, kDaySlots> _dayTrials{};
