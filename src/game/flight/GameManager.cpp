@@ -120,8 +120,8 @@ void GameManager::ChangeSoundStatus(bool change) {
 void GameManager::CreateFireInPlane(platform::GameObject& parent, bool isPlayer) {
     const platform::Vector3 plane = parent.transform().position();
     // The player's wreck burns behind its nose; an opponent's burns at its middle.
-    const platform::Vector3 at =
-        isPlayer ? platform::Vector3{plane.x + 0.8f, plane.y, -1.0f} : platform::Vector3{plane.x, plane.y, -1.0f};
+    const platform::Vector3 at = isPlayer ? platform::Vector3{plane.x + 0.8f, plane.y, -1.0f}
+                                          : platform::Vector3{plane.x, plane.y, -1.0f};
     Instantiate(_links.fireTemplate, at, isPlayer ? 140.0f : -140.0f, &parent);
 }
 

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shared/Log.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "game/flight/GameManager.h"
 #include "game/rules/FormatNumsHelper.h"
-#include "shared/Log.h"
 
 namespace propwash {
 namespace {
 
-constexpr float kScoreGrowth = 60000.0f;   // traffic doubles its pace at this score
+constexpr float kScoreGrowth = 60000.0f;  // traffic doubles its pace at this score
 constexpr float kPairSpeedLimit = 600.0f;  // km/h: above it opponents always come alone
 
 }  // namespace

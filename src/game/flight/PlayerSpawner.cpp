@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "shared/Log.h"
 #include "engine/GameObject.h"
 #include "game/flight/GameManager.h"
-#include "shared/Log.h"
 
 namespace propwash {
 

@@ -57,8 +57,7 @@ void TasksRecorder::SpeedTick() {
 void TasksRecorder::FinishGame(float distance, float scores, float time, float money) {
     StopRoutine(_speedRoutine);
     const Flight flight{distance, scores, time, money};
-    for (int slot = 0; slot < kSlots; ++slot)
-        AddToSlot(keys::CompletedDayTask, slot, DayAmount(_dayTasks[slot], flight));
+    for (int slot = 0; slot < kSlots; ++slot) AddToSlot(keys::CompletedDayTask, slot, DayAmount(_dayTasks[slot], flight));
     for (int slot = 0; slot < kSlots; ++slot) {
         AddToSlot(keys::CompletedWeekTask, slot, WeekAmount(_weekTasks[slot], flight));
     }
@@ -66,20 +65,13 @@ void TasksRecorder::FinishGame(float distance, float scores, float time, float m
 
 float TasksRecorder::DayAmount(int kind, const Flight& flight) const {
     switch (kind) {
-        case taskKind::FlyDistance:
-            return flight.distance;
-        case taskKind::GainPoints:
-            return flight.scores;
-        case taskKind::GainCoins:
-            return flight.money;  // the coins earned, level bonus included
-        case taskKind::SpendTime:
-            return flight.time;
-        case taskKind::MakeFlights:
-            return 1.0f;
-        case taskKind::CoinsFromFlights:
-            return flight.scores / kScorePerCoin;
-        default:
-            return SpeedBandAmount(kind);
+        case taskKind::FlyDistance: return flight.distance;
+        case taskKind::GainPoints: return flight.scores;
+        case taskKind::GainCoins: return flight.money;  // the coins earned, level bonus included
+        case taskKind::SpendTime: return flight.time;
+        case taskKind::MakeFlights: return 1.0f;
+        case taskKind::CoinsFromFlights: return flight.scores / kScorePerCoin;
+        default: return SpeedBandAmount(kind);
     }
 }
 
@@ -91,16 +83,11 @@ float TasksRecorder::WeekAmount(int kind, const Flight& flight) const {
 
 float TasksRecorder::SpeedBandAmount(int kind) const {
     switch (kind) {
-        case taskKind::FastDistance:
-            return _maxSpeedDistance;
-        case taskKind::FastPoints:
-            return _maxSpeedScores;
-        case taskKind::SlowDistance:
-            return _minSpeedDistance;
-        case taskKind::SlowPoints:
-            return _minSpeedScores;
-        default:
-            return 0.0f;  // hangar kinds and unknown kinds: flights add nothing
+        case taskKind::FastDistance: return _maxSpeedDistance;
+        case taskKind::FastPoints: return _maxSpeedScores;
+        case taskKind::SlowDistance: return _minSpeedDistance;
+        case taskKind::SlowPoints: return _minSpeedScores;
+        default: return 0.0f;  // hangar kinds and unknown kinds: flights add nothing
     }
 }
 

@@ -44,18 +44,12 @@ void TrialsRecorder::AddToSlots(const IndexedKey<ProtectedFloat>& progressKey, s
 
 float TrialsRecorder::Amount(int kind, const Flight& flight) {
     switch (kind) {
-        case FlyDistance:
-            return flight.distance;
-        case GainPoints:
-            return flight.scores;
-        case GainCoins:
-            return flight.scores / kScorePerCoin;
-        case SpendTime:
-            return flight.time;
-        case MakeFlights:
-            return 1.0f;
-        default:
-            return 0.0f;
+        case FlyDistance: return flight.distance;
+        case GainPoints: return flight.scores;
+        case GainCoins: return flight.scores / kScorePerCoin;
+        case SpendTime: return flight.time;
+        case MakeFlights: return 1.0f;
+        default: return 0.0f;
     }
 }
 

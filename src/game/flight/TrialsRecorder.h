@@ -33,8 +33,8 @@ private:
     };
 
     static float Amount(int kind, const Flight& flight);
-    void AddToSlots(const IndexedKey<ProtectedFloat>& progressKey, std::span<const int> kinds,
-                    std::span<const int> planes, const Flight& flight) const;
+    void AddToSlots(const IndexedKey<ProtectedFloat>& progressKey, std::span<const int> kinds, std::span<const int> planes,
+                    const Flight& flight) const;
 
     Links _links;
     std::array<int, kDaySlots> _dayTrials{};
