@@ -73,7 +73,7 @@ float Coins(float score, int level) {
 
 FlightEnd End(FlightModel& model, float distance) {
     model.isTheEnd = true;
-    FlightEnd end{.distance = distance};
+    FlightEnd end{.distance = distance, .levelBefore = Level(model, model.experience)};
     model.experience = FiniteNumber::Sum(model.experience, distance);
     end.level = Level(model, model.experience);
     end.earned = Coins(model.score, end.level);

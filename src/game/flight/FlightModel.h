@@ -33,7 +33,8 @@ struct FlightModel {
 // What the end of a flight worked out.
 struct FlightEnd {
     float distance = 0.0f;  // metres flown
-    int level = 0;          // the plane's level with this flight's experience
+    int levelBefore = 0;    // the plane's level before this flight's experience
+    int level = 0;          // and with it
     float earned = 0.0f;    // coins, level bonus included
 };
 

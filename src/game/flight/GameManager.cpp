@@ -133,6 +133,7 @@ void GameManager::TheEndGame() {
     const FlightEnd end = flight::End(_model, distance);
     ShowPlaneValues(end.level);
     ShowResults(end);
+    ShowLevelUp(end);
     SaveEnd();
 
     if (_statisticsRecorder) {
@@ -169,6 +170,13 @@ void GameManager::ShowResults(const FlightEnd& end) {
                                " м\n\nСкорость: " + NumberText::Fixed(_model.currentSpeed, 1) +
                                " км/ч\n\nПолучено: " + FormatNumsHelper::FormatNum(end.earned) +
                                " монет\n\nИтого: " + FormatNumsHelper::FormatNum(_model.money) + " монет";
+}
+
+void GameManager::ShowLevelUp(const FlightEnd& end) {
+    if (!_links.levelUpText) return;
+    const bool raised = end.level > end.levelBefore;
+    _links.levelUpText->text = raised ? "Новый уровень: " + std::to_string(end.level) + "!" : "";
+    _links.levelUpText->gameObject().SetActive(raised);
 }
 
 void GameManager::ShowPlaneValues(int level) {

@@ -92,6 +92,7 @@ public:
         platform::Ref<platform::Label> scoresText;
         platform::Ref<platform::Label> recordText;
         platform::Ref<platform::Label> resultsText;
+        platform::Ref<platform::Label> levelUpText;  // shown only when the flight raised the plane's level
     };
     void SetLinks(Links links) { _links = std::move(links); }
 
@@ -102,6 +103,7 @@ private:
     void ScoreTick();
     void ShowEnd();
     void ShowResults(const FlightEnd& end);
+    void ShowLevelUp(const FlightEnd& end);
     void ShowPlaneValues(int level);
     void SaveEnd();
     bool HasSound() const;

@@ -130,6 +130,28 @@ TEST(FlightModelTest, TheEndAddsTheDistanceAndPaysTheScoreWithTheLevelBonus) {
     EXPECT_FLOAT_EQ(model.money, 20.0f + end.earned);
 }
 
+TEST(FlightModelTest, TheEndTellsTheLevelBeforeAndAfterTheFlightsExperience) {
+    const float levelTwo = FormatNumsHelper::ExperienceToNextLvl(400.0f, 1.0f, 1, 95.0f);
+    struct Case {
+        float experience;
+        float distance;
+        int levelBefore;
+        int level;
+    };
+    const Case cases[] = {
+        {levelTwo - 256.0f, 255.0f, 1, 1},  // one metre short
+        {levelTwo - 256.0f, 256.0f, 1, 2},  // the boundary itself
+        {levelTwo, 256.0f, 2, 2},
+    };
+    for (const Case& c : cases) {
+        FlightModel model = Jet();
+        model.experience = c.experience;
+        const FlightEnd end = flight::End(model, c.distance);
+        EXPECT_EQ(end.levelBefore, c.levelBefore) << c.experience << " + " << c.distance;
+        EXPECT_EQ(end.level, c.level) << c.experience << " + " << c.distance;
+    }
+}
+
 TEST(FlightModelTest, ThePlaneLevelUsesTheBoostAtTheStartSpeedWhateverTheSpeedNow) {
     FlightModel model{.startSpeed = 300.0f, .maxSpeed = 600.0f, .multiplier = 1.0f, .weight = 1000.0f, .power = 400.0f};
     flight::Begin(model);

@@ -310,6 +310,56 @@ TEST(GameManagerTest, ResultPanelShowsTheFlightAndThePlaneValues) {
     EXPECT_FLOAT_EQ(PlayerPrefsSafe::GetFloat(keys::Experience[3]), 1000.0f);
 }
 
+// The experience a plane may bring to a flight of `distance` metres and still just reach `target`
+// (reached = true), or just miss it.
+float ExperienceBefore(float target, float distance, bool reached) {
+    float experience = target - distance;
+    while (experience + distance < target) experience = std::nextafter(experience, target);
+    if (reached) return experience;
+    while (experience + distance >= target) experience = std::nextafter(experience, 0.0f);
+    return experience;
+}
+
+// A 10-second flight of 1000 m: the notice shows exactly when those metres carried the plane over a
+// level boundary, and the figures above it stay as they were.
+TEST(GameManagerTest, ResultPanelNamesTheNewLevelOnlyWhenTheFlightRaisedIt) {
+    constexpr float kDistance = 1000.0f;
+    const float boost = 1000.0f * 0.7355f * 3000.0f / (360.0f * 3000.0f);
+    const float levelTwo = FormatNumsHelper::ExperienceToNextLvl(360.0f, 1.5f, 1, boost);
+    struct Case {
+        const char* what;
+        float experience;
+        const char* notice;  // nullptr: no notice shown
+    };
+    const Case cases[] = {
+        {"just short of level 2", ExperienceBefore(levelTwo, kDistance, false), nullptr},
+        {"just reaching level 2", ExperienceBefore(levelTwo, kDistance, true), "Новый уровень: 2!"},
+        {"at level 2 already", levelTwo, nullptr},
+    };
+    for (const Case& c : cases) {
+        FlightScene flight(SeedWithRain(false));
+        SavePlane({.id = 3,
+                   .startSpeed = 360.0f,
+                   .maxSpeed = 360.0f,
+                   .controllAbility = 4.25f,
+                   .multiplier = 1.5f,
+                   .weight = 3000.0f,
+                   .power = 1000.0f});
+        PlayerPrefsSafe::SetFloat(keys::Experience[3], c.experience);
+        flight.Open();
+        flight.Run(10.0);
+        ASSERT_EQ(flight.OnManager<StatisticsRecorder>().GetDistance(), kDistance) << c.what;
+        flight.Manager().TheEndGame();
+
+        platform::GameObject* notice =
+            platform::ObjectPath::Find(flight.scene(), "Canvas/ScoreTable/Window/LevelUpText");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->activeInHierarchy(), c.notice != nullptr) << c.what;
+        if (c.notice) EXPECT_EQ(notice->GetComponent<platform::Label>()->text, c.notice) << c.what;
+        EXPECT_EQ(LabelAt(flight, "Canvas/ScoreTable/Window/ResultsText").text.find("уровень"), std::string::npos);
+    }
+}
+
 TEST(GameManagerTest, ASecondCrashChangesNothing) {
     FlightScene flight(SeedWithRain(false));
     SavePlane({.startSpeed = 330.0f, .maxSpeed = 330.0f});
