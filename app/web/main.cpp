@@ -114,8 +114,7 @@ bool Start(const GameOptions& options) {
         }
     }
     WindowOptions windowOptions;
-    windowOptions.width = ViewportWidth();
-    windowOptions.height = ViewportHeight();
+    windowOptions.size = WindowSize{ViewportWidth(), ViewportHeight()};
     windowOptions.renderer = options.renderer.value_or(RendererChoice::Auto);
     KeepToCssPixelsInSoftware(windowOptions.renderer);
     page->window = WindowRenderer::Create(windowOptions);
