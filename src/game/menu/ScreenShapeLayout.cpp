@@ -10,6 +10,7 @@
 #include "ui/Canvas.h"
 #include "ui/Label.h"
 #include "ui/RectTransform.h"
+#include "ui/ScrollList.h"
 #include "ui/UiLayout.h"
 
 namespace propwash {
@@ -129,6 +130,7 @@ void ScreenShapeLayout::RaiseToFloors() {
     std::vector<platform::Label*> labels;
     std::vector<Target> targets;
     std::vector<GridLayout*> grids;
+    std::vector<platform::ScrollList*> lists;
     const platform::Vector2 canvasSize = platform::Canvas::ReferenceSize();
     for (const platform::Canvas* canvas : platform::UiLayout::CanvasesInDrawOrder(gameObject().scene())) {
         platform::UiLayout::Walk(*canvas, canvasSize, [&](const platform::UiLayout::Visit& visit) {
@@ -138,14 +140,15 @@ void ScreenShapeLayout::RaiseToFloors() {
                     targets.push_back({rect, {visit.rect.width, visit.rect.height}});
                 }
             }
-            auto* grid = visit.object.GetComponent<GridLayout>();
-            if (grid && visit.object.childCount() > 0 && visit.object.GetChild(0)->GetComponent<platform::Button>()) {
-                grids.push_back(grid);
-            }
+            const bool ofButtons =
+                visit.object.childCount() > 0 && visit.object.GetChild(0)->GetComponent<platform::Button>() != nullptr;
+            if (auto* grid = visit.object.GetComponent<GridLayout>(); grid && ofButtons) grids.push_back(grid);
+            if (auto* list = visit.object.GetComponent<platform::ScrollList>(); list && ofButtons) lists.push_back(list);
         });
     }
     for (platform::Label* label : labels) RaiseFont(*label, smallestText);
     for (GridLayout* grid : grids) RaiseGrid(*grid, smallestTarget, smallestGap);
+    for (platform::ScrollList* list : lists) RaiseList(*list, smallestGap);
     for (const Target& target : targets) RaiseTarget(*target.rect, target.size, smallestTarget);
 }
 
@@ -175,6 +178,13 @@ void ScreenShapeLayout::RaiseGrid(GridLayout& grid, float smallestCell, float sm
     grid.spacing = {std::max(grid.spacing.x, smallestGap), std::max(grid.spacing.y, smallestGap)};
 }
 
+void ScreenShapeLayout::RaiseList(platform::ScrollList& list, float smallestGap) {
+    if (list.spacing >= smallestGap) return;
+    auto [entry, added] = _raisedLists.try_emplace(&list, RaisedList{&list, list.spacing});
+    if (!added && entry->second.list != &list) entry->second = RaisedList{&list, list.spacing};
+    list.spacing = smallestGap;
+}
+
 void ScreenShapeLayout::LowerFromFloors() {
     for (auto& [key, raised] : _raisedFonts) {
         if (raised.label) raised.label->fontSize = raised.own;
@@ -188,7 +198,11 @@ void ScreenShapeLayout::LowerFromFloors() {
             raised.grid->spacing = raised.ownSpacing;
         }
     }
+    for (auto& [key, raised] : _raisedLists) {
+        if (raised.list) raised.list->spacing = raised.ownSpacing;
+    }
     _raisedFonts.clear();
+    _raisedLists.clear();
     _raisedTargets.clear();
     _raisedGrids.clear();
 }

@@ -14,6 +14,7 @@ class GridLayout;
 
 namespace platform {
 class Button;
+class ScrollList;
 class GameObject;
 class Label;
 class RectTransform;
@@ -25,7 +26,7 @@ class RectTransform;
 // eye (under `kShortBelowPoints` points tall: a landscape phone) gets the compact shape: widgets may
 // have a compact placement, font size or grid, and on top of that every text of the scene is at
 // least `kSmallestTextPoints` points, every button at least `kSmallestTargetPoints` points square and
-// every grid of buttons `kTargetGapPoints` apart. Switches whenever the screen crosses either
+// every grid or list of buttons `kTargetGapPoints` apart. Switches whenever the screen crosses either
 // boundary; the placements set in the scene are the wide ones. One per scene, on its first canvas.
 class ScreenShapeLayout : public platform::Component {
 public:
@@ -106,6 +107,10 @@ private:
         platform::Ref<platform::RectTransform> rect;
         platform::Vector2 ownSizeDelta;
     };
+    struct RaisedList {
+        platform::Ref<platform::ScrollList> list;
+        float ownSpacing;
+    };
     struct RaisedGrid {
         platform::Ref<GridLayout> grid;
         platform::Vector2 ownCell;
@@ -118,6 +123,7 @@ private:
     void RaiseFont(platform::Label& label, float smallest);
     void RaiseTarget(platform::RectTransform& rect, platform::Vector2 size, float smallest);
     void RaiseGrid(GridLayout& grid, float smallestCell, float smallestGap);
+    void RaiseList(platform::ScrollList& list, float smallestGap);
     void LowerFromFloors();
     PlacementSwitch& PlacementOf(platform::RectTransform& rect);
     FontSwitch& FontOf(platform::Label& label);
@@ -131,6 +137,7 @@ private:
     std::unordered_map<const void*, RaisedFont> _raisedFonts;
     std::unordered_map<const void*, RaisedTarget> _raisedTargets;
     std::unordered_map<const void*, RaisedGrid> _raisedGrids;
+    std::unordered_map<const void*, RaisedList> _raisedLists;
     Shape _shape = Shape::Wide;
     bool _narrowCanvas = false;
     bool _applied = false;

@@ -47,7 +47,7 @@ void BuildMenuButtons(GameObject& canvas, MenuSceneParts& parts) {
                                        M::kMargin, M::kTopBarHeight + 12.0f));
     parts.layout->AddCompactPlacement(*column.GetComponent<platform::RectTransform>(),
                                       W::Span({1.0f, 0.0f}, {1.0f, 1.0f}, -(M::kMargin + M::kCompactButtonsWidth),
-                                              M::kMargin, M::kMargin, M::kCompactTopBarHeight + 12.0f));
+                                              M::kMargin, M::kMargin, M::kCompactTopBarHeight + M::kCompactGap));
     const Vector2 size{M::kButtonsWidth, 92.0f};
     const float step = 104.0f;
     struct Entry {

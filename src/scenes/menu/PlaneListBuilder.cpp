@@ -29,11 +29,11 @@ void PlaneListBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
                                        -(M::kMargin + M::kNarrowListWidth), M::kTopBarHeight + 12.0f));
     parts.layout->AddCompactPlacement(*column.GetComponent<platform::RectTransform>(),
                                       W::Span({0.0f, 0.0f}, {0.0f, 1.0f}, M::kMargin, 0.0f, -(M::kMargin + M::kListWidth),
-                                              M::kCompactTopBarHeight + 12.0f));
+                                              M::kCompactTopBarHeight + M::kCompactGap));
     W::AddImage(column, nullptr, Palette::kListBack, Clicks::PassThrough);
     GameObject& list = W::Spanning("PlaneList", column, {0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 0.0f, 0.0f, 76.0f);
     parts.layout->AddCompactPlacement(*list.GetComponent<platform::RectTransform>(),
-                                      W::Span({0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 0.0f, 0.0f, M::kCompactListHeader));
+                                      W::Span({0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 0.0f, 0.0f, M::kCompactListHeader + M::kCompactGap));
     auto* scroll = list.AddComponent<platform::ScrollList>();
     scroll->spacing = 10.0f;
     scroll->padding = 10.0f;

@@ -45,9 +45,9 @@ namespace {
 constexpr platform::Vector2 kHangarCard{190.0f, 320.0f};
 constexpr platform::Vector2 kOfferCard{140.0f, 262.0f};
 constexpr float kCardSpacing = 12.0f;
-constexpr platform::Vector2 kCompactHangarButton{168.0f, 132.0f};
+constexpr platform::Vector2 kCompactHangarButton{164.0f, 132.0f};
 constexpr float kCompactCardSpacing = 24.0f;
-constexpr float kCompactHangarCardHeight = 380.0f;
+constexpr float kCompactHangarCardHeight = 376.0f;
 constexpr float kCompactOfferCardHeight = 342.0f;
 // Clear of the window's inner rim on a full-HD screen, and still room for the narrowest cards at 4:3.
 constexpr float kSideMargin = 80.0f;
@@ -166,8 +166,9 @@ void BuildHangars(GameObject& window, const GameContent& content, MenuSceneParts
         platform::Button& odds = W::AddButton("ChancesButton", card, {0.5f, 0.0f}, {0.0f, 10.0f}, {170.0f, 44.0f}, ButtonColor::Blue, "Шансы", 20.0f,
                      "CreateChancesPanel", K::Call(ref, &Container::CreateChancesPanel));
         // Side by side on a short screen, each a thumb's size.
-        Compact(*parts.layout, open.gameObject(), {-kCompactHangarButton.x * 0.5f - 6.0f, 10.0f}, kCompactHangarButton);
-        Compact(*parts.layout, odds.gameObject(), {kCompactHangarButton.x * 0.5f + 6.0f, 10.0f}, kCompactHangarButton);
+        const float apart = (kCompactHangarButton.x + kCompactCardSpacing) * 0.5f;
+        Compact(*parts.layout, open.gameObject(), {-apart, 10.0f}, kCompactHangarButton);
+        Compact(*parts.layout, odds.gameObject(), {apart, 10.0f}, kCompactHangarButton);
         (offer.kind == HangarKind::Coupons ? shopLinks.couponsContainer : shopLinks.moneyContainer).push_back(ref);
         if (offer.id >= static_cast<int>(acceptLinks.containerObjects.size()))
             acceptLinks.containerObjects.resize(static_cast<std::size_t>(offer.id) + 1);
@@ -214,7 +215,7 @@ void AddBuyButton(ShopPlane& plane, ShopCurrency currency, ScreenShapeLayout& la
 void BuildOffers(GameObject& window, const GameContent& content, MenuSceneParts& parts, Ref<Shop> shop,
                  Shop::Links& shopLinks) {
     const int count = static_cast<int>(content.shop.DailyOffers().size() + content.shop.FixedOffers().size());
-    GameObject& row = CardRow("Offers", window, 206.0f, 520.0f, kOfferCard, count, *parts.layout, 528.0f,
+    GameObject& row = CardRow("Offers", window, 206.0f, 520.0f, kOfferCard, count, *parts.layout, 518.0f,
                               kCompactOfferCardHeight);
     // From the catalogue itself: the menu fills ContainerLoot's table only after the panels are built.
     std::vector<std::string> names;

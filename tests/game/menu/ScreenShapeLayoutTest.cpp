@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -80,12 +81,15 @@ protected:
                                                           std::to_string(GetParam().height) + ".png"))
                               .string());
     }
-    // The smallest button side and text size shown, in points.
+    // Every pressable button at least a thumb's size and the gap apart from the others, every text
+    // at the smallest size, in points.
     void ExpectThumbSized(const std::string& where) {
         const float k = PointsPerReference();
+        std::vector<std::pair<platform::Rect, std::string>> pressable;
         menu.scene().VisitActiveComponents([&](platform::Component& component) {
             if (auto* button = dynamic_cast<platform::Button*>(&component)) {
                 const platform::Rect box = platform::UiLayout::RectOf(button->gameObject());
+                if (button->CanBePressed()) pressable.emplace_back(box, button->gameObject().name);
                 EXPECT_GE(box.width * k + 0.01f, ScreenShapeLayout::kSmallestTargetPoints) << where << ": " << button->handlerName;
                 EXPECT_GE(box.height * k + 0.01f, ScreenShapeLayout::kSmallestTargetPoints) << where << ": " << button->handlerName;
             } else if (auto* label = dynamic_cast<platform::Label*>(&component)) {
@@ -93,6 +97,17 @@ protected:
             }
             return true;
         });
+        const float gap = ScreenShapeLayout::kTargetGapPoints / k - 0.5f;
+        for (std::size_t i = 0; i < pressable.size(); ++i) {
+            for (std::size_t j = i + 1; j < pressable.size(); ++j) {
+                const platform::Rect& a = pressable[i].first;
+                const platform::Rect& b = pressable[j].first;
+                const bool apart = a.xMax() + gap <= b.x || b.xMax() + gap <= a.x || a.yMax() + gap <= b.y ||
+                                   b.yMax() + gap <= a.y;
+                EXPECT_TRUE(apart) << where << ": " << pressable[i].second << " and " << pressable[j].second
+                                   << " closer than " << ScreenShapeLayout::kTargetGapPoints << " points";
+            }
+        }
     }
 
     MenuScene menu;
