@@ -45,7 +45,8 @@ namespace {
 constexpr platform::Vector2 kHangarCard{190.0f, 320.0f};
 constexpr platform::Vector2 kOfferCard{140.0f, 262.0f};
 constexpr float kCardSpacing = 12.0f;
-constexpr platform::Vector2 kCompactHangarButton{164.0f, 132.0f};
+constexpr platform::Vector2 kCompactOpenButton{186.0f, 132.0f};
+constexpr platform::Vector2 kCompactOddsButton{144.0f, 132.0f};
 constexpr float kCompactCardSpacing = 24.0f;
 constexpr float kCompactHangarCardHeight = 376.0f;
 constexpr float kCompactOfferCardHeight = 342.0f;
@@ -118,7 +119,7 @@ GameObject& CardRow(std::string name, GameObject& parent, float bottom, float to
     layout->spacing = {kCardSpacing, kCardSpacing};
     shape.AddCompactGrid(*layout, {{cell.x, compactHeight}, {kCompactCardSpacing, kCompactCardSpacing}, count});
     shape.AddCompactPlacement(*grid.GetComponent<platform::RectTransform>(),
-                              {{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, -compactTop}, {-2.0f * 30.0f, compactHeight + 16.0f}});
+                              {{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, -compactTop}, {-2.0f * 10.0f, compactHeight + 16.0f}});
     return grid;
 }
 
@@ -166,9 +167,9 @@ void BuildHangars(GameObject& window, const GameContent& content, MenuSceneParts
         platform::Button& odds = W::AddButton("ChancesButton", card, {0.5f, 0.0f}, {0.0f, 10.0f}, {170.0f, 44.0f}, ButtonColor::Blue, "Шансы", 20.0f,
                      "CreateChancesPanel", K::Call(ref, &Container::CreateChancesPanel));
         // Side by side on a short screen, each a thumb's size.
-        const float apart = (kCompactHangarButton.x + kCompactCardSpacing) * 0.5f;
-        Compact(*parts.layout, open.gameObject(), {-apart, 10.0f}, kCompactHangarButton);
-        Compact(*parts.layout, odds.gameObject(), {apart, 10.0f}, kCompactHangarButton);
+        const float row = kCompactOpenButton.x + kCompactCardSpacing + kCompactOddsButton.x;
+        Compact(*parts.layout, open.gameObject(), {(kCompactOpenButton.x - row) * 0.5f, 10.0f}, kCompactOpenButton);
+        Compact(*parts.layout, odds.gameObject(), {(row - kCompactOddsButton.x) * 0.5f, 10.0f}, kCompactOddsButton);
         (offer.kind == HangarKind::Coupons ? shopLinks.couponsContainer : shopLinks.moneyContainer).push_back(ref);
         if (offer.id >= static_cast<int>(acceptLinks.containerObjects.size()))
             acceptLinks.containerObjects.resize(static_cast<std::size_t>(offer.id) + 1);
