@@ -346,9 +346,9 @@ const SMALLEST_TEXT = 12;
 
 function tooSmall(snapshot) {
   const buttons = snapshot.buttons.filter((b) => !b.blocked && b.box[2] > 0 && b.box[3] > 0)
-    .filter((b) => b.box[2] < THUMB - 0.01 || b.box[3] < THUMB - 0.01)
+    .filter((b) => b.box[2] < THUMB - 0.1 || b.box[3] < THUMB - 0.1)  // a tenth: the page's rounding
     .map((b) => `${b.path} ${b.box.map((v) => v.toFixed(1)).join('×')}`);
-  const texts = snapshot.labels.filter((l) => l.text !== '' && l.fontSize < SMALLEST_TEXT - 0.01)
+  const texts = snapshot.labels.filter((l) => l.text !== '' && l.fontSize < SMALLEST_TEXT - 0.1)
     .map((l) => `${l.path} "${l.text}" ${l.fontSize.toFixed(1)}`);
   return [...buttons, ...texts];
 }

@@ -30,6 +30,10 @@ using M = MainScreenBuilder;
 
 namespace {
 
+// The offline marker's right edge from the bar's, and its width.
+constexpr float kOfflineRight = 420.0f;
+constexpr float kOfflineWidth = 190.0f;
+
 // A compact button's place in a two-column grid at the top of its parent.
 ScreenShapeLayout::Placement CompactCell(int column, int row, float width = M::kCompactButtonWidth) {
     const float x = static_cast<float>(column) * (M::kCompactButtonWidth + M::kCompactGap);
@@ -114,10 +118,14 @@ void BuildTopBar(GameObject& canvas, MenuSceneParts& parts) {
     GameObject& money = W::Widget("MoneyText", bar, {0.0f, 0.5f}, {118.0f, 0.0f}, {460.0f, 90.0f});
     menu.moneyText = &W::AddLabel(money, "0", 58.0f, Palette::kMoney, platform::TextAlign::Left);
     GameObject& title = W::Widget("Title", bar, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, 90.0f});
-    W::AddLabel(title, "PROPWASH", 60.0f, Palette::kTitle);
-    parts.layout->AddWideOnly(title);  // on a narrow bar it would run into the offline marker
+    platform::Label& titleText = W::AddLabel(title, "PROPWASH", 60.0f, Palette::kTitle);
+    // On a narrow bar the middle runs into the offline marker: the title sits just left of it.
+    parts.layout->AddPlacement(*title.GetComponent<platform::RectTransform>(),
+                               {{1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {-(kOfflineRight + kOfflineWidth + 16.0f), 0.0f},
+                                {340.0f, 90.0f}});
+    parts.layout->AddFontSize(titleText, 54.0f);
 
-    GameObject& offline = W::Widget("OfflineMarker", bar, {1.0f, 0.5f}, {-420.0f, 0.0f}, {190.0f, 66.0f});
+    GameObject& offline = W::Widget("OfflineMarker", bar, {1.0f, 0.5f}, {-kOfflineRight, 0.0f}, {kOfflineWidth, 66.0f});
     W::AddImage(offline, nullptr, Palette::kOffline, Clicks::PassThrough);
     W::AddLabel(W::Filling("Text", offline, 4.0f), "Офлайн", 34.0f, Color::White());
     menu.offlineGameImg = &offline;
