@@ -50,7 +50,8 @@ void ScreenShapeLayout::AddCompactPlacement(platform::RectTransform& rect, const
     PlacementOf(rect).compact = compact;
 }
 
-void ScreenShapeLayout::AddCompactPlacement(platform::RectTransform& rect, platform::Vector2 at, platform::Vector2 size) {
+void ScreenShapeLayout::AddCompactPlacement(platform::RectTransform& rect, platform::Vector2 at,
+                                            platform::Vector2 size) {
     Placement compact = Read(rect);
     compact.anchoredPosition = at;
     compact.sizeDelta = size;
@@ -143,7 +144,8 @@ void ScreenShapeLayout::RaiseToFloors() {
             const bool ofButtons =
                 visit.object.childCount() > 0 && visit.object.GetChild(0)->GetComponent<platform::Button>() != nullptr;
             if (auto* grid = visit.object.GetComponent<GridLayout>(); grid && ofButtons) grids.push_back(grid);
-            if (auto* list = visit.object.GetComponent<platform::ScrollList>(); list && ofButtons) lists.push_back(list);
+            if (auto* list = visit.object.GetComponent<platform::ScrollList>(); list && ofButtons)
+                lists.push_back(list);
         });
     }
     for (platform::Label* label : labels) RaiseFont(*label, smallestText);

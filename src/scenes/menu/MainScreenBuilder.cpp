@@ -120,9 +120,9 @@ void BuildTopBar(GameObject& canvas, MenuSceneParts& parts) {
     GameObject& title = W::Widget("Title", bar, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, 90.0f});
     platform::Label& titleText = W::AddLabel(title, "PROPWASH", 60.0f, Palette::kTitle);
     // On a narrow bar the middle runs into the offline marker: the title sits just left of it.
-    parts.layout->AddPlacement(*title.GetComponent<platform::RectTransform>(),
-                               {{1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {-(kOfflineRight + kOfflineWidth + 16.0f), 0.0f},
-                                {340.0f, 90.0f}});
+    parts.layout->AddPlacement(
+        *title.GetComponent<platform::RectTransform>(),
+        {{1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {-(kOfflineRight + kOfflineWidth + 16.0f), 0.0f}, {340.0f, 90.0f}});
     parts.layout->AddFontSize(titleText, 54.0f);
 
     GameObject& offline = W::Widget("OfflineMarker", bar, {1.0f, 0.5f}, {-kOfflineRight, 0.0f}, {kOfflineWidth, 66.0f});
@@ -135,7 +135,9 @@ void BuildTopBar(GameObject& canvas, MenuSceneParts& parts) {
                      "Подключиться", 38.0f, "ChangeAccount", K::Call(parts.menu, &Menu::ChangeAccount));
     menu.logoutButtonText = &W::CaptionOf(account);
     auto* accountRect = account.GetComponent<platform::RectTransform>();
-    ScreenShapeLayout::Placement compactAccount{accountRect->anchorMin, accountRect->anchorMax, accountRect->pivot,
+    ScreenShapeLayout::Placement compactAccount{accountRect->anchorMin,
+                                                accountRect->anchorMax,
+                                                accountRect->pivot,
                                                 accountRect->anchoredPosition,
                                                 {380.0f, M::kCompactButtonHeight}};
     parts.layout->AddCompactPlacement(*accountRect, compactAccount);

@@ -28,12 +28,13 @@ void PlaneListBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
                                W::Span({0.0f, 0.0f}, {0.0f, 1.0f}, M::kMargin, 0.0f,
                                        -(M::kMargin + M::kNarrowListWidth), M::kTopBarHeight + 12.0f));
     parts.layout->AddCompactPlacement(*column.GetComponent<platform::RectTransform>(),
-                                      W::Span({0.0f, 0.0f}, {0.0f, 1.0f}, M::kMargin, 0.0f, -(M::kMargin + M::kListWidth),
-                                              M::kCompactTopBarHeight + M::kCompactGap));
+                                      W::Span({0.0f, 0.0f}, {0.0f, 1.0f}, M::kMargin, 0.0f,
+                                              -(M::kMargin + M::kListWidth), M::kCompactTopBarHeight + M::kCompactGap));
     W::AddImage(column, nullptr, Palette::kListBack, Clicks::PassThrough);
     GameObject& list = W::Spanning("PlaneList", column, {0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 0.0f, 0.0f, 76.0f);
-    parts.layout->AddCompactPlacement(*list.GetComponent<platform::RectTransform>(),
-                                      W::Span({0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 0.0f, 0.0f, M::kCompactListHeader + M::kCompactGap));
+    parts.layout->AddCompactPlacement(
+        *list.GetComponent<platform::RectTransform>(),
+        W::Span({0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 0.0f, 0.0f, M::kCompactListHeader + M::kCompactGap));
     auto* scroll = list.AddComponent<platform::ScrollList>();
     scroll->spacing = 10.0f;
     scroll->padding = 10.0f;
@@ -47,8 +48,9 @@ void PlaneListBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     auto& caption = W::AddLabel(captionBox, "Ваши самолёты", 38.0f, Palette::kTitle);
     parts.layout->AddFontSize(caption, 30.0f);
     // Beside two thumb-sized arrows.
-    parts.layout->AddCompactPlacement(*captionBox.GetComponent<platform::RectTransform>(),
-                                      W::Span({0.0f, 0.0f}, {1.0f, 1.0f}, 10.0f, 4.0f, 2.0f * M::kCompactButtonHeight + 44.0f, 4.0f));
+    parts.layout->AddCompactPlacement(
+        *captionBox.GetComponent<platform::RectTransform>(),
+        W::Span({0.0f, 0.0f}, {1.0f, 1.0f}, 10.0f, 4.0f, 2.0f * M::kCompactButtonHeight + 44.0f, 4.0f));
     MenuPanelKit::ScrollButtons(header, list, {1.0f, 0.5f}, {-94.0f, 0.0f}, 142.0f, *parts.layout);
     parts.menuLinks.parent = &list;
     parts.menuLinks.planeFrame = MenuTemplates::PlaneCard();

@@ -149,7 +149,8 @@ constexpr float kCompactTabRowDrop = 40.0f;
 
 ScreenShapeLayout::Placement Lowered(const GameObject& object, float drop, Vector2 size) {
     const auto& rect = *object.GetComponent<platform::RectTransform>();
-    return {rect.anchorMin, rect.anchorMax, rect.pivot, {rect.anchoredPosition.x, rect.anchoredPosition.y - drop}, size};
+    return {
+        rect.anchorMin, rect.anchorMax, rect.pivot, {rect.anchoredPosition.x, rect.anchoredPosition.y - drop}, size};
 }
 
 void CompactTabRow(ScreenShapeLayout& layout, const std::array<GameObject*, 2>& tabs, GameObject& reload,

@@ -15,9 +15,9 @@
 #include "game/hangars/RevealMotion.h"
 #include "game/hangars/SkipAnimation.h"
 #include "game/menu/RandomShopPlane.h"
+#include "game/menu/ScreenShapeLayout.h"
 #include "game/menu/Shop.h"
 #include "game/save/SavedKeys.h"
-#include "game/menu/ScreenShapeLayout.h"
 #include "game/widgets/GridLayout.h"
 #include "scenes/WidgetKit.h"
 #include "scenes/menu/MenuPanelKit.h"
@@ -118,28 +118,29 @@ GameObject& CardRow(std::string name, GameObject& parent, float bottom, float to
     layout->fitWidth = true;
     layout->spacing = {kCardSpacing, kCardSpacing};
     shape.AddCompactGrid(*layout, {{cell.x, compactHeight}, {kCompactCardSpacing, kCompactCardSpacing}, count});
-    shape.AddCompactPlacement(*grid.GetComponent<platform::RectTransform>(),
-                              {{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, -compactTop}, {-2.0f * 10.0f, compactHeight + 16.0f}});
+    shape.AddCompactPlacement(
+        *grid.GetComponent<platform::RectTransform>(),
+        {{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, -compactTop}, {-2.0f * 10.0f, compactHeight + 16.0f}});
     return grid;
 }
 
 void BuildHangars(GameObject& window, const GameContent& content, MenuSceneParts& parts, Ref<AcceptCaseBuying> accept,
                   Ref<ChancesPanel> chances, Shop::Links& shopLinks, AcceptCaseBuying::Links& acceptLinks) {
     const int count = static_cast<int>(content.hangars.Hangars().size());
-    GameObject& row = CardRow("Hangars", window, 500.0f, 176.0f, kHangarCard, count, *parts.layout, 136.0f,
-                              kCompactHangarCardHeight);
+    GameObject& row =
+        CardRow("Hangars", window, 500.0f, 176.0f, kHangarCard, count, *parts.layout, 136.0f, kCompactHangarCardHeight);
     for (const HangarSpec& offer : content.hangars.Hangars()) {
         // From the top: name, picture, price, day limit; the open and chances buttons at the bottom.
         GameObject& card = W::Widget("Hangar", row, {0.5f, 0.5f}, {}, kHangarCard);
         W::AddImage(card, nullptr, Palette::kListBack, Clicks::PassThrough);  // image 0
         GameObject& name = W::Widget("Name", card, {0.5f, 1.0f}, {}, {});
         W::AcrossTop(name, 2.0f, 54.0f, 6.0f);
-        parts.layout->AddCompactPlacement(*name.GetComponent<platform::RectTransform>(), {0.0f, -2.0f}, {-12.0f, 84.0f});
+        parts.layout->AddCompactPlacement(*name.GetComponent<platform::RectTransform>(), {0.0f, -2.0f},
+                                          {-12.0f, 84.0f});
         W::AddLabel(name, offer.name, 20.0f, Color::White());  // label 0: two lines at most on the narrowest card
         GameObject& picture = W::Widget("Picture", card, {0.5f, 1.0f}, {0.0f, -56.0f}, {106.0f, 76.0f});
         Compact(*parts.layout, picture, {0.0f, -88.0f}, {84.0f, 60.0f});
-        W::AddImage(picture,
-                    art::SpriteLibrary::Hangar(offer.id), Color::White(), Clicks::PassThrough);  // image 1
+        W::AddImage(picture, art::SpriteLibrary::Hangar(offer.id), Color::White(), Clicks::PassThrough);  // image 1
         GameObject& dayLimit = W::Widget("DayLimit", card, {0.5f, 1.0f}, {0.0f, -172.0f}, {150.0f, 26.0f});
         Compact(*parts.layout, dayLimit, {0.0f, -198.0f}, {250.0f, 36.0f});
         W::AddLabel(dayLimit, "", 20.0f, Palette::kMuted);  // label 1
@@ -158,14 +159,16 @@ void BuildHangars(GameObject& window, const GameContent& content, MenuSceneParts
         Ref<Container> ref = hangar;
         // The private's and the winter hangar open from their own timer button; the others ask first.
         const bool timerButton = offer.rechargeTime > 0.0f;
-        platform::Button& open = W::AddButton("OpenButton", card, {0.5f, 0.0f}, {0.0f, 62.0f}, {170.0f, 52.0f}, ButtonColor::Green, "Открыть",
-                     26.0f, timerButton ? "StartContainer" : "CreateAcceptContainerBuyingBg",
-                     timerButton ? std::function<void()>([ref] {
-                         if (ref) ref->StartContainer();
-                     })
-                                 : K::Call(ref, &Container::CreateAcceptContainerBuyingBg));
-        platform::Button& odds = W::AddButton("ChancesButton", card, {0.5f, 0.0f}, {0.0f, 10.0f}, {170.0f, 44.0f}, ButtonColor::Blue, "Шансы", 20.0f,
-                     "CreateChancesPanel", K::Call(ref, &Container::CreateChancesPanel));
+        platform::Button& open =
+            W::AddButton("OpenButton", card, {0.5f, 0.0f}, {0.0f, 62.0f}, {170.0f, 52.0f}, ButtonColor::Green,
+                         "Открыть", 26.0f, timerButton ? "StartContainer" : "CreateAcceptContainerBuyingBg",
+                         timerButton ? std::function<void()>([ref] {
+                             if (ref) ref->StartContainer();
+                         })
+                                     : K::Call(ref, &Container::CreateAcceptContainerBuyingBg));
+        platform::Button& odds =
+            W::AddButton("ChancesButton", card, {0.5f, 0.0f}, {0.0f, 10.0f}, {170.0f, 44.0f}, ButtonColor::Blue,
+                         "Шансы", 20.0f, "CreateChancesPanel", K::Call(ref, &Container::CreateChancesPanel));
         // Side by side on a short screen, each a thumb's size.
         const float row = kCompactOpenButton.x + kCompactCardSpacing + kCompactOddsButton.x;
         Compact(*parts.layout, open.gameObject(), {(kCompactOpenButton.x - row) * 0.5f, 10.0f}, kCompactOpenButton);
@@ -216,8 +219,8 @@ void AddBuyButton(ShopPlane& plane, ShopCurrency currency, ScreenShapeLayout& la
 void BuildOffers(GameObject& window, const GameContent& content, MenuSceneParts& parts, Ref<Shop> shop,
                  Shop::Links& shopLinks) {
     const int count = static_cast<int>(content.shop.DailyOffers().size() + content.shop.FixedOffers().size());
-    GameObject& row = CardRow("Offers", window, 206.0f, 520.0f, kOfferCard, count, *parts.layout, 518.0f,
-                              kCompactOfferCardHeight);
+    GameObject& row =
+        CardRow("Offers", window, 206.0f, 520.0f, kOfferCard, count, *parts.layout, 518.0f, kCompactOfferCardHeight);
     // From the catalogue itself: the menu fills ContainerLoot's table only after the panels are built.
     std::vector<std::string> names;
     for (const PlaneSpec& plane : content.planes.Planes()) names.push_back(plane.name);

@@ -726,8 +726,8 @@ TEST_P(MenuShapeTest, TheStatisticsTextStaysInsideItsWindow) {
     const std::string window = "Canvas/StatisticsPanel/Window";
     for (int column = 0; column < 2; ++column) {
         for (int line = 0; line < 9; ++line) {
-            const std::string path = window + "/PlayerView/Column[" + std::to_string(column) + "]/Line[" +
-                                     std::to_string(line) + "]";
+            const std::string path =
+                window + "/PlayerView/Column[" + std::to_string(column) + "]/Line[" + std::to_string(line) + "]";
             ExpectFits(path);
             ExpectInsideRim(window, path);
         }

@@ -90,10 +90,13 @@ protected:
             if (auto* button = dynamic_cast<platform::Button*>(&component)) {
                 const platform::Rect box = platform::UiLayout::RectOf(button->gameObject());
                 if (button->CanBePressed()) pressable.emplace_back(box, button->gameObject().name);
-                EXPECT_GE(box.width * k + 0.01f, ScreenShapeLayout::kSmallestTargetPoints) << where << ": " << button->handlerName;
-                EXPECT_GE(box.height * k + 0.01f, ScreenShapeLayout::kSmallestTargetPoints) << where << ": " << button->handlerName;
+                EXPECT_GE(box.width * k + 0.01f, ScreenShapeLayout::kSmallestTargetPoints)
+                    << where << ": " << button->handlerName;
+                EXPECT_GE(box.height * k + 0.01f, ScreenShapeLayout::kSmallestTargetPoints)
+                    << where << ": " << button->handlerName;
             } else if (auto* label = dynamic_cast<platform::Label*>(&component)) {
-                EXPECT_GE(label->fontSize * k + 0.01f, ScreenShapeLayout::kSmallestTextPoints) << where << ": " << label->text;
+                EXPECT_GE(label->fontSize * k + 0.01f, ScreenShapeLayout::kSmallestTextPoints)
+                    << where << ": " << label->text;
             }
             return true;
         });
@@ -102,8 +105,8 @@ protected:
             for (std::size_t j = i + 1; j < pressable.size(); ++j) {
                 const platform::Rect& a = pressable[i].first;
                 const platform::Rect& b = pressable[j].first;
-                const bool apart = a.xMax() + gap <= b.x || b.xMax() + gap <= a.x || a.yMax() + gap <= b.y ||
-                                   b.yMax() + gap <= a.y;
+                const bool apart =
+                    a.xMax() + gap <= b.x || b.xMax() + gap <= a.x || a.yMax() + gap <= b.y || b.yMax() + gap <= a.y;
                 EXPECT_TRUE(apart) << where << ": " << pressable[i].second << " and " << pressable[j].second
                                    << " closer than " << ScreenShapeLayout::kTargetGapPoints << " points";
             }
@@ -120,7 +123,8 @@ TEST_P(CompactMenuTest, EveryButtonAndTextOfTheMenuAndShopIsThumbSizedOnAShortSc
         bool smaller = false;
         menu.scene().VisitActiveComponents([&](platform::Component& component) {
             auto* label = dynamic_cast<platform::Label*>(&component);
-            if (label && label->fontSize * PointsPerReference() < ScreenShapeLayout::kSmallestTextPoints) smaller = true;
+            if (label && label->fontSize * PointsPerReference() < ScreenShapeLayout::kSmallestTextPoints)
+                smaller = true;
             return true;
         });
         EXPECT_TRUE(smaller);
@@ -162,8 +166,7 @@ TEST(CompactMenuSwitchTest, GrowingTallGivesTheDesktopSizesBack) {
     EXPECT_EQ(back, own);
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, CompactMenuTest,
-                         ::testing::Values(Phone{2532, 1170, 3.0f}, Phone{2532, 1500, 3.0f}));
+INSTANTIATE_TEST_SUITE_P(Phones, CompactMenuTest, ::testing::Values(Phone{2532, 1170, 3.0f}, Phone{2532, 1500, 3.0f}));
 
 }  // namespace
 }  // namespace propwash::test
