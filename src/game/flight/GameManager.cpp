@@ -16,6 +16,7 @@
 #include "game/rules/SceneId.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
+#include "game/save/Wallet.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 
@@ -180,12 +181,11 @@ void GameManager::TheEndGame() {
     _experience = FiniteNumber::Sum(_experience, distance);
     const int level = FormatNumsHelper::CheckLvl(_experience, _startSpeed, _multiplier, PlaneBoost());
     const float earned = FiniteNumber::Clamp(score / 50.0f * static_cast<float>(level + 100) / 100.0f);
-    _money = FiniteNumber::Sum(_money, earned);
+    _money = Wallet::Add(earned);
 
     ShowPlaneValues(level);
     ShowResults(distance, earned);
 
-    PlayerPrefsSafe::SetFloat(keys::Money, _money);
     PlayerPrefsSafe::SetFloat(keys::Record, _record);
     PlayerPrefsSafe::SetFloat(keys::Experience[idPlayerPlane], _experience);
 

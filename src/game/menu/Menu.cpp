@@ -48,7 +48,6 @@ constexpr std::string_view kFrameRateSuffix = " кадров/с";
 constexpr std::string_view kConnectText = "Подключиться";
 constexpr std::string_view kChangeAccountText = "Сменить аккаунт";
 constexpr std::string_view kTipPrefix = "Совет:\n";
-constexpr std::string_view kLiveEntry = "Data";
 constexpr std::array<std::string_view, Menu::kFlagCount> kNations{"GER", "USA", "RUS", "BRI", "JAP", "CHE", "ITA"};
 
 // The platform's default float text: the shortest form that reads back the same value ("4.2", "1100").
@@ -93,7 +92,7 @@ bool RarityColor(std::string_view rarity, Color& colour) {
 
 void Menu::SetLinks(Links links) {
     _links = std::move(links);
-    _isPlaneBuyed = _links.builtInOwnership;
+    _wallet = Wallet(_links.builtInOwnership);
 }
 
 void Menu::Awake() {
@@ -172,14 +171,12 @@ void Menu::WatchConnection() {
     const double minutes = platform::Clock::Now().SecondsSince(_lastServerAnswer) / 60.0;
     if (minutes < 1.0 || !IsLogged()) return;
     Backend()->SetLogged(false);
-    // Openings and coupon purchases in the shop write the store behind the menu's back.
-    if (Shown(_links.shopBg)) ReloadMoneyAndSelection();
+    // A hangar opening in the shop selects the newest plane it dropped in the store.
+    if (Shown(_links.shopBg)) ReloadSelection();
     ChangeAccount();
 }
 
-void Menu::ReloadMoneyAndSelection() {
-    _money = PlayerPrefsSafe::GetFloat(keys::Money);
-    PlayerPrefsSafe::GetBoolArray(keys::IsPlaneBuyed, _isPlaneBuyed);
+void Menu::ReloadSelection() {
     const int selected = PlayerPrefsSafe::GetInt(keys::IdPlayerPlane);
     if (selected >= 0 && selected < PlanesNumber() && selected != _idPlayerPlane) {
         _idPlayerPlane = selected;
@@ -243,13 +240,11 @@ bool Menu::AnyBlockingPanelShown() const {
 // Loading and saving ----------------------------------------------------------------------------
 
 void Menu::LoadGame() {
-    PlayerPrefsSafe::GetBoolArray(keys::IsPlaneBuyed, _isPlaneBuyed);
     _idPlayerPlane = PlayerPrefsSafe::GetInt(keys::IdPlayerPlane);
     if (_idPlayerPlane < 0 || _idPlayerPlane >= PlanesNumber()) {
         // A plane this build does not have (an older or newer catalogue): fall back on the first one.
         _idPlayerPlane = 0;
     }
-    _money = PlayerPrefsSafe::GetFloat(keys::Money);
     _record = PlayerPrefsSafe::GetFloat(keys::Record);
     _experience = PlayerPrefsSafe::GetFloat(keys::Experience[_idPlayerPlane]);
     ShowMoney();
@@ -262,9 +257,8 @@ void Menu::LoadGame() {
 }
 
 void Menu::SaveGame() {
-    SaveOwnership();
+    _wallet.StoreOwnership();
     PlayerPrefsSafe::SetInt(keys::IdPlayerPlane, _idPlayerPlane);
-    PlayerPrefsSafe::SetFloat(keys::Money, _money);
     PlayerPrefsSafe::SetFloat(keys::Record, _record);
     PlayerPrefsSafe::SetFloat(keys::StartSpeed, _startSpeed);
     PlayerPrefsSafe::SetFloat(keys::MaxSpeed, _maxSpeed);
@@ -274,7 +268,7 @@ void Menu::SaveGame() {
     PlayerPrefsSafe::SetFloat(keys::Power, _power);
     PlayerPrefsSafe::SetInt(keys::PlaneLvl[_idPlayerPlane], _planeLvl);
     PlayerPrefsSafe::SetFloat(keys::Experience[_idPlayerPlane], _experience);
-    const int count = std::min(static_cast<int>(_isPlaneBuyed.size()), PlanesNumber());
+    const int count = std::min(_wallet.PlaneCount(), PlanesNumber());
     for (int i = 0; i < count; ++i) {
         Plane& plane = *_links.planesTemplates[static_cast<std::size_t>(i)].plane;
         const float experience = PlayerPrefsSafe::GetFloat(keys::Experience[i]);
@@ -286,12 +280,10 @@ void Menu::SaveGame() {
     ShowMoney();
 }
 
-void Menu::SaveOwnership() { PlayerPrefsSafe::SetBoolArray(keys::IsPlaneBuyed, _isPlaneBuyed); }
-
 void Menu::SaveOnlineData() {
     ShowOnlineState();
     if (!IsLogged()) return;
-    Backend()->SaveData(kLiveEntry);
+    Backend()->SaveData(CloudRecord::kLiveEntry);
     _lastServerAnswer = platform::Clock::Now();
 }
 
@@ -303,11 +295,12 @@ void Menu::ShowOnlineState() {
 
 Data Menu::ReturnClass() {
     const int hangarKinds = _hangarsStatistics ? _hangarsStatistics->HangarKinds() : 0;
-    return CloudRecord::Build(_isPlaneBuyed, hangarKinds, platform::Clock::Now());
+    std::vector<bool> ownership = _wallet.Ownership();
+    return CloudRecord::Build(ownership, hangarKinds, platform::Clock::Now());
 }
 
 void Menu::ShowMoney() {
-    if (_links.moneyText) _links.moneyText->text = FormatNumsHelper::FormatNum(_money);
+    if (_links.moneyText) _links.moneyText->text = FormatNumsHelper::FormatNum(Wallet::Money());
 }
 
 // Plane cards and the model ----------------------------------------------------------------------
@@ -462,10 +455,7 @@ void Menu::ChangePropertyes(int id) {
 
 // Ownership and money ----------------------------------------------------------------------------
 
-int Menu::CheckPlane(int id) const {
-    if (id < 0 || id >= static_cast<int>(_isPlaneBuyed.size())) return 0;
-    return _isPlaneBuyed[static_cast<std::size_t>(id)] ? 1 : 0;
-}
+int Menu::CheckPlane(int id) const { return _wallet.Owns(id) ? 1 : 0; }
 
 const PlaneTemplate* Menu::GetPlaneTemplate(int id) const {
     if (id < 0 || id >= PlanesNumber()) return nullptr;
@@ -485,13 +475,7 @@ platform::SpritePtr Menu::CheckNation(std::string_view nation) const {
 }
 
 int Menu::GetPlane(int id) {
-    if (id < 0 || id >= static_cast<int>(_isPlaneBuyed.size())) {
-        Log::Warning("Menu: no plane " + std::to_string(id) + " to grant");
-        return kAlreadyOwned;
-    }
-    if (CheckPlane(id) == 1) return kAlreadyOwned;
-    _isPlaneBuyed[static_cast<std::size_t>(id)] = true;
-    SaveOwnership();
+    if (!_wallet.Grant(id)) return kAlreadyOwned;
     ShowFrame(id);
     SaveOnlineData();
     RefreshCollection();
@@ -499,16 +483,8 @@ int Menu::GetPlane(int id) {
 }
 
 int Menu::Buyplane(float cost, int id) {
-    _money = PlayerPrefsSafe::GetFloat(keys::Money);
-    if (_money < cost) return kNotEnoughMoney;
-    if (CheckPlane(id) == 1) return kAlreadyOwned;
-    if (id < 0 || id >= static_cast<int>(_isPlaneBuyed.size())) {
-        Log::Warning("Menu: no plane " + std::to_string(id) + " to buy");
-        return kAlreadyOwned;
-    }
-    _money -= cost;
-    _isPlaneBuyed[static_cast<std::size_t>(id)] = true;
-    SaveOwnership();
+    const Wallet::Purchase purchase = _wallet.Buy(cost, id);
+    if (purchase != Wallet::Purchase::Bought) return static_cast<int>(purchase);
     ShowFrame(id);
     _idPlayerPlane = id;
     ChangePropertyes(id);
@@ -520,16 +496,14 @@ int Menu::Buyplane(float cost, int id) {
 }
 
 void Menu::GetRewardForTasks(float reward) {
-    _money += reward;
     PlayerPrefsSafe::SetFloat(keys::TasksTotalMoney, PlayerPrefsSafe::GetFloat(keys::TasksTotalMoney) + reward);
-    PlayerPrefsSafe::SetFloat(keys::Money, _money);
+    Wallet::Add(reward);
     ShowMoney();
 }
 
 int Menu::SendMoneyToReloadTasks(float price) {
     SaveOnlineData();
-    if (price > _money) return 0;
-    _money -= price;
+    if (!Wallet::Spend(price)) return 0;
     SaveGame();
     return 1;
 }
@@ -555,7 +529,7 @@ bool Menu::IsLogged() const {
 }
 
 void Menu::SendRecord() {
-    if (IsLogged()) Backend()->SaveData(kLiveEntry);
+    if (IsLogged()) Backend()->SaveData(CloudRecord::kLiveEntry);
 }
 
 void Menu::CheckDate() {
@@ -597,7 +571,7 @@ void Menu::ReconnectPass() {
     if (!IsLogged() && Shown(_links.onlineLoadingPanel)) {
         StartRoutine(kReconnectSeconds, [this](platform::Routine&) {
             PlaneOff();
-            if (MenuBackend* backend = Backend()) backend->SaveData(kLiveEntry);
+            if (MenuBackend* backend = Backend()) backend->SaveData(CloudRecord::kLiveEntry);
             ReconnectPass();
         });
     } else if (IsLogged()) {

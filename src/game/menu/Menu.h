@@ -16,6 +16,7 @@
 #include "game/progress/ProgressHost.h"
 #include "game/rules/SceneId.h"
 #include "game/save/Data.h"
+#include "game/save/Wallet.h"
 #include "render/Sprite.h"
 
 namespace propwash {
@@ -35,8 +36,9 @@ class StatisticsPanel;
 class TasksInMenu;
 class TrialsInMenu;
 
-// The controller of the menu scene, on the object named "MenuManager": the player's money, the
-// owned planes and the selected plane with its values, loaded from and saved to the protected store;
+// The controller of the menu scene, on the object named "MenuManager": the selected plane with its
+// values, loaded from and saved to the protected store, and the money and owned planes through the
+// wallet;
 // the list of plane cards, the model of the selected plane, the panels and settings, and the watch
 // over the backend connection. Opening a panel saves, closing one reloads. It never sends anything
 // while the player is not logged in.
@@ -55,9 +57,9 @@ public:
     static constexpr float kReconnectSeconds = 2.0f;
 
     // Result codes of Buyplane.
-    static constexpr int kBought = 1;
-    static constexpr int kAlreadyOwned = 0;
-    static constexpr int kNotEnoughMoney = 3;
+    static constexpr int kBought = static_cast<int>(Wallet::Purchase::Bought);
+    static constexpr int kAlreadyOwned = static_cast<int>(Wallet::Purchase::AlreadyOwned);
+    static constexpr int kNotEnoughMoney = static_cast<int>(Wallet::Purchase::NotEnoughMoney);
 
     void Awake() override;
     void Start() override;
@@ -133,7 +135,7 @@ public:
     void TransitionInTelegramChannel();
 
     // Read-outs for the screens and tests.
-    float Money() const { return _money; }
+    float Money() const { return Wallet::Money(); }
     float Record() const { return _record; }
     int IdPlayerPlane() const { return _idPlayerPlane; }
     int PlaneLvl() const { return _planeLvl; }
@@ -242,9 +244,8 @@ private:
     void ReconnectPass();
     void CreateNewYearGiftWindow();
     void CloseShopWindows();
-    void ReloadMoneyAndSelection();
+    void ReloadSelection();
     void RefreshCollection();
-    void SaveOwnership();
     void ShowMoney();
     void ShowRecording(bool isRecording);
     void PlaneOff() { _isPlaneDisplayed = false; }
@@ -253,8 +254,7 @@ private:
     platform::Label* FrameNameLabel(int id) const;
 
     // State.
-    std::vector<bool> _isPlaneBuyed;  // built-in ownership from the links, then what the store says
-    float _money = 0.0f;
+    Wallet _wallet;  // knows the built-in ownership from the links
     float _record = 0.0f;
     float _startSpeed = 0.0f;
     float _maxSpeed = 0.0f;
