@@ -8,7 +8,6 @@
 #include "base/Clock.h"
 #include "base/FloatChars.h"
 #include "shared/Log.h"
-#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/SceneManager.h"
@@ -42,9 +41,6 @@ using platform::GameObject;
 
 namespace {
 
-constexpr std::string_view kRecordingOnText = "Запись статистики: вкл.";
-constexpr std::string_view kRecordingOffText = "Запись статистики: выкл.";
-constexpr std::string_view kFrameRateSuffix = " кадров/с";
 constexpr std::string_view kConnectText = "Подключиться";
 constexpr std::string_view kChangeAccountText = "Сменить аккаунт";
 constexpr std::string_view kTipPrefix = "Совет:\n";
@@ -93,10 +89,11 @@ bool RarityColor(std::string_view rarity, Color& colour) {
 void Menu::SetLinks(Links links) {
     _links = std::move(links);
     _wallet = Wallet(_links.builtInOwnership);
+    _settings = MenuSettings(_links.settings);
 }
 
 void Menu::Awake() {
-    ApplyFrameRate();
+    _settings.ApplyFrameRate();
     FindLinks();
     _isPlaneDisplayed = true;
     LoadGame();
@@ -115,18 +112,6 @@ void Menu::OfferNewYearGift() {
     // can open it; never on top of the changelog of a first start (the next start shows it).
     if (!IsLogged() || !Container::WinterOpeningDue() || PanelShown(Panel::Changelog)) return;
     CreateNewYearGiftWindow();
-}
-
-void Menu::ApplyFrameRate() {
-    int rate = kDefaultFrameRate;
-    // A stored rate that is not a positive number would stall the window's pacing.
-    if (PlayerPrefsSafe::HasKey(keys::TargetFrameRate)) rate = PlayerPrefsSafe::GetInt(keys::TargetFrameRate);
-    if (rate <= 0) rate = kDefaultFrameRate;
-    platform::Application::SetTargetFrameRate(rate);
-    if (_links.frameRateText) {
-        _links.frameRateText->text =
-            std::to_string(platform::Application::targetFrameRate()) + std::string(kFrameRateSuffix);
-    }
 }
 
 void Menu::FindLinks() {
@@ -717,41 +702,13 @@ void Menu::OnEscapeWarningPanel() {
 
 // Settings ---------------------------------------------------------------------------------------
 
-int Menu::NextFrameRate(int current) {
-    for (std::size_t i = 0; i < kFrameRates.size(); ++i) {
-        if (kFrameRates[i] == current) return kFrameRates[(i + 1) % kFrameRates.size()];
-    }
-    return current;
-}
+void Menu::ChangeFrameRate() { _settings.ChangeFrameRate(); }
 
-void Menu::ChangeFrameRate() {
-    platform::Application::SetTargetFrameRate(NextFrameRate(platform::Application::targetFrameRate()));
-    const int rate = platform::Application::targetFrameRate();
-    if (_links.frameRateText) _links.frameRateText->text = std::to_string(rate) + std::string(kFrameRateSuffix);
-    PlayerPrefsSafe::SetInt(keys::TargetFrameRate, rate);
-}
-
-void Menu::ShowRecording(bool isRecording) {
-    if (!_links.changeRecordingStatisticsText) return;
-    _links.changeRecordingStatisticsText->text = isRecording ? kRecordingOnText : kRecordingOffText;
-    if (GameObject* holder = _links.changeRecordingStatisticsText->gameObject().parent()) {
-        if (auto* image = holder->GetComponent<platform::Image>()) {
-            image->color = isRecording ? art::Palette::kRecordingOn : art::Palette::kRecordingOff;
-        }
-    }
-}
-
-void Menu::CheckRecordStatistics() { ShowRecording(PlayerPrefsSafe::GetBool(keys::IsRecordingStatistics)); }
+void Menu::CheckRecordStatistics() { _settings.ShowRecordingState(); }
 
 void Menu::ChangeRecordStatistics() {
-    if (!PlayerPrefsSafe::GetBool(keys::IsRecordingStatistics)) {
-        PlayerPrefsSafe::SetBool(keys::IsRecordingStatistics, true);
-        ShowRecording(true);
-    } else if (PlayerPrefsSafe::GetFloat(keys::TotalGamesPlayer) > 0.0f) {
-        PlayerPrefsSafe::SetBool(keys::IsRecordingStatistics, false);
-        ShowRecording(false);
-    }
-    // Before the first recorded flight recording cannot be switched off; the state is saved either way.
+    _settings.ChangeRecordStatistics();
+    // Saved whether or not the switch moved.
     SaveGame();
     SaveOnlineData();
 }

@@ -12,6 +12,7 @@
 #include "engine/Prefab.h"
 #include "engine/Ref.h"
 #include "game/hangars/HangarHost.h"
+#include "game/menu/MenuSettings.h"
 #include "game/menu/PlaneTemplate.h"
 #include "game/progress/ProgressHost.h"
 #include "game/rules/SceneId.h"
@@ -49,8 +50,6 @@ public:
     // The hangar offer whose free openings make up for backend maintenance, and how many.
     static constexpr int kMaintenanceHangar = 3;
     static constexpr int kMaintenanceOpenings = 3;
-    static constexpr int kDefaultFrameRate = 60;
-    static constexpr std::array<int, 5> kFrameRates{30, 60, 90, 120, 999};
     static constexpr int kFlagCount = 7;
     // Seconds between the steps of the hide and seek routines, and between reconnect attempts.
     static constexpr float kModelRoutineSeconds = 0.05f;
@@ -161,9 +160,6 @@ public:
     // Where the news channel button opens its address (tests and embedders replace the desktop's).
     void SetUrlOpener(platform::UrlOpener opener) { _urlOpener = std::move(opener); }
 
-    // The next frame rate of the settings' cycle; a rate outside the cycle stays as it is.
-    static int NextFrameRate(int current);
-
     // The scene's objects, templates and pictures the menu works with.
     struct Links {
         // By plane id; their count is the number of planes.
@@ -199,9 +195,8 @@ public:
         platform::Ref<platform::Label> rightPropertiesText;
         platform::Ref<platform::Label> logoutButtonText;
         platform::Ref<platform::Label> planeNameText;
-        platform::Ref<platform::Label> changeRecordingStatisticsText;
         platform::Ref<platform::Label> planeLvlText;
-        platform::Ref<platform::Label> frameRateText;
+        MenuSettings::Links settings;
         platform::Ref<platform::Label> advicesText;  // rich text
         std::string newsChannelUrl;
     };
@@ -223,7 +218,6 @@ private:
     void LoadTrialsScreen();
 
     MenuBackend* Backend() const;
-    void ApplyFrameRate();
     void FindLinks();
     void ShowChangelogOnce();
     void OfferNewYearGift();
@@ -247,7 +241,6 @@ private:
     void ReloadSelection();
     void RefreshCollection();
     void ShowMoney();
-    void ShowRecording(bool isRecording);
     void PlaneOff() { _isPlaneDisplayed = false; }
     void PlaneOn() { _isPlaneDisplayed = true; }
     // The name label of plane card id (its first label), or null.
@@ -273,6 +266,7 @@ private:
     platform::Ref<platform::GameObject> _planeInMenu;
 
     Links _links;
+    MenuSettings _settings;
     platform::UrlOpener _urlOpener;
 
     // Found when the menu wakes: the backend manager by its tag, the rest on this object.
