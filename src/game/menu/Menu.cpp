@@ -90,6 +90,7 @@ void Menu::SetLinks(Links links) {
     _links = std::move(links);
     _wallet = Wallet(_links.builtInOwnership);
     _settings = MenuSettings(_links.settings);
+    _panels = MenuPanels(_links.panels, PanelSteps());
 }
 
 void Menu::Awake() {
@@ -100,7 +101,7 @@ void Menu::Awake() {
 }
 
 void Menu::Start() {
-    if (_links.planeLvlPanel) _planeLvlPanelScript = _links.planeLvlPanel->GetComponent<PlaneLvlPanel>();
+    if (_links.panels.planeLvlPanel) _planeLvlPanelScript = _links.panels.planeLvlPanel->GetComponent<PlaneLvlPanel>();
     ShowChangelogOnce();
     GrantMaintenanceCompensation();
     SaveOnlineData();
@@ -110,7 +111,7 @@ void Menu::Start() {
 void Menu::OfferNewYearGift() {
     // Once at each start of the menu, while the winter hangar's free opening waits for a player who
     // can open it; never on top of the changelog of a first start (the next start shows it).
-    if (!IsLogged() || !Container::WinterOpeningDue() || PanelShown(Panel::Changelog)) return;
+    if (!IsLogged() || !Container::WinterOpeningDue() || _panels.Shown(Panel::Changelog)) return;
     CreateNewYearGiftWindow();
 }
 
@@ -157,7 +158,7 @@ void Menu::WatchConnection() {
     if (minutes < 1.0 || !IsLogged()) return;
     Backend()->SetLogged(false);
     // A hangar opening in the shop selects the newest plane it dropped in the store.
-    if (Shown(_links.shopBg)) ReloadSelection();
+    if (_panels.Shown(Panel::Shop)) ReloadSelection();
     ChangeAccount();
 }
 
@@ -171,30 +172,7 @@ void Menu::ReloadSelection() {
 
 void Menu::HandleEscape() {
     if (!platform::Input::GetKey(platform::KeyCode::Escape) || Shown(_links.onlineLoadingPanel)) return;
-    // One panel a press, the first shown in this order; the trials, the warning, the gift window and
-    // the hangar results stay open.
-    constexpr Panel kClosedFirst[] = {Panel::Statistics, Panel::Tasks,    Panel::PlayerStatistics, Panel::Aviateca,
-                                      Panel::Changelog,  Panel::Settings, Panel::PlaneLvl};
-    for (const Panel panel : kClosedFirst) {
-        if (PanelShown(panel)) {
-            ClosePanel(panel);
-            return;
-        }
-    }
-    const bool shopOnly = Shown(_links.shopBg) && !Shown(_links.resultsPanel) && !Shown(_links.acceptBuyingWindow) &&
-                          !Shown(_links.acceptBuyingByCouponsWindow) &&
-                          !Shown(_links.acceptCaseBuyingWindow) && !Shown(_links.chancesPanel);
-    if (shopOnly) {
-        ClosePanel(Panel::Shop);
-    } else if (Shown(_links.shopBg) && Shown(_links.chancesPanel)) {
-        Show(_links.chancesPanel, false);
-    } else if (Shown(_links.acceptCaseBuyingWindow)) {
-        Show(_links.acceptCaseBuyingWindow, false);
-    } else if (Shown(_links.acceptBuyingWindow)) {
-        Show(_links.acceptBuyingWindow, false);
-    } else if (Shown(_links.acceptBuyingByCouponsWindow)) {
-        Show(_links.acceptBuyingByCouponsWindow, false);
-    }
+    _panels.Escape();
 }
 
 void Menu::DisplayPlane() {
@@ -213,13 +191,8 @@ void Menu::DisplayPlane() {
 }
 
 bool Menu::AnyBlockingPanelShown() const {
-    for (const auto* panel :
-         {&_links.acceptBuyingWindow, &_links.acceptBuyingByCouponsWindow, &_links.shopBg, &_links.statisticsBg, &_links.tasksBg, &_links.playerStatisticsBg,
-          &_links.aviatecaBg, &_links.loadingBg, &_links.settingsBg, &_links.warningPanel, &_links.changelogPanel,
-          &_links.newYearGiftWindow, &_links.trialsBg, &_links.planeLvlPanel}) {
-        if (Shown(*panel)) return true;
-    }
-    return false;
+    return _panels.AnyShown() || Shown(_links.loadingBg) || Shown(_links.warningPanel) ||
+           Shown(_links.newYearGiftWindow);
 }
 
 // Loading and saving ----------------------------------------------------------------------------
@@ -570,13 +543,6 @@ void Menu::OpenNewYearGift() {
     OnShopButtonCLick();
 }
 
-void Menu::CloseShopWindows() {
-    for (const auto* window : {&_links.acceptBuyingWindow, &_links.acceptBuyingByCouponsWindow,
-                               &_links.acceptCaseBuyingWindow, &_links.chancesPanel}) {
-        Show(*window, false);
-    }
-}
-
 void Menu::CreateNewYearGiftWindow() {
     PlaneOff();
     Show(_links.newYearGiftWindow, true);
@@ -595,68 +561,34 @@ void Menu::OnPlayButtonClick() {
     platform::SceneManager::LoadScene(SceneIndex(SceneId::Flight));
 }
 
-// How each panel over the menu opens and closes. Opening: a panel that needs a logged-in player
-// shows the warning instead; then save, send, show, the panel's own step, plane off. Closing: hide
-// (with the panel it was opened over), load, send, plane on. The level panel hides the plane first
-// and saves nothing.
-struct Menu::PanelSteps {
-    platform::Ref<GameObject> Links::*panel = nullptr;
-    bool needsLogin = false;
-    bool saves = true;          // opening saves
-    bool sends = false;         // opening and closing send the cloud record
-    bool planeOffFirst = false;
-    void (Menu::*onShown)() = nullptr;
-    platform::Ref<GameObject> Links::*alsoHides = nullptr;  // closing hides it too
-};
-
-const Menu::PanelSteps& Menu::StepsOf(Panel panel) {
-    static const std::array<PanelSteps, kPanelCount> steps{{
-        {.panel = &Links::shopBg, .needsLogin = true, .sends = true},
-        {.panel = &Links::tasksBg, .needsLogin = true, .sends = true, .onShown = &Menu::LoadTasksScreen},
-        {.panel = &Links::trialsBg, .needsLogin = true, .sends = true, .onShown = &Menu::LoadTrialsScreen},
-        {.panel = &Links::statisticsBg, .onShown = &Menu::ShowPlayerStatisticsTab},
-        {.panel = &Links::playerStatisticsBg},
-        {.panel = &Links::aviatecaBg},
-        {.panel = &Links::settingsBg, .onShown = &Menu::CheckRecordStatistics},
-        {.panel = &Links::changelogPanel, .alsoHides = &Links::settingsBg},
-        {.panel = &Links::planeLvlPanel, .saves = false, .planeOffFirst = true, .onShown = &Menu::FillPlaneLvlPanel},
-    }};
-    return steps[static_cast<std::size_t>(panel)];
+MenuPanels::Steps Menu::PanelSteps() {
+    MenuPanels::Steps steps{
+        .isLogged = [this] { return IsLogged(); },
+        .refuse = [this] { CreateWarningPanel(); },
+        .save = [this] { SaveGame(); },
+        .load = [this] { LoadGame(); },
+        .send = [this] { SaveOnlineData(); },
+        .showPlane = [this](bool shown) { _isPlaneDisplayed = shown; },
+        .onShown = {},
+    };
+    const auto onShown = [this, &steps](Panel panel, void (Menu::*step)()) {
+        steps.onShown[static_cast<std::size_t>(panel)] = [this, step] { (this->*step)(); };
+    };
+    onShown(Panel::Tasks, &Menu::LoadTasksScreen);
+    onShown(Panel::Trials, &Menu::LoadTrialsScreen);
+    onShown(Panel::Statistics, &Menu::ShowPlayerStatisticsTab);
+    onShown(Panel::Settings, &Menu::CheckRecordStatistics);
+    onShown(Panel::PlaneLvl, &Menu::FillPlaneLvlPanel);
+    return steps;
 }
-
-void Menu::OpenPanel(Panel panel) {
-    const PanelSteps& steps = StepsOf(panel);
-    if (steps.needsLogin && !IsLogged()) {
-        CreateWarningPanel();
-        return;
-    }
-    if (steps.planeOffFirst) PlaneOff();
-    if (steps.saves) SaveGame();
-    if (steps.sends) SaveOnlineData();
-    Show(_links.*steps.panel, true);
-    if (steps.onShown) (this->*steps.onShown)();
-    if (!steps.planeOffFirst) PlaneOff();
-}
-
-void Menu::ClosePanel(Panel panel) {
-    const PanelSteps& steps = StepsOf(panel);
-    if (panel == Panel::Shop) CloseShopWindows();
-    if (steps.alsoHides) Show(_links.*steps.alsoHides, false);
-    Show(_links.*steps.panel, false);
-    LoadGame();
-    if (steps.sends) SaveOnlineData();
-    PlaneOn();
-}
-
-bool Menu::PanelShown(Panel panel) const { return Shown(_links.*StepsOf(panel).panel); }
 
 void Menu::ShowPlayerStatisticsTab() {
     if (_statisticsPanel) _statisticsPanel->OnPlayerStatisticsButtonClicked();
 }
 
 void Menu::FillPlaneLvlPanel() {
-    if (!_planeLvlPanelScript && _links.planeLvlPanel) {
-        _planeLvlPanelScript = _links.planeLvlPanel->GetComponent<PlaneLvlPanel>();
+    if (!_planeLvlPanelScript && _links.panels.planeLvlPanel) {
+        _planeLvlPanelScript = _links.panels.planeLvlPanel->GetComponent<PlaneLvlPanel>();
     }
     if (_planeLvlPanelScript) _planeLvlPanelScript->OpenLvlPanel(_experience, _startSpeed, _multiplier, _boost);
 }
@@ -669,24 +601,24 @@ void Menu::LoadTrialsScreen() {
     if (_trialsInMenu) _trialsInMenu->LoadTrials();
 }
 
-void Menu::OnShopButtonCLick() { OpenPanel(Panel::Shop); }
-void Menu::OnShopEscapeButtonClick() { ClosePanel(Panel::Shop); }
-void Menu::OnTasksButtonCLick() { OpenPanel(Panel::Tasks); }
-void Menu::OnTasksEscapeButtonClick() { ClosePanel(Panel::Tasks); }
-void Menu::OnTrialsButtonCLick() { OpenPanel(Panel::Trials); }
-void Menu::OnTrialsEscapeButtonClick() { ClosePanel(Panel::Trials); }
-void Menu::OnStatisticsButtonCLick() { OpenPanel(Panel::Statistics); }
-void Menu::OnStatisticsEscapeButtonClick() { ClosePanel(Panel::Statistics); }
-void Menu::OnPlayerStatisticsButtonCLick() { OpenPanel(Panel::PlayerStatistics); }
-void Menu::OnPlayerStatisticsEscapeButtonClick() { ClosePanel(Panel::PlayerStatistics); }
-void Menu::OnAviatecaButtonCLick() { OpenPanel(Panel::Aviateca); }
-void Menu::OnAviatecaEscapeButtonClick() { ClosePanel(Panel::Aviateca); }
-void Menu::OnSettingsButtonCLick() { OpenPanel(Panel::Settings); }
-void Menu::OnSettingsEscapeButtonClick() { ClosePanel(Panel::Settings); }
-void Menu::OnChangelogButtonCLick() { OpenPanel(Panel::Changelog); }
-void Menu::OnChangelogEscapeButtonClick() { ClosePanel(Panel::Changelog); }
-void Menu::OnPlaneLvlButtonClick() { OpenPanel(Panel::PlaneLvl); }
-void Menu::OnPlaneLvlEscapeButtonClick() { ClosePanel(Panel::PlaneLvl); }
+void Menu::OnShopButtonCLick() { _panels.Open(Panel::Shop); }
+void Menu::OnShopEscapeButtonClick() { _panels.Close(Panel::Shop); }
+void Menu::OnTasksButtonCLick() { _panels.Open(Panel::Tasks); }
+void Menu::OnTasksEscapeButtonClick() { _panels.Close(Panel::Tasks); }
+void Menu::OnTrialsButtonCLick() { _panels.Open(Panel::Trials); }
+void Menu::OnTrialsEscapeButtonClick() { _panels.Close(Panel::Trials); }
+void Menu::OnStatisticsButtonCLick() { _panels.Open(Panel::Statistics); }
+void Menu::OnStatisticsEscapeButtonClick() { _panels.Close(Panel::Statistics); }
+void Menu::OnPlayerStatisticsButtonCLick() { _panels.Open(Panel::PlayerStatistics); }
+void Menu::OnPlayerStatisticsEscapeButtonClick() { _panels.Close(Panel::PlayerStatistics); }
+void Menu::OnAviatecaButtonCLick() { _panels.Open(Panel::Aviateca); }
+void Menu::OnAviatecaEscapeButtonClick() { _panels.Close(Panel::Aviateca); }
+void Menu::OnSettingsButtonCLick() { _panels.Open(Panel::Settings); }
+void Menu::OnSettingsEscapeButtonClick() { _panels.Close(Panel::Settings); }
+void Menu::OnChangelogButtonCLick() { _panels.Open(Panel::Changelog); }
+void Menu::OnChangelogEscapeButtonClick() { _panels.Close(Panel::Changelog); }
+void Menu::OnPlaneLvlButtonClick() { _panels.Open(Panel::PlaneLvl); }
+void Menu::OnPlaneLvlEscapeButtonClick() { _panels.Close(Panel::PlaneLvl); }
 
 void Menu::CreateWarningPanel() {
     Show(_links.warningPanel, true);

@@ -12,6 +12,7 @@
 #include "engine/Prefab.h"
 #include "engine/Ref.h"
 #include "game/hangars/HangarHost.h"
+#include "game/menu/MenuPanels.h"
 #include "game/menu/MenuSettings.h"
 #include "game/menu/PlaneTemplate.h"
 #include "game/progress/ProgressHost.h"
@@ -170,26 +171,13 @@ public:
         platform::Ref<platform::GameObject> parent;                // the plane list
         platform::Ref<platform::GameObject> spawnPoint;            // where the selected plane's model stands
         std::array<platform::SpritePtr, kFlagCount> flagsSprites;  // by nation, in the flag table's order
-        platform::Ref<platform::GameObject> acceptBuyingWindow;
-        platform::Ref<platform::GameObject> acceptBuyingByCouponsWindow;
-        platform::Ref<platform::GameObject> shopBg;
-        platform::Ref<platform::GameObject> statisticsBg;
-        platform::Ref<platform::GameObject> tasksBg;
-        platform::Ref<platform::GameObject> trialsBg;
-        platform::Ref<platform::GameObject> playerStatisticsBg;
-        platform::Ref<platform::GameObject> aviatecaBg;
-        platform::Ref<platform::GameObject> settingsBg;
         platform::Ref<platform::GameObject> loadingBg;
         platform::Ref<platform::GameObject> warningPanel;
         platform::Ref<platform::GameObject> offlineGameImg;
         platform::Ref<platform::GameObject> statsButtons;
         platform::Ref<platform::GameObject> onlineLoadingPanel;
-        platform::Ref<platform::GameObject> changelogPanel;
-        platform::Ref<platform::GameObject> planeLvlPanel;
         platform::Ref<platform::GameObject> newYearGiftWindow;
-        platform::Ref<platform::GameObject> resultsPanel;
-        platform::Ref<platform::GameObject> acceptCaseBuyingWindow;
-        platform::Ref<platform::GameObject> chancesPanel;
+        MenuPanels::Links panels;
         platform::Ref<platform::Label> moneyText;
         platform::Ref<platform::Label> leftPropertyesText;
         platform::Ref<platform::Label> rightPropertiesText;
@@ -204,14 +192,8 @@ public:
     void SetLinks(Links links);
 
 private:
-    // The panels that open over the menu, in the order of the steps table (Menu.cpp).
-    enum class Panel { Shop, Tasks, Trials, Statistics, PlayerStatistics, Aviateca, Settings, Changelog, PlaneLvl };
-    static constexpr std::size_t kPanelCount = 9;
-    struct PanelSteps;
-    static const PanelSteps& StepsOf(Panel panel);
-    void OpenPanel(Panel panel);
-    void ClosePanel(Panel panel);
-    bool PanelShown(Panel panel) const;
+    using Panel = MenuPanels::Panel;
+    MenuPanels::Steps PanelSteps();
     void ShowPlayerStatisticsTab();
     void FillPlaneLvlPanel();
     void LoadTasksScreen();
@@ -237,7 +219,6 @@ private:
     void StartSeekRoutine(int counter);
     void ReconnectPass();
     void CreateNewYearGiftWindow();
-    void CloseShopWindows();
     void ReloadSelection();
     void RefreshCollection();
     void ShowMoney();
@@ -267,6 +248,7 @@ private:
 
     Links _links;
     MenuSettings _settings;
+    MenuPanels _panels;
     platform::UrlOpener _urlOpener;
 
     // Found when the menu wakes: the backend manager by its tag, the rest on this object.

@@ -74,7 +74,7 @@ void SettingsPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
                  "Новости игры", 38.0f, "TransitionInTelegramChannel",
                  K::Call(menuRef, &Menu::TransitionInTelegramChannel));
     K::CloseButton(window, "OnSettingsEscapeButtonClick", K::Call(menuRef, &Menu::OnSettingsEscapeButtonClick));
-    menu.settingsBg = window.parent();
+    menu.panels.settingsBg = window.parent();
 }
 
 }  // namespace propwash
