@@ -17,7 +17,6 @@
 #include "game/menu/Advices.h"
 #include "game/menu/Aviateca.h"
 #include "game/menu/MenuBackend.h"
-#include "game/menu/PlaneFrame.h"
 #include "game/menu/PlaneLvlPanel.h"
 #include "game/progress/TasksInMenu.h"
 #include "game/progress/TrialsInMenu.h"
@@ -29,9 +28,7 @@
 #include "game/stats/HangarsStatistics.h"
 #include "game/stats/PlaneStatistics.h"
 #include "game/stats/StatisticsPanel.h"
-#include "game/widgets/DeferredPicture.h"
 #include "prefs/PlayerPrefs.h"
-#include "ui/Image.h"
 #include "ui/Label.h"
 
 namespace propwash {
@@ -91,6 +88,7 @@ void Menu::SetLinks(Links links) {
     _wallet = Wallet(_links.builtInOwnership);
     _settings = MenuSettings(_links.settings);
     _panels = MenuPanels(_links.panels, PanelSteps());
+    _showcase = PlaneShowcase(_links.showcase);
 }
 
 void Menu::Awake() {
@@ -208,8 +206,6 @@ void Menu::LoadGame() {
     ShowMoney();
     if (MenuBackend* backend = Backend()) backend->SaveBackups();
     SpawnPlaneFrames();
-    HidePlanes();
-    GiveFramesPictures();
     _isPlaneDisplayed = true;
     if (PlayerPrefsSafe::GetFloat(keys::TotalGamesPlayer) <= 0.0f) Show(_links.statsButtons, false);
 }
@@ -264,51 +260,13 @@ void Menu::ShowMoney() {
 // Plane cards and the model ----------------------------------------------------------------------
 
 void Menu::SpawnPlaneFrames() {
-    if (static_cast<int>(_planeFrames.size()) == PlanesNumber()) {
-        for (const auto& frame : _planeFrames) {
-            if (frame) Destroy(frame.get());
-        }
-    }
-    _planeFrames.assign(static_cast<std::size_t>(PlanesNumber()), nullptr);
-    for (int j = 0; j < PlanesNumber(); ++j) {
-        GameObject* frame = Instantiate(_links.planeFrame, _links.parent.get());
-        _planeFrames[static_cast<std::size_t>(j)] = frame;
-        if (auto* card = frame->GetComponent<PlaneFrame>()) card->SetId(j);
-        const std::vector<platform::Image*> images = frame->GetComponentsInChildren<platform::Image>();
-        if (images.size() > 2) {
-            images[1]->sprite = CheckNation(ReturnNation(j));
-            images[1]->SetEnabled(images[1]->sprite != nullptr);  // no flag rather than a blank box
-        }
-        platform::Label* name = FrameNameLabel(j);
-        if (name && _containerLoot && j < static_cast<int>(_containerLoot->planesNames.size())) {
-            name->text = _containerLoot->planesNames[static_cast<std::size_t>(j)];
-        }
-    }
-}
-
-void Menu::HidePlanes() {
-    for (int id = 1; id < PlanesNumber(); ++id) {
-        if (CheckPlane(id) == 0 && _planeFrames[static_cast<std::size_t>(id)]) {
-            _planeFrames[static_cast<std::size_t>(id)]->SetActive(false);
-        }
-    }
-}
-
-void Menu::GiveFramesPictures() {
-    for (int id = 0; id < static_cast<int>(_planeFrames.size()); ++id) {
-        GameObject* frame = _planeFrames[static_cast<std::size_t>(id)].get();
-        if (frame == nullptr) continue;
-        const std::vector<platform::Image*> images = frame->GetComponentsInChildren<platform::Image>();
-        if (images.size() <= 2) continue;
-        // The hidden cards (planes not owned) get theirs if they are ever shown.
-        DeferredPicture::Assign(*images[2], [pictures = _planeStatistics, id] {
-            return pictures ? pictures->PlaneImage(id) : nullptr;
-        });
-    }
-}
-
-void Menu::ShowFrame(int id) {
-    if (GameObject* frame = PlaneFrameObject(id)) frame->SetActive(true);
+    PlaneShowcase::CardFaces faces{.flag = [this](int id) { return CheckNation(ReturnNation(id)); }, .names = {}};
+    if (_containerLoot) faces.names = _containerLoot->planesNames;
+    _showcase.SpawnCards(PlanesNumber(), faces);
+    _showcase.HideCardsNotOwned([this](int id) { return CheckPlane(id) == 1; });
+    _showcase.GivePictures([pictures = _planeStatistics](int id) {
+        return pictures ? pictures->PlaneImage(id) : nullptr;
+    });
 }
 
 void Menu::OnPlaneButtonClick(int id) {
@@ -323,18 +281,12 @@ void Menu::CreatePlane(int id) {
     ChangePropertyes(id);
     if (PlaneInMenu()) DestroyPlane();
     const PlaneTemplate* plane = GetPlaneTemplate(id);
-    if (plane == nullptr || !_links.spawnPoint) return;
-    _planeInMenu = Instantiate(plane->model, _links.spawnPoint->transform().position(), 0.0f, _links.spawnPoint.get());
-    if (platform::Label* name = FrameNameLabel(id)) name->color = art::Palette::kSelectedName;
+    if (plane == nullptr || !_links.showcase.spawnPoint) return;
+    _showcase.ShowModel(plane->model, id);
     SaveGame();
 }
 
-void Menu::DestroyPlane() {
-    GameObject* model = PlaneInMenu();
-    if (model == nullptr) return;
-    if (platform::Label* name = FrameNameLabel(_idPlayerPlane)) name->color = Color::Black();
-    Destroy(model);
-}
+void Menu::DestroyPlane() { _showcase.RemoveModel(_idPlayerPlane); }
 
 void Menu::StartHideRoutine(int counter) {
     StartRoutine(kModelRoutineSeconds, [this, counter](platform::Routine&) {
@@ -352,20 +304,9 @@ void Menu::StartSeekRoutine(int counter) {
     });
 }
 
-GameObject* Menu::PlaneInMenu() const {
-    GameObject* model = _planeInMenu.get();
-    return model != nullptr && !model->IsPendingDestroy() ? model : nullptr;
-}
+GameObject* Menu::PlaneInMenu() const { return _showcase.Model(); }
 
-GameObject* Menu::PlaneFrameObject(int id) const {
-    if (id < 0 || id >= static_cast<int>(_planeFrames.size())) return nullptr;
-    return _planeFrames[static_cast<std::size_t>(id)].get();
-}
-
-platform::Label* Menu::FrameNameLabel(int id) const {
-    GameObject* frame = PlaneFrameObject(id);
-    return frame ? frame->GetComponentInChildren<platform::Label>() : nullptr;
-}
+GameObject* Menu::PlaneFrameObject(int id) const { return _showcase.Card(id); }
 
 void Menu::ChangePropertyes(int id) {
     const PlaneTemplate* plane = GetPlaneTemplate(id);
@@ -434,7 +375,7 @@ platform::SpritePtr Menu::CheckNation(std::string_view nation) const {
 
 int Menu::GetPlane(int id) {
     if (!_wallet.Grant(id)) return kAlreadyOwned;
-    ShowFrame(id);
+    _showcase.ShowCard(id);
     SaveOnlineData();
     RefreshCollection();
     return kBought;
@@ -443,7 +384,7 @@ int Menu::GetPlane(int id) {
 int Menu::Buyplane(float cost, int id) {
     const Wallet::Purchase purchase = _wallet.Buy(cost, id);
     if (purchase != Wallet::Purchase::Bought) return static_cast<int>(purchase);
-    ShowFrame(id);
+    _showcase.ShowCard(id);
     _idPlayerPlane = id;
     ChangePropertyes(id);
     SaveGame();

@@ -14,6 +14,7 @@
 #include "game/hangars/HangarHost.h"
 #include "game/menu/MenuPanels.h"
 #include "game/menu/MenuSettings.h"
+#include "game/menu/PlaneShowcase.h"
 #include "game/menu/PlaneTemplate.h"
 #include "game/progress/ProgressHost.h"
 #include "game/rules/SceneId.h"
@@ -167,9 +168,7 @@ public:
         std::vector<PlaneTemplate> planesTemplates;
         // Ownership before anything is stored.
         std::vector<bool> builtInOwnership;
-        platform::Prefab planeFrame;                               // a card of the plane list
-        platform::Ref<platform::GameObject> parent;                // the plane list
-        platform::Ref<platform::GameObject> spawnPoint;            // where the selected plane's model stands
+        PlaneShowcase::Links showcase;
         std::array<platform::SpritePtr, kFlagCount> flagsSprites;  // by nation, in the flag table's order
         platform::Ref<platform::GameObject> loadingBg;
         platform::Ref<platform::GameObject> warningPanel;
@@ -209,10 +208,6 @@ private:
     void DisplayPlane();
     bool AnyBlockingPanelShown() const;
     void SpawnPlaneFrames();
-    void HidePlanes();
-    // Each card's plane picture, painted for the cards shown and kept for the hidden ones.
-    void GiveFramesPictures();
-    void ShowFrame(int id);
     void CreatePlane(int id);
     void DestroyPlane();
     void StartHideRoutine(int counter);
@@ -224,8 +219,7 @@ private:
     void ShowMoney();
     void PlaneOff() { _isPlaneDisplayed = false; }
     void PlaneOn() { _isPlaneDisplayed = true; }
-    // The name label of plane card id (its first label), or null.
-    platform::Label* FrameNameLabel(int id) const;
+    platform::Label* FrameNameLabel(int id) const { return _showcase.CardName(id); }
 
     // State.
     Wallet _wallet;  // knows the built-in ownership from the links
@@ -242,13 +236,12 @@ private:
     float _experience = 0.0f;
     bool _propertiesLoaded = false;  // ChangePropertyes has run for the selected plane
     DateTime _lastServerAnswer;
-    std::vector<platform::Ref<platform::GameObject>> _planeFrames;
     bool _isPlaneDisplayed = false;
-    platform::Ref<platform::GameObject> _planeInMenu;
 
     Links _links;
     MenuSettings _settings;
     MenuPanels _panels;
+    PlaneShowcase _showcase;
     platform::UrlOpener _urlOpener;
 
     // Found when the menu wakes: the backend manager by its tag, the rest on this object.
