@@ -39,12 +39,12 @@ class StatisticsPanel;
 class TasksInMenu;
 class TrialsInMenu;
 
-// The controller of the menu scene, on the object named "MenuManager": the selected plane with its
-// values, loaded from and saved to the protected store, and the money and owned planes through the
-// wallet;
-// the list of plane cards, the model of the selected plane, the panels and settings, and the watch
-// over the backend connection. Opening a panel saves, closing one reloads. It never sends anything
-// while the player is not logged in.
+// The controller of the menu scene, on the object named "MenuManager": the scene's handlers, the
+// selected plane with its values (loaded from and saved to the protected store) and the watch over
+// the backend connection. Money and owned planes go through the wallet, the panels through
+// MenuPanels (opening one saves, closing one reloads), the plane cards and model through
+// PlaneShowcase, the settings through MenuSettings. It never sends anything while the player is not
+// logged in.
 class Menu : public platform::Component, public ProgressHost, public HangarHost {
 public:
     // The version whose changes the changelog panel describes; it opens once per installation of it.
