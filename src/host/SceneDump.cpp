@@ -48,6 +48,7 @@ struct Widgets {
             element["handler"] = button->handlerName;
             element["blocked"] = button->IsBlocked();
             element["interactable"] = button->interactable;
+            element["dimmed"] = button->dimmed;
             buttons.push_back(std::move(element));
         } else if (const auto* slider = dynamic_cast<const Slider*>(&component)) {
             JsonValue element = Element(*slider);
