@@ -199,7 +199,7 @@ TEST_F(HangarsE2E, TheShopsCardsAndButtonsShowWhatIsTrueNow) {
                                         "click OnShopButtonCLick\n"
                                         "frames 2\n"
                                         "dump\n"  // 0: the shop, no coins
-                                        "click-path " + offer + "/BuyButton\n"
+                                        "click-path Canvas/ShopPanel/Window/Offers/Offer[0]/BuyButton\n"
                                         "dump\n"  // 1: the confirmation
                                         "click OnAcceptBuyingButtonClicked\n"
                                         "dump\n"  // 2: refused
@@ -212,14 +212,14 @@ TEST_F(HangarsE2E, TheShopsCardsAndButtonsShowWhatIsTrueNow) {
                                         "click CloseResultsPanel\n"
                                         "frames 2\n"
                                         "dump\n"  // 4: the winter hangar due
-                                        "click-path " + winter + "/OpenButton\n"
+                                        "click-path Canvas/ShopPanel/Window/Hangars/Hangar[4]/OpenButton\n"
                                         "click OnBgClicked\n"
                                         "click OnBgClicked\n"
                                         "frames 2\n"
                                         "click CloseResultsPanel\n"
                                         "frames 2\n"
                                         "dump\n"  // 5: opened
-                                        "click-path " + winter + "/OpenButton\n"
+                                        "click-path Canvas/ShopPanel/Window/Hangars/Hangar[4]/OpenButton\n"
                                         "frames 2\n"
                                         "dump\n");  // 6: pressed again
     ASSERT_EQ(shop.size(), 7u);
@@ -233,7 +233,8 @@ TEST_F(HangarsE2E, TheShopsCardsAndButtonsShowWhatIsTrueNow) {
 
     // Every card of a plane the private's hangar granted reads «В ангаре» a frame later.
     std::set<std::string> granted;
-    for (const std::string& name : Texts(shop[3], std::string(kResults) + "/Rewards/PlaneFrame", "/Name")) granted.insert(name);
+    for (const std::string& name : Texts(shop[3], std::string(kResults) + "/Rewards/PlaneFrame", "/Name"))
+        granted.insert(name);
     ASSERT_FALSE(granted.empty());
     int grantedCards = 0;
     for (const auto& label : shop[3]["labels"]) {
@@ -243,7 +244,7 @@ TEST_F(HangarsE2E, TheShopsCardsAndButtonsShowWhatIsTrueNow) {
         ++grantedCards;
         const std::string card = path.substr(0, path.size() - std::string("/Name").size());
         EXPECT_EQ(Text(shop[3], card + "/Price"), "В ангаре") << card;
-        EXPECT_EQ(Text(shop[2], card + "/Price") == "В ангаре", false) << card << " was not owned before";
+        EXPECT_NE(Text(shop[2], card + "/Price"), "В ангаре") << card << " was not owned before";
     }
     EXPECT_GT(grantedCards, 0) << "this seed's opening grants a plane the shop offers";
 

@@ -210,7 +210,9 @@ TEST_F(HangarsInShopTest, AnOpenButtonDimsWhileItCannotOpenItsHangarAndItsClickC
     PlayerPrefsSafe::SetInt(keys::DayOpened[kCorporals], 10);
     platform::Clock::Set(DateTime::ParseText("31.12.2023 23:59:59"));
     OpenShop();
-    auto dimmed = [this](int id) { return menu.At(HangarPath(id) + "/OpenButton")->GetComponent<platform::Button>()->dimmed; };
+    auto dimmed = [this](int id) {
+        return menu.At(HangarPath(id) + "/OpenButton")->GetComponent<platform::Button>()->dimmed;
+    };
     auto press = [this](int id) {
         platform::Button& open = *menu.At(HangarPath(id) + "/OpenButton")->GetComponent<platform::Button>();
         ASSERT_TRUE(open.CanBePressed()) << "a dimmed button still takes the click";
