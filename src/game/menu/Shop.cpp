@@ -6,6 +6,7 @@
 #include "game/menu/Menu.h"
 #include "game/menu/RandomShopPlane.h"
 #include "game/rules/FormatNumsHelper.h"
+#include "game/save/CloudRecord.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "ui/Label.h"
@@ -88,13 +89,20 @@ void Shop::OpenBuyingWindow(bool byCoupons, int id, int cost, const std::string&
     Show(window, true);
 }
 
+bool Shop::IsPurchasePending(bool byCoupons, int id, int cost) const {
+    const platform::Ref<platform::GameObject>& window =
+        byCoupons ? _links.acceptBuyingByCouponsPlaneWindow : _links.acceptBuyingPlaneWindow;
+    const Pending& purchase = byCoupons ? _couponPurchase : _moneyPurchase;
+    return window && window->activeSelf() && purchase.id == id && purchase.cost == cost;
+}
+
 void Shop::OnAcceptBuyingButtonClicked() {
     if (!IsLogged()) return;
     const Pending purchase = _moneyPurchase;
     _moneyPurchase = {};
     Show(_links.acceptBuyingPlaneWindow, false);
     if (_links.menu->Buyplane(static_cast<float>(purchase.cost), purchase.id) == Menu::kBought) {
-        _links.menu->SaveData("Data");
+        _links.menu->SaveData(CloudRecord::kLiveEntry);
         Leave();
     }
 }
@@ -110,7 +118,7 @@ void Shop::OnAcceptBuyingByCouponsButtonClicked() {
     if (coupons < purchase.cost) return;
     PlayerPrefsSafe::SetInt(keys::TrialCoupons, coupons - purchase.cost);
     _links.menu->GetPlane(purchase.id);
-    _links.menu->SaveData("Data");
+    _links.menu->SaveData(CloudRecord::kLiveEntry);
     Leave();
 }
 

@@ -57,7 +57,7 @@ void AviatecaPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     K::CompactScrollButtons(*window.FindChild("ScrollDownButton")->parent(), *parts.layout);
     aviateca.parent = &grid;
     aviateca.planeFrame = MenuTemplates::CollectionCard();
-    parts.menuLinks.aviatecaBg = window.parent();
+    parts.menuLinks.panels.aviatecaBg = window.parent();
 }
 
 }  // namespace propwash

@@ -52,8 +52,8 @@ void PlaneListBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
         *captionBox.GetComponent<platform::RectTransform>(),
         W::Span({0.0f, 0.0f}, {1.0f, 1.0f}, 10.0f, 4.0f, 2.0f * M::kCompactButtonHeight + 44.0f, 4.0f));
     MenuPanelKit::ScrollButtons(header, list, {1.0f, 0.5f}, {-94.0f, 0.0f}, 142.0f, *parts.layout);
-    parts.menuLinks.parent = &list;
-    parts.menuLinks.planeFrame = MenuTemplates::PlaneCard();
+    parts.menuLinks.showcase.parent = &list;
+    parts.menuLinks.showcase.planeFrame = MenuTemplates::PlaneCard();
 }
 
 }  // namespace propwash
