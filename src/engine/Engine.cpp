@@ -362,6 +362,11 @@ void Engine::SetScreenSize(int width, int height) {
     _options.screenHeight = height;
 }
 
+void Engine::SetSafeAreaInsets(SafeAreaInsets insets) {
+    _safeArea = {std::max(0.0f, insets.left), std::max(0.0f, insets.top), std::max(0.0f, insets.right),
+                 std::max(0.0f, insets.bottom)};
+}
+
 void Engine::SetPixelsPerPoint(float pixelsPerPoint) {
     if (!(pixelsPerPoint > 0.0f)) {
         Log::Warning("Pixels per point " + std::to_string(pixelsPerPoint) + " refused");

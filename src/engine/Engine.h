@@ -28,6 +28,15 @@ struct EngineOptions {
     float pixelsPerPoint = 1.0f;
 };
 
+// The strips along the screen's edges that the device covers or keeps for itself (a notch, rounded
+// corners, the home indicator), in screen points; zero where nothing covers the screen.
+struct SafeAreaInsets {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+};
+
 // Owns the open scene and everything that runs it: time, input, routines, physics. One Engine is
 // current at a time (the newest); the static facades (Time, Input, SceneManager, Application, ...)
 // talk to it. Tests create a fresh Engine each. Main thread only.
@@ -81,6 +90,9 @@ public:
     void SetPixelsPerPoint(float pixelsPerPoint);
     float pixelsPerPoint() const { return _options.pixelsPerPoint; }
     float screenHeightPoints() const { return static_cast<float>(_options.screenHeight) / _options.pixelsPerPoint; }
+    // Negative insets are taken as zero.
+    void SetSafeAreaInsets(SafeAreaInsets insets);
+    const SafeAreaInsets& safeAreaInsets() const { return _safeArea; }
 
     int targetFrameRate() const { return _targetFrameRate; }
     void SetTargetFrameRate(int framesPerSecond) { _targetFrameRate = framesPerSecond; }
@@ -128,6 +140,7 @@ private:
     static inline Engine* _current = nullptr;  // the newest engine; read on every Time and Input call
 
     EngineOptions _options;
+    SafeAreaInsets _safeArea;
     Engine* _previous;
     std::unique_ptr<Scene> _scene;
     FrameTimer _timer;

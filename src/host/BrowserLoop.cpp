@@ -38,6 +38,30 @@ EM_JS(void, UsePixelRatio, (double ratio), {
     window.dispatchEvent(new Event('resize'));
 });
 
+// The page's safe area, in CSS pixels: an invisible element padded by env(safe-area-inset-*) (which the
+// page's viewport-fit=cover makes non-zero on a phone with a notch), read back as computed padding.
+// Side: 0 left, 1 top, 2 right, 3 bottom.
+EM_JS(double, SafeAreaInset, (int side), {
+    var probe = document.getElementById('safe-area-probe');
+    if (!probe) {
+        probe = document.createElement('div');
+        probe.id = 'safe-area-probe';
+        probe.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;' +
+                              'pointer-events:none;padding:env(safe-area-inset-top,0px) ' +
+                              'env(safe-area-inset-right,0px) env(safe-area-inset-bottom,0px) ' +
+                              'env(safe-area-inset-left,0px)';
+        document.body.appendChild(probe);
+    }
+    var style = getComputedStyle(probe);
+    var value = [ style.paddingLeft, style.paddingTop, style.paddingRight, style.paddingBottom ][side];
+    return parseFloat(value) || 0;
+});
+
+SafeAreaInsets PageSafeArea() {
+    return {static_cast<float>(SafeAreaInset(0)), static_cast<float>(SafeAreaInset(1)),
+            static_cast<float>(SafeAreaInset(2)), static_cast<float>(SafeAreaInset(3))};
+}
+
 void StepRunning(void* loop) { static_cast<BrowserLoop*>(loop)->Step(emscripten_get_now()); }
 
 }  // namespace
@@ -74,6 +98,7 @@ void BrowserLoop::Start() {
     }
     _engine.SetScreenSize(_window.Width(), _window.Height());
     _engine.SetPixelsPerPoint(_window.PixelsPerPoint());
+    _engine.SetSafeAreaInsets(PageSafeArea());
     // 0 frames per second: the browser's animation frames. simulate_infinite_loop=false returns from main.
     emscripten_set_main_loop_arg(StepRunning, this, 0, false);
 }
@@ -91,6 +116,8 @@ void BrowserLoop::Step(double nowMs) {
     if (_events.resized) {
         _engine.SetScreenSize(_window.Width(), _window.Height());
         _engine.SetPixelsPerPoint(_window.PixelsPerPoint());
+        // A phone turned round has its notch on another side.
+        _engine.SetSafeAreaInsets(PageSafeArea());
     }
     if (LeftThePlayer()) {
         _engine.SendToBackground();

@@ -75,6 +75,7 @@ void ScreenShapeLayout::AddWideOnly(platform::GameObject& object) {
 }
 
 void ScreenShapeLayout::Apply() {
+    TakeBackSafeArea();
     const platform::Vector2 canvasSize = platform::Canvas::ReferenceSize();
     const Shape shape = ShapeFor(canvasSize, platform::Engine::Current().screenHeightPoints(), narrowBelow);
     const bool narrowCanvas = canvasSize.x < narrowBelow;
@@ -87,6 +88,72 @@ void ScreenShapeLayout::Apply() {
     }
     // Widgets come and go (a shop's cards, a flight's result): the floors are kept every frame.
     if (_shape == Shape::Short) RaiseToFloors();
+    KeepInSafeArea();
+}
+
+ScreenShapeLayout::Placement ScreenShapeLayout::InsetPlacement(const Placement& placement,
+                                                               const platform::SafeAreaInsets& insets) {
+    // Anchors and sizes are measured up from the bottom edge; an anchor at share a of the parent moves
+    // by (near inset - a * both insets), a stretch between two anchors loses its share of both insets.
+    const auto axis = [](float anchorMin, float anchorMax, float pivot, float nearInset, float farInset) {
+        const float both = nearInset + farInset;
+        const float shift = nearInset - (anchorMin + (anchorMax - anchorMin) * pivot) * both;
+        return platform::Vector2{shift, -(anchorMax - anchorMin) * both};
+    };
+    const platform::Vector2 x =
+        axis(placement.anchorMin.x, placement.anchorMax.x, placement.pivot.x, insets.left, insets.right);
+    const platform::Vector2 y =
+        axis(placement.anchorMin.y, placement.anchorMax.y, placement.pivot.y, insets.bottom, insets.top);
+    Placement inset = placement;
+    inset.anchoredPosition = {placement.anchoredPosition.x + x.x, placement.anchoredPosition.y + y.x};
+    inset.sizeDelta = {placement.sizeDelta.x + x.y, placement.sizeDelta.y + y.y};
+    return inset;
+}
+
+bool ScreenShapeLayout::FillsParent(const Placement& placement) {
+    const platform::Vector2 zero{0.0f, 0.0f};
+    const platform::Vector2 one{1.0f, 1.0f};
+    return placement.anchorMin == zero && placement.anchorMax == one && placement.sizeDelta == zero &&
+           placement.anchoredPosition == zero;
+}
+
+// Put back what the last frame's insets changed, so the switches and floors work on the widgets' own
+// placements; a widget moved since by someone else keeps that new placement as its own.
+void ScreenShapeLayout::TakeBackSafeArea() {
+    for (const InsetWidget& widget : _insetWidgets) {
+        if (widget.rect && Read(*widget.rect) == widget.written) Write(*widget.rect, widget.own);
+    }
+    _insetWidgets.clear();
+}
+
+void ScreenShapeLayout::KeepInSafeArea() {
+    const platform::SafeAreaInsets& points = platform::Engine::Current().safeAreaInsets();
+    if (points.left <= 0.0f && points.top <= 0.0f && points.right <= 0.0f && points.bottom <= 0.0f) return;
+    const float perPoint = ReferencePerPoint();
+    const platform::SafeAreaInsets insets{points.left * perPoint, points.top * perPoint, points.right * perPoint,
+                                          points.bottom * perPoint};
+    for (const platform::Canvas* canvas : platform::UiLayout::CanvasesInDrawOrder(gameObject().scene())) {
+        InsetChildren(canvas->gameObject(), insets);
+    }
+}
+
+void ScreenShapeLayout::InsetChildren(platform::GameObject& parent, const platform::SafeAreaInsets& insets) {
+    for (int i = 0; i < parent.childCount(); ++i) {
+        platform::GameObject& child = *parent.GetChild(i);
+        auto* rect = child.GetComponent<platform::RectTransform>();
+        if (!rect) {
+            InsetChildren(child, insets);  // laid out in its parent's rect: a layer too
+            continue;
+        }
+        const Placement own = Read(*rect);
+        if (FillsParent(own) && !child.GetComponent<platform::ScrollList>()) {
+            InsetChildren(child, insets);
+            continue;
+        }
+        const Placement written = InsetPlacement(own, insets);
+        Write(*rect, written);
+        _insetWidgets.push_back({rect, own, written});
+    }
 }
 
 void ScreenShapeLayout::ApplySwitches() {

@@ -6,6 +6,7 @@
 
 #include "base/Vector.h"
 #include "engine/Component.h"
+#include "engine/Engine.h"
 #include "engine/Ref.h"
 
 namespace propwash {
@@ -27,7 +28,11 @@ class RectTransform;
 // have a compact placement, font size or grid, and on top of that every text of the scene is at
 // least `kSmallestTextPoints` points, every button at least `kSmallestTargetPoints` points square and
 // every grid or list of buttons `kTargetGapPoints` apart. Switches whenever the screen crosses either
-// boundary; the placements set in the scene are the wide ones. One per scene, on its first canvas.
+// boundary; the placements set in the scene are the wide ones. Where the device covers strips of the
+// screen (a notch, the home indicator: the engine's safe-area insets), every canvas's content is kept
+// inside the rest: each top-level widget is placed in the inset rectangle instead of the whole
+// canvas, except a layer that fills the screen (a background, a panel's dimming), which keeps the
+// whole screen while its own children are inset the same way. One per scene, on its first canvas.
 class ScreenShapeLayout : public platform::Component {
 public:
     enum class Shape { Wide, Narrow, Short };
@@ -43,6 +48,7 @@ public:
         platform::Vector2 pivot{0.5f, 0.5f};
         platform::Vector2 anchoredPosition;
         platform::Vector2 sizeDelta;
+        friend bool operator==(const Placement&, const Placement&) = default;
     };
     struct Grid {
         platform::Vector2 cellSize;
@@ -56,6 +62,11 @@ public:
     static Shape ShapeFor(platform::Vector2 canvasSize, float screenHeightPoints, float narrowBelow);
     // Reference pixels per screen point, for the current screen.
     static float ReferencePerPoint();
+    // A placement in a parent that fills the canvas, moved to the same place in the parent shrunk by
+    // these insets (reference pixels): anchors keep their share of the smaller parent.
+    static Placement InsetPlacement(const Placement& placement, const platform::SafeAreaInsets& insets);
+    // Fills its parent exactly: a layer that is not inset itself.
+    static bool FillsParent(const Placement& placement);
 
     // The widget's placement on a narrow canvas; its current placement is kept for a wide one.
     void AddPlacement(platform::RectTransform& rect, const Placement& narrow);
@@ -117,7 +128,16 @@ private:
         platform::Vector2 ownSpacing;
     };
 
+    struct InsetWidget {
+        platform::Ref<platform::RectTransform> rect;
+        Placement own;
+        Placement written;
+    };
+
     void Apply();
+    void TakeBackSafeArea();
+    void KeepInSafeArea();
+    void InsetChildren(platform::GameObject& parent, const platform::SafeAreaInsets& insets);
     void ApplySwitches();
     void RaiseToFloors();
     void RaiseFont(platform::Label& label, float smallest);
@@ -138,6 +158,7 @@ private:
     std::unordered_map<const void*, RaisedTarget> _raisedTargets;
     std::unordered_map<const void*, RaisedGrid> _raisedGrids;
     std::unordered_map<const void*, RaisedList> _raisedLists;
+    std::vector<InsetWidget> _insetWidgets;
     Shape _shape = Shape::Wide;
     bool _narrowCanvas = false;
     bool _applied = false;

@@ -18,6 +18,7 @@
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/Label.h"
+#include "ui/RectTransform.h"
 #include "ui/UiLayout.h"
 
 namespace propwash::test {
@@ -45,6 +46,121 @@ TEST(ScreenShapeLayoutTest, ShapeSwitchesJustBelowTheShortHeightAndTheNarrowWidt
         EXPECT_EQ(ScreenShapeLayout::ShapeFor({c.canvasWidth, 1080.0f}, c.heightPoints, 1700.0f), c.shape)
             << c.canvasWidth << " wide, " << c.heightPoints << " points tall";
     }
+}
+
+// A widget placed by its anchors in the canvas, moved into the canvas less the insets: its edges keep
+// their distance to the inset rectangle's edges exactly, stretched ones lose both insets.
+TEST(SafeAreaTest, InsetPlacementKeepsEachEdgeItsDistanceInsideTheInsetRectangle) {
+    using Placement = ScreenShapeLayout::Placement;
+    const platform::Rect canvas{0.0f, 0.0f, 2337.0f, 1080.0f};
+    const platform::SafeAreaInsets insets{130.0f, 20.0f, 90.0f, 58.0f};  // reference pixels
+    const platform::Rect safe{130.0f, 20.0f, 2337.0f - 220.0f, 1080.0f - 78.0f};
+    struct InsetCase {
+        const char* what;
+        Placement placement;
+        platform::Rect expected;
+    };
+    const InsetCase cases[] = {
+        // anchored top-right, flush with the corner: flush with the safe rectangle's corner
+        {"top-right corner", {{1, 1}, {1, 1}, {1, 1}, {0, 0}, {200, 100}}, {safe.xMax() - 200, safe.y, 200, 100}},
+        // bottom-left, 10 in from both edges: 10 in from the safe edges
+        {"bottom-left", {{0, 0}, {0, 0}, {0, 0}, {10, 10}, {300, 80}}, {safe.x + 10, safe.yMax() - 90, 300, 80}},
+        // a bar stretched along the top
+        {"top bar", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 120}}, {safe.x, safe.y, safe.width, 120}},
+        // centred: the centre of the safe rectangle
+        {"centred",
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200}},
+         {safe.x + safe.width / 2 - 200, safe.y + safe.height / 2 - 100, 400, 200}},
+        // a window filling its parent less a margin
+        {"margined window",
+         {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-100, -60}},
+         {safe.x + 50, safe.y + 30, safe.width - 100, safe.height - 60}},
+    };
+    for (const InsetCase& c : cases) {
+        const Placement inset = ScreenShapeLayout::InsetPlacement(c.placement, insets);
+        platform::RectTransform rect;
+        rect.anchorMin = inset.anchorMin;
+        rect.anchorMax = inset.anchorMax;
+        rect.pivot = inset.pivot;
+        rect.anchoredPosition = inset.anchoredPosition;
+        rect.sizeDelta = inset.sizeDelta;
+        const platform::Rect got = rect.ComputeRect(canvas);
+        EXPECT_NEAR(got.x, c.expected.x, 1e-3f) << c.what;
+        EXPECT_NEAR(got.y, c.expected.y, 1e-3f) << c.what;
+        EXPECT_NEAR(got.width, c.expected.width, 1e-3f) << c.what;
+        EXPECT_NEAR(got.height, c.expected.height, 1e-3f) << c.what;
+        EXPECT_EQ(ScreenShapeLayout::InsetPlacement(c.placement, {}), c.placement) << c.what << ": no insets, no move";
+    }
+    // Only a layer that fills its parent exactly keeps the whole screen.
+    EXPECT_TRUE(ScreenShapeLayout::FillsParent({{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}));
+    EXPECT_FALSE(ScreenShapeLayout::FillsParent({{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-1, 0}}));
+    EXPECT_FALSE(ScreenShapeLayout::FillsParent({{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 1}, {0, 0}}));
+}
+
+// A phone with a notch on the left and the home indicator below (844×390 points at three pixels a
+// point): every button of the menu and its panels inside the safe rectangle, the background still
+// the whole screen, and everything back in its own place when the insets go.
+TEST(SafeAreaTest, TheMenuKeepsItsButtonsInsideTheSafeAreaAndItsBackgroundOnTheWholeScreen) {
+    MenuScene menu;
+    MenuScene::SkipChangelog();
+    for (int id : {3, 7, 12}) Own(id);
+    PlayerPrefsSafe::SetFloat(keys::TotalGamesPlayer, 6.0f);
+    StoreFloat(keys::TotalGames, 0, 6.0f);
+    menu.AddBackend(true);
+    menu.engine().SetScreenSize(2532, 1170);
+    menu.engine().SetPixelsPerPoint(3.0f);
+    menu.OpenAndSettle();
+    const auto rects = [&menu] {
+        std::vector<platform::Rect> all;
+        menu.scene().VisitActiveComponents([&](platform::Component& component) {
+            if (auto* rect = dynamic_cast<platform::RectTransform*>(&component))
+                all.push_back(platform::UiLayout::RectOf(rect->gameObject()));
+            return true;
+        });
+        return all;
+    };
+    const std::vector<platform::Rect> own = rects();
+    const platform::SafeAreaInsets points{47.0f, 0.0f, 47.0f, 21.0f};
+    menu.engine().SetSafeAreaInsets(points);
+    menu.Frames(2);
+    const float perPoint = ScreenShapeLayout::ReferencePerPoint();
+    const platform::Vector2 canvas = platform::Canvas::ReferenceSize();
+    const platform::Rect safe{points.left * perPoint, points.top * perPoint,
+                              canvas.x - (points.left + points.right) * perPoint,
+                              canvas.y - (points.top + points.bottom) * perPoint};
+    const auto expectInside = [&](const std::string& where) {
+        int buttons = 0;
+        menu.scene().VisitActiveComponents([&](platform::Component& component) {
+            auto* button = dynamic_cast<platform::Button*>(&component);
+            if (!button) return true;
+            const platform::Rect box = platform::UiLayout::RectOf(button->gameObject());
+            ++buttons;
+            EXPECT_TRUE(box.x >= safe.x - 0.01f && box.y >= safe.y - 0.01f && box.xMax() <= safe.xMax() + 0.01f &&
+                        box.yMax() <= safe.yMax() + 0.01f)
+                << where << ": " << button->handlerName << " at " << box.x << "," << box.y << " " << box.width << "×"
+                << box.height;
+            return true;
+        });
+        EXPECT_GT(buttons, 0) << where;
+        const platform::Rect background = platform::UiLayout::RectOf(*menu.At("Canvas/Background"));
+        EXPECT_EQ(background.width, canvas.x) << where;
+        EXPECT_EQ(background.height, canvas.y) << where;
+    };
+    expectInside("menu");
+    menu.engine().SetSafeAreaInsets({});
+    menu.Frames(2);
+    const std::vector<platform::Rect> back = rects();
+    ASSERT_EQ(back.size(), own.size());
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        EXPECT_EQ(back[i].x, own[i].x) << i;
+        EXPECT_EQ(back[i].y, own[i].y) << i;
+        EXPECT_EQ(back[i].width, own[i].width) << i;
+        EXPECT_EQ(back[i].height, own[i].height) << i;
+    }
+    menu.engine().SetSafeAreaInsets(points);
+    menu.Click("OnShopButtonCLick");
+    menu.Frames(3);
+    expectInside("shop");
 }
 
 struct Phone {
