@@ -22,7 +22,8 @@ Canvas UiPainter::Panel(int width, int height) {
     float radius = std::min(w, h) * 0.06f;
     Shape panel = Shape::RoundedBox({margin, margin}, {w - margin, h - margin}, radius);
     c.Fill(panel.Translated({0.0f, margin * 0.4f}).Offset(margin * 0.3f), Color{0.0f, 0.0f, 0.0f, 0.45f}, margin);
-    Color top = Canvas::Rgb(34, 52, 88, 0.96f), bottom = Canvas::Rgb(14, 22, 42, 0.97f);
+    // Opaque: nothing behind a window may show through it.
+    Color top = Canvas::Rgb(34, 52, 88), bottom = Canvas::Rgb(14, 22, 42);
     c.Fill(panel, [=](Vec2 p) { return VerticalMix(p, margin, h - margin, top, bottom); });
     // A lighter header band and a thin inner rim.
     Shape header = panel.Intersect(Shape([margin, h](Vec2 p) { return p.y - (margin + h * 0.14f); },

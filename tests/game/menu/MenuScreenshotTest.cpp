@@ -734,6 +734,31 @@ TEST_P(MenuShapeTest, TheStatisticsTextStaysInsideItsWindow) {
     }
 }
 
+// The window is opaque: with everything behind it taken away, not one pixel inside its rim changes.
+TEST_P(MenuShapeTest, NothingBehindShowsThroughTheStatisticsWindow) {
+    const std::string window = "Canvas/StatisticsPanel/Window";
+    ClickAndDraw("OnStatisticsButtonCLick");
+    for (const char* tab : {"", "OnPlaneStatisticsButtonClicked"}) {
+        SCOPED_TRACE(*tab ? tab : "the player's tab");
+        if (*tab) ClickAndDraw(tab);
+        const std::vector<std::uint32_t> over = Pixels();
+        platform::GameObject& canvas = *menu.At("Canvas");
+        std::vector<platform::GameObject*> behind;
+        for (int i = 0; i < canvas.childCount(); ++i) {
+            platform::GameObject* child = canvas.GetChild(i);
+            if (child->name != "StatisticsPanel" && child->activeSelf()) behind.push_back(child);
+        }
+        ASSERT_FALSE(behind.empty());
+        for (platform::GameObject* child : behind) child->SetActive(false);
+        Draw();
+        for (platform::GameObject* child : behind) child->SetActive(true);
+        // Inside the rim and its rounded corners.
+        const platform::Rect w = OutputRect(window);
+        const platform::Rect inside{w.x + w.width * 0.08f, w.y + w.height * 0.08f, w.width * 0.84f, w.height * 0.84f};
+        EXPECT_EQ(Changed(over, inside).size(), 0u) << "pixels of the window that show what lies behind it";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, MenuShapeTest,
                          ::testing::Values(Screen{1024, 768}, Screen{1920, 1080}, Screen{2400, 1080}),
                          [](const ::testing::TestParamInfo<Screen>& info) {
