@@ -74,6 +74,7 @@ struct Widgets {
             JsonValue element = Element(*image);
             element["sprite"] = image->sprite ? JsonValue(image->sprite->name) : JsonValue(nullptr);
             element["color"] = ColorJson(image->color);
+            element["box"] = BoxJson(image->gameObject());
             images.push_back(std::move(element));
         } else if (const auto* button = dynamic_cast<const Button*>(&component)) {
             JsonValue element = Element(*button);

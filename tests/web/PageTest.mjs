@@ -406,6 +406,82 @@ async function playCompactLayout(puppeteer, url) {
 }
 // ---- end of the compact layout -------------------------------------------------------------------
 
+// ---- The safe area of a phone with a notch ---------------------------------------------------------
+// The same phone in landscape with a notch on the left, rounded corners on the right, a status strip
+// above and the home indicator below (each a little wider than the compact layout's own margins, so
+// that a layout ignoring them fails), emulated through the DevTools protocol (or, in a Chromium
+// without that, by the padding the page reads the insets from): every button of the login scene,
+// the menu and a flight's HUD lies inside the inset rectangle, and the background still covers the
+// whole screen.
+const SAFE_AREA = { left: 59, top: 10, right: 59, bottom: 30 };
+const SAFE_RECT = { x: SAFE_AREA.left, y: SAFE_AREA.top, xMax: PHONE.width - SAFE_AREA.right,
+  yMax: PHONE.height - SAFE_AREA.bottom };
+
+function outsideSafeArea(snapshot) {
+  const slack = 0.1;  // the page's rounding
+  return snapshot.buttons.filter((b) => b.box[2] > 0 && b.box[3] > 0)
+    .filter(({ box: [x, y, w, h] }) => x < SAFE_RECT.x - slack || y < SAFE_RECT.y - slack ||
+      x + w > SAFE_RECT.xMax + slack || y + h > SAFE_RECT.yMax + slack)
+    .map((b) => `${b.path} ${b.box.map((v) => v.toFixed(1)).join(',')}`);
+}
+
+async function expectInsideSafeArea(page, where, background) {
+  const snapshot = await dump(page);
+  assert.ok(snapshot.buttons.some((b) => b.box[2] > 0), `${where}: a button`);
+  assert.deepEqual(outsideSafeArea(snapshot), [], `${where}: every button inside ${JSON.stringify(SAFE_RECT)}`);
+  const image = snapshot.images.find((i) => i.path === background);
+  assert.ok(image, `${where}: the background ${background}`);
+  image.box.forEach((v, i) => assert.ok(Math.abs(v - [0, 0, PHONE.width, PHONE.height][i]) < 0.1,
+    `${where}: the background ${image.box} covers the screen`));
+}
+
+async function playSafeArea(puppeteer, url) {
+  const browser = await launchBrowser(puppeteer);
+  try {
+    const page = await browser.newPage();
+    await page.setViewport(PHONE);
+    const cdp = await page.createCDPSession();
+    try {
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: SAFE_AREA });
+    } catch {
+      const { left, top, right, bottom } = SAFE_AREA;
+      await page.evaluateOnNewDocument((css) => document.addEventListener('DOMContentLoaded', () => {
+        const style = document.createElement('style');
+        style.textContent = css;
+        document.head.appendChild(style);
+      }), `#safe-area-probe { padding: ${top}px ${right}px ${bottom}px ${left}px !important; }`);
+    }
+    await page.goto(url);
+    await waitReady(page);
+    await step('safe area: the login scene keeps its buttons inside the insets', async () => {
+      await waitFor(page, (d) => d.scene === 0 && d.buttons.some((b) => b.handler === 'OnPlayAsGuestButtonClicked'),
+        'the login scene');
+      const read = await page.evaluate(() => {
+        const style = getComputedStyle(document.getElementById('safe-area-probe'));
+        return [style.paddingLeft, style.paddingTop, style.paddingRight, style.paddingBottom];
+      });
+      const { left, top, right, bottom } = SAFE_AREA;
+      assert.deepEqual(read, [left, top, right, bottom].map((v) => `${v}px`), 'the page reads the insets');
+      await expectInsideSafeArea(page, 'login', 'Canvas/Background');
+    });
+    await logInAsGuest(page);
+    await closeChangelog(page);
+    await step('safe area: the menu keeps its buttons inside the insets, its background on the screen', async () => {
+      await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnPlayButtonClick' && !b.blocked), 'the menu');
+      await expectInsideSafeArea(page, 'menu', 'Canvas/Background');
+    });
+    await step('safe area: a flight\'s HUD inside the insets', async () => {
+      await tapButton(page, 'OnPlayButtonClick');
+      await waitFor(page, (d) => d.scene === 2 && d.buttons.some((b) => b.handler === 'OnPauseButtonClick'), 'the flight');
+      const snapshot = await dump(page);
+      assert.deepEqual(outsideSafeArea(snapshot), [], `flight: every button inside ${JSON.stringify(SAFE_RECT)}`);
+    });
+  } finally {
+    await browser.close();
+  }
+}
+// ---- end of the safe area --------------------------------------------------------------------------
+
 // --- the installed page: headers, manifest, service worker, offline start -------------------------
 
 // The published page's versioned files, as its index.html names them.
@@ -698,6 +774,7 @@ async function main() {
     await playSoftwareCanvas(puppeteer, `${origin}/?seed=4&renderer=software`, `${origin}/?seed=4&renderer=gpu`);
     await playPhoneGestures(puppeteer, `${origin}/?seed=4`);
     await playCompactLayout(puppeteer, `${origin}/?seed=4`);
+    await playSafeArea(puppeteer, `${origin}/?seed=4`);
     await playInstalledPage(puppeteer);
     const binary = process.env.PROPWASH_SERVER_BINARY;
     if (binary && existsSync(binary)) {
