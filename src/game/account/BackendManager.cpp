@@ -10,6 +10,8 @@
 #include "engine/Object.h"
 #include "engine/SceneManager.h"
 #include "game/account/BackendLogin.h"
+#include "game/account/PlayerFacingError.h"
+#include "game/save/CloudRecord.h"
 #include "game/menu/Menu.h"
 #include "game/rules/SceneId.h"
 #include "game/save/DataJson.h"
@@ -38,6 +40,9 @@ constexpr std::string_view kVersionKey = "Version";
 constexpr std::string_view kLoginSucceededText = "Вход произведён успешно!";
 constexpr std::string_view kRegisteredText = "Регистрация прошла успешно!";
 constexpr std::string_view kRecoverySentText = "Письмо отправлено на почту!";
+constexpr std::string_view kLoggedOutText = "Вы вышли из аккаунта. До встречи в небе!";
+constexpr std::string_view kAccountDeletedText = "Аккаунт удалён. Можно начать заново.";
+constexpr std::string_view kInvalidDeviceCredentialCode = "InvalidDeviceCredential";
 
 constexpr std::string_view kThrottledUpdateMessage = "DataUpdateRateExceeded";
 constexpr std::string_view kThrottledMessage =
@@ -80,7 +85,7 @@ double DaysSince(std::string_view savedDate, const DateTime& now) {
 
 }  // namespace
 
-BackendManager::BackendManager(Links links) : _links(std::move(links)) {}
+BackendManager::BackendManager(Links links) : _links(std::move(links)), _credentials(_links.credentials) {}
 
 void BackendManager::Awake() { platform::Object::DontDestroyOnLoad(&gameObject()); }
 
@@ -90,8 +95,10 @@ void BackendManager::Login(const std::string& email, const std::string& password
     platform::Ref<BackendManager> self(this);
     _links.client->LoginWithEmail(
         email, password,
-        [self, email](const platform::LoginResult&) {
-            if (self) self->OnLoginSuccess(email);
+        [self, email](const platform::LoginResult& result) {
+            if (!self) return;
+            self->_credentials.RememberDevice(result.deviceCredential);
+            self->OnLoginSuccess(email);
         },
         [self](const BackendError& error) {
             if (self) self->OnError(error);
@@ -103,7 +110,9 @@ void BackendManager::LoginAsGuest() {
     _links.client->LoginWithCustomId(
         _links.device->UniqueIdentifier(), true,
         [self](const platform::LoginResult&) {
-            if (self) self->OnLoginSuccess(std::string(kGuestAccount));
+            if (!self) return;
+            self->_credentials.RememberGuest();
+            self->OnLoginSuccess(std::string(kGuestAccount));
         },
         [self](const BackendError& error) {
             if (self) self->OnError(error);
@@ -114,12 +123,41 @@ void BackendManager::Register(const std::string& email, const std::string& passw
     platform::Ref<BackendManager> self(this);
     _links.client->RegisterWithEmail(
         email, password,
-        [self, email](const platform::LoginResult&) {
-            if (self) self->OnRegisterSuccess(email);
+        [self, email, password](const platform::LoginResult& result) {
+            if (!self) return;
+            self->_credentials.RememberDevice(result.deviceCredential);
+            // A backend that issued no credential: the password typed a moment ago, from memory only.
+            self->OnRegisterSuccess(email, result.deviceCredential.empty() ? std::optional(password) : std::nullopt);
         },
         [self](const BackendError& error) {
             if (self) self->OnError(error);
         });
+}
+
+bool BackendManager::LoginWithStoredCredential(const std::string& email) {
+    const std::string credential = _credentials.DeviceCredential();
+    if (credential.empty()) {
+        const std::optional<std::string> password = _credentials.LegacyPassword();
+        if (!password) return false;
+        Login(email, *password);
+        return true;
+    }
+    platform::Ref<BackendManager> self(this);
+    _links.client->LoginWithDeviceCredential(
+        credential,
+        [self, email](const platform::LoginResult&) {
+            if (self) self->OnLoginSuccess(email);
+        },
+        [self](const BackendError& error) {
+            if (self) self->OnDeviceLoginRefused(error);
+        });
+    return true;
+}
+
+void BackendManager::OnDeviceLoginRefused(const BackendError& error) {
+    // Revoked (a password reset, a log-out elsewhere) or expired: the player logs in with the password.
+    if (error.code == kInvalidDeviceCredentialCode) _credentials.Forget();
+    OnError(error);
 }
 
 void BackendManager::ResetPassword(const std::string& email) {
@@ -141,6 +179,45 @@ void BackendManager::Logout() {
     _registration.reset();
 }
 
+void BackendManager::LogOutOfDevice() {
+    _links.client->LogoutAndRevokeDevice(_credentials.DeviceCredential());
+    _credentials.Forget();
+    _registration.reset();
+    _isLogged = false;
+    SetStatus(kLoggedOutText);
+}
+
+void BackendManager::DeleteAccount(const std::string& password,
+                                   std::function<void(const std::string& shownText)> onFailed) {
+    platform::Ref<BackendManager> self(this);
+    _links.client->DeleteAccount(
+        IsGuestAccount() ? std::string() : password,
+        [self] {
+            if (self) self->OnAccountDeleted();
+        },
+        [onFailed = std::move(onFailed)](const BackendError& error) {
+            // Not OnError: a wrong password must not cost the player the menu or the online state.
+            if (onFailed) onFailed(PlayerFacingError::Text(error));
+        });
+}
+
+void BackendManager::OnAccountDeleted() {
+    // Nothing of the deleted account stays on the device: it starts again as a new player's.
+    _credentials.Forget();
+    _isLogged = false;
+    _registration.reset();
+    _unreadableText.reset();
+    if (_periodicSave) StopRoutine(_periodicSave);
+    _periodicSave = {};
+    CloudRecord::Reset(Clock::Now(), std::nullopt);
+    for (const auto& key : {keys::PlayerEmail, keys::LastPlayerEmail, keys::LastEmailLogin}) PlayerPrefs::DeleteKey(key.Name());
+    for (const auto& key : {keys::LastOfflineSave, keys::LastLoginTime}) PlayerPrefs::DeleteKey(key.Name());
+    PlayerPrefs::Save();
+    _account.clear();
+    platform::SceneManager::LoadScene(SceneIndex(SceneId::Login));
+    SetStatus(kAccountDeletedText);
+}
+
 void BackendManager::OnLoginSuccess(const std::string& account) {
     SetStatus(kLoginSucceededText);
     PlayerPrefsSafe::SetBool(keys::IsOutdatedVersion, false);
@@ -154,7 +231,7 @@ void BackendManager::OnLoginSuccess(const std::string& account) {
     GetTitleData();
 }
 
-void BackendManager::OnRegisterSuccess(const std::string& email) {
+void BackendManager::OnRegisterSuccess(const std::string& email, const std::optional<std::string>& typedPassword) {
     _account = email;
     const DateTime now = Clock::Now();
     _registration = CloudRecord::RegistrationValues{now.ToText(), NumberOfNewYear(now)};
@@ -162,7 +239,12 @@ void BackendManager::OnRegisterSuccess(const std::string& email) {
     PlayerPrefsSafe::SetDate(keys::PlayerRegisterDate, _registration->playerRegisterDate);
     PlayerPrefsSafe::SetInt(keys::NumberOfNewYear, _registration->numberOfNewYear);
     SetStatus(kRegisteredText);
-    Login(PlayerPrefsSafe::GetString(keys::PlayerEmail), StoredPassword());
+    const std::string storedEmail = PlayerPrefsSafe::GetString(keys::PlayerEmail);
+    if (typedPassword) {
+        Login(storedEmail, *typedPassword);
+    } else {
+        LoginWithStoredCredential(storedEmail);
+    }
 }
 
 void BackendManager::OnPasswordReset() {
@@ -235,7 +317,7 @@ void BackendManager::OnError(const BackendError& error) {
         login->StopLoading();
         platform::Label* status = FindStatus();
         if (status == nullptr) return;
-        status->text = error.message;
+        status->text = PlayerFacingError::Text(error);
         if (error.IsTransportFailure()) OnNetworkUnusable(*login);
         return;
     }
@@ -468,11 +550,6 @@ platform::Label* BackendManager::FindStatus() const {
 
 void BackendManager::SetStatus(std::string_view text) {
     if (platform::Label* status = FindStatus()) status->text = std::string(text);
-}
-
-std::string BackendManager::StoredPassword() const {
-    if (!_links.credentials) return {};
-    return _links.credentials->Load(kPasswordCredential).value_or(std::string());
 }
 
 }  // namespace propwash

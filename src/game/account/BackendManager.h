@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "base/DateTime.h"
 #include "engine/Component.h"
 #include "engine/RoutineHandle.h"
+#include "game/account/AccountCredentials.h"
 #include "game/menu/MenuBackend.h"
 #include "game/save/CloudRecord.h"
 #include "game/save/Data.h"
@@ -40,14 +42,13 @@ public:
     static constexpr double kOfflineAllowanceDays = 10.0;
     static constexpr float kPeriodicSaveSeconds = 13.0f;
     static constexpr std::string_view kGuestAccount = "guest";
-    static constexpr std::string_view kPasswordCredential = "playerPassword";
     static constexpr std::string_view kLiveEntry = "Data";
     // Where an entry "Data" that cannot be read is kept for a person to look at.
     static constexpr std::string_view kUnreadableEntry = "DataUnreadable";
 
     struct Links {
         std::shared_ptr<platform::BackendClient> client;
-        std::shared_ptr<platform::CredentialStore> credentials;  // the password, under kPasswordCredential
+        std::shared_ptr<platform::CredentialStore> credentials;  // this device's login (AccountCredentials)
         std::shared_ptr<platform::DeviceInfo> device;             // the guest identifier
     };
 
@@ -62,8 +63,17 @@ public:
     void SaveBackups() override;
     void CheckDate() override;
     void Logout() override;
+    void LogOutOfDevice() override;
+    bool IsGuestAccount() const override { return _account == kGuestAccount; }
+    void DeleteAccount(const std::string& password,
+                       std::function<void(const std::string& shownText)> onFailed) override;
 
     void Login(const std::string& email, const std::string& password);
+    // Logs `email` in with what this device remembered for it (its device credential, or the
+    // password an older version stored); false when there is nothing.
+    bool LoginWithStoredCredential(const std::string& email);
+    const AccountCredentials& Credentials() const { return _credentials; }
+    void ForgetDeviceLogin() { _credentials.Forget(); }
     void LoginAsGuest();
     void Register(const std::string& email, const std::string& password);
     void ResetPassword(const std::string& email);
@@ -88,7 +98,9 @@ private:
     using PlayerData = std::map<std::string, platform::PlayerDataEntry>;
 
     void OnLoginSuccess(const std::string& account);
-    void OnRegisterSuccess(const std::string& email);
+    void OnDeviceLoginRefused(const platform::BackendError& error);
+    void OnAccountDeleted();
+    void OnRegisterSuccess(const std::string& email, const std::optional<std::string>& typedPassword);
     void OnPasswordReset();
     void OnTitleDataRecieved(const std::map<std::string, std::string>& titleData);
     void OnExecuteSuccess(const nlohmann::json& result);
@@ -107,9 +119,9 @@ private:
     Menu* FindMenu() const;
     BackendLogin* FindLogin() const;
     platform::Label* FindStatus() const;
-    std::string StoredPassword() const;
 
     Links _links;
+    AccountCredentials _credentials;
     bool _isLogged = false;
     DateTime _lastCheckTime;
     std::string _account;

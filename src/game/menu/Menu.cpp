@@ -576,12 +576,25 @@ void Menu::HangarStatisticsChanged() {
 
 void Menu::ServerAnswer() { _lastServerAnswer = platform::Clock::Now(); }
 
-void Menu::ChangeAccount() {
+void Menu::ChangeAccount() { LeaveForLogin(/*logOutOfDevice=*/false); }
+
+void Menu::OnChangeAccountButtonClicked() {
+    // Only the player's own «Сменить аккаунт» logs this device out; «Подключиться» keeps its login.
+    LeaveForLogin(/*logOutOfDevice=*/IsLogged());
+}
+
+void Menu::LeaveForLogin(bool logOutOfDevice) {
     SaveGame();
     SaveOnlineData();
     // The next login must not offer this local save as newer than the cloud's.
     PlayerPrefsSafe::SetDate(keys::LastOfflineSave, SavedKeys::LongPastText);
-    if (MenuBackend* backend = Backend()) backend->Logout();
+    if (MenuBackend* backend = Backend()) {
+        if (logOutOfDevice) {
+            backend->LogOutOfDevice();
+        } else {
+            backend->Logout();
+        }
+    }
     platform::SceneManager::LoadScene(SceneIndex(SceneId::Login));
 }
 

@@ -91,7 +91,10 @@ public:
     // A plane card was pressed: selects the plane if it is owned.
     void OnPlaneButtonClick(int id);
     // Saves, logs out and opens the login scene.
+    // Back to the login screen keeping this device's login (the connection watch, «Подключиться»).
     void ChangeAccount();
+    // The account button: while logged in, a real log-out as well.
+    void OnChangeAccountButtonClicked();
     void OpenNewYearGift();
 
     void LoadGame();
@@ -227,6 +230,7 @@ private:
     void OfferNewYearGift();
     void GrantMaintenanceCompensation();
     void WatchConnection();
+    void LeaveForLogin(bool logOutOfDevice);
     void HandleEscape();
     void DisplayPlane();
     bool AnyBlockingPanelShown() const;
