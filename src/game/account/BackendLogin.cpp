@@ -48,7 +48,10 @@ void BackendLogin::Awake() {
     }
 }
 
-void BackendLogin::Start() { AutoLogin(); }
+void BackendLogin::Start() {
+    if (BackendManager* manager = Manager()) manager->ShowStatusForLoginScreen();
+    AutoLogin();
+}
 
 BackendManager* BackendLogin::Manager() const { return static_cast<BackendManager*>(_backendManager.get()); }
 

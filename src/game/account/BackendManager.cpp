@@ -184,7 +184,13 @@ void BackendManager::LogOutOfDevice() {
     _credentials.Forget();
     _registration.reset();
     _isLogged = false;
-    SetStatus(kLoggedOutText);
+    _statusForLoginScreen = std::string(kLoggedOutText);
+}
+
+void BackendManager::ShowStatusForLoginScreen() {
+    if (_statusForLoginScreen.empty()) return;
+    SetStatus(_statusForLoginScreen);
+    _statusForLoginScreen.clear();
 }
 
 void BackendManager::DeleteAccount(const std::string& password,
@@ -214,8 +220,8 @@ void BackendManager::OnAccountDeleted() {
     for (const auto& key : {keys::LastOfflineSave, keys::LastLoginTime}) PlayerPrefs::DeleteKey(key.Name());
     PlayerPrefs::Save();
     _account.clear();
+    _statusForLoginScreen = std::string(kAccountDeletedText);
     platform::SceneManager::LoadScene(SceneIndex(SceneId::Login));
-    SetStatus(kAccountDeletedText);
 }
 
 void BackendManager::OnLoginSuccess(const std::string& account) {

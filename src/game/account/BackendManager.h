@@ -74,6 +74,8 @@ public:
     bool LoginWithStoredCredential(const std::string& email);
     const AccountCredentials& Credentials() const { return _credentials; }
     void ForgetDeviceLogin() { _credentials.Forget(); }
+    // What a log-out or a deletion in the menu has to tell the next login screen, shown once.
+    void ShowStatusForLoginScreen();
     void LoginAsGuest();
     void Register(const std::string& email, const std::string& password);
     void ResetPassword(const std::string& email);
@@ -122,6 +124,7 @@ private:
 
     Links _links;
     AccountCredentials _credentials;
+    std::string _statusForLoginScreen;
     bool _isLogged = false;
     DateTime _lastCheckTime;
     std::string _account;
