@@ -18,7 +18,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include <regex>
 
 #include "tests/server/ServerProcess.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -162,6 +165,76 @@ protected:
         return false;
     }
     static nlohmann::json Value(const nlohmann::json& line) { return line.is_object() ? line["value"] : nullptr; }
+    static std::string InputText(const nlohmann::json& dump, const std::string& path) {
+        if (!dump.is_object()) return "<no dump>";
+        for (const auto& input : dump["inputs"]) {
+            if (input["path"] == path) return input["text"];
+        }
+        return "<no input " + path + ">";
+    }
+
+    ServerProcess::Finished Admin(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin() + 1, {"--db", (directory.Path() / "server.db").string()});
+        return ServerProcess::RunToEnd(arguments);
+    }
+    // The files under the test's directory (the devices' data, the game's logs) that hold the
+    // password in the clear, in hexadecimal or in base64.
+    std::vector<std::string> FilesHolding(const std::string& password) {
+        const std::string forms[] = {password, Hex(password), Base64(password)};
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(directory.Path())) {
+            if (!entry.is_regular_file()) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (const std::string& form : forms) {
+                if (content.find(form) != std::string::npos) found.push_back(entry.path().string() + " holds " + form);
+            }
+        }
+        return found;
+    }
+    static std::string Hex(const std::string& bytes) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        std::string hex;
+        for (unsigned char c : bytes) hex += {kDigits[c >> 4], kDigits[c & 15]};
+        return hex;
+    }
+    static std::string Base64(const std::string& bytes) {
+        static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string out;
+        for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
+            const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
+                               (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+            out += {kAlphabet[(n >> 18) & 63], kAlphabet[(n >> 12) & 63], kAlphabet[(n >> 6) & 63], kAlphabet[n & 63]};
+        }
+        return out;  // the whole groups: a trailing group's padding would not show inside a longer text
+    }
+    // One run of a device: the script, then the dump it ends with.
+    nlohmann::json Run(const std::string& name, const std::string& script) {
+        auto device = Device(name);
+        device->Send(script + "dump\n");
+        nlohmann::json dump = device->ReadJson();
+        EXPECT_EQ(device->Finish(), 0) << Errors(name);
+        return dump;
+    }
+    // Sets a new password through the recovery mail, as the player would from another device.
+    void ResetPasswordElsewhere(const std::string& email, const std::string& newPassword) {
+        Run("other", "frames 3\nclick CreateResetPasswordPanel\n"
+                     "type Canvas/ChangePasswordPanel/Window/EmailInput " + email + "\n"
+                     "click OnResetPasswordButtonClicked\nframes 10\n");
+        const ServerProcess::Finished outbox = Admin({"outbox", "list"});
+        std::smatch token;
+        ASSERT_TRUE(std::regex_search(outbox.output, token, std::regex("token=([0-9A-Za-z_-]+)"))) << "no recovery mail";
+        httplib::Client client(url);
+        const auto answer = client.Post("/recover", httplib::Params{{"token", token[1].str()}, {"password", newPassword},
+                                                                    {"confirm", newPassword}});
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200);
+    }
+    std::string PlayerId(const std::string& email) {
+        const ServerProcess::Finished run = Admin({"account", "export", email});
+        const nlohmann::json data = nlohmann::json::parse(run.output, nullptr, false);
+        return data.is_object() ? data["account"]["playerId"].get<std::string>() : "";
+    }
 
     static constexpr const char* kLogIn =
         "frames 3\n"
@@ -263,6 +336,60 @@ TEST_F(OnlineE2E, TheMenuGoesOfflineWithTheServerAndComesBackWithIt) {
     EXPECT_EQ(LabelText(back, kAccountText), "Сменить аккаунт");
     EXPECT_FALSE(ImageShown(back, kOfflineMarker));
     EXPECT_EQ(device->Finish(), 0) << Errors("device");
+}
+
+TEST_F(OnlineE2E, TheDeviceKeepsACredentialNeverThePasswordAndALogOutForgetsIt) {
+    const std::string password = "correct-horse-7";
+    const char* login = "frames 3\ntype Canvas/LoginPanel/EmailInput pilot@example.com\n";
+    nlohmann::json menu = Run("device", std::string(login) + "type Canvas/LoginPanel/PasswordInput " + password +
+                                            "\nclick OnRegisterButtonClicked\nframes 30\n");
+    ASSERT_EQ(menu["scene"], 1) << Errors("device");
+    EXPECT_EQ(FilesHolding(password), std::vector<std::string>{}) << "after the registration and its login";
+
+    menu = Run("device", "frames 30\n");
+    EXPECT_EQ(menu["scene"], 1) << "a restart logs in with the device credential" << Errors("device");
+
+    const std::string player = PlayerId("pilot@example.com");
+    const ServerProcess::Finished history = Admin({"history", "list", player});
+    const std::string version = history.output.substr(0, history.output.find('\t'));
+    ASSERT_EQ(Admin({"history", "restore", player, version}).exitCode, 0) << history.output;
+    menu = Run("device", "frames 30\n");
+    EXPECT_EQ(menu["scene"], 1) << "an operator's restore ends the sessions but keeps the device's login";
+
+    const std::string newPassword = "battery-staple-8";
+    ResetPasswordElsewhere("pilot@example.com", newPassword);
+    nlohmann::json screen = Run("device", "frames 30\n");
+    EXPECT_EQ(screen["scene"], 0) << "a password reset revoked this device's login";
+    EXPECT_EQ(LabelText(screen, "Canvas/StatusText"), "Вход на этом устройстве больше не действует, войдите снова");
+
+    menu = Run("device", std::string(login) + "type Canvas/LoginPanel/PasswordInput " + newPassword +
+                             "\nclick OnLoginButtonClicked\nframes 30\nkey escape\nframes 3\n"
+                             "click OpenNewYearGift\nframes 2\nkey escape\nframes 2\n"
+                             "click OnChangeAccountButtonClicked\nframes 10\n");
+    EXPECT_EQ(menu["scene"], 0) << "logged out" << Errors("device");
+    screen = Run("device", "frames 30\n");
+    EXPECT_EQ(screen["scene"], 0) << "after a log-out the next start waits for the player";
+    EXPECT_EQ(InputText(screen, "Canvas/LoginPanel/EmailInput"), "pilot@example.com");
+    EXPECT_EQ(InputText(screen, "Canvas/LoginPanel/PasswordInput"), "");
+    EXPECT_EQ(FilesHolding(password), std::vector<std::string>{});
+    EXPECT_EQ(FilesHolding(newPassword), std::vector<std::string>{});
+}
+
+TEST_F(OnlineE2E, DeletingTheAccountInTheSettingsRemovesItFromTheServer) {
+    const std::string password = "doomed-pass-9";
+    const nlohmann::json screen =
+        Run("device", "frames 3\ntype Canvas/LoginPanel/EmailInput doomed@example.com\n"
+                      "type Canvas/LoginPanel/PasswordInput " + password + "\nclick OnRegisterButtonClicked\nframes 30\n"
+                      "key escape\nframes 3\nclick OpenNewYearGift\nframes 2\nkey escape\nframes 2\n"
+                      "click OnSettingsButtonCLick\nframes 2\nclick OnDeleteAccountButtonClicked\nframes 2\n"
+                      "type Canvas/AccountDeletionPanel/Window/PasswordInput " + password + "\n"
+                      "click OnConfirmDeletionClicked\nframes 20\n");
+    ASSERT_TRUE(screen.is_object()) << Errors("device");
+    EXPECT_EQ(screen["scene"], 0);
+    EXPECT_EQ(LabelText(screen, "Canvas/StatusText"), "Аккаунт удалён. Можно начать заново.");
+    EXPECT_EQ(Admin({"account", "export", "doomed@example.com"}).exitCode, 1) << "the account is gone";
+    EXPECT_EQ(Run("device", "frames 30\n")["scene"], 0) << "nothing left to log in with";
+    EXPECT_EQ(FilesHolding(password), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <variant>
 
 #include "game/account/AccountCredentials.h"
@@ -79,6 +82,31 @@ TEST(BackendLoginTest, AnOlderVersionsPasswordLogsInOnceAndIsExchangedForADevice
     EXPECT_EQ(world.SceneIndex(), kMenu);
     EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithEmail), 1);
     EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithDeviceCredential), 1);
+}
+
+TEST(BackendLoginTest, AnOldCredentialsFileIsRewrittenWithoutThePasswordKeepingTheDeviceIdByteForByte) {
+    AccountWorld world;
+    AccountWorld::SkipChangelog();
+    PlayerPrefsSafe::SetString(keys::PlayerEmail, "pilot@example.com");
+    PlayerPrefsSafe::SetString(keys::LastPlayerEmail, "pilot@example.com");
+    // As an older version wrote it: "secret123" in hex, and the guest identifier of this device.
+    const std::string idLine = "deviceUniqueIdentifier\t6139663063376531326234356436386130313233343536373839616263646566\n";
+    {
+        std::ofstream old(world.credentials->FilePath(), std::ios::binary | std::ios::trunc);
+        old << "playerPassword\t736563726574313233\n" << idLine;
+    }
+    world.OpenLogin();
+    world.Frames(6);
+    ASSERT_EQ(world.SceneIndex(), kMenu);
+    EXPECT_EQ(world.client->CallsOf(BackendCall::LoginWithEmail).at(0).password, "secret123");
+    std::ifstream in(world.credentials->FilePath(), std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content.find("playerPassword"), std::string::npos);
+    EXPECT_EQ(content.find("736563726574313233"), std::string::npos);
+    EXPECT_NE(content.find(idLine), std::string::npos) << content;
+    EXPECT_EQ(world.credentials->Load(AccountCredentials::kDeviceCredential), world.client->LastIssuedDeviceCredential());
+    EXPECT_EQ(std::filesystem::status(world.credentials->FilePath()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(BackendLoginTest, ShownErrorsAreRussianWhileTheRawTextIsStillClassified) {
