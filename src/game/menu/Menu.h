@@ -96,6 +96,7 @@ public:
     // The account button: while logged in, a real log-out as well.
     void OnChangeAccountButtonClicked();
     void OpenNewYearGift();
+    void OnNewYearGiftClosed() { PlaneOn(); }  // closed without going to the shop
 
     void LoadGame();
     void SaveGame();

@@ -212,6 +212,7 @@ constexpr auto kCatalogue = std::to_array<SavedKey>({
     WithReset(Carried(AntiCheatTriggers, "antiCheatTriggers", 50), CloudReset::NotReset),
     Local(Changelog),
     Local(FirstFlightSurvived),
+    Local(NewYearGiftShown),
 
     // Settings
     WithDefault(Local(TargetFrameRate), SavedValue::Of(60.0)),
