@@ -342,7 +342,9 @@ TEST_F(OnlineE2E, TheDeviceKeepsACredentialNeverThePasswordAndALogOutForgetsIt) 
     const std::string password = "correct-horse-7";
     const char* login = "frames 3\ntype Canvas/LoginPanel/EmailInput pilot@example.com\n";
     nlohmann::json menu = Run("device", std::string(login) + "type Canvas/LoginPanel/PasswordInput " + password +
-                                            "\nclick OnRegisterButtonClicked\nframes 30\n");
+                                            "\nclick OnRegisterButtonClicked\nframes 30\n"
+                                            // The first start's changelog, then the day's gift window.
+                                            "key escape\nframes 3\nclick OpenNewYearGift\nframes 2\nkey escape\nframes 2\n");
     ASSERT_EQ(menu["scene"], 1) << Errors("device");
     EXPECT_EQ(FilesHolding(password), std::vector<std::string>{}) << "after the registration and its login";
 
@@ -363,8 +365,7 @@ TEST_F(OnlineE2E, TheDeviceKeepsACredentialNeverThePasswordAndALogOutForgetsIt) 
     EXPECT_EQ(LabelText(screen, "Canvas/StatusText"), "Вход на этом устройстве больше не действует, войдите снова");
 
     menu = Run("device", std::string(login) + "type Canvas/LoginPanel/PasswordInput " + newPassword +
-                             "\nclick OnLoginButtonClicked\nframes 30\nkey escape\nframes 3\n"
-                             "click OpenNewYearGift\nframes 2\nkey escape\nframes 2\n"
+                             "\nclick OnLoginButtonClicked\nframes 30\n"
                              "click OnChangeAccountButtonClicked\nframes 10\n");
     EXPECT_EQ(menu["scene"], 0) << "logged out" << Errors("device");
     screen = Run("device", "frames 30\n");

@@ -28,11 +28,15 @@ void AccountCredentials::RememberDevice(std::string_view credential) {
     EraseLegacyPassword();
 }
 
-void AccountCredentials::RememberGuest() {
-    if (!_store) return;
-    if (!_store->Load(kDeviceCredential) && !_store->Save(kDeviceCredential, "")) {
+void AccountCredentials::RememberTypedGuest() {
+    if (_store && !_store->Save(kDeviceCredential, "")) {
         Log::Warning("AccountCredentials: the guest login could not be remembered");
     }
+}
+
+void AccountCredentials::OnGuestLoggedIn() {
+    if (!_store || !_store->Load(kLegacyPassword)) return;
+    if (!_store->Load(kDeviceCredential)) RememberTypedGuest();
     EraseLegacyPassword();
 }
 

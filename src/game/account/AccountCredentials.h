@@ -31,9 +31,12 @@ public:
 
     // A successful e-mail login or registration: this credential from now on, the password gone.
     void RememberDevice(std::string_view credential);
-    // A successful guest login: an e-mail account's credential stays for when the player types that
-    // e-mail again; the password of an old file goes.
-    void RememberGuest();
+    // A guest login typed into the e-mail field: the empty entry makes the next start log in as the
+    // guest by itself (the guest button remembers nothing).
+    void RememberTypedGuest();
+    // A successful guest login: the empty password an older version stored for a typed guest login
+    // becomes the empty entry; an e-mail account's credential stays for when that e-mail is typed again.
+    void OnGuestLoggedIn();
     // A log-out, a refused credential, a deleted account: nothing left to log in with.
     void Forget();
 

@@ -78,9 +78,12 @@ void BackendLogin::SetDataToAutoLogin() {
     const std::string email = Email();
     // What this device remembered belongs to the e-mail it was issued for: another account typed in
     // must log in with its own password.
-    if (BackendManager* manager = Manager(); manager && email != PlayerPrefsSafe::GetString(keys::PlayerEmail) &&
-                                             email != BackendManager::kGuestAccount) {
-        manager->ForgetDeviceLogin();
+    if (BackendManager* manager = Manager()) {
+        if (email == BackendManager::kGuestAccount) {
+            manager->RememberTypedGuest();
+        } else if (email != PlayerPrefsSafe::GetString(keys::PlayerEmail)) {
+            manager->ForgetDeviceLogin();
+        }
     }
     PlayerPrefsSafe::SetString(keys::PlayerEmail, email);
 }

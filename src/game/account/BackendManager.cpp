@@ -111,7 +111,7 @@ void BackendManager::LoginAsGuest() {
         _links.device->UniqueIdentifier(), true,
         [self](const platform::LoginResult&) {
             if (!self) return;
-            self->_credentials.RememberGuest();
+            self->_credentials.OnGuestLoggedIn();
             self->OnLoginSuccess(std::string(kGuestAccount));
         },
         [self](const BackendError& error) {

@@ -74,6 +74,7 @@ public:
     bool LoginWithStoredCredential(const std::string& email);
     const AccountCredentials& Credentials() const { return _credentials; }
     void ForgetDeviceLogin() { _credentials.Forget(); }
+    void RememberTypedGuest() { _credentials.RememberTypedGuest(); }
     // What a log-out or a deletion in the menu has to tell the next login screen, shown once.
     void ShowStatusForLoginScreen();
     void LoginAsGuest();

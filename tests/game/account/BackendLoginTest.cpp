@@ -149,7 +149,8 @@ TEST(BackendLoginTest, TheGuestButtonStoresNothingSoTheNextStartWaits) {
     world.Frames(6);
     ASSERT_EQ(world.SceneIndex(), kMenu);
     EXPECT_FALSE(PlayerPrefs::HasKey(keys::PlayerEmail.Name()));
-    EXPECT_FALSE(PlayerPrefs::HasKey(keys::PlayerEmail.Name())) << "so no automatic login at the next start";
+    EXPECT_FALSE(world.credentials->Load(AccountCredentials::kDeviceCredential).has_value())
+        << "so no automatic login at the next start";
     EXPECT_EQ(PlayerPrefsSafe::GetString(keys::LastPlayerEmail), "guest");
     EXPECT_EQ(world.client->CallsOf(BackendCall::LoginWithCustomId).at(0).createAccount, true);
     // Back at the login screen with the online flag cleared (as the connection watch leaves it).
