@@ -42,7 +42,8 @@ void AccountCredentials::OnGuestLoggedIn() {
 
 void AccountCredentials::Forget() {
     if (!_store) return;
-    if (!_store->Erase(kDeviceCredential)) Log::Warning("AccountCredentials: this device's login could not be forgotten");
+    if (!_store->Erase(kDeviceCredential))
+        Log::Warning("AccountCredentials: this device's login could not be forgotten");
     EraseLegacyPassword();
 }
 

@@ -216,7 +216,9 @@ void BackendManager::OnAccountDeleted() {
     if (_periodicSave) StopRoutine(_periodicSave);
     _periodicSave = {};
     CloudRecord::Reset(Clock::Now(), std::nullopt);
-    for (const auto& key : {keys::PlayerEmail, keys::LastPlayerEmail, keys::LastEmailLogin}) PlayerPrefs::DeleteKey(key.Name());
+    for (const auto& key : {keys::PlayerEmail, keys::LastPlayerEmail, keys::LastEmailLogin}) {
+        PlayerPrefs::DeleteKey(key.Name());
+    }
     for (const auto& key : {keys::LastOfflineSave, keys::LastLoginTime}) PlayerPrefs::DeleteKey(key.Name());
     PlayerPrefs::Save();
     _account.clear();

@@ -43,9 +43,9 @@ void AccountDeletionBuilder::Build(GameObject& canvas, GameObject& settingsWindo
     links.errorText = &W::AddLabel(W::Widget("ErrorText", window, {0.5f, 0.0f}, {0.0f, 166.0f}, {1000.0f, 54.0f}), "",
                                    32.0f, Palette::kText);
     links.confirmPanel = window.parent();
-    platform::Button& open =
-        W::AddButton("DeleteAccountButton", settingsWindow, {0.0f, 0.0f}, {80.0f, 286.0f}, {480.0f, 80.0f},
-                     ButtonColor::Red, std::string(AccountDeletion::kButtonText), 34.0f, "OnDeleteAccountButtonClicked", {});
+    platform::Button& open = W::AddButton("DeleteAccountButton", settingsWindow, {0.0f, 0.0f}, {80.0f, 286.0f},
+                                          {480.0f, 80.0f}, ButtonColor::Red, std::string(AccountDeletion::kButtonText),
+                                          34.0f, "OnDeleteAccountButtonClicked", {});
     links.deleteButton = &open.gameObject();
     platform::Button& confirm =
         W::AddButton("ConfirmButton", window, {0.5f, 0.0f}, {-250.0f, 40.0f}, {440.0f, 100.0f}, ButtonColor::Red,
