@@ -371,7 +371,7 @@ void BackendManager::SaveData(std::string_view dataName) {
     Menu* menu = FindMenu();
     if (menu == nullptr) return;
     CheckDate();
-    if (dataName == kLiveEntry && _unreadableText) {
+    if (dataName == CloudRecord::kLiveEntry && _unreadableText) {
         // The unreadable record goes first, so that a new "Data" never replaces it unseen.
         SendUnreadableRecord();
         return;
@@ -443,7 +443,7 @@ void BackendManager::ResetState() {
 void BackendManager::OnDataRecieved(const PlayerData& data) {
     // The reset is done here, in the successful answer: a fetch that fails leaves the saved state
     // as it was, so it can never be offered later as a newer local save.
-    const auto entry = data.find(std::string(kLiveEntry));
+    const auto entry = data.find(std::string(CloudRecord::kLiveEntry));
     if (entry == data.end()) {
         ResetState();
     } else if (std::optional<Data> record = DataJson::FromJson(entry->second.value)) {
@@ -491,7 +491,7 @@ void BackendManager::SendUnreadableRecord() {
 }
 
 void BackendManager::OnTimeDataRecieved(const PlayerData& data) {
-    const auto entry = data.find(std::string(kLiveEntry));
+    const auto entry = data.find(std::string(CloudRecord::kLiveEntry));
     const std::optional<Data> record =
         entry == data.end() ? std::nullopt : DataJson::FromJson(entry->second.value);
     if (record) {
@@ -531,7 +531,7 @@ void BackendManager::StartPeriodicSave() {
         [this](platform::Routine& routine) {
             // Without a session the client could only answer "not logged in", which would throw an
             // offline menu back to the login screen.
-            if (_links.client->IsLoggedIn()) SaveData(kLiveEntry);
+            if (_links.client->IsLoggedIn()) SaveData(CloudRecord::kLiveEntry);
             routine.Again(kPeriodicSaveSeconds);
         },
         platform::TimeKind::Real);

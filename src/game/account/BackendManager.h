@@ -42,7 +42,6 @@ public:
     static constexpr double kOfflineAllowanceDays = 10.0;
     static constexpr float kPeriodicSaveSeconds = 13.0f;
     static constexpr std::string_view kGuestAccount = "guest";
-    static constexpr std::string_view kLiveEntry = "Data";
     // Where an entry "Data" that cannot be read is kept for a person to look at.
     static constexpr std::string_view kUnreadableEntry = "DataUnreadable";
 
