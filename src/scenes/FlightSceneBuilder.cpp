@@ -40,6 +40,7 @@
 #include "game/flight/TasksRecorder.h"
 #include "game/flight/TrialsRecorder.h"
 #include "game/flight/UIManager.h"
+#include "game/menu/ScreenShapeLayout.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "host/Autopilot.h"
@@ -297,6 +298,7 @@ void FlightSceneBuilder::BuildFirstFlightHint(GameObject& canvas, GameObject& ke
 void FlightSceneBuilder::BuildInterface(Scene& scene, Parts& parts) {
     GameObject* canvas = scene.CreateObject("Canvas");
     canvas->AddComponent<platform::Canvas>();
+    canvas->AddComponent<ScreenShapeLayout>();
     GameObject* manager = scene.CreateObject("UIManager");
     parts.uiManager = manager->AddComponent<UIManager>();
     BuildHud(*canvas, parts);
