@@ -121,12 +121,19 @@ protected:
         StartServer("127.0.0.1:0");
     }
 
-    void StartServer(const std::string& listen) {
-        _server = std::make_unique<ServerProcess>(std::vector<std::string>{
-            "serve", "--listen", listen, "--db", (directory.Path() / "server.db").string(), "--argon2-ops", "1",
-            "--argon2-mem-kib", "8"});
+    void StartServer(const std::string& listen, const std::vector<std::string>& more = {}) {
+        std::vector<std::string> arguments{"serve", "--listen", listen, "--db", (directory.Path() / "server.db").string(),
+                                           "--argon2-ops", "1", "--argon2-mem-kib", "8"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        _server = std::make_unique<ServerProcess>(arguments);
         url = _server->ReadLine(10s).value_or("");
         ASSERT_FALSE(url.empty()) << "propwash-server did not start";
+    }
+    // The server again on the same port and database, with its own options.
+    void RestartServer(const std::vector<std::string>& more) {
+        const std::string port = Port();
+        KillServer();
+        StartServer("127.0.0.1:" + port, more);
     }
     void KillServer() {
         _server->Signal(SIGKILL);
@@ -262,6 +269,28 @@ TEST_F(OnlineE2E, TheMenuGoesOfflineWithTheServerAndComesBackWithIt) {
     EXPECT_EQ(back["scene"], 1);
     EXPECT_EQ(LabelText(back, kAccountText), "Сменить аккаунт");
     EXPECT_FALSE(ImageShown(back, kOfflineMarker));
+    EXPECT_EQ(device->Finish(), 0) << Errors("device");
+}
+
+// The device clock an hour ahead of the server's (the server's clock set back): the menu stays
+// offline and no record reaches the server; with the clocks agreeing again it comes online.
+TEST_F(OnlineE2E, AClockAnHourAheadKeepsTheMenuOffline) {
+    RestartServer({"--clock-offset", "-3600"});
+    auto device = Device("device");
+    device->Send("frames 3\nclick OnPlayAsGuestButtonClicked\nframes 10\nkey escape\nwait 30\ndump\n");
+    const nlohmann::json ahead = device->ReadJson();
+    ASSERT_TRUE(ahead.is_object()) << Errors("device");
+    ASSERT_EQ(ahead["scene"], 1) << Errors("device");
+    EXPECT_EQ(LabelText(ahead, kAccountText), "Подключиться");
+    EXPECT_TRUE(ImageShown(ahead, kOfflineMarker));
+    EXPECT_EQ(Errors("device").find("Data send!"), std::string::npos) << "no record was sent";
+
+    RestartServer({});
+    device->Send("wait 30\ndump\n");
+    const nlohmann::json right = device->ReadJson();
+    ASSERT_TRUE(right.is_object()) << Errors("device");
+    EXPECT_EQ(LabelText(right, kAccountText), "Сменить аккаунт");
+    EXPECT_FALSE(ImageShown(right, kOfflineMarker));
     EXPECT_EQ(device->Finish(), 0) << Errors("device");
 }
 

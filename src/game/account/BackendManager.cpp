@@ -223,9 +223,11 @@ void BackendManager::OnExecuteSuccess(const nlohmann::json& result) {
     }
     _lastCheckTime = backendTime->ToLocalTime();
     const double seconds = Clock::Now().SecondsSince(_lastCheckTime);
-    if (seconds > kClockToleranceSeconds || seconds < -kClockToleranceSeconds || !_links.client->IsReachable()) {
-        _isLogged = false;
-    }
+    // The failure holds until a check passes: a save answered meanwhile does not bring the game back
+    // online with a clock that the backend disagrees with.
+    _clockCheckFailed =
+        seconds > kClockToleranceSeconds || seconds < -kClockToleranceSeconds || !_links.client->IsReachable();
+    if (_clockCheckFailed) _isLogged = false;
 }
 
 // Errors ---------------------------------------------------------------------------------------------
@@ -299,7 +301,7 @@ void BackendManager::SaveData(std::string_view dataName) {
 }
 
 void BackendManager::OnDataSend() {
-    if (!_isLogged) _isLogged = true;
+    if (!_isLogged && !_clockCheckFailed) _isLogged = true;
     if (Menu* menu = FindMenu()) {
         menu->ServerAnswer();
         // Back online after a lost connection: the menu stops showing its offline marker.
@@ -441,7 +443,14 @@ void BackendManager::StartPeriodicSave() {
         [this](platform::Routine& routine) {
             // Without a session the client could only answer "not logged in", which would throw an
             // offline menu back to the login screen.
-            if (_links.client->IsLoggedIn()) SaveData(kLiveEntry);
+            // While the clock check fails only the check goes out, until one passes.
+            if (_links.client->IsLoggedIn()) {
+                if (_clockCheckFailed) {
+                    CheckDate();
+                } else {
+                    SaveData(kLiveEntry);
+                }
+            }
             routine.Again(kPeriodicSaveSeconds);
         },
         platform::TimeKind::Real);

@@ -79,6 +79,8 @@ public:
     void StartPeriodicSave();
     bool IsPeriodicSaveRunning() const;
     void OnError(const platform::BackendError& error);
+    // The last clock check found the device clock more than the tolerance away from the backend's.
+    bool ClockCheckFailed() const { return _clockCheckFailed; }
 
     const DateTime& LastCheckTime() const { return _lastCheckTime; }
     // The account the client logged into last: "guest" for the device's account, else its e-mail.
@@ -113,6 +115,7 @@ private:
     bool _isLogged = false;
     DateTime _lastCheckTime;
     std::string _account;
+    bool _clockCheckFailed = false;
     // Set by a registration: every reset until the next logout keeps the new account's values.
     std::optional<CloudRecord::RegistrationValues> _registration;
     // An unreadable "Data" waits to be sent as kUnreadableEntry; no "Data" goes out meanwhile.
