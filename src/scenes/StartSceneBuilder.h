@@ -43,7 +43,7 @@ public:
 private:
     struct Parts;
 
-    static void BuildManager(platform::Scene& scene);
+    static void BuildManager(platform::Scene& scene, const GameContent& content);
     static void BuildLoginPanel(platform::GameObject& canvas, Parts& parts);
     static void BuildRecoveryPanel(platform::GameObject& canvas, Parts& parts);
     static void BuildWarningPanel(platform::GameObject& canvas, Parts& parts);

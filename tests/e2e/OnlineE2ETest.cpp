@@ -15,12 +15,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "tests/server/ServerProcess.h"
+#include "tests/support/GameProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 
 extern char** environ;
@@ -141,6 +143,26 @@ protected:
         _server.reset();
     }
     std::string Port() const { return url.substr(url.rfind(':') + 1); }
+    // Holds the server (SIGSTOP): connections are accepted by the kernel, and nothing is answered.
+    void HoldServer() { _server->Signal(SIGSTOP); }
+    void ResumeServer() { _server->Signal(SIGCONT); }
+
+    // A saved value of a device's store, read by `propwash prefs` beside the running game.
+    nlohmann::json Saved(const std::string& device, const std::string& key, const std::string& type) {
+        const propwash::testing::GameRun run = propwash::testing::RunGame(
+            {"prefs", "--data", (directory.Path() / device).string(), "get", key, type}, "", directory.Path());
+        return nlohmann::json::parse(run.out, nullptr, false)["value"];
+    }
+    // Waits, without a fixed sleep, until the device's store holds that value (false after a minute).
+    bool WaitForSaved(const std::string& device, const std::string& key, const std::string& type,
+                      const nlohmann::json& value) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Saved(device, key, type) == value) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
 
     std::unique_ptr<GameProcess> Device(const std::string& name) {
         return std::make_unique<GameProcess>(
@@ -292,6 +314,78 @@ TEST_F(OnlineE2E, AClockAnHourAheadKeepsTheMenuOffline) {
     EXPECT_EQ(LabelText(right, kAccountText), "Сменить аккаунт");
     EXPECT_FALSE(ImageShown(right, kOfflineMarker));
     EXPECT_EQ(device->Finish(), 0) << Errors("device");
+}
+
+// No progress is lost: the game killed on the result panel while the server is held, so the flight's
+// save cannot be answered. The held server then either resumes (and applies the save it had
+// received, unanswered) or dies with it unread and starts again. Either way the next start logs back
+// into the same player and keeps the flight (the cloud holds one of this device's own records),
+// sends it, and another device then sees it.
+TEST_F(OnlineE2E, AFlightKilledOnItsResultPanelIsKeptAndReachesTheServer) {
+    struct Case {
+        const char* name;
+        std::string firstLogin;   // from the login screen to the menu's Play button
+        std::string nextStart;    // the same device's next start, to the menu
+        std::string otherDevice;  // another device, to the menu; empty for the guest
+    };
+    for (const bool restart : {false, true}) {
+        const std::string fields = "frames 3\ntype Canvas/LoginPanel/EmailInput pilot-" + std::to_string(restart) +
+                                   "@example.com\ntype Canvas/LoginPanel/PasswordInput correct-horse-7\n";
+        const Case cases[] = {
+            {"guest", "frames 3\nclick OnPlayAsGuestButtonClicked\nframes 10\nkey escape\nframes 3\n",
+             "frames 3\nclick OnPlayAsGuestButtonClicked\nframes 10\n", ""},
+            {"email",
+             fields +
+                 "click OnRegisterButtonClicked\nframes 30\nkey escape\nframes 3\nclick OpenNewYearGift\nframes 2\n"
+                 "key escape\nframes 2\n",
+             "frames 20\n", fields + "click OnLoginButtonClicked\nframes 20\n"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (restart ? ", the server restarts" : ", the server resumes"));
+            const std::string name = std::string(c.name) + (restart ? "-restart" : "-resume");
+            {
+                auto device = Device(name);
+                device->Send(c.firstLogin + "click OnPlayButtonClick\nframes 5\ndump\n");
+                const nlohmann::json flight = device->ReadJson();
+                ASSERT_TRUE(flight.is_object()) << Errors(name);
+                ASSERT_EQ(flight["scene"], 2) << Errors(name);
+                HoldServer();
+                device->Send("wait 120\n");  // no one steers: the traffic ends the flight
+                const bool ended = WaitForSaved(name, "totalGamesPlayer", "float", 1.0);
+                if (!ended) ResumeServer();
+                ASSERT_TRUE(ended) << Errors(name);
+            }  // killed (SIGKILL) on the result panel, its save unanswered
+            const float money = Saved(name, "money", "float").get<float>();
+            const float experience = Saved(name, "experience0", "float").get<float>();
+            if (restart) {
+                RestartServer({});  // SIGKILL reaches a stopped process
+            } else {
+                ResumeServer();
+            }
+            ASSERT_GT(money, 0.0f);
+
+            auto again = Device(name);
+            again->Send(c.nextStart + "dump\nprefs money float\nprefs experience0 float\n");
+            const nlohmann::json menu = again->ReadJson();
+            ASSERT_TRUE(menu.is_object()) << Errors(name);
+            EXPECT_EQ(menu["scene"], 1) << "no choice to make: " << Errors(name);
+            EXPECT_EQ(LabelText(menu, kAccountText), "Сменить аккаунт");
+            EXPECT_EQ(Value(again->ReadJson()).get<float>(), money);
+            EXPECT_EQ(Value(again->ReadJson()).get<float>(), experience);
+            EXPECT_EQ(again->Finish(), 0) << Errors(name);
+            if (c.otherDevice.empty()) continue;
+
+            const std::string otherName = name + "-other";
+            auto other = Device(otherName);
+            other->Send(c.otherDevice + "dump\nprefs money float\nprefs experience0 float\n");
+            const nlohmann::json otherMenu = other->ReadJson();
+            ASSERT_TRUE(otherMenu.is_object()) << Errors(otherName);
+            EXPECT_EQ(otherMenu["scene"], 1);
+            EXPECT_EQ(Value(other->ReadJson()).get<float>(), money);
+            EXPECT_EQ(Value(other->ReadJson()).get<float>(), experience);
+            EXPECT_EQ(other->Finish(), 0) << Errors(otherName);
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/RoutineHandle.h"
 #include "game/menu/MenuBackend.h"
 #include "game/save/CloudRecord.h"
+#include "game/save/CloudRecordBuilder.h"
 #include "game/save/Data.h"
 #include "online/BackendClient.h"
 
@@ -39,6 +40,8 @@ public:
     static constexpr double kClockToleranceSeconds = 300.0;
     static constexpr double kOfflineAllowanceDays = 10.0;
     static constexpr float kPeriodicSaveSeconds = 13.0f;
+    // How soon a failed end-of-flight save is tried again while the result panel shows.
+    static constexpr float kFlightSaveRetrySeconds = 5.0f;
     static constexpr std::string_view kGuestAccount = "guest";
     static constexpr std::string_view kPasswordCredential = "playerPassword";
     static constexpr std::string_view kLiveEntry = "Data";
@@ -49,6 +52,7 @@ public:
         std::shared_ptr<platform::BackendClient> client;
         std::shared_ptr<platform::CredentialStore> credentials;  // the password, under kPasswordCredential
         std::shared_ptr<platform::DeviceInfo> device;             // the guest identifier
+        CloudRecordBuilder recordBuilder;                         // the record of the saved state
     };
 
     explicit BackendManager(Links links);
@@ -79,6 +83,10 @@ public:
     void StartPeriodicSave();
     bool IsPeriodicSaveRunning() const;
     void OnError(const platform::BackendError& error);
+    // The flight ended and its result is in the store: logged in (and with the clock check not
+    // failed) the record goes out once as "Data", and a failed send is tried again while the result
+    // panel shows.
+    void SaveFlightResult();
     // The last clock check found the device clock more than the tolerance away from the backend's.
     bool ClockCheckFailed() const { return _clockCheckFailed; }
 
@@ -89,12 +97,22 @@ public:
 private:
     using PlayerData = std::map<std::string, platform::PlayerDataEntry>;
 
-    void OnLoginSuccess(const std::string& account);
-    void OnRegisterSuccess(const std::string& email);
+    void OnLoginSuccess(const std::string& account, const std::string& playerId);
+    void OnRegisterSuccess(const std::string& email, const std::string& playerId);
+    void SettleAccountChange(const std::string& playerId);
     void OnPasswordReset();
     void OnTitleDataRecieved(const std::map<std::string, std::string>& titleData);
     void OnExecuteSuccess(const nlohmann::json& result);
     void OnDataSend();
+    // Sends a record as `dataName`; returns the number of the send.
+    long long SendRecord(std::string_view dataName, Data record);
+    void OnLiveRecordSaved(long long sequence, const std::string& playerId, const std::string& json,
+                           const Data& record);
+    void OnLiveRecordFailed(long long sequence);
+    void SendFlightResult();
+    void RetryFlightResult();
+    bool KeepUnsentProgress(const Data* record, const std::string& cloudText);
+    void MarkSyncedWithCloud(const std::string& cloudText);
     void OnDataRecieved(const PlayerData& data);
     void OnTimeDataRecieved(const PlayerData& data);
     void LoadLastSaveTime(const Data& record);
@@ -115,7 +133,13 @@ private:
     bool _isLogged = false;
     DateTime _lastCheckTime;
     std::string _account;
+    std::string _playerId;  // the backend's id of the player logged into last
     bool _clockCheckFailed = false;
+    long long _sentRecords = 0;       // "Data" and backup sends made
+    long long _ackedRecords = 0;      // the newest "Data" send acknowledged
+    long long _flightResultSend = 0;  // the send that carries the flight's result; 0 when none waits
+    bool _flightResultFailed = false;
+    platform::RoutineHandle _flightResultRetry;
     // Set by a registration: every reset until the next logout keeps the new account's values.
     std::optional<CloudRecord::RegistrationValues> _registration;
     // An unreadable "Data" waits to be sent as kUnreadableEntry; no "Data" goes out meanwhile.

@@ -93,6 +93,8 @@ public:
         platform::Ref<platform::Label> scoresText;
         platform::Ref<platform::Label> recordText;
         platform::Ref<platform::Label> resultsText;
+        // Runs once the flight's result is in the store (the cloud save of a flight's end).
+        std::function<void()> resultSaved;
     };
     void SetLinks(Links links) { _links = std::move(links); }
 

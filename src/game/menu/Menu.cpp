@@ -7,7 +7,6 @@
 
 #include "base/Clock.h"
 #include "base/FloatChars.h"
-#include "shared/Log.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -24,7 +23,7 @@
 #include "game/progress/TrialsInMenu.h"
 #include "game/rules/FixedDecimal.h"
 #include "game/rules/FormatNumsHelper.h"
-#include "game/save/CloudRecord.h"
+#include "game/save/CloudRecordBuilder.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "game/stats/HangarsStatistics.h"
@@ -32,6 +31,7 @@
 #include "game/stats/StatisticsPanel.h"
 #include "game/widgets/DeferredPicture.h"
 #include "prefs/PlayerPrefs.h"
+#include "shared/Log.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 
@@ -301,7 +301,9 @@ void Menu::ShowOnlineState() {
 
 Data Menu::ReturnClass() {
     const int hangarKinds = _hangarsStatistics ? _hangarsStatistics->HangarKinds() : 0;
-    return CloudRecord::Build(_isPlaneBuyed, hangarKinds, platform::Clock::Now());
+    Data data = CloudRecordBuilder(_isPlaneBuyed, hangarKinds).Build(platform::Clock::Now());
+    _isPlaneBuyed = data.isPlaneBuyed;
+    return data;
 }
 
 void Menu::ShowMoney() {
@@ -577,8 +579,9 @@ void Menu::ServerAnswer() { _lastServerAnswer = platform::Clock::Now(); }
 void Menu::ChangeAccount() {
     SaveGame();
     SaveOnlineData();
-    // The next login must not offer this local save as newer than the cloud's.
-    PlayerPrefsSafe::SetDate(keys::LastOfflineSave, SavedKeys::LongPastText);
+    // The next login decides: into another account this local save is not offered as newer than
+    // the cloud's; back into this one, its offline play is kept.
+    PlayerPrefsSafe::SetBool(keys::AccountChangePending, true);
     if (MenuBackend* backend = Backend()) backend->Logout();
     platform::SceneManager::LoadScene(SceneIndex(SceneId::Login));
 }

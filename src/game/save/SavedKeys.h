@@ -133,6 +133,15 @@ inline constexpr PlainDate Backup3{"backup3"};
 inline constexpr PlainBool IsOutdatedVersion{"isOutdatedVersion"};
 inline constexpr PlainBool TechnicalWorks{"technicalWorks"};
 inline constexpr ProtectedInt AntiCheatTriggers{"antiCheatTriggers"};
+// This device's view of its cloud save: the player id of its last acknowledged "Data" save and the
+// digests of that record's text and of its progress (the record without its save time).
+inline constexpr PlainString SyncedPlayerId{"syncedPlayerId"};
+inline constexpr PlainString SyncedRecordDigest{"syncedRecordDigest"};
+inline constexpr PlainString SyncedProgressDigest{"syncedProgressDigest"};
+// The digest of the last "Data" record sent, answered or not (a send may land unanswered).
+inline constexpr PlainString SentRecordDigest{"sentRecordDigest"};
+// «Сменить аккаунт» was used; the next login decides whether the account really changed.
+inline constexpr PlainBool AccountChangePending{"accountChangePending"};
 inline constexpr ProtectedInt Changelog{"changelog"};
 inline constexpr PlainBool FirstFlightSurvived{"firstFlightSurvived"};  // a flight has lasted 15 s: no more flying hint
 
