@@ -388,5 +388,131 @@ TEST_F(OnlineE2E, AFlightKilledOnItsResultPanelIsKeptAndReachesTheServer) {
     }
 }
 
+// Offline play survives «Подключиться»: two flights with the server gone, the server back, the
+// button and the guest login keep the coins and send them. A login into another account after that
+// still resets to that account's record, and the guest's coins come back from the server.
+TEST_F(OnlineE2E, OfflineFlightsSurviveConnectingAgain) {
+    {
+        auto other = Device("other");
+        other->Send(std::string(kLogIn) + "click OnRegisterButtonClicked\nframes 30\ndump\n");
+        const nlohmann::json registered = other->ReadJson();
+        ASSERT_TRUE(registered.is_object()) << Errors("other");
+        ASSERT_EQ(registered["scene"], 1) << Errors("other");
+        ASSERT_EQ(other->Finish(), 0) << Errors("other");
+    }
+    const std::string flight = "click OnPlayButtonClick\nframes 2\nwait 120\nclick ToMenu\nframes 10\n";
+    auto device = Device("device");
+    device->Send("frames 3\nclick OnPlayAsGuestButtonClicked\nframes 10\nkey escape\nframes 3\ndump\n");
+    ASSERT_EQ(device->ReadJson()["scene"], 1) << Errors("device");
+
+    const std::string port = Port();
+    KillServer();
+    device->Send("wait 30\n" + flight + flight + "dump\nprefs money float\nprefs totalGamesPlayer float\n");
+    const nlohmann::json offline = device->ReadJson();
+    ASSERT_TRUE(offline.is_object()) << Errors("device");
+    EXPECT_EQ(LabelText(offline, kAccountText), "Подключиться");
+    const float money = Value(device->ReadJson()).get<float>();
+    ASSERT_EQ(Value(device->ReadJson()), 2.0) << "two flights";
+    ASSERT_GT(money, 0.0f);
+
+    StartServer("127.0.0.1:" + port);
+    // Each online start of the menu offers the winter hangar's gift first; it leads to the shop.
+    const std::string past = "click OpenNewYearGift\nframes 2\nkey escape\nframes 2\n";
+    const std::string asGuest =
+        "click ChangeAccount\nframes 5\nclick OnPlayAsGuestButtonClicked\nframes 20\ndump\nprefs money float\n";
+    device->Send(asGuest);
+    const nlohmann::json back = device->ReadJson();
+    ASSERT_TRUE(back.is_object()) << Errors("device");
+    EXPECT_EQ(back["scene"], 1) << Errors("device");
+    EXPECT_EQ(LabelText(back, kAccountText), "Сменить аккаунт");
+    EXPECT_EQ(Value(device->ReadJson()).get<float>(), money) << "the offline flights are kept";
+
+    device->Send(past +
+                 "click ChangeAccount\nframes 5\ntype Canvas/LoginPanel/EmailInput pilot@example.com\n"
+                 "type Canvas/LoginPanel/PasswordInput correct-horse-7\nclick OnLoginButtonClicked\nframes 20\n"
+                 "dump\nprefs money float\n");
+    const nlohmann::json another = device->ReadJson();
+    ASSERT_TRUE(another.is_object()) << Errors("device");
+    EXPECT_EQ(another["scene"], 1) << Errors("device");
+    EXPECT_EQ(Value(device->ReadJson()).get<float>(), 0.0f) << "the other account's record, after the reset";
+
+    device->Send(past + asGuest);
+    const nlohmann::json guestAgain = device->ReadJson();
+    ASSERT_TRUE(guestAgain.is_object()) << Errors("device");
+    EXPECT_EQ(guestAgain["scene"], 1) << Errors("device");
+    EXPECT_EQ(Value(device->ReadJson()).get<float>(), money) << "the coins reached the server";
+    EXPECT_EQ(device->Finish(), 0) << Errors("device");
+}
+
+// An operator's restore survives the old device's next login: the device comes back with progress it
+// never sent, the cloud holds the restored record, and the player gets the save choice instead of
+// an upload over the restore.
+TEST_F(OnlineE2E, AnOperatorsRestoreBringsTheChoiceToTheOldDevice) {
+    {
+        auto device = Device("device");
+        device->Send(
+            "frames 3\nclick OnPlayAsGuestButtonClicked\nframes 10\nkey escape\nframes 3\n"
+            "click OnPlayButtonClick\nframes 2\nwait 120\nclick ToMenu\nframes 10\ndump\n");
+        ASSERT_EQ(device->ReadJson()["scene"], 1) << Errors("device");
+        ASSERT_EQ(device->Finish(), 0) << Errors("device");
+    }
+    const std::string playerId = Saved("device", "syncedPlayerId", "string").get<std::string>();
+    ASSERT_FALSE(playerId.empty());
+    const std::string db = (directory.Path() / "server.db").string();
+    const ServerProcess::Finished listed = ServerProcess::RunToEnd({"history", "--db", db, "list", playerId});
+    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    std::vector<std::string> versions;
+    std::istringstream lines(listed.output);
+    for (std::string line; std::getline(lines, line);) versions.push_back(line.substr(0, line.find('\t')));
+    ASSERT_FALSE(versions.empty()) << listed.output;
+    const ServerProcess::Finished restored =
+        ServerProcess::RunToEnd({"history", "--db", db, "restore", playerId, versions.back()});
+    ASSERT_EQ(restored.exitCode, 0) << restored.output;
+    const ServerProcess::Finished afterRestore = ServerProcess::RunToEnd({"history", "--db", db, "list", playerId});
+    // A flight on the device that never reached the server.
+    propwash::testing::RunGame(
+        {"prefs", "--data", (directory.Path() / "device").string(), "set", "totalGamesPlayer", "float", "7"}, "",
+        directory.Path());
+
+    auto again = Device("device");
+    again->Send("frames 3\nclick OnPlayAsGuestButtonClicked\nframes 10\ndump\n");
+    const nlohmann::json choice = again->ReadJson();
+    ASSERT_TRUE(choice.is_object()) << Errors("device");
+    EXPECT_EQ(choice["scene"], 0) << Errors("device");
+    EXPECT_EQ(LabelText(choice, "Canvas/ChangeSavePanel/Window/OnlineSaveText")
+                  .rfind("Ваши данные были сохранены на сервере", 0),
+              0u)
+        << LabelText(choice, "Canvas/ChangeSavePanel/Window/OnlineSaveText");
+    EXPECT_EQ(again->Finish(), 0) << Errors("device");
+    EXPECT_EQ(ServerProcess::RunToEnd({"history", "--db", db, "list", playerId}).output, afterRestore.output)
+        << "nothing was saved over the restore";
+}
+
+// The same with the embedded backend: killed on the result panel, the next start keeps the flight.
+TEST_F(OnlineE2E, AFlightKilledOnItsResultPanelIsKeptWithTheEmbeddedBackend) {
+    const auto embedded = [&] {
+        return std::make_unique<GameProcess>(
+            std::vector<std::string>{"--headless", "--seed", "4", "--data", (directory.Path() / "local").string(),
+                                     "--embedded"},
+            directory.Path() / "local.err");
+    };
+    {
+        auto device = embedded();
+        device->Send(
+            "frames 3\nclick OnPlayAsGuestButtonClicked\nframes 10\nkey escape\nframes 3\n"
+            "click OnPlayButtonClick\nframes 2\nwait 120\n");
+        ASSERT_TRUE(WaitForSaved("local", "totalGamesPlayer", "float", 1.0)) << Errors("local");
+    }  // SIGKILL on the result panel
+    const float money = Saved("local", "money", "float").get<float>();
+    ASSERT_GT(money, 0.0f);
+    auto again = embedded();
+    again->Send("frames 3\nclick OnPlayAsGuestButtonClicked\nframes 10\ndump\nprefs money float\n");
+    const nlohmann::json menu = again->ReadJson();
+    ASSERT_TRUE(menu.is_object()) << Errors("local");
+    EXPECT_EQ(menu["scene"], 1) << Errors("local");
+    EXPECT_EQ(Value(again->ReadJson()).get<float>(), money);
+    EXPECT_EQ(again->Finish(), 0) << Errors("local");
+}
+
 }  // namespace
 }  // namespace propwash::test
