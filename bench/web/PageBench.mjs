@@ -6,11 +6,14 @@
 //   - frame rate at 1280×720 (pixel ratio 1) in the menu and in a flight its autopilot flies, for
 //     each way a frame reaches the page: SDL's WebGL renderer (?renderer=gpu) and the game's own
 //     software canvas (?renderer=software); with the main thread's busy milliseconds per frame.
+//   - the journal of a commit (web/pre.js): what writing the change into localStorage costs in the
+//     frame that commits it, for a flight's end and a hangar opening with the embedded backend, and
+//     over every commit of that session;
 //   node bench/web/PageBench.mjs BUILD_WEB_DIR [--label TEXT] [--loads N] [--seconds S] [--json FILE]
 import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, gzipSync, constants as zlib } from 'node:zlib';
-import { loadPuppeteer, launchBrowser, serveBuild, waitReady, dump, label } from '../../tests/web/Page.mjs';
+import { loadPuppeteer, launchBrowser, serveBuild, waitReady, dump, label, waitFor, tapButton } from '../../tests/web/Page.mjs';
 
 const args = process.argv.slice(2);
 function option(name, fallback) {
@@ -160,6 +163,44 @@ async function measureFrameRate(browser, origin, canvas, scene) {
   };
 }
 
+// The journal's cost of the commits in a guest's session: login, a flight the autopilot flies to
+// its result panel, the menu, a free hangar opening.
+async function measureJournal(browser, origin) {
+  const { context, page, errors } = await openPage(browser, `${origin}/?seed=1`,
+    { width: 1280, height: 720, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  const costs = () => page.evaluate(() => Module.propwashStorage.journalMs.slice());
+  const since = async (from) => (await costs()).slice(from);
+  await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnPlayAsGuestButtonClicked' && !b.blocked), 'the guest button');
+  await tapButton(page, 'OnPlayAsGuestButtonClicked');
+  await waitFor(page, (d) => d.scene === 1 && d.buttons.some((b) => b.handler === 'OnPlayButtonClick'), 'the menu', 20000);
+  const changelog = await page.evaluate(() => window.propwash.buttonPoint('OnChangelogEscapeButtonClick', 0));
+  if (changelog) await page.touchscreen.tap(changelog.x, changelog.y);
+  await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnPlayButtonClick' && !b.blocked), 'Play');
+  await tapButton(page, 'OnPlayButtonClick');
+  await waitFor(page, (d) => d.scene === 2, 'the flight');
+  if (!(await page.evaluate(() => window.propwash.autopilot(true)))) throw new Error('the flight has no autopilot');
+  const beforeEnd = (await costs()).length;
+  await waitFor(page, (d) => (label(d, RESULTS) || '').startsWith('Очки: '), 'the result panel', 300000);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const flightEnd = await since(beforeEnd);
+  await tapButton(page, 'ToMenu');
+  await waitFor(page, (d) => d.scene === 1 && d.buttons.some((b) => b.handler === 'OnShopButtonCLick'), 'the menu');
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const gift = await page.evaluate(() => window.propwash.buttonPoint('OpenNewYearGift', 0));
+  await tapButton(page, gift ? 'OpenNewYearGift' : 'OnShopButtonCLick');
+  await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'StartContainer' && !b.blocked), 'the shop');
+  const beforeOpening = (await costs()).length;
+  await tapButton(page, 'StartContainer', 0);
+  await page.waitForFunction(() => window.propwash.prefs('totalOpens0', 'float').value === 1, { timeout: 10000, polling: 20 });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const opening = await since(beforeOpening);
+  const all = await costs();
+  await context.close();
+  if (errors.length) throw new Error(`the page reported errors: ${errors.join('; ')}`);
+  return { flightEndMs: Math.max(...flightEnd), openingMs: Math.max(...opening), medianMs: median(all),
+    maxMs: Math.max(...all), commits: all.length };
+}
+
 function printReport(report) {
   const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
   console.log(`browser benchmark${runLabel ? ` (${runLabel})` : ''}: ${report.cpus} CPUs usable`);
@@ -169,6 +210,8 @@ function printReport(report) {
   console.log(`  downloaded: ${(downloaded / 1e6).toFixed(2)} MB (${Object.entries(report.load.files).map(([n, b]) => `${n} ${kb(b)}`).join(', ')})`);
   const total = (key) => Object.values(report.sizes).reduce((a, s) => a + s[key], 0);
   console.log(`  build folder: raw ${(total('raw') / 1e6).toFixed(2)} MB, gzip ${(total('gzip') / 1e6).toFixed(2)} MB, brotli ${(total('brotli') / 1e6).toFixed(2)} MB`);
+  const j = report.journal;
+  console.log(`  journal of a commit: flight's end ${j.flightEndMs.toFixed(2)} ms, hangar opening ${j.openingMs.toFixed(2)} ms; median ${j.medianMs.toFixed(2)} ms, slowest ${j.maxMs.toFixed(2)} ms over ${j.commits} journaled commits`);
   for (const r of report.frames) {
     console.log(`  ${r.scene.padEnd(6)} ${r.canvas.padEnd(8)} (${r.renderer}): ${r.fps.toFixed(1)} fps, main thread ${r.busyMsPerFrame.toFixed(1)} ms/frame, slowest frame ${r.slowestFrameMs?.toFixed(0)} ms${r.endedEarly ? `, flight ended after ${r.seconds.toFixed(1)} s` : ''}`);
   }
@@ -180,7 +223,8 @@ async function main() {
   const browser = await launchBrowser(puppeteer);
   try {
     const { availableParallelism } = await import('node:os');
-    const report = { label: runLabel, cpus: availableParallelism(), load: await measureLoads(browser, origin), sizes: fileSizes(), frames: [] };
+    const report = { label: runLabel, cpus: availableParallelism(), load: await measureLoads(browser, origin), sizes: fileSizes(),
+      journal: await measureJournal(browser, origin), frames: [] };
     for (const scene of SCENES) {
       for (const canvas of CANVASES) report.frames.push(await measureFrameRate(browser, origin, canvas, scene));
     }
