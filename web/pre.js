@@ -54,8 +54,9 @@ Module['propwashStorage'] = {
     try { walk(propwashSaveDir); } catch (e) { return ''; }
     return stamp;
   },
-  // The folder now, every file's contents copied.
-  snapshot: function () {
+  // The folder now: each entry's mode and time of change, and for a file a view of its contents
+  // (not a copy: read it before anything writes the file again).
+  listing: function () {
     var entries = {};
     function walk(path) {
       var names = FS.readdir(path);
@@ -67,15 +68,37 @@ Module['propwashStorage'] = {
           entries[child] = { mode: stat.mode, timestamp: stat.mtime };
           walk(child);
         } else if (FS.isFile(stat.mode)) {
-          entries[child] = { mode: stat.mode, timestamp: stat.mtime, contents: FS.readFile(child) };
+          entries[child] = { mode: stat.mode, timestamp: stat.mtime,
+            contents: MEMFS.getFileDataAsTypedArray(FS.lookupPath(child).node) };
         }
       }
     }
     try { walk(propwashSaveDir); } catch (e) { console.warn('propwash: the saved folder could not be read:', e); }
     return entries;
   },
+  // Whether a listed entry is still as a copy of it was: not written since. Times of change have
+  // millisecond steps, so a change in the copy's own millisecond counts as possibly written.
+  same: function (entry, copy) {
+    return !!copy && copy.mode === entry.mode && copy.timestamp.getTime() === entry.timestamp.getTime() &&
+        entry.timestamp.getTime() < copy.takenAt &&
+        (!entry.contents || (!!copy.contents && copy.contents.length === entry.contents.length));
+  },
+  // The folder now, every file's contents copied (a file unchanged since IndexedDB's copy shares it).
+  snapshot: function () {
+    var takenAt = Date.now();
+    var entries = this.listing();
+    for (var path in entries) {
+      var entry = entries[path];
+      entry.takenAt = takenAt;
+      if (!entry.contents) continue;
+      if (this.same(entry, this.base[path])) entry.contents = this.base[path].contents;
+      else entry.contents = entry.contents.slice();
+    }
+    return entries;
+  },
   // IndexedDB's copy is in the folder: it is the base; then a journal left by a closed tab goes over it.
   opened: function () {
+    this.base = {};
     this.base = this.snapshot();
     var text = null;
     try { text = localStorage.getItem(propwashJournalKey); } catch (e) { text = null; }
@@ -133,20 +156,54 @@ Module['propwashStorage'] = {
   // The blocks of `now` that differ from `than` (missing or shorter counts as different).
   changedBlocks: function (now, than, into) {
     var size = this.blockSize;
+    var words = now.byteOffset % 4 === 0 && than && than.byteOffset % 4 === 0;
+    var now32 = words ? new Int32Array(now.buffer, now.byteOffset, now.length >> 2) : null;
+    var than32 = words ? new Int32Array(than.buffer, than.byteOffset, than.length >> 2) : null;
     for (var at = 0; at < now.length; at += size) {
       var index = at / size;
       if (into[index] !== undefined) continue;
       var end = Math.min(at + size, now.length);
-      var same = than !== undefined && than.length >= end;
-      for (var i = at; same && i < end; i++) same = now[i] === than[i];
+      var same = !!than && than.length >= end;
+      var i = at;
+      if (same && words) {
+        for (var w = at >> 2, last = end >> 2; w < last; w++) {
+          if (now32[w] !== than32[w]) { same = false; break; }
+        }
+        i = (end >> 2) << 2;
+      }
+      for (; same && i < end; i++) same = now[i] === than[i];
       if (!same) into[index] = now.subarray(at, end);
     }
+  },
+  // Base64 of the bytes, through a table (btoa over a string of them costs ten times as much).
+  base64: function (bytes) {
+    if (!this.alphabet) {
+      this.alphabet = new Uint8Array(64);
+      var letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+      for (var n = 0; n < 64; n++) this.alphabet[n] = letters.charCodeAt(n);
+      this.ascii = new TextDecoder('latin1');
+    }
+    var table = this.alphabet;
+    var out = new Uint8Array(Math.ceil(bytes.length / 3) * 4);
+    var o = 0;
+    var i = 0;
+    for (; i + 2 < bytes.length; i += 3) {
+      var v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+      out[o++] = table[v >> 18]; out[o++] = table[(v >> 12) & 63]; out[o++] = table[(v >> 6) & 63]; out[o++] = table[v & 63];
+    }
+    if (i < bytes.length) {
+      var rest = bytes[i] << 16 | (i + 1 < bytes.length ? bytes[i + 1] << 8 : 0);
+      out[o++] = table[rest >> 18]; out[o++] = table[(rest >> 12) & 63];
+      out[o++] = i + 1 < bytes.length ? table[(rest >> 6) & 63] : 61;
+      out[o++] = 61;
+    }
+    return this.ascii.decode(out);
   },
   // Writes what the folder differs in from IndexedDB's copy (and the one being written) into
   // localStorage, or clears it when nothing does. Runs after every commit.
   journal: function () {
     var started = performance.now();
-    var now = this.snapshot();
+    var now = this.listing();
     var sources = [this.base];
     if (this.pending) sources.push(this.pending);
     var files = {};
@@ -155,6 +212,8 @@ Module['propwashStorage'] = {
     for (var s = 0; s < sources.length; s++) for (var p in sources[s]) paths[p] = true;
     for (var p2 in now) paths[p2] = true;
     for (var path in paths) {
+      // SQLite's shared-memory index is rebuilt from its log by the first connection that opens it.
+      if (/-shm$/.test(path)) continue;
       var entry = now[path];
       if (!entry) {
         files[path] = { gone: true };
@@ -169,21 +228,14 @@ Module['propwashStorage'] = {
       var sameSize = true;
       for (var k = 0; k < sources.length; k++) {
         var old = sources[k][path];
-        var unchanged = old && old.contents && old.contents.length === entry.contents.length &&
-            old.mode === entry.mode && old.timestamp.getTime() === entry.timestamp.getTime();
-        if (unchanged) continue;  // not written since that copy
+        if (this.same(entry, old)) continue;  // not written since that copy
         sameSize = false;
         this.changedBlocks(entry.contents, old && old.contents, blocks);
       }
       var indexes = Object.keys(blocks);
       if (indexes.length === 0 && sameSize) continue;
       var encoded = {};
-      for (var b = 0; b < indexes.length; b++) {
-        var block = blocks[indexes[b]];
-        var text = '';
-        for (var c = 0; c < block.length; c += 8192) text += String.fromCharCode.apply(null, block.subarray(c, c + 8192));
-        encoded[indexes[b]] = btoa(text);
-      }
+      for (var b = 0; b < indexes.length; b++) encoded[indexes[b]] = this.base64(blocks[indexes[b]]);
       files[path] = { size: entry.contents.length, mode: entry.mode, blocks: encoded };
       any = true;
     }
@@ -223,12 +275,7 @@ Module['propwashStorage'] = {
     var puts = [];
     var deletes = [];
     for (var path in snapshot) {
-      var entry = snapshot[path];
-      var old = base[path];
-      if (!old || old.mode !== entry.mode || old.timestamp.getTime() !== entry.timestamp.getTime() ||
-          (entry.contents && (!old.contents || old.contents.length !== entry.contents.length))) {
-        puts.push(path);
-      }
+      if (!this.same(snapshot[path], base[path])) puts.push(path);
     }
     for (var gone in base) if (!snapshot[gone]) deletes.push(gone);
     this.lastStamp = stamp;

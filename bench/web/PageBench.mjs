@@ -163,8 +163,8 @@ async function measureFrameRate(browser, origin, canvas, scene) {
   };
 }
 
-// The journal's cost of the commits in a guest's session: login, a flight the autopilot flies to
-// its result panel, the menu, a free hangar opening.
+// The journal's cost of the commits in a guest's session: login, a flight no one steers to its
+// result panel, the menu, a free hangar opening.
 async function measureJournal(browser, origin) {
   const { context, page, errors } = await openPage(browser, `${origin}/?seed=1`,
     { width: 1280, height: 720, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
@@ -178,9 +178,8 @@ async function measureJournal(browser, origin) {
   await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnPlayButtonClick' && !b.blocked), 'Play');
   await tapButton(page, 'OnPlayButtonClick');
   await waitFor(page, (d) => d.scene === 2, 'the flight');
-  if (!(await page.evaluate(() => window.propwash.autopilot(true)))) throw new Error('the flight has no autopilot');
   const beforeEnd = (await costs()).length;
-  await waitFor(page, (d) => (label(d, RESULTS) || '').startsWith('Очки: '), 'the result panel', 300000);
+  await waitFor(page, (d) => (label(d, RESULTS) || '').startsWith('Очки: '), 'the result panel', 120000);
   await new Promise((resolve) => setTimeout(resolve, 500));
   const flightEnd = await since(beforeEnd);
   await tapButton(page, 'ToMenu');
