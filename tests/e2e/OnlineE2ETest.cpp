@@ -151,7 +151,9 @@ protected:
     nlohmann::json Saved(const std::string& device, const std::string& key, const std::string& type) {
         const propwash::testing::GameRun run = propwash::testing::RunGame(
             {"prefs", "--data", (directory.Path() / device).string(), "get", key, type}, "", directory.Path());
-        return nlohmann::json::parse(run.out, nullptr, false)["value"];
+        // Read beside a running game, the store may be busy for a moment: null then.
+        const nlohmann::json line = nlohmann::json::parse(run.out, nullptr, false);
+        return run.status == 0 && line.is_object() ? line["value"] : nlohmann::json();
     }
     // Waits, without a fixed sleep, until the device's store holds that value (false after a minute).
     bool WaitForSaved(const std::string& device, const std::string& key, const std::string& type,
