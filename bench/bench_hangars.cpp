@@ -28,12 +28,12 @@
 #include "game/save/SavedKeys.h"
 #include "online/CredentialStore.h"
 #include "online/DeviceInfo.h"
-#include "online/FakeBackendClient.h"
 #include "prefs/PlayerPrefs.h"
 #include "prefs/SqlitePreferenceStore.h"
 #include "scenes/SceneRegistry.h"
 #include "scenes/StartSceneBuilder.h"
 #include "shared/Log.h"
+#include "tests/support/FakeBackendClient.h"
 #include "ui/Button.h"
 
 namespace {

@@ -89,8 +89,7 @@ void BM_WindowAt60Fps(benchmark::State& state, Scene scene, platform::RendererCh
     Log::SetMinimumLevel(Log::Level::Warning);
     platform::Clock::Set(DateTime::ParseText("15.03.2024 12:00:00"));
     platform::WindowOptions options;
-    options.width = kScreenWidth;
-    options.height = kScreenHeight;
+    options.size = platform::WindowSize{kScreenWidth, kScreenHeight};
     options.renderer = renderer;
     std::unique_ptr<platform::WindowRenderer> window = platform::WindowRenderer::Create(options);
     if (!window) {

@@ -27,13 +27,13 @@ pw_web_library(PkgConfig::SDL2 INCLUDES ${pw_include}/SDL2 ${pw_include}
 pw_web_library(SQLite::SQLite3 INCLUDES ${pw_include} LIBS ${pw_lib}/libsqlite3.a)
 pw_web_library(PkgConfig::SODIUM INCLUDES ${pw_include} LIBS ${pw_lib}/libsodium.a)
 pw_web_library(nlohmann_json::nlohmann_json INCLUDES ${pw_include})
-foreach(absent PkgConfig::HTTPLIB PkgConfig::LIBPQ PkgConfig::TOMLPP OpenSSL::Crypto OpenSSL::SSL Threads::Threads Boost::headers)
+foreach(absent PkgConfig::HTTPLIB PkgConfig::LIBPQ PkgConfig::TOMLPP OpenSSL::Crypto OpenSSL::SSL CURL::libcurl Threads::Threads Boost::headers)
   pw_web_library(${absent})
 endforeach()
 
 # Sources that need what a page does not have.
 set(PW_UNBUILDABLE_SOURCES_REGEX
-  "/server/(http|cli)/|/server/storage/(Postgres[A-Za-z]*|StorageOpener)\\.cpp$|/src/online/(HttplibTransport|HttpTransportErrors)\\.cpp$")
+  "/server/(http|cli|mail)/|/server/storage/(Postgres[A-Za-z]*|StorageOpener)\\.cpp$|/src/online/(HttplibTransport|HttpTransportErrors)\\.cpp$")
 
 # The page's virtual file system carries the content at /data and the fonts where the game looks.
 set(PW_DATA_INSTALL_DIR /data)

@@ -113,6 +113,16 @@ void CheckRoutes(std::string_view body, const std::optional<json>& reference) {
             Expect(Utf8::IsValid(name) && Utf8::IsValid(value), "entries are UTF-8");
         }
     }
+    auto device = RequestDecoder::DecodeDeviceLogin(body);
+    Expect(device.ok() == (object && IsText(*reference, "deviceCredential")), "device login");
+    auto deletion = RequestDecoder::DecodeAccountDeletion(body);
+    const bool passwordFits = object && (!reference->contains("password") || IsText(*reference, "password"));
+    Expect(deletion.ok() == passwordFits, "account deletion");
+    const std::string loggedOut = RequestDecoder::LogoutDeviceCredential(body);
+    Expect(loggedOut == (object && IsText(*reference, "deviceCredential") ? (*reference)["deviceCredential"].get<std::string>()
+                                                                           : std::string()),
+           "log-out credential");
+
     for (const auto* outcome : {&credentials.error, &guest.error, &recovery.error, &call.error, &update.error}) {
         if (*outcome) Expect(outcome->value().code == "InvalidRequest", "decoding errors are InvalidRequest");
     }
@@ -123,7 +133,8 @@ void CheckRoutes(std::string_view body, const std::optional<json>& reference) {
 void CheckRefusedAtALimit(std::string_view body) {
     Expect(!RequestDecoder::DecodeEmailCredentials(body).ok() && !RequestDecoder::DecodeCustomIdLogin(body).ok() &&
                !RequestDecoder::DecodeRecoveryRequest(body).ok() && !RequestDecoder::DecodeFunctionCall(body).ok() &&
-               !RequestDecoder::DecodePlayerDataUpdate(body).ok(),
+               !RequestDecoder::DecodePlayerDataUpdate(body).ok() && !RequestDecoder::DecodeDeviceLogin(body).ok() &&
+               !RequestDecoder::DecodeAccountDeletion(body).ok() && RequestDecoder::LogoutDeviceCredential(body).empty(),
            "a body beyond a limit is refused by every route");
 }
 

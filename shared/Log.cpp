@@ -14,33 +14,28 @@ std::function<void(Log::Level, std::string_view)>& Sink() {
     static std::function<void(Log::Level, std::string_view)> sink;
     return sink;
 }
-Log::Level& MinimumLevel() {
+Log::Level& Minimum() {
     static Log::Level level = Log::Level::Info;
     return level;
 }
-const char* LevelName(Log::Level level) {
-    switch (level) {
-        case Log::Level::Info: return "info";
-        case Log::Level::Warning: return "warning";
-        case Log::Level::Error: return "error";
-    }
-    return "info";
-}
+
+constexpr Log::Level kLevels[] = {Log::Level::Debug, Log::Level::Info, Log::Level::Warning, Log::Level::Error};
 
 }  // namespace
 
+void Log::Debug(std::string_view message) { Write(Level::Debug, message); }
 void Log::Info(std::string_view message) { Write(Level::Info, message); }
 void Log::Warning(std::string_view message) { Write(Level::Warning, message); }
 void Log::Error(std::string_view message) { Write(Level::Error, message); }
 
 void Log::Write(Level level, std::string_view message) {
     std::lock_guard lock(LogMutex());
-    if (level < MinimumLevel()) return;
+    if (level < Minimum()) return;
     if (Sink()) {
         Sink()(level, message);
         return;
     }
-    std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
+    std::fprintf(stderr, "[%s] %.*s\n", LevelName(level).data(), static_cast<int>(message.size()), message.data());
 }
 
 void Log::SetSink(std::function<void(Level, std::string_view)> sink) {
@@ -50,7 +45,29 @@ void Log::SetSink(std::function<void(Level, std::string_view)> sink) {
 
 void Log::SetMinimumLevel(Level level) {
     std::lock_guard lock(LogMutex());
-    MinimumLevel() = level;
+    Minimum() = level;
+}
+
+Log::Level Log::MinimumLevel() {
+    std::lock_guard lock(LogMutex());
+    return Minimum();
+}
+
+std::optional<Log::Level> Log::ParseLevel(std::string_view name) {
+    for (Level level : kLevels) {
+        if (LevelName(level) == name) return level;
+    }
+    return std::nullopt;
+}
+
+std::string_view Log::LevelName(Level level) {
+    switch (level) {
+        case Level::Debug: return "debug";
+        case Level::Info: return "info";
+        case Level::Warning: return "warning";
+        case Level::Error: return "error";
+    }
+    return "info";
 }
 
 }  // namespace propwash

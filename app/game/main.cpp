@@ -14,6 +14,7 @@
 #include "base/Clock.h"
 #include "base/DataDirectory.h"
 #include "shared/Log.h"
+#include "base/UrlOpener.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "game/art/SpriteLibrary.h"
@@ -24,10 +25,10 @@
 #include "game/save/PrefsCommand.h"
 #include "host/HeadlessDriver.h"
 #include "host/WindowLoop.h"
-#include "online/BackendClients.h"
+#include "host/WindowStateFile.h"
 #include "online/CredentialStore.h"
 #include "online/DeviceInfo.h"
-#include "online/UrlOpener.h"
+#include "online/embedded/BackendClients.h"
 #include "prefs/PlayerPrefs.h"
 #include "prefs/SqlitePreferenceStore.h"
 #include "render/SpriteFileCache.h"
@@ -145,8 +146,18 @@ int RunHeadless(const GameOptions& options, Engine& engine) {
     return driver.Run(options.ReadsScriptFromStandardInput() ? std::cin : file);
 }
 
+// The window opens as it was left (the command line wins), clamped to the screen by the renderer.
+void ChooseWindowStart(const GameOptions& options, const std::optional<WindowStateFile::State>& saved,
+                       WindowOptions& windowOptions) {
+    windowOptions.size = options.window;
+    if (!windowOptions.size && saved) windowOptions.size = saved->size;
+    windowOptions.fullscreen = options.fullscreen || (!options.window && saved && saved->fullscreen);
+}
+
 int RunWindow(const GameOptions& options, Engine& engine) {
     WindowOptions windowOptions;
+    const WindowStateFile stateFile(DataDirectory::Resolve(options.dataDir));
+    ChooseWindowStart(options, stateFile.Load(), windowOptions);
     std::string error;
     std::optional<RendererChoice> renderer = options.ChosenRenderer(std::getenv("PROPWASH_RENDERER"), error);
     if (!renderer) {
@@ -162,6 +173,7 @@ int RunWindow(const GameOptions& options, Engine& engine) {
     engine.SetScreenSize(window->Width(), window->Height());
     if (!OpenStartScene(engine, options.StartScene())) return kStartupFailedStatus;
     WindowLoop(engine, *window).Run();
+    if (!stateFile.Save({window->WindowedSize(), window->Fullscreen()})) Log::Warning("the window's size could not be kept");
     return 0;
 }
 
@@ -227,5 +239,12 @@ int main(int argc, char** argv) {
                   << HeadlessDriver::Usage();
         return 0;
     }
+    std::string error;
+    std::optional<Log::Level> level = parsed.options->ChosenLogLevel(std::getenv("PROPWASH_LOG"), error);
+    if (!level) {
+        std::cerr << "propwash: " << error << '\n';
+        return kBadArgumentsStatus;
+    }
+    Log::SetMinimumLevel(*level);
     return RunGame(*parsed.options);
 }

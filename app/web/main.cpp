@@ -23,9 +23,9 @@
 #include "host/BrowserLoop.h"
 #include "host/ButtonLocator.h"
 #include "host/SceneDump.h"
-#include "online/BackendClients.h"
 #include "online/CredentialStore.h"
 #include "online/DeviceInfo.h"
+#include "online/embedded/BackendClients.h"
 #include "prefs/BrowserStorage.h"
 #include "prefs/PlayerPrefs.h"
 #include "prefs/SqlitePreferenceStore.h"
@@ -114,8 +114,7 @@ bool Start(const GameOptions& options) {
         }
     }
     WindowOptions windowOptions;
-    windowOptions.width = ViewportWidth();
-    windowOptions.height = ViewportHeight();
+    windowOptions.size = WindowSize{ViewportWidth(), ViewportHeight()};
     windowOptions.renderer = options.renderer.value_or(RendererChoice::Auto);
     KeepToCssPixelsInSoftware(windowOptions.renderer);
     page->window = WindowRenderer::Create(windowOptions);

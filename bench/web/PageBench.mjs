@@ -6,10 +6,13 @@
 //   - frame rate at 1280×720 (pixel ratio 1) in the menu and in a flight its autopilot flies, for
 //     each way a frame reaches the page: SDL's WebGL renderer (?renderer=gpu) and the game's own
 //     software canvas (?renderer=software); with the main thread's busy milliseconds per frame.
+//   - delivery: cold loads at 844×390, ratio 3, over loopback and two throttled links, a second visit
+//     in the same profile (which versioned files came over the network again), the published files'
+//     sizes raw, gzip and brotli (the .gz and .br beside them);
 //   - the journal of a commit (web/pre.js): what writing the change into localStorage costs in the
 //     frame that commits it, for a flight's end and a hangar opening with the embedded backend, and
 //     over every commit of that session;
-//   node bench/web/PageBench.mjs BUILD_WEB_DIR [--label TEXT] [--loads N] [--seconds S] [--json FILE]
+//   node bench/web/PageBench.mjs PAGE_DIR [--label TEXT] [--loads N] [--seconds S] [--json FILE] [--no-delivery]
 import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, gzipSync, constants as zlib } from 'node:zlib';
@@ -20,7 +23,7 @@ function option(name, fallback) {
   const at = args.indexOf(name);
   return at >= 0 && at + 1 < args.length ? args[at + 1] : fallback;
 }
-const buildDir = args[0] && !args[0].startsWith('--') ? args[0] : 'build-web';
+const buildDir = args[0] && !args[0].startsWith('--') ? args[0] : 'build-web/page';
 const runLabel = option('--label', '');
 const loads = Number(option('--loads', '5'));
 const seconds = Number(option('--seconds', '5'));
@@ -200,6 +203,115 @@ async function measureJournal(browser, origin) {
     maxMs: Math.max(...all), commits: all.length };
 }
 
+// --- delivery: throttled links, a second visit, the published files' sizes ------------------------
+
+// DevTools-protocol throttling, given as numbers (bits per second and round-trip milliseconds).
+const LINKS = [
+  { name: '4 Mbps / 100 ms', downBps: 4e6, upBps: 3e6, rttMs: 100 },
+  { name: '1.6 Mbps / 150 ms', downBps: 1.6e6, upBps: 0.75e6, rttMs: 150 },
+];
+const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const VERSIONED = /\.[0-9a-f]{12}\.[a-z]+$/;
+
+// What the page's requests cost on the wire, by path, and where each answer came from.
+async function watchResponses(page) {
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  const seen = new Map();
+  const byId = new Map();
+  cdp.on('Network.responseReceived', (e) => {
+    const entry = { path: new URL(e.response.url).pathname, status: e.response.status,
+      fromCache: e.response.fromDiskCache || e.response.fromPrefetchCache || false,
+      fromServiceWorker: e.response.fromServiceWorker || false, bytes: 0 };
+    byId.set(e.requestId, entry);
+    seen.set(`${entry.path}#${e.requestId}`, entry);
+  });
+  cdp.on('Network.requestServedFromCache', (e) => { if (byId.has(e.requestId)) byId.get(e.requestId).fromCache = true; });
+  cdp.on('Network.loadingFinished', (e) => { if (byId.has(e.requestId)) byId.get(e.requestId).bytes = e.encodedDataLength; });
+  return { cdp, responses: () => [...seen.values()] };
+}
+
+async function throttledLoad(browser, origin, link) {
+  let watched = null;
+  const { context, page } = await openPage(browser, `${origin}/?seed=1`, PHONE, async (page) => {
+    watched = await watchResponses(page);
+    if (link) {
+      await watched.cdp.send('Network.emulateNetworkConditions', { offline: false, latency: link.rttMs,
+        downloadThroughput: link.downBps / 8, uploadThroughput: link.upBps / 8 });
+    }
+  });
+  await page.waitForFunction(() => window.benchReadyFrame !== null, { timeout: 60000, polling: 10 });
+  const readyMs = await page.evaluate(() => window.benchReadyFrame);
+  const bytes = watched.responses().reduce((sum, r) => sum + r.bytes, 0);
+  await context.close();
+  return { readyMs, bytes };
+}
+
+async function measureLinks(browser, origin) {
+  const results = [];
+  for (const link of [null, ...LINKS]) {
+    const runs = [];
+    for (let i = 0; i < Math.max(1, Math.min(loads, 3)); ++i) runs.push(await throttledLoad(browser, origin, link));
+    const times = runs.map((r) => r.readyMs);
+    results.push({ link: link ? link.name : 'loopback', medianMs: median(times), runs: times, bytes: runs[0].bytes });
+  }
+  return results;
+}
+
+// A first visit, the service worker settled, then the page opened again in the same profile: which
+// versioned files came over the network the second time (none should).
+async function measureSecondVisit(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const first = await context.newPage();
+  await first.setViewport(PHONE);
+  await first.goto(`${origin}/?seed=1`);
+  await waitReady(first);
+  await first.waitForFunction(async () => navigator.serviceWorker && (await navigator.serviceWorker.ready).active?.state === 'activated',
+    { timeout: 20000, polling: 100 });
+  await first.close();
+  const second = await context.newPage();
+  await second.setViewport(PHONE);
+  await second.evaluateOnNewDocument(recordFrames);
+  const watched = await watchResponses(second);
+  await second.goto(`${origin}/?seed=1`);
+  await second.waitForFunction(() => window.benchReadyFrame !== null, { timeout: 20000, polling: 10 });
+  const readyMs = await second.evaluate(() => window.benchReadyFrame);
+  const responses = watched.responses();
+  await context.close();
+  const versioned = responses.filter((r) => VERSIONED.test(r.path));
+  const fromNetwork = versioned.filter((r) => !r.fromCache && !r.fromServiceWorker);
+  return { readyMs, versioned: versioned.length, downloadedAgain: fromNetwork.map((r) => r.path),
+    networkBytes: responses.filter((r) => !r.fromCache && !r.fromServiceWorker).reduce((sum, r) => sum + r.bytes, 0) };
+}
+
+// The published folder's files: raw, and the .gz and .br beside them.
+function publishedSizes() {
+  const sizes = {};
+  const size = (path) => { try { return statSync(path).size; } catch { return null; } };
+  for (const name of readdirSync(buildDir)) {
+    if (/\.(br|gz)$/.test(name)) continue;
+    const path = join(buildDir, name);
+    sizes[name] = { raw: size(path), gzip: size(`${path}.gz`), brotli: size(`${path}.br`) };
+  }
+  return sizes;
+}
+
+function printDelivery(delivery) {
+  const kb = (n) => (n === null ? '-' : `${(n / 1024).toFixed(0)} KB`);
+  for (const l of delivery.links) {
+    console.log(`  cold load, ${l.link}: median ${l.medianMs.toFixed(0)} ms (${l.runs.map((t) => t.toFixed(0)).join(', ')}), ${(l.bytes / 1e6).toFixed(2)} MB on the wire`);
+  }
+  const s = delivery.secondVisit;
+  console.log(`  second visit: ${s.readyMs.toFixed(0)} ms, ${s.versioned} versioned files, downloaded again: ${s.downloadedAgain.length ? s.downloadedAgain.join(', ') : 'none'}, ${kb(s.networkBytes)} over the network`);
+  const total = (key) => Object.values(delivery.sizes).reduce((a, f) => a + (f[key] ?? f.raw), 0);
+  console.log(`  published: raw ${(total('raw') / 1e6).toFixed(2)} MB, brotli ${(total('brotli') / 1e6).toFixed(2)} MB (PNG as they are)`);
+  for (const [name, f] of Object.entries(delivery.sizes)) console.log(`    ${name.padEnd(36)} ${kb(f.raw).padStart(8)} ${kb(f.gzip).padStart(8)} gzip ${kb(f.brotli).padStart(8)} br`);
+}
+
+async function measureDelivery(browser, origin) {
+  return { links: await measureLinks(browser, origin), secondVisit: await measureSecondVisit(browser, origin), sizes: publishedSizes() };
+}
+
 function printReport(report) {
   const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
   console.log(`browser benchmark${runLabel ? ` (${runLabel})` : ''}: ${report.cpus} CPUs usable`);
@@ -224,10 +336,12 @@ async function main() {
     const { availableParallelism } = await import('node:os');
     const report = { label: runLabel, cpus: availableParallelism(), load: await measureLoads(browser, origin), sizes: fileSizes(),
       journal: await measureJournal(browser, origin), frames: [] };
+    if (!process.argv.includes('--no-delivery')) report.delivery = await measureDelivery(browser, origin);
     for (const scene of SCENES) {
       for (const canvas of CANVASES) report.frames.push(await measureFrameRate(browser, origin, canvas, scene));
     }
     printReport(report);
+    if (report.delivery) printDelivery(report.delivery);
     if (jsonPath) writeFileSync(jsonPath, JSON.stringify(report, null, 2));
   } finally {
     await browser.close();

@@ -8,6 +8,7 @@
 #include "server/cli/ArgumentCursor.h"
 #include "server/cli/ServeConfigFile.h"
 #include "server/http/IpRange.h"
+#include "server/mail/MailMessage.h"
 #include "server/storage/StorageOpener.h"
 
 namespace propwash::server {
@@ -75,6 +76,57 @@ bool IsTitleId(const std::string& text) {
            });
 }
 
+bool HoldsLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+bool ParseSmtpOption(const std::string& option, const std::string& value, CommandLine& parsed, std::string& error) {
+    SmtpSettings& smtp = parsed.smtp;
+    if (option == "--smtp-url") {
+        if (value.rfind("smtps://", 0) != 0 && value.rfind("smtp://", 0) != 0) {
+            error = "--smtp-url takes smtps://HOST[:PORT] (TLS) or smtp://HOST[:PORT] (STARTTLS, required)";
+        } else if (value.find('@') != std::string::npos || HoldsLineBreak(value)) {
+            error = "--smtp-url takes no login: give --smtp-user and --smtp-password-file";
+        }
+        smtp.url = value;
+    } else if (option == "--smtp-from" || option == "--smtp-reply-to") {
+        if (!MailMessage::EnvelopeAddress(value)) error = option + " takes an address: a@b.example or \"Name <a@b.example>\"";
+        (option == "--smtp-from" ? smtp.from : smtp.replyTo) = value;
+    } else if (option == "--smtp-user") {
+        if (value.empty() || HoldsLineBreak(value)) error = "--smtp-user takes a user name";
+        smtp.user = value;
+    } else if (option == "--smtp-password-file") {
+        parsed.smtpPasswordFile = value;
+    } else if (option == "--smtp-ca-file") {
+        smtp.caFile = value;
+    } else if (option == "--smtp-retry-seconds") {
+        std::int64_t seconds = 0;
+        if (!ParseNumber(value, seconds) || seconds <= 0) error = "--smtp-retry-seconds takes seconds";
+        smtp.firstRetry = std::chrono::seconds(seconds);
+    } else {
+        error = "unknown option " + option;
+    }
+    return error.empty();
+}
+
+// SMTP settings that only make sense together.
+bool CheckSmtp(const CommandLine& parsed, std::string& error) {
+    std::string reason;
+    const SmtpSettings& smtp = parsed.smtp;
+    const bool anySetting = !smtp.from.empty() || !smtp.replyTo.empty() || !smtp.user.empty() ||
+                            !smtp.caFile.empty() || !parsed.smtpPasswordFile.empty() || !smtp.password.empty();
+    if (!smtp.Enabled()) {
+        if (anySetting) error = "the --smtp-... settings need --smtp-url";
+        return !anySetting;
+    }
+    if (smtp.from.empty()) reason = "--smtp-url needs --smtp-from, the address the mail comes from";
+    const bool havePassword = !parsed.smtpPasswordFile.empty() || !smtp.password.empty();
+    if (!parsed.smtpPasswordFile.empty() && !smtp.password.empty()) {
+        reason = "give the SMTP password once: --smtp-password-file or the config file's smtp-password";
+    }
+    if (havePassword != !smtp.user.empty()) reason = "--smtp-user and its password (--smtp-password-file) go together";
+    if (!reason.empty()) error = reason;
+    return reason.empty();
+}
+
 bool ParseServeOption(const std::string& option, ArgumentCursor& cursor, CommandLine& parsed, std::string& error) {
     std::string value;
     if (!cursor.TakeValue(option, value, error)) return false;
@@ -125,6 +177,8 @@ bool ParseServeOption(const std::string& option, ArgumentCursor& cursor, Command
         if (!ParseNumber(value, parsed.http.keepAliveTimeoutSeconds) || parsed.http.keepAliveTimeoutSeconds == 0) {
             error = "--keep-alive-seconds takes seconds";
         }
+    } else if (option.rfind("--smtp-", 0) == 0) {
+        return ParseSmtpOption(option, value, parsed, error);
     } else if (option == "--argon2-ops") {
         if (!ParseNumber(value, parsed.passwordHashCost.opsLimit)) error = "--argon2-ops takes a count";
     } else if (option == "--argon2-mem-kib") {
@@ -174,7 +228,7 @@ bool CheckServe(const CommandLine& parsed, std::string& error) {
         error = "db-password in the config file is for a PostgreSQL --db only";
         return false;
     }
-    return true;
+    return CheckSmtp(parsed, error);
 }
 
 // Parses `words` as one option of the config file would stand alone; `consumedAll` tells whether
@@ -224,9 +278,13 @@ bool EntryWords(const std::string& path, const ServeConfigFile::Entry& entry, st
 // The arguments the config file stands for, leaving out every option the command line gives
 // itself: a flag overrides the file (a repeatable one replaces the file's whole list).
 bool ConfigFileWords(const std::string& path, const std::vector<std::string>& commandWords,
-                     std::vector<std::string>& words, std::string& databasePassword, std::string& error) {
+                     std::vector<std::string>& words, std::string& databasePassword, std::string& smtpPassword,
+                     std::string& error) {
     std::vector<ServeConfigFile::Entry> entries;
-    if (!ServeConfigFile::Load(path, entries, databasePassword, error)) return false;
+    ServeConfigFile::Secrets secrets;
+    if (!ServeConfigFile::Load(path, entries, secrets, error)) return false;
+    databasePassword = secrets.databasePassword;
+    smtpPassword = secrets.smtpPassword;
     for (const ServeConfigFile::Entry& entry : entries) {
         std::vector<std::string> entryWords;
         if (!EntryWords(path, entry, entryWords, error)) return false;
@@ -261,7 +319,8 @@ bool ParseServe(ArgumentCursor& cursor, CommandLine& parsed, std::string& error)
     std::string configPath;
     if (!SplitConfigOption(cursor, commandWords, configPath, error)) return false;
     std::vector<std::string> words;
-    if (!configPath.empty() && !ConfigFileWords(configPath, commandWords, words, parsed.databasePassword, error)) {
+    if (!configPath.empty() &&
+        !ConfigFileWords(configPath, commandWords, words, parsed.databasePassword, parsed.smtp.password, error)) {
         return false;
     }
     words.insert(words.end(), commandWords.begin(), commandWords.end());
@@ -347,6 +406,11 @@ bool ParseAdmin(const std::string& command, ArgumentCursor& cursor, CommandLine&
         parsed.playerId = words[1];
         return true;
     }
+    if (command == "account" && words.size() == 2 && (words[0] == "delete" || words[0] == "export")) {
+        parsed.command = words[0] == "delete" ? CommandLine::Command::AccountDelete : CommandLine::Command::AccountExport;
+        parsed.playerId = words[1];
+        return true;
+    }
     error = "unknown " + command + " command";
     return false;
 }
@@ -367,7 +431,8 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
     }
     const std::string command = cursor.Next();
     if (command == "serve") return ParseServe(cursor, parsed, error);
-    if (command == "title-data" || command == "outbox" || command == "history") return ParseAdmin(command, cursor, parsed, error);
+    if (command == "title-data" || command == "outbox" || command == "history" ||
+        command == "account") return ParseAdmin(command, cursor, parsed, error);
     if (command == "help") {
         parsed.command = Command::Help;
         return true;
@@ -387,12 +452,17 @@ const char* CommandLine::Usage() {
            "                        [--no-rate-limits] [--cors-origin ORIGIN]\n"
            "                        [--trusted-proxy CIDR]... [--proxy-protocol] [--config FILE]\n"
            "                        [--metrics-token-file FILE] [--log-format text|json]\n"
+           "                        [--smtp-url URL --smtp-from ADDRESS [--smtp-reply-to ADDRESS]\n"
+           "                         [--smtp-user NAME --smtp-password-file FILE] [--smtp-ca-file FILE]\n"
+           "                         [--smtp-retry-seconds N]]\n"
            "  propwash-server title-data --db FILE|URI set KEY VALUE\n"
            "  propwash-server title-data --db FILE|URI list\n"
            "  propwash-server outbox --db FILE|URI list\n"
            "  propwash-server outbox --db FILE|URI delete ID\n"
            "  propwash-server history --db FILE|URI list PLAYER-ID\n"
            "  propwash-server history --db FILE|URI restore PLAYER-ID VERSION\n"
+           "  propwash-server account --db FILE|URI delete PLAYER-ID|EMAIL\n"
+           "  propwash-server account --db FILE|URI export PLAYER-ID|EMAIL\n"
            "  (every admin command takes --config FILE instead of --db: the serve file's db and db-password)\n"
            "Defaults: --listen 127.0.0.1:8080 --db propwash.db --title-id 7A1F3, Argon2id m=19 MiB t=2.\n";
 }

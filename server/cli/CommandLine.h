@@ -6,6 +6,7 @@
 
 #include "server/core/PasswordHashCost.h"
 #include "server/http/HttpApiOptions.h"
+#include "server/mail/SmtpSettings.h"
 
 namespace propwash::server {
 
@@ -17,8 +18,10 @@ namespace propwash::server {
 //   title-data --db FILE set KEY VALUE | title-data --db FILE list
 //   outbox --db FILE list | outbox --db FILE delete ID
 //   history --db FILE list PLAYER-ID | history --db FILE restore PLAYER-ID VERSION
+//   account --db FILE delete PLAYER-ID|EMAIL | account --db FILE export PLAYER-ID|EMAIL
 struct CommandLine {
-    enum class Command { Serve, TitleDataSet, TitleDataList, OutboxList, OutboxDelete, HistoryList, HistoryRestore, Help };
+    enum class Command { Serve, TitleDataSet, TitleDataList, OutboxList, OutboxDelete, HistoryList, HistoryRestore,
+                         AccountDelete, AccountExport, Help };
 
     Command command = Command::Help;
     std::string databasePath = "propwash.db";
@@ -36,11 +39,15 @@ struct CommandLine {
     std::string metricsTokenFile;
     // Operator log lines on standard error: "[info] message" (text) or one JSON object a line (json).
     bool jsonLog = false;
+    // The server's own delivery of the outbox (off without --smtp-url). Its password comes from
+    // `smtpPasswordFile` (read when serving) or the config file's smtp-password, never the command line.
+    SmtpSettings smtp;
+    std::string smtpPasswordFile;
 
     std::string key;
     std::string value;
     std::int64_t outboxId = 0;
-    std::string playerId;
+    std::string playerId;             // history: a player id; account: a player id or an e-mail
     std::int64_t versionId = 0;
 
     // Parses everything after the program name. On failure returns false with `error` set.

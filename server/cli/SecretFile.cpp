@@ -22,7 +22,7 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-bool SecretFile::Read(const std::string& path, std::string& secret, std::string& error) {
+bool SecretFile::Read(const std::string& path, std::string& secret, std::string& error, std::size_t minLength) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         error = "no secret file at " + path;
@@ -44,8 +44,8 @@ bool SecretFile::Read(const std::string& path, std::string& secret, std::string&
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x20 || byte == 0x7f;
     });
-    if (text.size() < kMinLength || text.size() > kMaxLength || control) {
-        error = path + " must hold one line of " + std::to_string(kMinLength) + " to " + std::to_string(kMaxLength) +
+    if (text.size() < minLength || text.size() > kMaxLength || control) {
+        error = path + " must hold one line of " + std::to_string(minLength) + " to " + std::to_string(kMaxLength) +
                 " printable characters";
         return false;
     }

@@ -13,7 +13,8 @@ public:
 
     // False with `error` set (never holding the secret) when the file is missing, readable by others,
     // empty or shorter than kMinLength, or holds control characters.
-    static bool Read(const std::string& path, std::string& secret, std::string& error);
+    static bool Read(const std::string& path, std::string& secret, std::string& error,
+                     std::size_t minLength = kMinLength);
 };
 
 }  // namespace propwash::server

@@ -15,6 +15,7 @@ namespace propwash::server {
 namespace {
 
 constexpr const char* kPasswordKey = "db-password";
+constexpr const char* kSmtpPasswordKey = "smtp-password";
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 
 std::string TextOf(const toml::node& node) {
@@ -69,24 +70,27 @@ std::string_view LineOf(std::string_view text, std::size_t number) {
 std::string ParseFailure(const std::string& path, std::string_view text, const toml::parse_error& failure) {
     const toml::source_position& at = failure.source().begin;
     std::string where = path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
-    if (LineOf(text, at.line).find(kPasswordKey) != std::string_view::npos) return where + ": not TOML";
+    const std::string_view line = LineOf(text, at.line);
+    if (line.find(kPasswordKey) != std::string_view::npos || line.find(kSmtpPasswordKey) != std::string_view::npos) {
+        return where + ": not TOML";
+    }
     return where + ": " + std::string(failure.description());
 }
 
-bool TakePassword(const std::string& path, const toml::node& node, const struct stat& status, std::string& password,
-                  std::string& error) {
+bool TakePassword(const std::string& path, const std::string& key, const toml::node& node, const struct stat& status,
+                  std::string& password, std::string& error) {
     if (!node.is_string()) {
-        error = path + ": db-password must be a string";
+        error = path + ": " + key + " must be a string";
         return false;
     }
     if (status.st_uid != geteuid()) {
-        error = path + " holds db-password but belongs to another user; it must be the server's own file (mode 0600)";
+        error = path + " holds " + key + " but belongs to another user; it must be the server's own file (mode 0600)";
         return false;
     }
     if ((status.st_mode & 077) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
-        error = path + " holds db-password but others may read it (mode " + mode + "): chmod 600 " + path;
+        error = path + " holds " + key + " but others may read it (mode " + mode + "): chmod 600 " + path;
         return false;
     }
     password = node.as_string()->get();
@@ -123,6 +127,13 @@ bool ReadEntry(const std::string& path, const std::string& key, const toml::node
 
 bool ServeConfigFile::Load(const std::string& path, std::vector<Entry>& entries, std::string& databasePassword,
                            std::string& error) {
+    Secrets secrets;
+    if (!Load(path, entries, secrets, error)) return false;
+    databasePassword = secrets.databasePassword;
+    return true;
+}
+
+bool ServeConfigFile::Load(const std::string& path, std::vector<Entry>& entries, Secrets& secrets, std::string& error) {
     std::string text;
     struct stat status {};
     if (!ReadPrivately(path, text, status, error)) return false;
@@ -135,8 +146,9 @@ bool ServeConfigFile::Load(const std::string& path, std::vector<Entry>& entries,
     }
     for (auto&& [name, node] : table) {
         const std::string key(name.str());
-        if (key == kPasswordKey) {
-            if (!TakePassword(path, node, status, databasePassword, error)) return false;
+        if (key == kPasswordKey || key == kSmtpPasswordKey) {
+            std::string& password = key == kPasswordKey ? secrets.databasePassword : secrets.smtpPassword;
+            if (!TakePassword(path, key, node, status, password, error)) return false;
             continue;
         }
         Entry entry;

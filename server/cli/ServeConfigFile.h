@@ -19,8 +19,16 @@ public:
         std::vector<std::string> values;  // otherwise: the value as text, one per array element
     };
 
-    // Reads the file. False (and `error` filled, never with the password) when it cannot be read,
-    // is no TOML, holds a value of no setting's type, or holds the password without being private.
+    // The secrets only a private file may hold: `db-password` and `smtp-password`.
+    struct Secrets {
+        std::string databasePassword;
+        std::string smtpPassword;
+    };
+
+    // Reads the file. False (and `error` filled, never with a password) when it cannot be read,
+    // is no TOML, holds a value of no setting's type, or holds a password without being private.
+    static bool Load(const std::string& path, std::vector<Entry>& entries, Secrets& secrets, std::string& error);
+    // The same, for callers that need only the database's password.
     static bool Load(const std::string& path, std::vector<Entry>& entries, std::string& databasePassword,
                      std::string& error);
 };

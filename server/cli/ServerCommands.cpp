@@ -11,13 +11,17 @@
 #include <thread>
 
 #include "server/cli/SecretFile.h"
+#include "server/core/AccountExport.h"
 #include "server/core/BackendService.h"
+#include "server/core/EmailAddress.h"
 #include "server/core/JsonLogLine.h"
 #include "server/core/IsoTime.h"
 #include "server/core/SaveRecordStamp.h"
 #include "shared/Log.h"
 #include "server/core/Utf8.h"
 #include "server/http/HttpApi.h"
+#include "server/mail/MailDelivery.h"
+#include "server/mail/SmtpTransport.h"
 #include "server/storage/StorageOpener.h"
 
 namespace propwash::server {
@@ -52,6 +56,20 @@ bool OutboxHolds(Storage& storage, std::int64_t id) {
     return false;
 }
 
+// What the server's own SMTP delivery did with a mail; a mail it has not tried (and every mail when
+// an outside relay sends them) shows nothing more than the relay's fields.
+void AddDeliveryState(const OutboxMessage& message, nlohmann::json& line) {
+    if (message.attempts == 0 && message.sentAtUnixMs == 0 && !message.givenUp) return;
+    line["state"] = message.sentAtUnixMs != 0 ? "sent" : message.givenUp ? "failed" : "retrying";
+    line["attempts"] = message.attempts;
+    if (message.sentAtUnixMs != 0) {
+        line["sentAt"] = IsoTime::FromUnixMilliseconds(message.sentAtUnixMs);
+    } else if (!message.givenUp) {
+        line["nextAttemptAt"] = IsoTime::FromUnixMilliseconds(message.nextAttemptAtUnixMs);
+    }
+    if (!message.lastError.empty()) line["lastError"] = message.lastError;
+}
+
 bool IsLoopback(const std::string& host) {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
 }
@@ -79,6 +97,24 @@ void StopOnSignal(HttpApi& api, const std::atomic<bool>& finished) {
     }
 }
 
+// The account an operator names by player id or by e-mail (any letter case).
+StorageResult<AccountRecord> FindNamedAccount(Storage& storage, const std::string& name) {
+    if (name.find('@') != std::string::npos) {
+        std::optional<EmailAddress> address = EmailAddress::Parse(name);
+        if (!address) return StorageResult<AccountRecord>::Status(StorageStatus::NotFound);
+        return storage.FindAccountByEmail(address->Normalized());
+    }
+    return storage.FindAccountByPlayerId(name);
+}
+
+MailDelivery::Timing DeliveryTiming(const SmtpSettings& smtp, const ServiceConfig& config) {
+    MailDelivery::Timing timing;
+    timing.firstRetry = smtp.firstRetry;
+    timing.longestRetry = std::max<std::chrono::milliseconds>(smtp.longestRetry, smtp.firstRetry);
+    timing.giveUpAfter = config.recoveryTokenLifetime;  // the link in a recovery mail is dead by then
+    return timing;
+}
+
 ServiceConfig ConfigFor(const CommandLine& commandLine, const std::string& boundUrl) {
     ServiceConfig config;
     config.titleId = commandLine.titleId;
@@ -102,6 +138,8 @@ int ServerCommands::Run(const CommandLine& commandLine, std::ostream& out, std::
         case CommandLine::Command::OutboxDelete: return OutboxDelete(commandLine, out, err);
         case CommandLine::Command::HistoryList: return HistoryList(commandLine, out, err);
         case CommandLine::Command::HistoryRestore: return HistoryRestore(commandLine, out, err);
+        case CommandLine::Command::AccountDelete: return AccountDelete(commandLine, out, err);
+        case CommandLine::Command::AccountExport: return AccountExport(commandLine, out, err);
         case CommandLine::Command::Help: out << CommandLine::Usage(); return 0;
     }
     return 2;
@@ -125,8 +163,14 @@ int ServerCommands::Serve(const CommandLine& commandLine, std::ostream& out, std
         err << "propwash-server: " << error << "\n";
         return 1;
     }
+    SmtpSettings smtp = commandLine.smtp;
+    if (!commandLine.smtpPasswordFile.empty() && !SecretFile::Read(commandLine.smtpPasswordFile, smtp.password, error, 1)) {
+        err << "propwash-server: " << error << "\n";
+        return 1;
+    }
     std::unique_ptr<Storage> storage = OpenStorage(commandLine, err);
     if (!storage) return 1;
+    Storage& store = *storage;  // owned by the service below, which outlives the mail delivery
     Log::Info("storage: " + StorageOpener::Describe(commandLine.databasePath));
     HttpApi api(http);
     if (!api.Bind(error)) {
@@ -140,6 +184,17 @@ int ServerCommands::Serve(const CommandLine& commandLine, std::ostream& out, std
         Log::Warning("rate limits are off (--no-rate-limits): for load runs only, never for players");
     }
     BackendService service(std::move(storage), ConfigFor(commandLine, api.BaseUrl()));
+    std::unique_ptr<SmtpTransport> transport;
+    std::unique_ptr<MailDelivery> delivery;
+    if (smtp.Enabled()) {
+        transport = std::make_unique<SmtpTransport>(smtp);
+        delivery = std::make_unique<MailDelivery>(store, *transport, MailMessage::Addresses{smtp.from, smtp.replyTo, ""},
+                                                  DeliveryTiming(smtp, service.Config()));
+        delivery->Start();
+        Log::Info("mail: the outbox is sent through " + smtp.url);
+    } else {
+        Log::Info("mail: the outbox waits for a relay (outbox list / delete); no --smtp-url");
+    }
 
     out << api.BaseUrl() << std::endl;
     std::atomic<bool> finished{false};
@@ -148,6 +203,7 @@ int ServerCommands::Serve(const CommandLine& commandLine, std::ostream& out, std
     finished = true;
     signalWatcher.join();
     service.FinishQueuedWork();  // recovery mails already answered for
+    if (delivery) delivery->Stop();  // after the send under way; what is left goes at the next start
     if (!served) {
         err << "propwash-server: the server stopped unexpectedly\n";
         return 1;
@@ -198,6 +254,7 @@ int ServerCommands::OutboxList(const CommandLine& commandLine, std::ostream& out
                                {"to", message.recipient},
                                {"subject", message.subject},
                                {"body", message.body}};
+        AddDeliveryState(message, line);
         out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     }
     return 0;
@@ -270,6 +327,42 @@ int ServerCommands::HistoryRestore(const CommandLine& commandLine, std::ostream&
     }
     out << "restored version " << version << " of player " << playerId << " as the save of "
         << SaveRecordStamp::LocalDateText(now) << "; the player's sessions are ended\n";
+    return 0;
+}
+
+int ServerCommands::AccountDelete(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<Storage> storage = OpenExistingStorage(commandLine, err);
+    if (!storage) return 1;
+    StorageResult<AccountRecord> account = FindNamedAccount(*storage, commandLine.playerId);
+    StorageStatus status = account.ok() ? storage->DeleteAccount(account.value->playerId) : account.status;
+    if (status == StorageStatus::NotFound) {
+        err << "propwash-server: no account " << commandLine.playerId << "\n";
+        return 1;
+    }
+    if (status != StorageStatus::Ok) {
+        err << "propwash-server: could not delete account " << commandLine.playerId << "; nothing changed\n";
+        return 1;
+    }
+    out << "deleted player " << account.value->playerId
+        << " with its saves, history, sessions, device credentials and queued mail\n";
+    return 0;
+}
+
+int ServerCommands::AccountExport(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<Storage> storage = OpenExistingStorage(commandLine, err);
+    if (!storage) return 1;
+    StorageResult<AccountRecord> account = FindNamedAccount(*storage, commandLine.playerId);
+    StorageResult<nlohmann::json> exported = account.ok() ? AccountExport::Build(*storage, account.value->playerId)
+                                                          : StorageResult<nlohmann::json>::Status(account.status);
+    if (exported.status == StorageStatus::NotFound) {
+        err << "propwash-server: no account " << commandLine.playerId << "\n";
+        return 1;
+    }
+    if (!exported.ok()) {
+        err << "propwash-server: could not read account " << commandLine.playerId << "\n";
+        return 1;
+    }
+    out << exported.value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return 0;
 }
 

@@ -24,6 +24,10 @@ private:
     // Makes a kept version the player's "Data" again (stamped with the time of the restore) and
     // ends the player's sessions; the save it replaces stays in the history.
     static int HistoryRestore(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
+    // Deletes the account named by player id or e-mail and everything of it, in one transaction.
+    static int AccountDelete(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
+    // Prints the account's data as one JSON object (what /v1/account/export answers the player).
+    static int AccountExport(const CommandLine& commandLine, std::ostream& out, std::ostream& err);
 };
 
 }  // namespace propwash::server

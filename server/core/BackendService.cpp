@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/core/AccountExport.h"
 #include "server/core/EmailAddress.h"
 #include "server/core/IsoTime.h"
 #include "server/core/PasswordRules.h"
@@ -18,6 +19,7 @@ constexpr std::size_t kPlayerIdBytes = 8;   // 16 hex characters, not guessable,
 constexpr std::size_t kMaxCustomIdBytes = 256;
 
 const char* const kCheckDate = "CheckDate";
+const char* const kDeviceCredentialKind = "device";
 
 // Tokens we issue are exactly 64 lower-case hex digits; anything else is refused before storage.
 bool LooksLikeToken(const std::string& token) {
@@ -96,7 +98,7 @@ Outcome<SessionInfo> BackendService::LoginWithEmail(const RequestContext& contex
     }
     giveBack();
     RefreshPasswordHashIfOutdated(*account.value, password);
-    return OpenSession(*account.value, false);
+    return OpenSessionWithDevice(*account.value, false);
 }
 
 Outcome<SessionInfo> BackendService::LoginWithCustomId(const RequestContext& context, const std::string& customId,
@@ -169,7 +171,7 @@ Outcome<SessionInfo> BackendService::CreateEmailAccount(const EmailAddress& addr
     StorageStatus created = _writes.Note(_storage->CreateAccount(account));
     if (created == StorageStatus::Conflict) return Fail<SessionInfo>(ServiceError::EmailAlreadyRegistered());
     if (created != StorageStatus::Ok) return FailFromStorage<SessionInfo>(created);
-    return OpenSession(account, true);
+    return OpenSessionWithDevice(account, true);
 }
 
 Outcome<Unit> BackendService::SendAccountRecoveryEmail(const RequestContext& context, const std::string& email,
@@ -302,6 +304,89 @@ Outcome<Unit> BackendService::RevokeSession(const std::string& sessionToken) {
     return Outcome<Unit>::Success({});
 }
 
+Outcome<Unit> BackendService::RevokeSessionAndDevice(const std::string& sessionToken,
+                                                     const std::string& deviceCredential) {
+    if (LooksLikeToken(deviceCredential)) {
+        StorageStatus revoked =
+            _writes.Note(_storage->DeleteDeviceCredential(TokenHash::Of(kDeviceCredentialKind, deviceCredential)));
+        if (revoked != StorageStatus::Ok) return FailFromStorage<Unit>(revoked);
+    }
+    return RevokeSession(sessionToken);
+}
+
+Outcome<SessionInfo> BackendService::LoginWithDeviceCredential(const RequestContext& context,
+                                                               const std::string& deviceCredential) {
+    const std::string addressKey = "login-fail-address:" + context.clientAddress;
+    const RateLimitPolicy& policy = _config.limits.failedLoginsPerAddress;
+    // As for a password: the attempt takes its place first and gives it back only when it opened.
+    if (auto refused = LimitError(_sharedLimiter.TryAcquire(addressKey, policy))) return Fail<SessionInfo>(*refused);
+    if (!LooksLikeToken(deviceCredential)) return Fail<SessionInfo>(ServiceError::InvalidDeviceCredential());
+    const std::string credentialHash = TokenHash::Of(kDeviceCredentialKind, deviceCredential);
+    Outcome<SessionInfo> session = Fail<SessionInfo>(ServiceError::InternalError());
+    // A restore that raised the session generation between the read and the session is retried once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        StorageResult<AccountRecord> account = _storage->FindDeviceCredentialAccount(credentialHash, NowUnix());
+        if (account.status == StorageStatus::NotFound) {
+            return Fail<SessionInfo>(ServiceError::InvalidDeviceCredential());
+        }
+        if (!account.ok()) {
+            _sharedLimiter.Refund(addressKey, policy);
+            return FailFromStorage<SessionInfo>(account.status);
+        }
+        session = OpenSession(*account.value, false);
+        if (session.ok() || session.error->code != "InvalidEmailOrPassword") break;
+    }
+    _sharedLimiter.Refund(addressKey, policy);
+    if (!session.ok() && session.error->code == "InvalidEmailOrPassword") {
+        return Fail<SessionInfo>(ServiceError::InvalidDeviceCredential());
+    }
+    return session;
+}
+
+std::optional<ServiceError> BackendService::CheckPasswordLimited(const RequestContext& context,
+                                                                 const AccountRecord& account,
+                                                                 const std::string& password) {
+    const ServiceLimits& limits = _config.limits;
+    const std::string accountKey = "login-fail-account:" + account.email;
+    const std::string addressKey = "login-fail-address:" + context.clientAddress;
+    if (auto refused = LimitError(_sharedLimiter.TryAcquireAll(
+            {{accountKey, limits.failedLoginsPerAccount}, {addressKey, limits.failedLoginsPerAddress}}))) {
+        return refused;
+    }
+    if (!PasswordRules::CouldBeStored(password) || !_hasher.Verify(account.passwordHash, password)) {
+        return ServiceError::WrongPassword();
+    }
+    _sharedLimiter.Refund(accountKey, limits.failedLoginsPerAccount);
+    _sharedLimiter.Refund(addressKey, limits.failedLoginsPerAddress);
+    return std::nullopt;
+}
+
+Outcome<Unit> BackendService::DeleteAccount(const RequestContext& context, const std::string& sessionToken,
+                                            const std::string& password) {
+    Outcome<std::string> player = Authenticate(sessionToken);
+    if (!player.ok()) return Fail<Unit>(*player.error);
+    StorageResult<AccountRecord> account = _storage->FindAccountByPlayerId(*player.value);
+    if (account.status == StorageStatus::NotFound) return Fail<Unit>(ServiceError::NotLoggedIn());
+    if (!account.ok()) return FailFromStorage<Unit>(account.status);
+    if (!account.value->email.empty()) {
+        if (auto refused = CheckPasswordLimited(context, *account.value, password)) return Fail<Unit>(*refused);
+    }
+    StorageStatus deleted = _writes.Note(_storage->DeleteAccount(*player.value));
+    if (deleted == StorageStatus::NotFound) return Fail<Unit>(ServiceError::NotLoggedIn());
+    if (deleted != StorageStatus::Ok) return FailFromStorage<Unit>(deleted);
+    Log::Info("account deleted at the player's request");
+    return Outcome<Unit>::Success({});
+}
+
+Outcome<nlohmann::json> BackendService::ExportAccount(const std::string& sessionToken) {
+    Outcome<std::string> player = Authenticate(sessionToken);
+    if (!player.ok()) return Fail<nlohmann::json>(*player.error);
+    StorageResult<nlohmann::json> exported = AccountExport::Build(*_storage, *player.value);
+    if (exported.status == StorageStatus::NotFound) return Fail<nlohmann::json>(ServiceError::NotLoggedIn());
+    if (!exported.ok()) return FailFromStorage<nlohmann::json>(exported.status);
+    return Outcome<nlohmann::json>::Success(std::move(*exported.value));
+}
+
 bool BackendService::IsRecoveryTokenUsable(const std::string& recoveryToken) {
     return LooksLikeToken(recoveryToken) &&
            _storage->CheckRecoveryTicket(TokenHash::Of(recoveryToken), NowUnix()) == StorageStatus::Ok;
@@ -385,6 +470,21 @@ Outcome<SessionInfo> BackendService::OpenSession(const AccountRecord& account, b
     if (stored == StorageStatus::NotFound) return Fail<SessionInfo>(ServiceError::InvalidEmailOrPassword());
     if (stored != StorageStatus::Ok) return FailFromStorage<SessionInfo>(stored);
     return Outcome<SessionInfo>::Success(std::move(session));
+}
+
+Outcome<SessionInfo> BackendService::OpenSessionWithDevice(const AccountRecord& account, bool newlyCreated) {
+    Outcome<SessionInfo> session = OpenSession(account, newlyCreated);
+    if (!session.ok()) return session;
+    const std::string credential = RandomToken::Hex(kTokenBytes);
+    const std::int64_t now = NowUnix();
+    StorageStatus stored = _writes.Note(_storage->CreateDeviceCredential(
+        TokenHash::Of(kDeviceCredentialKind, credential), account.playerId, account.deviceGeneration,
+        now + _config.deviceCredentialLifetime.count(), now, _config.maxDeviceCredentialsPerPlayer));
+    // A reset committed since the password was checked (and ended the session just stored).
+    if (stored == StorageStatus::NotFound) return Fail<SessionInfo>(ServiceError::InvalidEmailOrPassword());
+    if (stored != StorageStatus::Ok) return FailFromStorage<SessionInfo>(stored);
+    session.value->deviceCredential = credential;
+    return session;
 }
 
 void BackendService::RefreshPasswordHashIfOutdated(const AccountRecord& account, const std::string& password) {

@@ -52,6 +52,20 @@ public:
     Outcome<Unit> UpdatePlayerData(const std::string& sessionToken, const std::map<std::string, std::string>& data);
     // Ends the session; an unknown or expired token is already ended, so that succeeds too.
     Outcome<Unit> RevokeSession(const std::string& sessionToken);
+    // The same, and this device's credential is revoked with it (a real log-out): whoever holds a
+    // credential may end it, so a malformed or unknown one is already ended as well.
+    Outcome<Unit> RevokeSessionAndDevice(const std::string& sessionToken, const std::string& deviceCredential);
+
+    // Logs in with the device credential an e-mail login or registration issued. A credential that
+    // does not open an account counts as a failed login of the address, like a wrong password.
+    Outcome<SessionInfo> LoginWithDeviceCredential(const RequestContext& context, const std::string& deviceCredential);
+    // Deletes the session's account and everything of it (AccountExport shows what). An e-mail
+    // account's password is checked first, through the failed-login limits of a login; a guest
+    // account is deleted on its session alone.
+    Outcome<Unit> DeleteAccount(const RequestContext& context, const std::string& sessionToken,
+                                const std::string& password);
+    // The session's player's own data, as AccountExport builds it.
+    Outcome<nlohmann::json> ExportAccount(const std::string& sessionToken);
 
     // The recovery page: whether a link's token can still be used, and using it to set a new
     // password (which also ends every session of the account).
@@ -79,6 +93,11 @@ private:
     Outcome<std::string> Authenticate(const std::string& sessionToken);
     // Stores a new session of the account as it was when its credentials were checked.
     Outcome<SessionInfo> OpenSession(const AccountRecord& account, bool newlyCreated);
+    // A session and a device credential, both only while the account is as it was checked.
+    Outcome<SessionInfo> OpenSessionWithDevice(const AccountRecord& account, bool newlyCreated);
+    // Checks `password` against an e-mail account through the failed-login limits.
+    std::optional<ServiceError> CheckPasswordLimited(const RequestContext& context, const AccountRecord& account,
+                                                     const std::string& password);
     Outcome<SessionInfo> CreateGuest(const RequestContext& context, const std::string& customIdHash);
     Outcome<SessionInfo> CreateEmailAccount(const EmailAddress& address, const std::string& password);
     void RefreshPasswordHashIfOutdated(const AccountRecord& account, const std::string& password);

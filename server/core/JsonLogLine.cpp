@@ -9,6 +9,8 @@ namespace {
 
 const char* LevelName(Log::Level level) {
     switch (level) {
+        case Log::Level::Debug:
+            return "debug";
         case Log::Level::Info:
             return "info";
         case Log::Level::Warning:

@@ -26,6 +26,10 @@ struct ServiceConfig {
 
     std::chrono::seconds sessionLifetime = std::chrono::hours(24);
     std::chrono::seconds recoveryTokenLifetime = std::chrono::hours(1);
+    // From its issue; a password reset, a log-out of the device or a deletion ends one sooner.
+    std::chrono::seconds deviceCredentialLifetime = std::chrono::hours(24 * 365);
+    // A player's newest ones are kept; issuing one more drops the oldest.
+    std::size_t maxDeviceCredentialsPerPlayer = 20;
 
     PasswordHashCost passwordHashCost = PasswordHashCost::Owasp();
     // Password hashes running at once (each holds its memory cost); 0 = one per core this process may use.

@@ -42,6 +42,12 @@ ServiceError ServiceError::InvalidRecoveryToken() {
     return {"InvalidRecoveryToken", "Ссылка для восстановления недействительна или устарела"};
 }
 
+ServiceError ServiceError::InvalidDeviceCredential() {
+    return {"InvalidDeviceCredential", "Вход на этом устройстве больше не действует, войдите снова"};
+}
+
+ServiceError ServiceError::WrongPassword() { return {"WrongPassword", "Неверный пароль"}; }
+
 ServiceError ServiceError::InvalidRequest(const std::string& detail) {
     return {"InvalidRequest", "Invalid request: " + detail};
 }

@@ -24,6 +24,10 @@ struct ServiceError {
     static ServiceError TooManyAttempts();
     static ServiceError InvalidTitleId();
     static ServiceError InvalidRecoveryToken();
+    // A device credential that is unknown, revoked (log-out, password reset, deletion) or expired.
+    static ServiceError InvalidDeviceCredential();
+    // The password given to confirm an account's deletion is not the account's.
+    static ServiceError WrongPassword();
     static ServiceError InvalidRequest(const std::string& detail);
     static ServiceError DataTooLarge(const std::string& detail);
     static ServiceError TooManyEntries();

@@ -12,6 +12,9 @@ struct SessionInfo {
     std::string playerId;
     bool newlyCreated = false;
     std::int64_t expiresAtUnix = 0;  // seconds since 1970-01-01 UTC
+    // Issued at an e-mail login or registration (empty otherwise): what the device keeps instead of
+    // the password and logs in with later. Like the token, the only copy in the clear.
+    std::string deviceCredential;
 };
 
 }  // namespace propwash::server

@@ -24,7 +24,8 @@ std::string Dump(const json& value) {
 }
 
 int StatusFor(const std::string& code) {
-    if (code == "NotLoggedIn" || code == "InvalidEmailOrPassword") return 401;
+    if (code == "NotLoggedIn" || code == "InvalidEmailOrPassword" || code == "InvalidDeviceCredential") return 401;
+    if (code == "WrongPassword") return 403;
     if (code == "AccountNotFound" || code == "NotFound") return 404;
     if (code == "EmailAlreadyRegistered") return 409;
     if (code == "DataTooLarge") return 413;
@@ -70,10 +71,12 @@ ApiResponse WithRequest(const Outcome<Request>& decoded, Serve serve) {
 json EmptyObject(const Unit&) { return json::object(); }
 
 json SessionJson(const SessionInfo& session) {
-    return {{"sessionToken", session.sessionToken},
-            {"playerId", session.playerId},
-            {"newlyCreated", session.newlyCreated},
-            {"expiresAt", session.expiresAtUnix}};
+    json answer = {{"sessionToken", session.sessionToken},
+                   {"playerId", session.playerId},
+                   {"newlyCreated", session.newlyCreated},
+                   {"expiresAt", session.expiresAtUnix}};
+    if (!session.deviceCredential.empty()) answer["deviceCredential"] = session.deviceCredential;
+    return answer;
 }
 
 std::string BearerToken(const ApiRequest& req) { return RequestDecoder::BearerToken(req.authorization); }
@@ -135,7 +138,25 @@ ApiResponse UpdatePlayerData(BackendService& service, const ApiRequest& req) {
 }
 
 ApiResponse Logout(BackendService& service, const ApiRequest& req) {
-    return Answer(service.RevokeSession(BearerToken(req)), EmptyObject);
+    const std::string credential = RequestDecoder::LogoutDeviceCredential(req.body);
+    if (credential.empty()) return Answer(service.RevokeSession(BearerToken(req)), EmptyObject);
+    return Answer(service.RevokeSessionAndDevice(BearerToken(req), credential), EmptyObject);
+}
+
+ApiResponse LoginWithDevice(BackendService& service, const ApiRequest& req) {
+    return WithRequest(RequestDecoder::DecodeDeviceLogin(req.body), [&](const RequestDecoder::DeviceLogin& login) {
+        return Answer(service.LoginWithDeviceCredential(ContextOf(req), login.deviceCredential), SessionJson);
+    });
+}
+
+ApiResponse DeleteAccount(BackendService& service, const ApiRequest& req) {
+    return WithRequest(RequestDecoder::DecodeAccountDeletion(req.body), [&](const RequestDecoder::AccountDeletion& ask) {
+        return Answer(service.DeleteAccount(ContextOf(req), BearerToken(req), ask.password), EmptyObject);
+    });
+}
+
+ApiResponse ExportAccount(BackendService& service, const ApiRequest& req) {
+    return Answer(service.ExportAccount(BearerToken(req)), [](const json& exported) { return exported; });
 }
 
 ApiResponse Health(BackendService& service, const ApiRequest&) {
@@ -192,6 +213,7 @@ struct Route {
 const Route kRoutes[] = {
     {"POST", "/v1/login/email", false, false, LoginWithEmail},
     {"POST", "/v1/login/custom-id", false, false, LoginWithCustomId},
+    {"POST", "/v1/login/device", false, false, LoginWithDevice},
     {"POST", "/v1/register", false, false, Register},
     {"POST", "/v1/recovery/send", false, false, SendRecovery},
     {"POST", "/v1/title-data", true, false, TitleData},
@@ -199,6 +221,8 @@ const Route kRoutes[] = {
     {"POST", "/v1/player-data/get", true, false, GetPlayerData},
     {"POST", "/v1/player-data/update", true, true, UpdatePlayerData},
     {"POST", "/v1/logout", false, false, Logout},  // an unknown token is already logged out
+    {"POST", "/v1/account/delete", true, false, DeleteAccount},
+    {"POST", "/v1/account/export", true, false, ExportAccount},
     {"GET", "/health", false, false, Health},
     {"GET", "/recover", false, false, ShowRecoveryForm},
     {"POST", "/recover", false, false, SubmitRecoveryForm},
@@ -270,6 +294,10 @@ ApiResponse ApiRoutes::Busy() {
 }
 
 ApiResponse ApiRoutes::Malformed() { return ErrorResponse(ServiceError::InvalidRequest("malformed HTTP request")); }
+
+ApiResponse ApiRoutes::MissingHost() {
+    return ErrorResponse(ServiceError::InvalidRequest("an HTTP/1.1 request carries one Host header"));
+}
 
 ApiResponse ApiRoutes::InternalError() { return ErrorResponse(ServiceError::InternalError()); }
 

@@ -41,6 +41,8 @@ public:
     // Too many bodies being read at once to take one more: 503, try again in a second.
     static ApiResponse Busy();
     static ApiResponse Malformed();
+    // An HTTP/1.1 request without exactly one Host header: 400.
+    static ApiResponse MissingHost();
     static ApiResponse InternalError();
 
 private:

@@ -229,6 +229,8 @@ private:
             return Refuse(ApiRoutes::HeadersTooLarge());
         }
         FillRequestHead(head);
+        // HTTP/1.1 requires exactly one Host (RFC 9112 section 3.2); HTTP/1.0 health checks may send none.
+        if (head.version() >= 11 && head.count(http::field::host) != 1) return Refuse(ApiRoutes::MissingHost());
         const std::size_t bodyLimit = _shared.routes.BodyLimit(_request);
         if (_parser->content_length() && *_parser->content_length() > bodyLimit) {
             return Refuse(ApiRoutes::BodyTooLarge());

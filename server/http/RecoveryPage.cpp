@@ -1,5 +1,7 @@
 #include "server/http/RecoveryPage.h"
 
+#include "server/core/GameColours.h"
+
 namespace propwash::server {
 
 std::string RecoveryPage::Form(const std::string& token, const std::string& notice) {
@@ -47,12 +49,26 @@ std::string RecoveryPage::Escape(const std::string& text) {
     return escaped;
 }
 
+// The game's menu: its sky behind a panel, yellow titles, the blue of its bars on the button.
+std::string RecoveryPage::Style() {
+    using C = GameColours;
+    return std::string("html{background:") + C::kDeepSky + "}" +
+           "body{font-family:sans-serif;max-width:28em;margin:2em auto;padding:1.5em;border-radius:12px;"
+           "background:" + C::kSky + ";color:" + C::kText + "}" +
+           "h1{color:" + C::kTitle + ";font-size:1.5em;margin-top:0}" +
+           "label{color:" + C::kMuted + "}" +
+           "input{box-sizing:border-box;width:100%;margin:.3em 0 1em;padding:.6em;border:1px solid " + C::kMuted +
+           ";border-radius:6px;background:" + C::kCard + ";color:" + C::kText + ";font-size:1em}" +
+           "button{width:100%;padding:.8em;border:0;border-radius:8px;background:" + C::kButton + ";color:" +
+           C::kButtonText + ";font-weight:bold;font-size:1em}" +
+           ".notice{color:" + C::kWarning + "}";
+}
+
 std::string RecoveryPage::Page(const std::string& title, const std::string& content) {
     return "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<title>Propwash: " + Escape(title) + "</title>\n"
-           "<style>body{font-family:sans-serif;max-width:28em;margin:2em auto;padding:0 1em}"
-           "input{width:100%;margin:.3em 0 1em;padding:.4em}.notice{color:#a00}</style>\n"
+           "<style>" + Style() + "</style>\n"
            "</head>\n<body>\n<h1>" + Escape(title) + "</h1>\n" + content + "</body>\n</html>\n";
 }
 

@@ -18,6 +18,7 @@ public:
 
 private:
     static std::string Page(const std::string& title, const std::string& content);
+    static std::string Style();
 };
 
 }  // namespace propwash::server

@@ -86,6 +86,30 @@ Outcome<RequestDecoder::PlayerDataUpdate> RequestDecoder::DecodePlayerDataUpdate
     });
 }
 
+Outcome<RequestDecoder::DeviceLogin> RequestDecoder::DecodeDeviceLogin(std::string_view body) {
+    return Decode<DeviceLogin>(body, [](const JsonBody& json) {
+        const std::string* credential = json.Text("deviceCredential");
+        if (!credential) return Invalid<DeviceLogin>("expected {\"deviceCredential\": text}");
+        return Outcome<DeviceLogin>::Success(DeviceLogin{*credential});
+    });
+}
+
+Outcome<RequestDecoder::AccountDeletion> RequestDecoder::DecodeAccountDeletion(std::string_view body) {
+    return Decode<AccountDeletion>(body, [](const JsonBody& json) {
+        const std::string* password = json.Text("password");
+        if (json.Has("password") && !password) return Invalid<AccountDeletion>("password must be a text");
+        return Outcome<AccountDeletion>::Success(AccountDeletion{password ? *password : std::string()});
+    });
+}
+
+std::string RequestDecoder::LogoutDeviceCredential(std::string_view body) {
+    if (body.empty()) return {};
+    JsonBody::Parsed parsed = JsonBody::Read(body, JsonBody::Limits{});
+    if (!parsed.body) return {};
+    const std::string* credential = parsed.body->Text("deviceCredential");
+    return credential ? *credential : std::string();
+}
+
 std::string RequestDecoder::BearerToken(std::string_view authorizationHeader) {
     constexpr std::string_view kScheme = "bearer ";
     if (authorizationHeader.size() <= kScheme.size()) return {};

@@ -33,6 +33,12 @@ public:
     struct PlayerDataUpdate {
         std::map<std::string, std::string> entries;
     };
+    struct DeviceLogin {
+        std::string deviceCredential;
+    };
+    struct AccountDeletion {
+        std::string password;  // empty when not given (a guest account needs none)
+    };
 
     // /v1/login/email and /v1/register.
     static Outcome<EmailCredentials> DecodeEmailCredentials(std::string_view body);
@@ -40,6 +46,11 @@ public:
     static Outcome<RecoveryRequest> DecodeRecoveryRequest(std::string_view body);
     static Outcome<FunctionCall> DecodeFunctionCall(std::string_view body);
     static Outcome<PlayerDataUpdate> DecodePlayerDataUpdate(std::string_view body);
+    static Outcome<DeviceLogin> DecodeDeviceLogin(std::string_view body);
+    static Outcome<AccountDeletion> DecodeAccountDeletion(std::string_view body);
+    // The device credential a log-out also revokes; empty when the body names none. A log-out never
+    // fails for its body (an empty one or `{}` ends the session alone).
+    static std::string LogoutDeviceCredential(std::string_view body);
 
     // The token of "Bearer <token>" (the scheme in any letter case); empty for anything else.
     static std::string BearerToken(std::string_view authorizationHeader);

@@ -17,6 +17,9 @@ struct AccountRecord {
     // account is still at the generation its password was checked against, so a login that checked
     // the old password cannot leave a session behind a reset that committed meanwhile.
     std::int64_t credentialGeneration = 0;
+    // Grows with every password reset (and only then: an operator's restore leaves it). A device
+    // credential opens the account only while it was issued at the account's current one.
+    std::int64_t deviceGeneration = 0;
 };
 
 }  // namespace propwash::server

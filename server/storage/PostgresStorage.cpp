@@ -121,6 +121,29 @@ EXCEPTION WHEN feature_not_supported OR syntax_error THEN
 END
 $$;
 )sql",
+    // 5: device credentials (and the account's device generation that a reset raises), the
+    // anonymous count of deleted accounts, and the delivery state of each mail for the own SMTP.
+    R"sql(
+ALTER TABLE accounts ADD COLUMN device_generation BIGINT NOT NULL DEFAULT 0;
+CREATE TABLE device_credentials (
+    token_hash        TEXT PRIMARY KEY,
+    player_id         TEXT NOT NULL REFERENCES accounts(player_id) ON DELETE CASCADE,
+    device_generation BIGINT NOT NULL,
+    expires_at        BIGINT NOT NULL,
+    created           BIGSERIAL
+);
+CREATE INDEX device_credentials_by_player ON device_credentials(player_id, expires_at);
+CREATE TABLE deleted_accounts (
+    id    INTEGER PRIMARY KEY CHECK (id = 1),
+    count BIGINT NOT NULL
+);
+ALTER TABLE outbox ADD COLUMN attempts BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE outbox ADD COLUMN next_attempt_at_ms BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE outbox ADD COLUMN sent_at_ms BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE outbox ADD COLUMN given_up BOOLEAN NOT NULL DEFAULT false;
+ALTER TABLE outbox ADD COLUMN last_error TEXT NOT NULL DEFAULT '';
+CREATE INDEX outbox_by_recipient ON outbox(recipient);
+)sql",
 };
 constexpr int kMigrationCount = static_cast<int>(std::size(kMigrations));
 static_assert(kMigrationCount == PostgresStorage::kNewestSchema);
@@ -131,13 +154,13 @@ constexpr const char* kPing = "SELECT count(*) FROM title_data";
 
 constexpr const char* kFindAccountByEmail =
     "SELECT player_id, coalesce(email, ''), coalesce(password_hash, ''), coalesce(custom_id_hash, ''), created_at, "
-    "credential_generation FROM accounts WHERE email = $1";
+    "credential_generation, device_generation FROM accounts WHERE email = $1";
 constexpr const char* kFindAccountByCustomIdHash =
     "SELECT player_id, coalesce(email, ''), coalesce(password_hash, ''), coalesce(custom_id_hash, ''), created_at, "
-    "credential_generation FROM accounts WHERE custom_id_hash = $1";
+    "credential_generation, device_generation FROM accounts WHERE custom_id_hash = $1";
 constexpr const char* kFindAccountByPlayerId =
     "SELECT player_id, coalesce(email, ''), coalesce(password_hash, ''), coalesce(custom_id_hash, ''), created_at, "
-    "credential_generation FROM accounts WHERE player_id = $1";
+    "credential_generation, device_generation FROM accounts WHERE player_id = $1";
 constexpr const char* kInsertAccount =
     "INSERT INTO accounts (player_id, email, password_hash, custom_id_hash, created_at) "
     "VALUES ($1, nullif($2, ''), nullif($3, ''), nullif($4, ''), $5::bigint)";
@@ -147,7 +170,8 @@ constexpr const char* kLockCredentialGeneration =
     "SELECT credential_generation FROM accounts WHERE player_id = $1 FOR UPDATE";
 constexpr const char* kUpdatePasswordHash = "UPDATE accounts SET password_hash = $2 WHERE player_id = $1";
 constexpr const char* kResetPasswordHash =
-    "UPDATE accounts SET password_hash = $2, credential_generation = credential_generation + 1 WHERE player_id = $1";
+    "UPDATE accounts SET password_hash = $2, credential_generation = credential_generation + 1, "
+    "device_generation = device_generation + 1 WHERE player_id = $1";
 // Locks the account's row like a reset: a save on any node that locked it first commits before.
 constexpr const char* kRaiseCredentialGeneration =
     "UPDATE accounts SET credential_generation = credential_generation + 1 WHERE player_id = $1 RETURNING 1";
@@ -209,7 +233,9 @@ constexpr const char* kFindTicketPlayer =
 constexpr const char* kDeleteTicketsOfPlayer = "DELETE FROM recovery_tickets WHERE player_id = $1";
 constexpr const char* kInsertOutbox =
     "INSERT INTO outbox (created_at_ms, recipient, subject, body) VALUES ($1::bigint, $2, $3, $4)";
-constexpr const char* kSelectOutbox = "SELECT id, created_at_ms, recipient, subject, body FROM outbox ORDER BY id";
+constexpr const char* kSelectOutbox =
+    "SELECT id, created_at_ms, recipient, subject, body, attempts, next_attempt_at_ms, sent_at_ms, given_up::int, "
+    "last_error FROM outbox ORDER BY id";
 constexpr const char* kDeleteOutbox = "DELETE FROM outbox WHERE id = $1::bigint";
 
 // A bucket's row is made (full) if missing, so that it can be locked like any other.
@@ -225,6 +251,52 @@ constexpr const char* kUpdateBucket =
 constexpr const char* kDeleteFullBuckets =
     "DELETE FROM rate_buckets WHERE key IN (SELECT key FROM rate_buckets WHERE full_at_ms <= $1::bigint "
     "ORDER BY full_at_ms LIMIT 100 FOR UPDATE SKIP LOCKED)";
+
+// Locks the account's row like a session being stored, so a reset on another node is ordered with it.
+constexpr const char* kLockDeviceGeneration = "SELECT device_generation FROM accounts WHERE player_id = $1 FOR UPDATE";
+constexpr const char* kDeleteExpiredDeviceCredentials =
+    "DELETE FROM device_credentials WHERE player_id = $1 AND expires_at <= $2::bigint";
+constexpr const char* kInsertDeviceCredential =
+    "INSERT INTO device_credentials (token_hash, player_id, device_generation, expires_at) "
+    "VALUES ($1, $2, $3::bigint, $4::bigint)";
+constexpr const char* kDeleteSurplusDeviceCredentials =
+    "DELETE FROM device_credentials WHERE player_id = $1 AND token_hash NOT IN "
+    "(SELECT token_hash FROM device_credentials WHERE player_id = $1 ORDER BY expires_at DESC, created DESC "
+    "LIMIT $2::bigint)";
+constexpr const char* kFindDeviceCredentialAccount =
+    "SELECT a.player_id, coalesce(a.email, ''), coalesce(a.password_hash, ''), coalesce(a.custom_id_hash, ''), "
+    "a.created_at, a.credential_generation, a.device_generation FROM device_credentials d "
+    "JOIN accounts a ON a.player_id = d.player_id "
+    "WHERE d.token_hash = $1 AND d.expires_at > $2::bigint AND d.device_generation = a.device_generation";
+constexpr const char* kDeleteDeviceCredential = "DELETE FROM device_credentials WHERE token_hash = $1";
+constexpr const char* kDeleteDeviceCredentialsOfPlayer = "DELETE FROM device_credentials WHERE player_id = $1";
+
+// Locks the row (a save under way on another node finishes first); sessions, saves, history,
+// tickets and device credentials follow the account by ON DELETE CASCADE.
+constexpr const char* kLockAccountEmail = "SELECT coalesce(email, '') FROM accounts WHERE player_id = $1 FOR UPDATE";
+constexpr const char* kDeleteAccount = "DELETE FROM accounts WHERE player_id = $1";
+constexpr const char* kDeleteOutboxOfRecipient = "DELETE FROM outbox WHERE recipient = $1";
+constexpr const char* kCountDeletedAccount =
+    "INSERT INTO deleted_accounts (id, count) VALUES (1, 1) "
+    "ON CONFLICT (id) DO UPDATE SET count = deleted_accounts.count + 1";
+constexpr const char* kSelectDeletedAccounts = "SELECT coalesce(max(count), 0) FROM deleted_accounts";
+
+// Sent and given-up mails are kept a week for `outbox list`, then swept.
+constexpr std::int64_t kDeliveredMailKeptMs = 7LL * 24 * 3600 * 1000;
+constexpr const char* kSweepDeliveredMail =
+    "DELETE FROM outbox WHERE (sent_at_ms > 0 AND sent_at_ms <= $1::bigint) "
+    "OR (given_up AND next_attempt_at_ms <= $1::bigint)";
+// Rows another node is claiming are skipped, never waited for.
+constexpr const char* kClaimDueMail =
+    "UPDATE outbox SET attempts = attempts + 1, next_attempt_at_ms = $2::bigint WHERE id IN "
+    "(SELECT id FROM outbox WHERE sent_at_ms = 0 AND NOT given_up AND next_attempt_at_ms <= $1::bigint "
+    "ORDER BY id LIMIT $3::bigint FOR UPDATE SKIP LOCKED) "
+    "RETURNING id, created_at_ms, recipient, subject, body, attempts, next_attempt_at_ms, sent_at_ms, given_up::int, "
+    "last_error";
+constexpr const char* kMarkMailSent = "UPDATE outbox SET sent_at_ms = $2::bigint, body = '', last_error = '' WHERE id = $1::bigint";
+constexpr const char* kMarkMailFailed =
+    "UPDATE outbox SET next_attempt_at_ms = $2::bigint, last_error = $3, given_up = $4::boolean, "
+    "body = CASE WHEN $4::boolean THEN '' ELSE body END WHERE id = $1::bigint";
 
 // ---- Helpers --------------------------------------------------------------------------------
 
@@ -242,6 +314,17 @@ bool Control(PostgresConnection& db, const char* sql) { return db.Execute(sql).O
 StorageStatus StatusOf(const PostgresResult& result) {
     if (result.Ok()) return StorageStatus::Ok;
     return result.IsConstraintViolation() ? StorageStatus::Conflict : StorageStatus::Failed;
+}
+
+OutboxMessage ReadOutboxMessage(const PostgresResult& rows, int row) {
+    OutboxMessage message{rows.Integer(row, 0), rows.Integer(row, 1), rows.Text(row, 2), rows.Text(row, 3),
+                          rows.Text(row, 4)};
+    message.attempts = rows.Integer(row, 5);
+    message.nextAttemptAtUnixMs = rows.Integer(row, 6);
+    message.sentAtUnixMs = rows.Integer(row, 7);
+    message.givenUp = rows.Integer(row, 8) != 0;
+    message.lastError = rows.Text(row, 9);
+    return message;
 }
 
 // The single text column of at most one row: the text, NotFound or Failed.
@@ -394,6 +477,7 @@ StorageResult<AccountRecord> PostgresStorage::FindAccount(const char* sql, const
         account.customIdHash = row.Text(0, 3);
         account.createdAtUnix = row.Integer(0, 4);
         account.credentialGeneration = row.Integer(0, 5);
+        account.deviceGeneration = row.Integer(0, 6);
         result = StorageResult<AccountRecord>::Found(std::move(account));
     });
     return result;
@@ -565,6 +649,7 @@ StorageStatus PostgresStorage::RedeemRecoveryTicket(const std::string& tokenHash
         // node: it waits on the ticket's row and then finds nothing to delete.
         PostgresResult tickets = db.Run(kDeleteTicketsOfPlayer, {playerId});
         if (!tickets.Ok()) return StorageStatus::Failed;
+        if (!db.Run(kDeleteDeviceCredentialsOfPlayer, {playerId}).Ok()) return StorageStatus::Failed;
         return StorageStatus::Ok;
     });
 }
@@ -576,10 +661,7 @@ StorageResult<std::vector<OutboxMessage>> PostgresStorage::ListOutbox() {
         PostgresResult rows = db.Run(kSelectOutbox, {});
         if (!rows.Ok()) return;
         std::vector<OutboxMessage> messages;
-        for (int row = 0; row < rows.Rows(); ++row) {
-            messages.push_back(OutboxMessage{rows.Integer(row, 0), rows.Integer(row, 1), rows.Text(row, 2),
-                                             rows.Text(row, 3), rows.Text(row, 4)});
-        }
+        for (int row = 0; row < rows.Rows(); ++row) messages.push_back(ReadOutboxMessage(rows, row));
         result = Result::Found(std::move(messages));
     });
     return result;
@@ -629,6 +711,102 @@ StorageStatus PostgresStorage::HasToken(const BucketClaim& claim, std::int64_t n
         status = bucket.tokens >= 1.0 ? StorageStatus::Ok : StorageStatus::NotFound;
     });
     return status;
+}
+
+StorageStatus PostgresStorage::CreateDeviceCredential(const std::string& tokenHash, const std::string& playerId,
+                                                      std::int64_t deviceGeneration, std::int64_t expiresAtUnix,
+                                                      std::int64_t nowUnix, std::size_t maxPerPlayer) {
+    return InTransaction([&](PostgresConnection& db) {
+        PostgresResult found = db.Run(kLockDeviceGeneration, {playerId});
+        if (!found.Ok()) return StorageStatus::Failed;
+        if (found.Rows() == 0 || found.Integer(0, 0) != deviceGeneration) return StorageStatus::NotFound;
+        if (!db.Run(kDeleteExpiredDeviceCredentials, {playerId, Number(nowUnix)}).Ok()) return StorageStatus::Failed;
+        StorageStatus inserted = StatusOf(
+            db.Run(kInsertDeviceCredential, {tokenHash, playerId, Number(deviceGeneration), Number(expiresAtUnix)}));
+        if (inserted != StorageStatus::Ok) return inserted;
+        return StatusOf(db.Run(kDeleteSurplusDeviceCredentials,
+                               {playerId, Number(static_cast<std::int64_t>(maxPerPlayer))}));
+    }, playerId);
+}
+
+StorageResult<AccountRecord> PostgresStorage::FindDeviceCredentialAccount(const std::string& tokenHash,
+                                                                          std::int64_t nowUnix) {
+    auto result = StorageResult<AccountRecord>::Status(StorageStatus::Failed);
+    WithReader([&](PostgresConnection& db) {
+        PostgresResult row = db.Run(kFindDeviceCredentialAccount, {tokenHash, Number(nowUnix)});
+        if (!row.Ok()) return;
+        if (row.Rows() == 0) {
+            result = StorageResult<AccountRecord>::Status(StorageStatus::NotFound);
+            return;
+        }
+        AccountRecord account;
+        account.playerId = row.Text(0, 0);
+        account.email = row.Text(0, 1);
+        account.passwordHash = row.Text(0, 2);
+        account.customIdHash = row.Text(0, 3);
+        account.createdAtUnix = row.Integer(0, 4);
+        account.credentialGeneration = row.Integer(0, 5);
+        account.deviceGeneration = row.Integer(0, 6);
+        result = StorageResult<AccountRecord>::Found(std::move(account));
+    });
+    return result;
+}
+
+StorageStatus PostgresStorage::DeleteDeviceCredential(const std::string& tokenHash) {
+    return InTransaction([&](PostgresConnection& db) { return StatusOf(db.Run(kDeleteDeviceCredential, {tokenHash})); });
+}
+
+StorageStatus PostgresStorage::DeleteAccount(const std::string& playerId) {
+    return InTransaction([&](PostgresConnection& db) {
+        StorageResult<std::string> email = SingleText(db.Run(kLockAccountEmail, {playerId}));
+        if (!email.ok()) return email.status;
+        if (!email.value->empty() && !db.Run(kDeleteOutboxOfRecipient, {*email.value}).Ok()) {
+            return StorageStatus::Failed;
+        }
+        if (!db.Run(kDeleteAccount, {playerId}).Ok()) return StorageStatus::Failed;
+        return StatusOf(db.Run(kCountDeletedAccount, {}));
+    }, playerId);
+}
+
+StorageResult<std::int64_t> PostgresStorage::CountDeletedAccounts() {
+    auto result = StorageResult<std::int64_t>::Status(StorageStatus::Failed);
+    WithReader([&](PostgresConnection& db) {
+        PostgresResult row = db.Run(kSelectDeletedAccounts, {});
+        if (row.Ok() && row.Rows() == 1) result = StorageResult<std::int64_t>::Found(row.Integer(0, 0));
+    });
+    return result;
+}
+
+StorageResult<std::vector<OutboxMessage>> PostgresStorage::ClaimDueMail(std::int64_t nowMs,
+                                                                         std::int64_t claimedUntilMs,
+                                                                         std::size_t limit) {
+    using Result = StorageResult<std::vector<OutboxMessage>>;
+    std::vector<OutboxMessage> claimed;
+    StorageStatus status = InOwnTransaction([&](PostgresConnection& db) {
+        claimed.clear();
+        if (!db.Run(kSweepDeliveredMail, {Number(nowMs - kDeliveredMailKeptMs)}).Ok()) return StorageStatus::Failed;
+        PostgresResult rows =
+            db.Run(kClaimDueMail, {Number(nowMs), Number(claimedUntilMs), Number(static_cast<std::int64_t>(limit))});
+        if (!rows.Ok()) return StorageStatus::Failed;
+        for (int row = 0; row < rows.Rows(); ++row) claimed.push_back(ReadOutboxMessage(rows, row));
+        return StorageStatus::Ok;
+    });
+    if (status != StorageStatus::Ok) return Result::Status(status);
+    std::sort(claimed.begin(), claimed.end(), [](const OutboxMessage& a, const OutboxMessage& b) { return a.id < b.id; });
+    return Result::Found(std::move(claimed));
+}
+
+StorageStatus PostgresStorage::MarkMailSent(std::int64_t id, std::int64_t sentAtMs) {
+    return InTransaction([&](PostgresConnection& db) {
+        return StatusOf(db.Run(kMarkMailSent, {Number(id), Number(sentAtMs)}));
+    });
+}
+
+StorageStatus PostgresStorage::MarkMailFailed(std::int64_t id, std::int64_t nextAttemptAtMs, const std::string& error,
+                                              bool giveUp) {
+    return InTransaction([&](PostgresConnection& db) {
+        return StatusOf(db.Run(kMarkMailFailed, {Number(id), Number(nextAttemptAtMs), error, giveUp ? "true" : "false"}));
+    });
 }
 
 StorageStatus PostgresStorage::InOwnTransaction(const WriteWork& work) {

@@ -24,7 +24,7 @@ namespace propwash::server {
 // Every SQL statement of this storage is in PostgresStorage.cpp, each with bound parameters.
 class PostgresStorage : public Storage {
 public:
-    static constexpr int kNewestSchema = 4;
+    static constexpr int kNewestSchema = 5;
     // Pooled connections per node besides the writer; a read waits when all of them are busy, so
     // a burst of players never takes more of the server's connection slots than this.
     static constexpr std::size_t kMaxReaders = 16;
@@ -75,6 +75,20 @@ public:
     StorageStatus TakeTokens(const std::vector<BucketClaim>& claims, std::int64_t nowMs) override;
     StorageStatus ReturnToken(const BucketClaim& claim, std::int64_t nowMs) override;
     StorageStatus HasToken(const BucketClaim& claim, std::int64_t nowMs) override;
+
+    StorageStatus CreateDeviceCredential(const std::string& tokenHash, const std::string& playerId,
+                                         std::int64_t deviceGeneration, std::int64_t expiresAtUnix,
+                                         std::int64_t nowUnix, std::size_t maxPerPlayer) override;
+    StorageResult<AccountRecord> FindDeviceCredentialAccount(const std::string& tokenHash,
+                                                             std::int64_t nowUnix) override;
+    StorageStatus DeleteDeviceCredential(const std::string& tokenHash) override;
+    StorageStatus DeleteAccount(const std::string& playerId) override;
+    StorageResult<std::int64_t> CountDeletedAccounts() override;
+    StorageResult<std::vector<OutboxMessage>> ClaimDueMail(std::int64_t nowMs, std::int64_t claimedUntilMs,
+                                                            std::size_t limit) override;
+    StorageStatus MarkMailSent(std::int64_t id, std::int64_t sentAtMs) override;
+    StorageStatus MarkMailFailed(std::int64_t id, std::int64_t nextAttemptAtMs, const std::string& error,
+                                 bool giveUp) override;
 
     const Histogram& CommitBatchSizes() const override { return _writes.BatchSizes(); }
 

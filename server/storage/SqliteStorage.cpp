@@ -40,7 +40,7 @@ constexpr const char* kRollbackToSavepoint = "ROLLBACK TO one_write";
 
 // ---- Schema ---------------------------------------------------------------------------------
 
-constexpr std::int64_t kSchemaVersion = 4;
+constexpr std::int64_t kSchemaVersion = 5;
 constexpr const char* kReadSchemaVersion = "PRAGMA user_version";
 // Player data keeps the value last in the row so that reading names and sizes skips its pages.
 constexpr const char* kCreateSchema = R"sql(
@@ -129,26 +129,51 @@ CREATE INDEX data_history_by_player ON data_history(player_id, saved_at_ms);
 PRAGMA user_version = 4;
 )sql";
 
+// Version 4 had no device credentials, no deleted-account count and no delivery state of mail.
+// A new database is made at version 4 and brought here by the same step.
+constexpr const char* kUpgradeFromVersion4 = R"sql(
+ALTER TABLE accounts ADD COLUMN device_generation INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE device_credentials (
+    token_hash        TEXT PRIMARY KEY NOT NULL,
+    player_id         TEXT NOT NULL REFERENCES accounts(player_id) ON DELETE CASCADE,
+    device_generation INTEGER NOT NULL,
+    expires_at        INTEGER NOT NULL
+);
+CREATE INDEX device_credentials_by_player ON device_credentials(player_id, expires_at);
+CREATE TABLE deleted_accounts (
+    id    INTEGER PRIMARY KEY CHECK (id = 1),
+    count INTEGER NOT NULL
+);
+ALTER TABLE outbox ADD COLUMN attempts INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE outbox ADD COLUMN next_attempt_at_ms INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE outbox ADD COLUMN sent_at_ms INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE outbox ADD COLUMN given_up INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE outbox ADD COLUMN last_error TEXT NOT NULL DEFAULT '';
+CREATE INDEX outbox_by_recipient ON outbox(recipient);
+PRAGMA user_version = 5;
+)sql";
+
 // ---- Statements -----------------------------------------------------------------------------
 
 constexpr const char* kPing = "SELECT count(*) FROM title_data";
 
 constexpr const char* kFindAccountByEmail =
     "SELECT player_id, ifnull(email, ''), ifnull(password_hash, ''), ifnull(custom_id_hash, ''), created_at, "
-    "credential_generation FROM accounts WHERE email = ?1";
+    "credential_generation, device_generation FROM accounts WHERE email = ?1";
 constexpr const char* kFindAccountByCustomIdHash =
     "SELECT player_id, ifnull(email, ''), ifnull(password_hash, ''), ifnull(custom_id_hash, ''), created_at, "
-    "credential_generation FROM accounts WHERE custom_id_hash = ?1";
+    "credential_generation, device_generation FROM accounts WHERE custom_id_hash = ?1";
 constexpr const char* kFindAccountByPlayerId =
     "SELECT player_id, ifnull(email, ''), ifnull(password_hash, ''), ifnull(custom_id_hash, ''), created_at, "
-    "credential_generation FROM accounts WHERE player_id = ?1";
+    "credential_generation, device_generation FROM accounts WHERE player_id = ?1";
 constexpr const char* kInsertAccount =
     "INSERT INTO accounts (player_id, email, password_hash, custom_id_hash, created_at) "
     "VALUES (?1, nullif(?2, ''), nullif(?3, ''), nullif(?4, ''), ?5)";
 constexpr const char* kFindCredentialGeneration = "SELECT credential_generation FROM accounts WHERE player_id = ?1";
 constexpr const char* kUpdatePasswordHash = "UPDATE accounts SET password_hash = ?2 WHERE player_id = ?1";
 constexpr const char* kResetPasswordHash =
-    "UPDATE accounts SET password_hash = ?2, credential_generation = credential_generation + 1 WHERE player_id = ?1";
+    "UPDATE accounts SET password_hash = ?2, credential_generation = credential_generation + 1, "
+    "device_generation = device_generation + 1 WHERE player_id = ?1";
 constexpr const char* kRaiseCredentialGeneration =
     "UPDATE accounts SET credential_generation = credential_generation + 1 WHERE player_id = ?1";
 
@@ -192,7 +217,9 @@ constexpr const char* kFindTicketPlayer =
 constexpr const char* kDeleteTicketsOfPlayer = "DELETE FROM recovery_tickets WHERE player_id = ?1";
 constexpr const char* kInsertOutbox =
     "INSERT INTO outbox (created_at_ms, recipient, subject, body) VALUES (?1, ?2, ?3, ?4)";
-constexpr const char* kSelectOutbox = "SELECT id, created_at_ms, recipient, subject, body FROM outbox ORDER BY id";
+constexpr const char* kSelectOutbox =
+    "SELECT id, created_at_ms, recipient, subject, body, attempts, next_attempt_at_ms, sent_at_ms, given_up, "
+    "last_error FROM outbox ORDER BY id";
 constexpr const char* kDeleteOutbox = "DELETE FROM outbox WHERE id = ?1";
 
 constexpr const char* kSelectBucket = "SELECT tokens, updated_at_ms FROM rate_buckets WHERE key = ?1";
@@ -201,6 +228,45 @@ constexpr const char* kUpsertBucket =
     "ON CONFLICT (key) DO UPDATE SET tokens = excluded.tokens, updated_at_ms = excluded.updated_at_ms, "
     "full_at_ms = excluded.full_at_ms";
 constexpr const char* kDeleteFullBuckets = "DELETE FROM rate_buckets WHERE full_at_ms <= ?1";
+
+constexpr const char* kDeleteExpiredDeviceCredentials =
+    "DELETE FROM device_credentials WHERE player_id = ?1 AND expires_at <= ?2";
+constexpr const char* kInsertDeviceCredential =
+    "INSERT INTO device_credentials (token_hash, player_id, device_generation, expires_at) VALUES (?1, ?2, ?3, ?4)";
+constexpr const char* kDeleteSurplusDeviceCredentials =
+    "DELETE FROM device_credentials WHERE player_id = ?1 AND token_hash NOT IN "
+    "(SELECT token_hash FROM device_credentials WHERE player_id = ?1 ORDER BY expires_at DESC, rowid DESC LIMIT ?2)";
+constexpr const char* kFindDeviceGeneration = "SELECT device_generation FROM accounts WHERE player_id = ?1";
+constexpr const char* kFindDeviceCredentialAccount =
+    "SELECT a.player_id, ifnull(a.email, ''), ifnull(a.password_hash, ''), ifnull(a.custom_id_hash, ''), "
+    "a.created_at, a.credential_generation, a.device_generation FROM device_credentials d "
+    "JOIN accounts a ON a.player_id = d.player_id "
+    "WHERE d.token_hash = ?1 AND d.expires_at > ?2 AND d.device_generation = a.device_generation";
+constexpr const char* kDeleteDeviceCredential = "DELETE FROM device_credentials WHERE token_hash = ?1";
+constexpr const char* kDeleteDeviceCredentialsOfPlayer = "DELETE FROM device_credentials WHERE player_id = ?1";
+
+// Sessions, saves, history, tickets and device credentials follow the account by ON DELETE CASCADE.
+constexpr const char* kFindAccountEmail = "SELECT ifnull(email, '') FROM accounts WHERE player_id = ?1";
+constexpr const char* kDeleteAccount = "DELETE FROM accounts WHERE player_id = ?1";
+constexpr const char* kDeleteOutboxOfRecipient = "DELETE FROM outbox WHERE recipient = ?1";
+constexpr const char* kCountDeletedAccount =
+    "INSERT INTO deleted_accounts (id, count) VALUES (1, 1) ON CONFLICT (id) DO UPDATE SET count = count + 1";
+constexpr const char* kSelectDeletedAccounts = "SELECT ifnull(max(count), 0) FROM deleted_accounts";
+
+// Sent and given-up mails are kept a week for `outbox list`, then swept.
+constexpr std::int64_t kDeliveredMailKeptMs = 7LL * 24 * 3600 * 1000;
+constexpr const char* kSweepDeliveredMail =
+    "DELETE FROM outbox WHERE (sent_at_ms > 0 AND sent_at_ms <= ?1) OR (given_up = 1 AND next_attempt_at_ms <= ?1)";
+constexpr const char* kClaimDueMail =
+    "UPDATE outbox SET attempts = attempts + 1, next_attempt_at_ms = ?2 WHERE id IN "
+    "(SELECT id FROM outbox WHERE sent_at_ms = 0 AND given_up = 0 AND next_attempt_at_ms <= ?1 ORDER BY id LIMIT ?3) "
+    "RETURNING id, created_at_ms, recipient, subject, body, attempts, next_attempt_at_ms, sent_at_ms, given_up, "
+    "last_error";
+constexpr const char* kMarkMailSent =
+    "UPDATE outbox SET sent_at_ms = ?2, body = '', last_error = '' WHERE id = ?1";
+constexpr const char* kMarkMailFailed =
+    "UPDATE outbox SET next_attempt_at_ms = ?2, last_error = ?3, given_up = ?4, "
+    "body = CASE WHEN ?4 = 1 THEN '' ELSE body END WHERE id = ?1";
 
 // ---- Helpers --------------------------------------------------------------------------------
 
@@ -226,7 +292,26 @@ AccountRecord ReadAccount(const SqliteStatement& row) {
     account.customIdHash = row.Text(3);
     account.createdAtUnix = row.Integer(4);
     account.credentialGeneration = row.Integer(5);
+    account.deviceGeneration = row.Integer(6);
     return account;
+}
+
+OutboxMessage ReadOutboxMessage(const SqliteStatement& row) {
+    OutboxMessage message{row.Integer(0), row.Integer(1), row.Text(2), row.Text(3), row.Text(4)};
+    message.attempts = row.Integer(5);
+    message.nextAttemptAtUnixMs = row.Integer(6);
+    message.sentAtUnixMs = row.Integer(7);
+    message.givenUp = row.Integer(8) != 0;
+    message.lastError = row.Text(9);
+    return message;
+}
+
+// Runs a statement whose parameters `bind` sets; Ok, Conflict or Failed.
+template <class Bind>
+StorageStatus RunBound(SqliteConnection& db, const char* sql, Bind bind) {
+    SqliteStatement statement = db.Prepare(sql);
+    if (!bind(statement)) return StorageStatus::Failed;
+    return StatusOf(statement.Run());
 }
 
 // Reads the single text column of at most one row: the text, NotFound or Failed.
@@ -358,14 +443,15 @@ bool SqliteStorage::CreateSchemaIfNew() {
         if (version.Next() != Step::Row) return StorageStatus::Failed;
         std::int64_t found = version.Integer(0);
         if (found == kSchemaVersion) return StorageStatus::Ok;
-        if (found == 1 && !db.Execute(kUpgradeFromVersion1)) return StorageStatus::Failed;
-        if ((found == 1 || found == 2) && !db.Execute(kUpgradeFromVersion2)) return StorageStatus::Failed;
-        if (found >= 1 && found <= 3) return db.Execute(kUpgradeFromVersion3) ? StorageStatus::Ok : StorageStatus::Failed;
-        if (found != 0) {
+        if (found < 0 || found > kSchemaVersion) {
             Log::Error("database schema version " + std::to_string(found) + " is not supported");
             return StorageStatus::Failed;
         }
-        return db.Execute(kCreateSchema) ? StorageStatus::Ok : StorageStatus::Failed;
+        if (found == 0 && !db.Execute(kCreateSchema)) return StorageStatus::Failed;
+        if (found == 1 && !db.Execute(kUpgradeFromVersion1)) return StorageStatus::Failed;
+        if ((found == 1 || found == 2) && !db.Execute(kUpgradeFromVersion2)) return StorageStatus::Failed;
+        if (found >= 1 && found <= 3 && !db.Execute(kUpgradeFromVersion3)) return StorageStatus::Failed;
+        return db.Execute(kUpgradeFromVersion4) ? StorageStatus::Ok : StorageStatus::Failed;
     });
     return status == StorageStatus::Ok;
 }
@@ -616,6 +702,8 @@ StorageStatus SqliteStorage::RedeemRecoveryTicket(const std::string& tokenHash, 
         if (!sessions.Bind(1, playerId) || sessions.Run() != Step::Done) return StorageStatus::Failed;
         SqliteStatement tickets = db.Prepare(kDeleteTicketsOfPlayer);
         if (!tickets.Bind(1, playerId) || tickets.Run() != Step::Done) return StorageStatus::Failed;
+        SqliteStatement devices = db.Prepare(kDeleteDeviceCredentialsOfPlayer);
+        if (!devices.Bind(1, playerId) || devices.Run() != Step::Done) return StorageStatus::Failed;
         return StorageStatus::Ok;
     });
 }
@@ -628,8 +716,7 @@ StorageResult<std::vector<OutboxMessage>> SqliteStorage::ListOutbox() {
         std::vector<OutboxMessage> messages;
         Step step = statement.Next();
         for (; step == Step::Row; step = statement.Next()) {
-            messages.push_back(OutboxMessage{statement.Integer(0), statement.Integer(1), statement.Text(2),
-                                             statement.Text(3), statement.Text(4)});
+            messages.push_back(ReadOutboxMessage(statement));
         }
         if (step == Step::Done) result = Result::Found(std::move(messages));
     });
@@ -680,6 +767,116 @@ StorageStatus SqliteStorage::HasToken(const BucketClaim& claim, std::int64_t now
         if (bucket) status = bucket->tokens >= 1.0 ? StorageStatus::Ok : StorageStatus::NotFound;
     });
     return status;
+}
+
+StorageStatus SqliteStorage::CreateDeviceCredential(const std::string& tokenHash, const std::string& playerId,
+                                                    std::int64_t deviceGeneration, std::int64_t expiresAtUnix,
+                                                    std::int64_t nowUnix, std::size_t maxPerPlayer) {
+    return InTransaction([&](SqliteConnection& db) {
+        SqliteStatement find = db.Prepare(kFindDeviceGeneration);
+        if (!find.Bind(1, playerId)) return StorageStatus::Failed;
+        Step found = find.Next();
+        if (found != Step::Row) return found == Step::Done ? StorageStatus::NotFound : StorageStatus::Failed;
+        if (find.Integer(0) != deviceGeneration) return StorageStatus::NotFound;
+        StorageStatus status = RunBound(db, kDeleteExpiredDeviceCredentials, [&](SqliteStatement& st) {
+            return st.Bind(1, playerId) && st.Bind(2, nowUnix);
+        });
+        if (status != StorageStatus::Ok) return status;
+        status = RunBound(db, kInsertDeviceCredential, [&](SqliteStatement& st) {
+            return st.Bind(1, tokenHash) && st.Bind(2, playerId) && st.Bind(3, deviceGeneration) &&
+                   st.Bind(4, expiresAtUnix);
+        });
+        if (status != StorageStatus::Ok) return status;
+        return RunBound(db, kDeleteSurplusDeviceCredentials, [&](SqliteStatement& st) {
+            return st.Bind(1, playerId) && st.Bind(2, static_cast<std::int64_t>(maxPerPlayer));
+        });
+    });
+}
+
+StorageResult<AccountRecord> SqliteStorage::FindDeviceCredentialAccount(const std::string& tokenHash,
+                                                                        std::int64_t nowUnix) {
+    auto result = StorageResult<AccountRecord>::Status(StorageStatus::Failed);
+    WithReader([&](SqliteConnection& db) {
+        SqliteStatement statement = db.Prepare(kFindDeviceCredentialAccount);
+        if (!statement.Bind(1, tokenHash) || !statement.Bind(2, nowUnix)) return;
+        Step step = statement.Next();
+        if (step == Step::Row) result = StorageResult<AccountRecord>::Found(ReadAccount(statement));
+        if (step == Step::Done) result = StorageResult<AccountRecord>::Status(StorageStatus::NotFound);
+    });
+    return result;
+}
+
+StorageStatus SqliteStorage::DeleteDeviceCredential(const std::string& tokenHash) {
+    return InTransaction([&](SqliteConnection& db) {
+        return RunBound(db, kDeleteDeviceCredential, [&](SqliteStatement& st) { return st.Bind(1, tokenHash); });
+    });
+}
+
+StorageStatus SqliteStorage::DeleteAccount(const std::string& playerId) {
+    return InTransaction([&](SqliteConnection& db) {
+        SqliteStatement find = db.Prepare(kFindAccountEmail);
+        if (!find.Bind(1, playerId)) return StorageStatus::Failed;
+        StorageResult<std::string> email = SingleText(find);
+        if (!email.ok()) return email.status;
+        if (!email.value->empty()) {
+            StorageStatus mail = RunBound(db, kDeleteOutboxOfRecipient, [&](SqliteStatement& st) {
+                return st.Bind(1, *email.value);
+            });
+            if (mail != StorageStatus::Ok) return StorageStatus::Failed;
+        }
+        StorageStatus removed =
+            RunBound(db, kDeleteAccount, [&](SqliteStatement& st) { return st.Bind(1, playerId); });
+        if (removed != StorageStatus::Ok) return StorageStatus::Failed;
+        return RunBound(db, kCountDeletedAccount, [](SqliteStatement&) { return true; });
+    });
+}
+
+StorageResult<std::int64_t> SqliteStorage::CountDeletedAccounts() {
+    auto result = StorageResult<std::int64_t>::Status(StorageStatus::Failed);
+    WithReader([&](SqliteConnection& db) {
+        SqliteStatement statement = db.Prepare(kSelectDeletedAccounts);
+        if (statement.Next() == Step::Row) result = StorageResult<std::int64_t>::Found(statement.Integer(0));
+    });
+    return result;
+}
+
+StorageResult<std::vector<OutboxMessage>> SqliteStorage::ClaimDueMail(std::int64_t nowMs, std::int64_t claimedUntilMs,
+                                                                       std::size_t limit) {
+    using Result = StorageResult<std::vector<OutboxMessage>>;
+    std::vector<OutboxMessage> claimed;
+    StorageStatus status = InTransaction([&](SqliteConnection& db) {
+        claimed.clear();
+        StorageStatus swept = RunBound(db, kSweepDeliveredMail, [&](SqliteStatement& st) {
+            return st.Bind(1, nowMs - kDeliveredMailKeptMs);
+        });
+        if (swept != StorageStatus::Ok) return StorageStatus::Failed;
+        SqliteStatement claim = db.Prepare(kClaimDueMail);
+        if (!claim.Bind(1, nowMs) || !claim.Bind(2, claimedUntilMs) || !claim.Bind(3, static_cast<std::int64_t>(limit))) {
+            return StorageStatus::Failed;
+        }
+        Step step = claim.Next();
+        for (; step == Step::Row; step = claim.Next()) claimed.push_back(ReadOutboxMessage(claim));
+        return step == Step::Done ? StorageStatus::Ok : StorageStatus::Failed;
+    });
+    if (status != StorageStatus::Ok) return Result::Status(status);
+    std::sort(claimed.begin(), claimed.end(), [](const OutboxMessage& a, const OutboxMessage& b) { return a.id < b.id; });
+    return Result::Found(std::move(claimed));
+}
+
+StorageStatus SqliteStorage::MarkMailSent(std::int64_t id, std::int64_t sentAtMs) {
+    return InTransaction([&](SqliteConnection& db) {
+        return RunBound(db, kMarkMailSent, [&](SqliteStatement& st) { return st.Bind(1, id) && st.Bind(2, sentAtMs); });
+    });
+}
+
+StorageStatus SqliteStorage::MarkMailFailed(std::int64_t id, std::int64_t nextAttemptAtMs, const std::string& error,
+                                            bool giveUp) {
+    return InTransaction([&](SqliteConnection& db) {
+        return RunBound(db, kMarkMailFailed, [&](SqliteStatement& st) {
+            return st.Bind(1, id) && st.Bind(2, nextAttemptAtMs) && st.Bind(3, error) &&
+                   st.Bind(4, static_cast<std::int64_t>(giveUp ? 1 : 0));
+        });
+    });
 }
 
 StorageStatus SqliteStorage::InTransaction(const WriteWork& work) { return _writes.Run(work); }

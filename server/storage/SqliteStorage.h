@@ -64,6 +64,20 @@ public:
     StorageStatus ReturnToken(const BucketClaim& claim, std::int64_t nowMs) override;
     StorageStatus HasToken(const BucketClaim& claim, std::int64_t nowMs) override;
 
+    StorageStatus CreateDeviceCredential(const std::string& tokenHash, const std::string& playerId,
+                                         std::int64_t deviceGeneration, std::int64_t expiresAtUnix,
+                                         std::int64_t nowUnix, std::size_t maxPerPlayer) override;
+    StorageResult<AccountRecord> FindDeviceCredentialAccount(const std::string& tokenHash,
+                                                             std::int64_t nowUnix) override;
+    StorageStatus DeleteDeviceCredential(const std::string& tokenHash) override;
+    StorageStatus DeleteAccount(const std::string& playerId) override;
+    StorageResult<std::int64_t> CountDeletedAccounts() override;
+    StorageResult<std::vector<OutboxMessage>> ClaimDueMail(std::int64_t nowMs, std::int64_t claimedUntilMs,
+                                                            std::size_t limit) override;
+    StorageStatus MarkMailSent(std::int64_t id, std::int64_t sentAtMs) override;
+    StorageStatus MarkMailFailed(std::int64_t id, std::int64_t nextAttemptAtMs, const std::string& error,
+                                 bool giveUp) override;
+
     const Histogram& CommitBatchSizes() const override { return _writes.BatchSizes(); }
 
 private:

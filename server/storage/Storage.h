@@ -93,6 +93,38 @@ public:
     // Ok when the bucket has a token left at `nowMs`, NotFound when it is empty; takes none.
     virtual StorageStatus HasToken(const BucketClaim& claim, std::int64_t nowMs) = 0;
 
+    // Device credentials: long-lived secrets a device logs in with instead of the password, found by
+    // their hash. Stored only while the account is at `deviceGeneration` (a password reset raises it
+    // and drops them all), in one transaction that also drops the player's expired ones and the
+    // oldest beyond the newest `maxPerPlayer`; NotFound when the account is gone or was reset since.
+    virtual StorageStatus CreateDeviceCredential(const std::string& tokenHash, const std::string& playerId,
+                                                 std::int64_t deviceGeneration, std::int64_t expiresAtUnix,
+                                                 std::int64_t nowUnix, std::size_t maxPerPlayer) = 0;
+    // The credential's account while the credential is live at `nowUnix` and was issued at the
+    // account's current device generation; NotFound otherwise.
+    virtual StorageResult<AccountRecord> FindDeviceCredentialAccount(const std::string& tokenHash,
+                                                                     std::int64_t nowUnix) = 0;
+    // Ok also when there was no such credential.
+    virtual StorageStatus DeleteDeviceCredential(const std::string& tokenHash) = 0;
+
+    // One transaction: the account goes with its player data and save history, sessions, device
+    // credentials, recovery tickets and the mail queued to its e-mail; the anonymous count of
+    // deleted accounts grows by one. NotFound when there is no such account.
+    virtual StorageStatus DeleteAccount(const std::string& playerId) = 0;
+    // How many accounts were deleted so far (nothing else of them is kept).
+    virtual StorageResult<std::int64_t> CountDeletedAccounts() = 0;
+
+    // Mail delivery (SMTP on): the mails due at `nowMs` (not sent, not given up, next attempt due),
+    // oldest first, at most `limit`; each is claimed (its attempt counted, its next attempt moved to
+    // `claimedUntilMs`) in the same transaction, so no other node sends it meanwhile.
+    virtual StorageResult<std::vector<OutboxMessage>> ClaimDueMail(std::int64_t nowMs, std::int64_t claimedUntilMs,
+                                                                    std::size_t limit) = 0;
+    // The mail went out: kept as sent, its body (which held a live link) cleared.
+    virtual StorageStatus MarkMailSent(std::int64_t id, std::int64_t sentAtMs) = 0;
+    // The attempt failed: tried again at `nextAttemptAtMs`, or given up (body cleared) when `giveUp`.
+    virtual StorageStatus MarkMailFailed(std::int64_t id, std::int64_t nextAttemptAtMs, const std::string& error,
+                                         bool giveUp) = 0;
+
     // How many writes each group commit has carried, for the operator's metrics.
     virtual const Histogram& CommitBatchSizes() const = 0;
 };

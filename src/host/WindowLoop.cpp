@@ -1,5 +1,6 @@
 #include "host/WindowLoop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -20,7 +21,8 @@ std::optional<KeyCode> HeldKeyFor(WindowKey key) {
         case WindowKey::Space: return KeyCode::Space;
         case WindowKey::Backspace: return KeyCode::Backspace;
         case WindowKey::Return: return KeyCode::Return;
-        case WindowKey::Escape: return std::nullopt;  // the back key is a one-frame pulse
+        case WindowKey::Escape: return std::nullopt;      // the back key is a one-frame pulse
+        case WindowKey::Fullscreen: return std::nullopt;  // the window's own key, not the game's
     }
     return std::nullopt;
 }
@@ -55,6 +57,11 @@ void WindowLoop::FeedInput(const WindowEvents& events, Engine& engine, int outpu
     if (!events.typedText.empty()) input.QueueText(events.typedText);
 }
 
+bool WindowLoop::TogglesFullscreen(const WindowEvents& events) {
+    return std::any_of(events.keys.begin(), events.keys.end(),
+                       [](const WindowKeyEvent& key) { return key.key == WindowKey::Fullscreen && key.down; });
+}
+
 double WindowLoop::FramePeriod(int targetFrameRate) {
     if (targetFrameRate <= 0 || targetFrameRate >= kUnpacedFrameRate) return 0.0;
     return 1.0 / targetFrameRate;
@@ -67,6 +74,7 @@ void WindowLoop::Run() {
         const SteadyClock::time_point frameStart = SteadyClock::now();
         _window.PumpEvents(_events);
         if (_events.quit) break;
+        if (TogglesFullscreen(_events)) _window.SetFullscreen(!_window.Fullscreen());
         if (_events.resized) _engine.SetScreenSize(_window.Width(), _window.Height());
         FeedInput(_events, _engine, _window.Width(), _window.Height());
 

@@ -10,7 +10,7 @@ class WindowRenderer;
 
 // The game in a window: pumps the window's events into the engine's input, runs a frame of the
 // measured real time, draws it, and paces itself to Application::targetFrameRate (999: unpaced).
-// A set device clock (--clock) moves on with the real time of every frame.
+// A set device clock (--clock) moves on with the real time of every frame. F11 toggles fullscreen.
 class WindowLoop {
 public:
     static constexpr int kUnpacedFrameRate = 999;
@@ -23,6 +23,8 @@ public:
     // left click is a touch while held and also a UI click at that point, typed text goes to the
     // focused field. Points are output pixels of a renderer of that size.
     static void FeedInput(const WindowEvents& events, Engine& engine, int outputWidth, int outputHeight);
+    // F11 was pressed in these events: the window goes to or leaves fullscreen.
+    static bool TogglesFullscreen(const WindowEvents& events);
     // Seconds one frame should take at that target rate; 0 for unpaced (or a rate that is not positive).
     static double FramePeriod(int targetFrameRate);
 

@@ -5,7 +5,7 @@
 
 namespace propwash::platform {
 
-enum class WindowKey { Space, Escape, Backspace, Return };
+enum class WindowKey { Space, Escape, Backspace, Return, Fullscreen };  // Fullscreen: F11
 
 struct WindowKeyEvent {
     WindowKey key = WindowKey::Space;

@@ -40,18 +40,24 @@ void CopySwappingRedAndBlue(const std::vector<std::uint32_t>& from, SDL_Surface&
     }
 }
 
-// A window larger than the screen would open partly off it (centred, its top-left corner at negative
-// coordinates); such a window is shrunk to 95 % of the usable area, the rest left for its frame.
-constexpr double kShareOfSmallScreen = 0.95;
-
-void FitToDisplay(int& width, int& height) {
+// The first display's area outside panels and docks; empty when SDL cannot tell.
+std::optional<WindowSize> UsableArea() {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
-    if (width <= usable.w && height <= usable.h) return;
-    const double scale = std::min(kShareOfSmallScreen * usable.w / width, kShareOfSmallScreen * usable.h / height);
-    width = std::max(1, static_cast<int>(width * scale));
-    height = std::max(1, static_cast<int>(height * scale));
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return std::nullopt;
+    return WindowSize{usable.w, usable.h};
 }
+
+// The size asked for, kept on the screen; without one, the largest 16:9 size the screen takes.
+WindowSize StartSize(const WindowOptions& options) {
+    const std::optional<WindowSize> area = UsableArea();
+    if (!area) return options.size.value_or(WindowSize{1280, 720});
+    if (!options.size) return WindowSize::LargestWideFit(*area);
+    return options.size->ClampedTo(*area);
+}
+
+// A window manager tells the frame it puts around a window soon after the window shows, or never
+// (none runs): a first start's window is fitted again, frame and all, within this many pumps.
+constexpr int kPumpsToWaitForTheFrame = 120;
 
 // The GL_RENDERER string of an OpenGL (or GLES) SDL renderer, whose context SDL leaves current; empty
 // for other kinds of renderer. Read through SDL so that the game links no GL library itself.
@@ -98,10 +104,11 @@ std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& opti
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    int width = options.width, height = options.height;
-    FitToDisplay(width, height);
+    const WindowSize size = StartSize(options);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                          size.width, size.height, flags);
     if (!window) {
         Log::Error(std::string("cannot open the game window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -119,12 +126,16 @@ std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& opti
             return nullptr;
         }
     }
+    SDL_SetWindowMinimumSize(window, std::min(WindowSize::kMinWidth, size.width),
+                             std::min(WindowSize::kMinHeight, size.height));
     SDL_StartTextInput();
-    return std::unique_ptr<WindowRenderer>(new WindowRenderer(window, renderer, options.fonts));
+    auto created = std::unique_ptr<WindowRenderer>(new WindowRenderer(window, renderer, options.fonts, size));
+    if (!options.size && !options.fullscreen) created->_framePumpsLeft = kPumpsToWaitForTheFrame;
+    return created;
 }
 
-WindowRenderer::WindowRenderer(SDL_Window* window, SDL_Renderer* renderer, FontFiles fonts)
-    : _window(window), _renderer(renderer) {
+WindowRenderer::WindowRenderer(SDL_Window* window, SDL_Renderer* renderer, FontFiles fonts, WindowSize windowedSize)
+    : _window(window), _renderer(renderer), _windowedSize(windowedSize) {
     if (renderer) {
         auto canvas = std::make_unique<SdlCanvas>(renderer, std::move(fonts));
         _sdlCanvas = canvas.get();
@@ -150,6 +161,47 @@ std::string WindowRenderer::RendererName() const {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(_renderer, &info) != 0 || !info.name) return {};
     return info.name;
+}
+
+void WindowRenderer::SetFullscreen(bool fullscreen) {
+    if (fullscreen == Fullscreen()) return;
+    if (SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning(std::string("cannot change to or from fullscreen: ") + SDL_GetError());
+        return;
+    }
+    RefreshOutputSize();
+}
+
+bool WindowRenderer::Fullscreen() const { return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+// Out of fullscreen the window's size is the player's own choice, kept for the next start.
+void WindowRenderer::NoteWindowedSize() {
+    if (Fullscreen()) return;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(_window, &width, &height);
+    if (width > 0 && height > 0) _windowedSize = {width, height};
+}
+
+// The largest 16:9 size was taken for the window's inside; with a title bar and borders it would
+// stick out of the usable area, so it is taken again for what the frame leaves.
+void WindowRenderer::FitFrameOnScreen() {
+    if (_framePumpsLeft <= 0) return;
+    --_framePumpsLeft;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (Fullscreen()) {
+        _framePumpsLeft = 0;
+        return;
+    }
+    if (SDL_GetWindowBordersSize(_window, &top, &left, &bottom, &right) != 0 || top + left + bottom + right <= 0) return;
+    _framePumpsLeft = 0;
+    const std::optional<WindowSize> area = UsableArea();
+    if (!area) return;
+    const WindowSize fitted = WindowSize::LargestWideFit({area->width - left - right, area->height - top - bottom});
+    if (fitted == _windowedSize || fitted.width > _windowedSize.width) return;
+    SDL_SetWindowSize(_window, fitted.width, fitted.height);
+    SDL_SetWindowPosition(_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    _windowedSize = fitted;
 }
 
 void WindowRenderer::SetFontFiles(FontFiles fonts) { _canvas->SetFontFiles(std::move(fonts)); }
@@ -257,6 +309,7 @@ void WindowRenderer::PumpEvents(WindowEvents& events) {
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     RefreshOutputSize();
+                    NoteWindowedSize();
                     events.resized = true;
                 }
                 break;
@@ -271,6 +324,7 @@ void WindowRenderer::PumpEvents(WindowEvents& events) {
                     case SDLK_BACKSPACE: events.keys.push_back({WindowKey::Backspace, down}); break;
                     case SDLK_RETURN:
                     case SDLK_KP_ENTER: events.keys.push_back({WindowKey::Return, down}); break;
+                    case SDLK_F11: events.keys.push_back({WindowKey::Fullscreen, down}); break;
                     default: break;
                 }
                 break;
@@ -292,6 +346,7 @@ void WindowRenderer::PumpEvents(WindowEvents& events) {
             default: break;
         }
     }
+    FitFrameOnScreen();
 }
 
 }  // namespace propwash::platform

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "render/RenderBackend.h"
 #include "render/RendererSelection.h"
 #include "render/WindowEvents.h"
+#include "render/WindowSize.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -21,8 +23,10 @@ class SdlCanvas;
 
 struct WindowOptions {
     std::string title = "Propwash";
-    int width = 1280;       // window size in screen points; shrunk, keeping its shape, to fit a smaller screen
-    int height = 720;
+    // The size out of fullscreen, in screen points, clamped to the screen's usable area; empty: the
+    // largest 16:9 size that fits that area.
+    std::optional<WindowSize> size;
+    bool fullscreen = false;  // at the desktop's own resolution; the window keeps its size for later
     RendererChoice renderer = RendererChoice::Auto;  // software: draw on the CPU into the window's surface
     FontFiles fonts = FontFiles::Default();
 };
@@ -58,9 +62,16 @@ public:
     // "software" for the window-surface canvas, else the SDL renderer's name ("opengl", ...).
     std::string RendererName() const;
 
+    void SetFullscreen(bool fullscreen);
+    bool Fullscreen() const;
+    // The size the window has out of fullscreen (and comes back to when it leaves it).
+    WindowSize WindowedSize() const { return _windowedSize; }
+
 private:
-    WindowRenderer(SDL_Window* window, SDL_Renderer* renderer, FontFiles fonts);
+    WindowRenderer(SDL_Window* window, SDL_Renderer* renderer, FontFiles fonts, WindowSize windowedSize);
     void RefreshOutputSize();
+    void NoteWindowedSize();
+    void FitFrameOnScreen();
     bool AttachWindowSurface();
     void AddMouse(WindowEvents& events, MouseAction action, int windowX, int windowY) const;
 
@@ -75,6 +86,8 @@ private:
     int _outputWidth = 0;
     int _outputHeight = 0;
     bool _mouseHeld = false;
+    WindowSize _windowedSize;
+    int _framePumpsLeft = 0;  // a first start's window still to be fitted, frame and all, once its frame is known
 };
 
 }  // namespace propwash::platform

@@ -15,7 +15,8 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: propwash [--data DIR] [--server URL | --embedded] [--seed N]\n"
     "                [--clock \"dd.MM.yyyy HH:mm:ss\"] [--scene N [--plane ID]] [--renderer R]\n"
-    "       propwash --headless [--script FILE|-] [--frame-dt S] [the options above]\n"
+    "                [--fullscreen] [--window WxH] [--verbose]\n"
+    "       propwash --headless [--script FILE|-] [--frame-dt S] [the options above but the window's]\n"
     "       propwash prefs [--data DIR] get KEY TYPE | set KEY TYPE VALUE | list\n"
     "       propwash odds [--hangar ID] [--openings N] [--seed S] [--json] [--bonus] [--collector]\n"
     "  --headless      no window: read driver commands from the script (standard input by default)\n"
@@ -31,7 +32,12 @@ constexpr std::string_view kUsage =
     "  --plane ID      with --scene 2: flies plane ID\n"
     "  --renderer R    how the window draws: auto (the GPU unless its OpenGL is a software rasteriser\n"
     "                  such as llvmpipe), gpu or software (the game's own canvas); default\n"
-    "                  $PROPWASH_RENDERER, else auto\n";
+    "                  $PROPWASH_RENDERER, else auto\n"
+    "  --fullscreen    opens the window fullscreen (F11 switches in the window; default: as it was left)\n"
+    "  --window WxH    the window's size out of fullscreen, such as 1280x720 (default: the size it was\n"
+    "                  left at, else the largest 16:9 size the screen takes)\n"
+    "  --verbose       the log's debug lines too (as PROPWASH_LOG=debug; PROPWASH_LOG takes debug,\n"
+    "                  info, warning or error)\n";
 
 template <typename Number>
 std::optional<Number> ParseWhole(std::string_view text) {
@@ -113,6 +119,15 @@ std::string SetRenderer(GameOptions& options, std::string_view value) {
     return {};
 }
 
+std::string SetWindow(GameOptions& options, std::string_view value) {
+    options.window = WindowSize::Parse(value);
+    if (options.window) return {};
+    return "--window needs WIDTHxHEIGHT in screen points, such as 1280x720 (width " +
+           std::to_string(WindowSize::kMinWidth) + " to " + std::to_string(WindowSize::kMaxSide) + ", height " +
+           std::to_string(WindowSize::kMinHeight) + " to " + std::to_string(WindowSize::kMaxSide) + "), not \"" +
+           std::string(value) + "\"";
+}
+
 std::string SetNonEmpty(std::string& field, std::string_view option, std::string_view value) {
     if (value.empty()) return std::string(option) + " needs a value";
     field = std::string(value);
@@ -133,6 +148,9 @@ const std::vector<OptionSpec>& Specs() {
         {"--scene", true, SetScene},
         {"--plane", true, SetPlane},
         {"--renderer", true, SetRenderer},
+        {"--window", true, SetWindow},
+        {"--fullscreen", false, [](GameOptions& o, std::string_view) { o.fullscreen = true; return std::string(); }},
+        {"--verbose", false, [](GameOptions& o, std::string_view) { o.verbose = true; return std::string(); }},
     };
     return specs;
 }
@@ -151,8 +169,10 @@ std::string CheckCombinations(const GameOptions& options, const std::set<std::st
     if (!options.headless) {
         if (seen.contains("--script")) return "--script needs --headless";
         if (seen.contains("--frame-dt")) return "--frame-dt needs --headless";
-    } else if (seen.contains("--renderer")) {
-        return "--renderer is for the window; --headless draws nothing";
+    } else {
+        for (std::string_view windowOption : {"--renderer", "--window", "--fullscreen"}) {
+            if (seen.contains(windowOption)) return std::string(windowOption) + " is for the window; --headless draws nothing";
+        }
     }
     if (options.plane && options.scene != SceneIndex(SceneId::Flight)) return "--plane needs --scene 2";
     return {};
@@ -213,6 +233,14 @@ std::optional<RendererChoice> GameOptions::ChosenRenderer(const char* environmen
     if (!environment) return RendererChoice::Auto;
     std::optional<RendererChoice> chosen = RendererSelection::Parse(environment);
     if (!chosen) error = "PROPWASH_RENDERER needs auto, gpu or software, not \"" + std::string(environment) + "\"";
+    return chosen;
+}
+
+std::optional<Log::Level> GameOptions::ChosenLogLevel(const char* environment, std::string& error) const {
+    if (verbose) return Log::Level::Debug;
+    if (!environment) return Log::Level::Info;
+    std::optional<Log::Level> chosen = Log::ParseLevel(environment);
+    if (!chosen) error = "PROPWASH_LOG needs debug, info, warning or error, not \"" + std::string(environment) + "\"";
     return chosen;
 }
 

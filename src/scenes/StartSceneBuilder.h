@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "online/UrlOpener.h"
+#include "base/UrlOpener.h"
 
 namespace propwash {
 

@@ -23,7 +23,7 @@ void UiInput::InstallOn(Engine& engine) {
 void UiInput::Dispatch(Scene& scene, InputState& input) {
     for (const Ref<Component>& press : input.TakePresses()) {
         auto* button = dynamic_cast<Button*>(press.get());
-        if (button && !button->Press()) Log::Info("A queued press of \"" + button->handlerName + "\" was refused");
+        if (button && !button->Press()) Log::Debug("A queued press of \"" + button->handlerName + "\" was refused");
     }
     for (const InputState::Click& click : input.TakeClicks()) {
         UiRaycaster::DispatchClick(scene, click.referencePoint);

@@ -19,12 +19,14 @@ protected:
         std::string err;
     };
 
-    Outcome Run(const std::string& arguments, const std::string& script = "") {
+    // arguments follow the game binary; prefixed: they are the whole command line, binary included.
+    Outcome Run(const std::string& arguments, const std::string& script = "", bool prefixed = false) {
         const std::filesystem::path scriptFile = directory.Path() / "script.txt";
         std::ofstream(scriptFile) << script;
         const std::filesystem::path outFile = directory.Path() / "out.txt";
         const std::filesystem::path errFile = directory.Path() / "err.txt";
-        const std::string command = "'" + std::string(PROPWASH_BINARY_DIR) + "/propwash' " + arguments +
+        const std::string binary = prefixed ? std::string() : "'" + std::string(PROPWASH_BINARY_DIR) + "/propwash' ";
+        const std::string command = binary + arguments +
                                     " < '" + scriptFile.string() + "' > '" + outFile.string() + "' 2> '" +
                                     errFile.string() + "'";
         Outcome outcome;
@@ -117,6 +119,44 @@ TEST_F(PropwashBinary, TheDemoPlaysOnAThrowawaySaveAndLeavesTheDefaultDataDirect
     EXPECT_EQ(std::system(keeping.c_str()), 0);
     EXPECT_TRUE(std::filesystem::exists(kept / "prefs.sqlite"));
     EXPECT_TRUE(IsEmptyFolder(home));
+}
+
+// The game's own trace (a save sent, a backup due, a level table) is for developers: a run shows it
+// only when asked.
+TEST_F(PropwashBinary, TheGamesDiagnosticLinesShowOnlyAtTheDebugLevel) {
+    // A guest login, a short flight and the menu again: saves are sent and the backups fall due.
+    const std::string script =
+        "frames 3\nclick OnPlayAsGuestButtonClicked\nframes 10\nkey escape\nframes 2\nclick OnPlayButtonClick\n"
+        "frames 2\nautopilot on\nwait 20\nautopilot off\nwait 30\nwait 30\nwait 30\nclick ToMenu\nwait 2\n";
+    const std::vector<std::string> traces = {"Data send!", " day", " yesterday"};
+    struct Case {
+        std::string environment;
+        std::string arguments;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"", "", false},
+        {"PROPWASH_LOG=info ", "", false},
+        {"", "--verbose", true},
+        {"PROPWASH_LOG=debug ", "", true},
+        {"PROPWASH_LOG=error ", "--verbose", true},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path data = directory.Path() / ("data" + std::to_string(&c - cases.data()));
+        const std::string label = c.environment + c.arguments;
+        Outcome outcome = Run(c.environment + "'" + std::string(PROPWASH_BINARY_DIR) + "/propwash' --headless --seed 3 --clock '01.06.2024 08:00:00' " +
+                                  c.arguments + " --data '" + data.string() + "'",
+                              script, /*prefixed=*/true);
+        ASSERT_EQ(outcome.status, 0) << label << ": " << outcome.err;
+        for (const std::string& trace : traces) {
+            EXPECT_EQ(outcome.err.find(trace) != std::string::npos, c.shown) << label << " / " << trace << ":\n" << outcome.err;
+        }
+        EXPECT_EQ(outcome.err.find("[debug] Data send!") != std::string::npos, c.shown) << label << ":\n" << outcome.err;
+    }
+    Outcome refused = Run("PROPWASH_LOG=loud '" + std::string(PROPWASH_BINARY_DIR) + "/propwash' --headless " + Data(), "dump\n", true);
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("PROPWASH_LOG needs debug, info, warning or error, not \"loud\""), std::string::npos) << refused.err;
+    EXPECT_TRUE(refused.out.empty());
 }
 
 TEST_F(PropwashBinary, MissingContentStopsTheStartWithStatusOne) {

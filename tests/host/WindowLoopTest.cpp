@@ -110,6 +110,16 @@ TEST_F(DriverTest, ASliderPressedInTheWindowFollowsTheMouseUntilItIsLetGo) {
     EXPECT_FLOAT_EQ(volume->value(), 0.5f);
 }
 
+TEST(WindowLoopKeys, F11PressedTogglesFullscreenAndIsNoGameKey) {
+    WindowEvents events;
+    events.keys.push_back({WindowKey::Space, true});
+    EXPECT_FALSE(WindowLoop::TogglesFullscreen(events));
+    events.keys.push_back({WindowKey::Fullscreen, false});
+    EXPECT_FALSE(WindowLoop::TogglesFullscreen(events)) << "a release toggles nothing";
+    events.keys.push_back({WindowKey::Fullscreen, true});
+    EXPECT_TRUE(WindowLoop::TogglesFullscreen(events));
+}
+
 TEST(WindowLoopPacing, PeriodFollowsTheTargetFrameRateAnd999IsUnpaced) {
     const std::vector<std::pair<int, double>> cases = {
         {30, 1.0 / 30}, {60, 1.0 / 60}, {90, 1.0 / 90}, {120, 1.0 / 120}, {999, 0.0}, {0, 0.0}, {-5, 0.0}};

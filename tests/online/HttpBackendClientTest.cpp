@@ -6,7 +6,7 @@
 #include <optional>
 #include <regex>
 
-#include "online/BackendClients.h"
+#include "online/embedded/BackendClients.h"
 #include "server/storage/SqliteStorage.h"
 #include "tests/online/BackendTestSupport.h"
 #include "tests/online/LocalServer.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/WindowSizePrinter.h"
 #include "render/WindowRenderer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/VirtualDisplay.h"
@@ -60,38 +61,41 @@ TEST(WindowRenderer, FailsCleanlyWithoutADisplay) {
     EXPECT_EQ(log.Lines().size(), 1u);
 }
 
-TEST(WindowRenderer, AWindowLargerThanTheScreenIsShrunkToFitKeepingItsShape) {
+TEST(WindowRenderer, AWindowOpensAtTheSizeAskedClampedToTheScreenElseTheLargest16By9ThatFits) {
     VideoDriverOverride driver("offscreen");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Rect usable{};
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
-    WindowOptions options;
-    options.width = usable.w * 4;
-    options.height = usable.w * 4 * 9 / 16;
-    options.renderer = RendererChoice::Software;
-    auto window = WindowRenderer::Create(options);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    ASSERT_NE(window, nullptr);
-    EXPECT_LE(window->Width(), usable.w);
-    EXPECT_LE(window->Height(), usable.h);
-    EXPECT_GT(window->Width(), usable.w / 2);
-    EXPECT_NEAR(static_cast<double>(window->Width()) / window->Height(), 16.0 / 9.0, 0.01);
-
-    // One that fits keeps its size.
-    window.reset();
-    options.width = usable.w / 2;
-    options.height = usable.h / 2;
-    window = WindowRenderer::Create(options);
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->Width(), usable.w / 2);
-    EXPECT_EQ(window->Height(), usable.h / 2);
+    const WindowSize area{usable.w, usable.h};
+    struct Case {
+        std::optional<WindowSize> asked;
+        WindowSize opens;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, WindowSize::LargestWideFit(area)},
+        {WindowSize{usable.w * 4, usable.h * 4}, area},
+        {WindowSize{usable.w + 1, usable.h / 2}, {usable.w, usable.h / 2}},
+        {WindowSize{usable.w, usable.h}, area},
+        {WindowSize{usable.w / 2, usable.h / 2}, {usable.w / 2, usable.h / 2}},
+    };
+    for (const Case& c : cases) {
+        WindowOptions options;
+        options.size = c.asked;
+        options.renderer = RendererChoice::Software;
+        auto window = WindowRenderer::Create(options);
+        const std::string asked = c.asked ? c.asked->ToText() : "none";
+        ASSERT_NE(window, nullptr) << asked;
+        EXPECT_EQ((WindowSize{window->Width(), window->Height()}), c.opens) << asked;
+        EXPECT_EQ(window->WindowedSize(), c.opens) << asked;
+        EXPECT_FALSE(window->Fullscreen()) << asked;
+    }
 }
 
 TEST(WindowRenderer, SoftwareWindowDrawsAndReportsWindowEvents) {
     VideoDriverOverride driver("offscreen");
     WindowOptions options;
-    options.width = 320;
-    options.height = 200;
+    options.size = WindowSize{320, 200};
     options.renderer = RendererChoice::Software;
     auto window = WindowRenderer::Create(options);
     ASSERT_NE(window, nullptr);
@@ -118,6 +122,7 @@ TEST(WindowRenderer, SoftwareWindowDrawsAndReportsWindowEvents) {
     PushKey(SDL_KEYUP, SDLK_SPACE);
     PushKey(SDL_KEYDOWN, SDLK_ESCAPE);
     PushKey(SDL_KEYDOWN, SDLK_a);  // not a game key
+    PushKey(SDL_KEYDOWN, SDLK_F11);
     PushMouse(SDL_MOUSEMOTION, 5, 5);  // not held: ignored
     PushMouse(SDL_MOUSEBUTTONDOWN, 100, 50);
     PushMouse(SDL_MOUSEMOTION, 110, 60);
@@ -132,12 +137,13 @@ TEST(WindowRenderer, SoftwareWindowDrawsAndReportsWindowEvents) {
     SDL_PushEvent(&quit);
 
     window->PumpEvents(events);
-    ASSERT_EQ(events.keys.size(), 3u);
+    ASSERT_EQ(events.keys.size(), 4u);
     EXPECT_EQ(events.keys[0].key, WindowKey::Space);
     EXPECT_TRUE(events.keys[0].down);
     EXPECT_EQ(events.keys[1].key, WindowKey::Space);
     EXPECT_FALSE(events.keys[1].down);
     EXPECT_EQ(events.keys[2].key, WindowKey::Escape);
+    EXPECT_EQ(events.keys[3].key, WindowKey::Fullscreen);
     ASSERT_EQ(events.mouse.size(), 3u);
     EXPECT_EQ(events.mouse[0].action, MouseAction::Down);
     EXPECT_EQ(events.mouse[0].x, 100);
@@ -170,8 +176,7 @@ TEST(WindowRenderer, AVirtualDisplaysSoftwareOpenGlIsSetAsideUnlessTheGpuIsAsked
     };
     for (const Case& c : cases) {
         WindowOptions options;
-        options.width = 320;
-        options.height = 200;
+        options.size = WindowSize{320, 200};
         options.renderer = c.choice;
         LogCapture log;
         auto window = WindowRenderer::Create(options);
@@ -184,4 +189,41 @@ TEST(WindowRenderer, AVirtualDisplaysSoftwareOpenGlIsSetAsideUnlessTheGpuIsAsked
         window->EndFrame();
         EXPECT_EQ(window->Width(), 320);
     }
+}
+
+// Fullscreen fills the screen at the desktop's resolution; the window's own size is kept for when it
+// leaves fullscreen, and for the next start.
+TEST(WindowRenderer, FullscreenFillsTheScreenAndLeavingItRestoresTheWindowedSize) {
+    propwash::testing::VirtualDisplay display(1280, 800);
+    if (!display.Running()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(display.StartWindowManager()) << "openbox is not installed (scripts/install-deps)";
+    VideoDriverOverride driver("x11");
+    WindowOptions options;
+    options.size = WindowSize{640, 400};
+    options.renderer = RendererChoice::Software;
+    auto window = WindowRenderer::Create(options);
+    ASSERT_NE(window, nullptr);
+    WindowEvents events;
+    // The window manager answers in its own time: frames run until the window has that size (10 s at most).
+    auto settleAt = [&](WindowSize size) {
+        for (int i = 0; i < 1000 && (WindowSize{window->Width(), window->Height()}) != size; ++i) {
+            window->PumpEvents(events);
+            window->BeginFrame(Color::Black());
+            window->EndFrame();
+            SDL_Delay(10);
+        }
+        return WindowSize{window->Width(), window->Height()};
+    };
+    EXPECT_EQ(settleAt({640, 400}), (WindowSize{640, 400}));
+    EXPECT_FALSE(window->Fullscreen());
+
+    window->SetFullscreen(true);
+    EXPECT_EQ(settleAt({1280, 800}), (WindowSize{1280, 800}));
+    EXPECT_TRUE(window->Fullscreen());
+    EXPECT_EQ(window->WindowedSize(), (WindowSize{640, 400})) << "fullscreen is not the window's own size";
+
+    window->SetFullscreen(false);
+    EXPECT_EQ(settleAt({640, 400}), (WindowSize{640, 400}));
+    EXPECT_FALSE(window->Fullscreen());
+    EXPECT_EQ(window->WindowedSize(), (WindowSize{640, 400}));
 }

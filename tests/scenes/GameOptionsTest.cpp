@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/WindowSizePrinter.h"
 #include "scenes/GameOptions.h"
 
 namespace propwash::platform {
@@ -89,6 +90,47 @@ TEST(GameOptions, TheWindowsRendererComesFromTheOptionThenTheEnvironmentThenAuto
     }
 }
 
+TEST(GameOptions, TheWindowOptionsAreReadForTheWindowOnly) {
+    GameOptions options = ParseGood({"--fullscreen", "--window", "1600x900"});
+    EXPECT_TRUE(options.fullscreen);
+    EXPECT_EQ(options.window, (WindowSize{1600, 900}));
+    GameOptions plain = ParseGood({});
+    EXPECT_FALSE(plain.fullscreen);
+    EXPECT_FALSE(plain.window.has_value()) << "the size it was left at, or the first start's";
+    EXPECT_EQ(ParseGood({"--window=320x180"}).window, (WindowSize{320, 180}));
+}
+
+TEST(GameOptions, TheLogLevelComesFromVerboseThenTheEnvironmentThenInfo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* environment;
+        std::optional<Log::Level> chosen;
+    };
+    const std::vector<Case> cases = {
+        {{}, nullptr, Log::Level::Info},
+        {{}, "debug", Log::Level::Debug},
+        {{}, "info", Log::Level::Info},
+        {{}, "warning", Log::Level::Warning},
+        {{}, "error", Log::Level::Error},
+        {{"--verbose"}, nullptr, Log::Level::Debug},
+        {{"--verbose"}, "error", Log::Level::Debug},
+        {{"--headless", "--verbose"}, "nonsense", Log::Level::Debug},
+        {{}, "DEBUG", std::nullopt},
+        {{}, "verbose", std::nullopt},
+        {{}, "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const std::optional<Log::Level> chosen = ParseGood(c.args).ChosenLogLevel(c.environment, error);
+        const std::string label = (c.args.empty() ? "" : c.args.back()) + " / " + (c.environment ? c.environment : "unset");
+        EXPECT_EQ(chosen, c.chosen) << label;
+        EXPECT_EQ(error.empty(), c.chosen.has_value()) << label;
+        if (!chosen) {
+            EXPECT_NE(error.find("PROPWASH_LOG needs debug, info, warning or error"), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(GameOptions, RefusesABadCommandLineNamingTheOption) {
     struct Case {
         std::vector<std::string> args;
@@ -123,12 +165,20 @@ TEST(GameOptions, RefusesABadCommandLineNamingTheOption) {
         {{"--server", "https://example.com", "--embedded"}, "exclude each other"},
         {{"--seed", "1", "--seed", "2"}, "--seed given twice"},
         {{"--headless=yes"}, "--headless takes no value"},
-        {{"--fullscreen"}, "unknown option \"--fullscreen\""},
+        {{"--maximised"}, "unknown option \"--maximised\""},
         {{"play.txt"}, "unexpected argument \"play.txt\""},
         {{"--data", ""}, "--data needs a value"},
         {{"--renderer", "opengl"}, "--renderer needs auto, gpu or software"},
         {{"--renderer", ""}, "--renderer needs auto, gpu or software"},
         {{"--headless", "--renderer", "gpu"}, "--renderer is for the window"},
+        {{"--headless", "--window", "1280x720"}, "--window is for the window"},
+        {{"--headless", "--fullscreen"}, "--fullscreen is for the window"},
+        {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+        {{"--verbose=1"}, "--verbose takes no value"},
+        {{"--window"}, "--window needs a value"},
+        {{"--window", "10x"}, "--window needs WIDTHxHEIGHT in screen points, such as 1280x720 (width 320 to 16384, height 180 to 16384), not \"10x\""},
+        {{"--window", "319x720"}, "--window needs WIDTHxHEIGHT"},
+        {{"--window=1280x179"}, "--window needs WIDTHxHEIGHT"},
     };
     for (const Case& c : cases) {
         GameOptions::ParseResult result = GameOptions::Parse(c.args);

@@ -79,6 +79,31 @@ public:
     StorageStatus HasToken(const BucketClaim& claim, std::int64_t nowMs) override {
         return _inner->HasToken(claim, nowMs);
     }
+    StorageStatus CreateDeviceCredential(const std::string& tokenHash, const std::string& playerId,
+                                         std::int64_t generation, std::int64_t expiresAtUnix, std::int64_t nowUnix,
+                                         std::size_t maxPerPlayer) override {
+        return _inner->CreateDeviceCredential(tokenHash, playerId, generation, expiresAtUnix, nowUnix, maxPerPlayer);
+    }
+    StorageResult<AccountRecord> FindDeviceCredentialAccount(const std::string& tokenHash,
+                                                             std::int64_t nowUnix) override {
+        return _inner->FindDeviceCredentialAccount(tokenHash, nowUnix);
+    }
+    StorageStatus DeleteDeviceCredential(const std::string& tokenHash) override {
+        return _inner->DeleteDeviceCredential(tokenHash);
+    }
+    StorageStatus DeleteAccount(const std::string& playerId) override { return _inner->DeleteAccount(playerId); }
+    StorageResult<std::int64_t> CountDeletedAccounts() override { return _inner->CountDeletedAccounts(); }
+    StorageResult<std::vector<OutboxMessage>> ClaimDueMail(std::int64_t nowMs, std::int64_t claimedUntilMs,
+                                                            std::size_t limit) override {
+        return _inner->ClaimDueMail(nowMs, claimedUntilMs, limit);
+    }
+    StorageStatus MarkMailSent(std::int64_t id, std::int64_t sentAtMs) override {
+        return _inner->MarkMailSent(id, sentAtMs);
+    }
+    StorageStatus MarkMailFailed(std::int64_t id, std::int64_t nextAttemptAtMs, const std::string& error,
+                                 bool giveUp) override {
+        return _inner->MarkMailFailed(id, nextAttemptAtMs, error, giveUp);
+    }
 
 private:
     std::unique_ptr<Storage> _inner;

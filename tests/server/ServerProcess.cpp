@@ -11,7 +11,7 @@
 namespace propwash::server::testing {
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& arguments, int& stdoutRead) {
+pid_t Spawn(const std::vector<std::string>& arguments, int& stdoutRead, const std::string& stderrPath = "") {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return -1;
     const std::string binary = ServerProcess::BinaryPath();
@@ -20,6 +20,10 @@ pid_t Spawn(const std::vector<std::string>& arguments, int& stdoutRead) {
     pid_t pid = fork();
     if (pid == 0) {
         dup2(pipeEnds[1], STDOUT_FILENO);
+        if (!stderrPath.empty()) {
+            const int log = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            if (log >= 0) dup2(log, STDERR_FILENO);
+        }
         close(pipeEnds[0]);
         close(pipeEnds[1]);
         std::vector<char*> argv;
@@ -48,6 +52,10 @@ ServerProcess::Finished ServerProcess::RunToEnd(const std::vector<std::string>& 
 }
 
 ServerProcess::ServerProcess(const std::vector<std::string>& arguments) { _pid = Spawn(arguments, _stdout); }
+
+ServerProcess::ServerProcess(const std::vector<std::string>& arguments, const std::string& stderrPath) {
+    _pid = Spawn(arguments, _stdout, stderrPath);
+}
 
 ServerProcess::~ServerProcess() {
     if (_pid > 0) {

@@ -22,6 +22,8 @@ public:
     static Finished RunToEnd(const std::vector<std::string>& arguments);
 
     explicit ServerProcess(const std::vector<std::string>& arguments);
+    // The same with its standard error (the operator log) written to the file `stderrPath`.
+    ServerProcess(const std::vector<std::string>& arguments, const std::string& stderrPath);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

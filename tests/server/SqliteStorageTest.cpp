@@ -92,6 +92,9 @@ TEST(SqliteStorageTest, ADatabaseOfTheFirstSchemaIsUpgradedKeepingItsAccounts) {
                            "password_hash TEXT, custom_id_hash TEXT UNIQUE, created_at INTEGER NOT NULL);"
                            "CREATE TABLE sessions (token_hash TEXT PRIMARY KEY NOT NULL, player_id TEXT NOT NULL "
                            "REFERENCES accounts(player_id) ON DELETE CASCADE, expires_at INTEGER NOT NULL);"
+                           "CREATE TABLE outbox (id INTEGER PRIMARY KEY AUTOINCREMENT, created_at_ms INTEGER NOT NULL, "
+                           "recipient TEXT NOT NULL, subject TEXT NOT NULL, body TEXT NOT NULL);"
+                           "INSERT INTO outbox (created_at_ms, recipient, subject, body) VALUES (5, 'a@b.ru', 's', 'b');"
                            "INSERT INTO accounts VALUES ('p1', NULL, NULL, 'hash-of-p1', 1);"
                            "PRAGMA user_version = 1;",
                            nullptr, nullptr, nullptr),
@@ -102,7 +105,15 @@ TEST(SqliteStorageTest, ADatabaseOfTheFirstSchemaIsUpgradedKeepingItsAccounts) {
     ASSERT_NE(storage, nullptr);
     EXPECT_EQ(storage->FindAccountByCustomIdHash("hash-of-p1").value->credentialGeneration, 0);
     EXPECT_EQ(storage->CreateSession("s", "p1", 0, 9000, 0, 20), StorageStatus::Ok);
-    EXPECT_EQ(QueryText(path, "PRAGMA user_version"), "4");
+    EXPECT_EQ(storage->CreateDeviceCredential("d", "p1", 0, 9000, 0, 20), StorageStatus::Ok);
+    EXPECT_EQ(storage->FindDeviceCredentialAccount("d", 0).value->playerId, "p1");
+    // A mail queued before the upgrade waits for its first attempt, as for an outside relay.
+    const std::vector<OutboxMessage> outbox = *storage->ListOutbox().value;
+    ASSERT_EQ(outbox.size(), 1u);
+    EXPECT_EQ(outbox[0].body, "b");
+    EXPECT_EQ(outbox[0].attempts, 0);
+    EXPECT_EQ(outbox[0].sentAtUnixMs, 0);
+    EXPECT_EQ(QueryText(path, "PRAGMA user_version"), "5");
 }
 
 TEST(SqliteStorageTest, RefusesADatabaseOfAnotherSchema) {

@@ -52,6 +52,23 @@ public:
         return StorageStatus::Failed;
     }
     StorageResult<std::vector<OutboxMessage>> ListOutbox() override { return Failed<std::vector<OutboxMessage>>(); }
+    StorageStatus CreateDeviceCredential(const std::string&, const std::string&, std::int64_t, std::int64_t,
+                                         std::int64_t, std::size_t) override {
+        return StorageStatus::Failed;
+    }
+    StorageResult<AccountRecord> FindDeviceCredentialAccount(const std::string&, std::int64_t) override {
+        return Failed<AccountRecord>();
+    }
+    StorageStatus DeleteDeviceCredential(const std::string&) override { return StorageStatus::Failed; }
+    StorageStatus DeleteAccount(const std::string&) override { return StorageStatus::Failed; }
+    StorageResult<std::int64_t> CountDeletedAccounts() override { return Failed<std::int64_t>(); }
+    StorageResult<std::vector<OutboxMessage>> ClaimDueMail(std::int64_t, std::int64_t, std::size_t) override {
+        return Failed<std::vector<OutboxMessage>>();
+    }
+    StorageStatus MarkMailSent(std::int64_t, std::int64_t) override { return StorageStatus::Failed; }
+    StorageStatus MarkMailFailed(std::int64_t, std::int64_t, const std::string&, bool) override {
+        return StorageStatus::Failed;
+    }
     StorageStatus DeleteOutboxMessage(std::int64_t) override { return StorageStatus::Failed; }
     StorageStatus TakeTokens(const std::vector<BucketClaim>&, std::int64_t) override { return StorageStatus::Failed; }
     StorageStatus ReturnToken(const BucketClaim&, std::int64_t) override { return StorageStatus::Failed; }

@@ -7,8 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
+
+// Last: Xlib's macros (None, Bool, Status) would break other headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -16,6 +22,7 @@ namespace propwash::testing {
 namespace {
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
+constexpr const char* kWindowManager = "/usr/bin/openbox";
 constexpr int kStartTimeoutMs = 10000;
 
 // What Xvfb writes to its -displayfd once it listens: the display number and a newline.
@@ -30,6 +37,29 @@ std::string ReadDisplayNumber(int fd) {
     }
     number.pop_back();
     return number;
+}
+
+// A window manager lists the windows it manages on the root window, once its start is over (the
+// first thing it sets, _NET_SUPPORTING_WM_CHECK, comes before it is ready for a new window).
+bool WindowManagerIsReady() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const Atom check = XInternAtom(display, "_NET_CLIENT_LIST", True);
+    bool ready = false;
+    if (check != 0) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long left = 0;
+        unsigned char* value = nullptr;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                               &count, &left, &value) == Success) {
+            ready = type == XA_WINDOW;
+        }
+        if (value) XFree(value);
+    }
+    XCloseDisplay(display);
+    return ready;
 }
 
 }  // namespace
@@ -64,7 +94,37 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
     setenv("DISPLAY", _display.c_str(), 1);
 }
 
+bool VirtualDisplay::StartWindowManager() {
+    if (!Running() || _windowManager > 0 || access(kWindowManager, X_OK) != 0) return false;
+    std::vector<std::string> arguments = {kWindowManager, "--sm-disable"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    const bool spawned = posix_spawn(&_windowManager, kWindowManager, &files, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&files);
+    if (!spawned) {
+        _windowManager = -1;
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+    while (!WindowManagerIsReady()) {
+        if (std::chrono::steady_clock::now() > deadline || waitpid(_windowManager, nullptr, WNOHANG) == _windowManager) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 VirtualDisplay::~VirtualDisplay() {
+    if (_windowManager > 0) {
+        kill(_windowManager, SIGTERM);
+        waitpid(_windowManager, nullptr, 0);
+    }
     if (!_display.empty()) {
         if (_oldDisplay) setenv("DISPLAY", _oldDisplay->c_str(), 1); else unsetenv("DISPLAY");
     }

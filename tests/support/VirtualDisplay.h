@@ -19,9 +19,14 @@ public:
     // False when Xvfb is missing or did not start.
     bool Running() const { return !_display.empty(); }
     const std::string& Display() const { return _display; }
+    // Runs a window manager (openbox) on the display, as a desktop has, until the display ends:
+    // fullscreen and a window's frame are its work. Returns once it manages windows; false when it
+    // is missing or did not start.
+    bool StartWindowManager();
 
 private:
     pid_t _server = -1;
+    pid_t _windowManager = -1;
     std::string _display;
     std::optional<std::string> _oldDisplay;
 };

@@ -1,7 +1,11 @@
-// Serves the browser build's folder over plain HTTP for local play and the browser tests.
-//   node web/tools/serve.mjs [--dir build-web] [--host 127.0.0.1] [--port 8080]
-// Only the files of that folder are served (no listing, nothing above it); text and wasm go out
-// gzip-compressed when the browser accepts it, as any static web server would send them.
+// Serves the browser build's page folder over plain HTTP for local play and the browser tests.
+//   node web/tools/serve.mjs [--dir build-web/page] [--host 127.0.0.1] [--port 8080]
+// Only the files of that folder are served (no listing, nothing above it). As the README's nginx
+// site does:
+//  - a file with a NAME.br or NAME.gz beside it (web/tools/publish.mjs makes them) goes out as that,
+//    when the browser accepts it; other text and wasm are gzip-compressed here;
+//  - content-hashed names (index.<hash>.wasm) are cached for a year and never asked for again;
+//    everything else (index.html, sw.js) must be revalidated: an ETag, and 304 while unchanged.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { resolve, join, extname, sep } from 'node:path';
@@ -14,21 +18,43 @@ const TYPES = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
+const COMPRESSIBLE = new Set(['.html', '.js', '.wasm', '.data', '.json', '.webmanifest']);
+export const HASHED_NAME = /\.[0-9a-f]{12}\.[a-z]+$/;
+export const IMMUTABLE = 'public, max-age=31536000, immutable';
+export const REVALIDATE = 'no-cache';
 
 export function startServer({ dir, host = '127.0.0.1', port = 8080 }) {
   const root = resolve(dir);
   const compressed = new Map();  // path -> { mtimeMs, body }
 
-  async function body(path, gzip) {
-    const info = await stat(path);
-    if (!info.isFile()) return null;
-    if (!gzip) return { data: await readFile(path), gzip: false };
+  async function fileOrNull(path) {
+    try {
+      const info = await stat(path);
+      return info.isFile() ? info : null;
+    } catch {
+      return null;
+    }
+  }
+
+  // The body to send: the precompressed sibling the browser accepts, else the file (gzipped here
+  // when it is text or wasm and the browser takes gzip).
+  async function body(path, accepts) {
+    const info = await fileOrNull(path);
+    if (!info) return null;
+    for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+      if (!accepts.has(encoding)) continue;
+      const sibling = await fileOrNull(path + suffix);
+      if (sibling) return { data: await readFile(path + suffix), encoding, info };
+    }
+    if (!accepts.has('gzip') || !COMPRESSIBLE.has(extname(path))) return { data: await readFile(path), encoding: null, info };
     const cached = compressed.get(path);
-    if (cached && cached.mtimeMs === info.mtimeMs) return { data: cached.body, gzip: true };
+    if (cached && cached.mtimeMs === info.mtimeMs) return { data: cached.body, encoding: 'gzip', info };
     const data = gzipSync(await readFile(path), { level: 6 });
     compressed.set(path, { mtimeMs: info.mtimeMs, body: data });
-    return { data, gzip: true };
+    return { data, encoding: 'gzip', info };
   }
 
   const server = createServer(async (request, response) => {
@@ -41,16 +67,24 @@ export function startServer({ dir, host = '127.0.0.1', port = 8080 }) {
         response.writeHead(405, { Allow: 'GET, HEAD' }).end();
         return;
       }
-      const gzip = /\bgzip\b/.test(request.headers['accept-encoding'] || '');
-      const found = await body(path, gzip);
+      const accepts = new Set((request.headers['accept-encoding'] || '').split(',').map((e) => e.trim().split(';')[0]));
+      const found = await body(path, accepts);
       if (!found) throw Object.assign(new Error('not a file'), { code: 'ENOENT' });
+      const hashed = HASHED_NAME.test(path);
+      const etag = `"${found.info.size.toString(16)}-${Math.floor(found.info.mtimeMs).toString(16)}${found.encoding ? `-${found.encoding}` : ''}"`;
       const headers = {
         'Content-Type': TYPES[extname(path)] || 'application/octet-stream',
-        'Content-Length': found.data.length,
-        'Cache-Control': 'no-cache',
+        'Cache-Control': hashed ? IMMUTABLE : REVALIDATE,
+        'ETag': etag,
+        'Vary': 'Accept-Encoding',
         'X-Content-Type-Options': 'nosniff',
       };
-      if (found.gzip) headers['Content-Encoding'] = 'gzip';
+      if (!hashed && request.headers['if-none-match'] === etag) {
+        response.writeHead(304, headers).end();
+        return;
+      }
+      headers['Content-Length'] = found.data.length;
+      if (found.encoding) headers['Content-Encoding'] = found.encoding;
       response.writeHead(200, headers);
       response.end(request.method === 'HEAD' ? undefined : found.data);
     } catch (error) {
@@ -82,7 +116,7 @@ if (import.meta.url === `file://${process.argv[1]}`) {
   const args = process.argv.slice(2);
   const host = option(args, '--host', '127.0.0.1');
   const port = Number(option(args, '--port', '8080'));
-  const server = await startServer({ dir: option(args, '--dir', 'build-web'), host, port });
+  const server = await startServer({ dir: option(args, '--dir', 'build-web/page'), host, port });
   for (const address of addressesToOpen(host)) {
     const shown = address.includes(':') ? `[${address}]` : address;
     console.log(`Propwash in the browser: http://${shown}:${server.address().port}/`);

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/UrlOpener.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
-#include "online/UrlOpener.h"
 
 namespace propwash {
 

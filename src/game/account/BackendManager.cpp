@@ -349,7 +349,7 @@ void BackendManager::OnDataSend() {
         // Back online after a lost connection: the menu stops showing its offline marker.
         menu->ShowOnlineState();
     }
-    Log::Info("Data send!");
+    Log::Debug("Data send!");
 }
 
 void BackendManager::SaveFlightResult() {
@@ -401,7 +401,7 @@ void BackendManager::SaveBackups() {
         const double days = std::trunc(DaysSince(PlayerPrefsSafe::GetDate(backup.dateKey), now));
         if (days < backup.dueDays) continue;
         const std::string dayText = std::isfinite(days) ? std::to_string(static_cast<long long>(days)) : "many";
-        Log::Info(dayText + std::string(backup.logSuffix));
+        Log::Debug(dayText + std::string(backup.logSuffix));
         PlayerPrefsSafe::SetDate(backup.dateKey, nowText);
         SaveData(backup.entry);
     }

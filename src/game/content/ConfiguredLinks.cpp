@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "shared/Log.h"
+#include "base/UrlOpener.h"
 #include "game/content/PlaneCatalogue.h"
-#include "online/UrlOpener.h"
 
 namespace propwash {
 namespace {

@@ -1,12 +1,10 @@
 #include "game/content/HangarCatalogue.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
-#include "game/content/PlaneCatalogue.h"
+#include "game/content/CatalogueList.h"
 
 namespace propwash {
 
@@ -16,8 +14,6 @@ using nlohmann::json;
 
 // A roll is an integer from 1 to 10000; a coupon tier list starts above every roll.
 constexpr double kHighestRoll = 10000.0;
-
-std::string HangarLabel(int index) { return "hangar " + std::to_string(index) + ": "; }
 
 bool ReadNumber(const json& hangar, const char* key, double minimum, double& out, std::string& error) {
     auto it = hangar.find(key);
@@ -158,55 +154,29 @@ bool CheckRules(const HangarSpec& hangarSpec, int index, std::string& error) {
     return true;
 }
 
+bool ReadHangar(const json& hangar, int index, HangarSpec& hangarSpec, std::string& error) {
+    return ReadFields(hangar, hangarSpec, error) && CheckRules(hangarSpec, index, error);
+}
+
+const CatalogueList<HangarSpec>& HangarList() {
+    static const CatalogueList<HangarSpec> list(
+        {"hangars.json", "hangars", "hangar", static_cast<std::size_t>(HangarCatalogue::kMinHangars)}, &ReadHangar);
+    return list;
+}
+
 }  // namespace
 
 bool HangarCatalogue::LoadFromFile(const std::string& path) {
-    std::string file = path.empty() ? PlaneCatalogue::ContentDirectory() + "/hangars.json" : path;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Fail("cannot open " + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!LoadFromText(text.str())) {
-        _error = file + ": " + _error;
-        return false;
-    }
-    return true;
+    return HangarList().LoadFromFile(path, _hangars, _error);
 }
 
 bool HangarCatalogue::LoadFromText(std::string_view jsonText) {
-    _hangars.clear();
-    _error.clear();
-    json root = json::parse(jsonText.begin(), jsonText.end(), nullptr, false);
-    if (root.is_discarded()) return Fail("not valid JSON");
-    if (!root.is_object() || !root.contains("hangars") || !root["hangars"].is_array())
-        return Fail("expected an object with a \"hangars\" list");
-    const json& list = root["hangars"];
-    if (list.size() < kMinHangars)
-        return Fail("expected at least " + std::to_string(kMinHangars) + " hangars, found " +
-                    std::to_string(list.size()));
-    std::vector<HangarSpec> hangars;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        int index = static_cast<int>(i);
-        if (!list[i].is_object()) return Fail(HangarLabel(index) + "must be an object");
-        HangarSpec hangarSpec;
-        std::string error;
-        if (!ReadFields(list[i], hangarSpec, error) || !CheckRules(hangarSpec, index, error))
-            return Fail(HangarLabel(index) + error);
-        hangars.push_back(std::move(hangarSpec));
-    }
-    _hangars = std::move(hangars);
-    return true;
+    return HangarList().LoadFromText(jsonText, _hangars, _error);
 }
 
 const HangarSpec* HangarCatalogue::Find(int id) const {
     if (id < 0 || id >= Count()) return nullptr;
     return &_hangars[static_cast<std::size_t>(id)];
-}
-
-bool HangarCatalogue::Fail(std::string message) {
-    _hangars.clear();
-    _error = std::move(message);
-    return false;
 }
 
 }  // namespace propwash

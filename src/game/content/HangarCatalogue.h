@@ -43,8 +43,6 @@ public:
     const HangarSpec* Find(int id) const;
 
 private:
-    bool Fail(std::string message);
-
     std::vector<HangarSpec> _hangars;
     std::string _error;
 };

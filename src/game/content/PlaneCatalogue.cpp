@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "game/content/CatalogueList.h"
 
 #ifndef PROPWASH_INSTALLED_DATA_DIR
 #define PROPWASH_INSTALLED_DATA_DIR "/usr/local/share/propwash/data"
@@ -25,8 +26,6 @@ using nlohmann::json;
 constexpr std::array<const char*, PlaneCatalogue::kRarityCount> kRarityWords{
     "common", "rare", "veryRare", "legendary", "winter"};
 constexpr std::array<const char*, 7> kNations{"GER", "USA", "RUS", "BRI", "JAP", "CHE", "ITA"};
-
-std::string PlaneLabel(int index) { return "plane " + std::to_string(index) + ": "; }
 
 // Reads a positive finite number; the message names the field when it is missing or wrong.
 bool ReadPositive(const json& plane, const char* key, float& out, std::string& error) {
@@ -233,50 +232,38 @@ bool CheckRules(const PlaneSpec& planeSpec, int index, std::string& error) {
     return true;
 }
 
-}  // namespace
+bool ReadPlane(const json& plane, int index, PlaneSpec& planeSpec, std::string& error) {
+    return ReadFields(plane, planeSpec, error) && CheckRules(planeSpec, index, error);
+}
 
-bool PlaneCatalogue::LoadFromFile(const std::string& path) {
-    std::string file = path.empty() ? ContentDirectory() + "/planes.json" : path;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Fail("cannot open " + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!LoadFromText(text.str())) {
-        _error = file + ": " + _error;
-        return false;
+// Every hangar list must have a plane to drop.
+bool FillsEveryRarityList(const std::vector<PlaneSpec>& planes, std::string& error) {
+    for (int code = 0; code < PlaneCatalogue::kRarityCount; ++code) {
+        auto holds = [code](const PlaneSpec& plane) {
+            return std::find(plane.rarityLists.begin(), plane.rarityLists.end(), code) != plane.rarityLists.end();
+        };
+        if (std::none_of(planes.begin(), planes.end(), holds)) {
+            error = std::string("the rarity list \"") + PlaneCatalogue::RarityWord(code) + "\" is empty";
+            return false;
+        }
     }
     return true;
 }
 
+const CatalogueList<PlaneSpec>& PlaneList() {
+    static const CatalogueList<PlaneSpec> list({"planes.json", "planes", "plane",
+                                                static_cast<std::size_t>(PlaneCatalogue::kMinPlanes),
+                                                static_cast<std::size_t>(PlaneCatalogue::kMaxPlanes)},
+                                               &ReadPlane, &FillsEveryRarityList);
+    return list;
+}
+
+}  // namespace
+
+bool PlaneCatalogue::LoadFromFile(const std::string& path) { return PlaneList().LoadFromFile(path, _planes, _error); }
+
 bool PlaneCatalogue::LoadFromText(std::string_view jsonText) {
-    _planes.clear();
-    _error.clear();
-    json root = json::parse(jsonText.begin(), jsonText.end(), nullptr, false);
-    if (root.is_discarded()) return Fail("not valid JSON");
-    if (!root.is_object() || !root.contains("planes") || !root["planes"].is_array())
-        return Fail("expected an object with a \"planes\" list");
-    const json& list = root["planes"];
-    if (list.size() < kMinPlanes || list.size() > kMaxPlanes)
-        return Fail("expected " + std::to_string(kMinPlanes) + " to " + std::to_string(kMaxPlanes) +
-                    " planes, found " + std::to_string(list.size()));
-    std::vector<PlaneSpec> planes;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        int index = static_cast<int>(i);
-        if (!list[i].is_object()) return Fail(PlaneLabel(index) + "must be an object");
-        PlaneSpec planeSpec;
-        std::string error;
-        if (!ReadFields(list[i], planeSpec, error) || !CheckRules(planeSpec, index, error))
-            return Fail(PlaneLabel(index) + error);
-        planes.push_back(std::move(planeSpec));
-    }
-    _planes = std::move(planes);
-    for (int code = 0; code < kRarityCount; ++code) {
-        if (RarityList(code).empty()) {
-            _planes.clear();
-            return Fail(std::string("the rarity list \"") + RarityWord(code) + "\" is empty");
-        }
-    }
-    return true;
+    return PlaneList().LoadFromText(jsonText, _planes, _error);
 }
 
 const PlaneSpec* PlaneCatalogue::Find(int id) const {
@@ -327,12 +314,6 @@ const char* PlaneCatalogue::RarityWord(int code) {
 
 bool PlaneCatalogue::IsKnownNation(std::string_view code) {
     return std::find(kNations.begin(), kNations.end(), code) != kNations.end();
-}
-
-bool PlaneCatalogue::Fail(std::string message) {
-    _planes.clear();
-    _error = std::move(message);
-    return false;
 }
 
 }  // namespace propwash

@@ -88,8 +88,6 @@ public:
     static bool IsKnownNation(std::string_view code);
 
 private:
-    bool Fail(std::string message);
-
     std::vector<PlaneSpec> _planes;
     std::string _error;
 };

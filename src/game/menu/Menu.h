@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "base/UrlOpener.h"
 #include "engine/Component.h"
 #include "engine/Prefab.h"
 #include "engine/Ref.h"
@@ -15,7 +16,6 @@
 #include "game/progress/ProgressHost.h"
 #include "game/rules/SceneId.h"
 #include "game/save/Data.h"
-#include "online/UrlOpener.h"
 #include "render/Sprite.h"
 
 namespace propwash {

@@ -49,7 +49,7 @@ float PlaneLvlPanel::FullExperienceToNextLvl(float minSpeed, float multiplier, i
 
 void PlaneLvlPanel::LogLevelTable(float minSpeed, float multiplier, float boost) const {
     for (int i = 2; i <= FormatNumsHelper::MaxLevel; ++i) {
-        Log::Info(std::to_string(i) + " lvl - " +
+        Log::Debug(std::to_string(i) + " lvl - " +
                             FormatNumsHelper::FormatNum(FullExperienceToNextLvl(minSpeed, multiplier, i - 1, boost)) +
                             " м");
     }

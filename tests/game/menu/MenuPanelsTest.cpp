@@ -9,11 +9,11 @@
 
 #include "audio/AudioDevice.h"
 #include "audio/SoundSource.h"
+#include "base/UrlOpener.h"
 #include "engine/Application.h"
 #include "game/menu/Advices.h"
 #include "game/menu/ChangeMusicInMenu.h"
 #include "game/menu/ChangeVolume.h"
-#include "online/UrlOpener.h"
 #include "tests/game/menu/MenuTestSupport.h"
 #include "ui/Slider.h"
 

@@ -1,9 +1,13 @@
-#include "online/EmbeddedBackendGateway.h"
+#include "online/embedded/EmbeddedBackendGateway.h"
 
 #include <utility>
 
+#include "server/core/BackendService.h"
+
 namespace propwash::platform {
 namespace {
+
+server::RequestContext Context() { return {"embedded"}; }
 
 BackendError ToBackendError(const server::ServiceError& error) { return {error.code, error.message}; }
 
@@ -29,6 +33,8 @@ BackendResult<BackendDone> ToDone(const server::Outcome<server::Unit>& outcome) 
 
 EmbeddedBackendGateway::EmbeddedBackendGateway(std::unique_ptr<server::BackendService> service)
     : _service(std::move(service)) {}
+
+EmbeddedBackendGateway::~EmbeddedBackendGateway() = default;
 
 BackendResult<BackendSession> EmbeddedBackendGateway::LoginWithEmail(const std::string& email,
                                                                      const std::string& password) {
@@ -84,7 +90,5 @@ BackendResult<BackendDone> EmbeddedBackendGateway::RevokeSession(const std::stri
 }
 
 bool EmbeddedBackendGateway::IsReachable() const { return true; }
-
-server::RequestContext EmbeddedBackendGateway::Context() { return {"embedded"}; }
 
 }  // namespace propwash::platform

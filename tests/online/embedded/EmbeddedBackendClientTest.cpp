@@ -6,9 +6,9 @@
 
 #include "base/Clock.h"
 #include "base/DateTime.h"
-#include "online/BackendClients.h"
-#include "online/EmbeddedBackendClient.h"
+#include "online/embedded/BackendClients.h"
 #include "online/HttpBackendClient.h"
+#include "online/embedded/EmbeddedBackendClient.h"
 #include "server/core/ServiceConfig.h"
 #include "tests/online/BackendTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "online/UrlOpener.h"
+#include "base/UrlOpener.h"
 #include "tests/support/LogCapture.h"
 
 using namespace propwash::platform;

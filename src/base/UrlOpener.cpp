@@ -1,4 +1,4 @@
-#include "online/UrlOpener.h"
+#include "base/UrlOpener.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>

@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "online/BackendGateway.h"
-#include "server/core/BackendService.h"
+
+namespace propwash::server {
+class BackendService;
+}
 
 namespace propwash::platform {
 
@@ -12,6 +15,7 @@ namespace propwash::platform {
 class EmbeddedBackendGateway : public BackendGateway {
 public:
     explicit EmbeddedBackendGateway(std::unique_ptr<server::BackendService> service);
+    ~EmbeddedBackendGateway() override;
 
     BackendResult<BackendSession> LoginWithEmail(const std::string& email, const std::string& password) override;
     BackendResult<BackendSession> LoginWithCustomId(const std::string& customId, bool createAccount) override;
@@ -28,8 +32,6 @@ public:
     bool IsReachable() const override;
 
 private:
-    static server::RequestContext Context();
-
     std::unique_ptr<server::BackendService> _service;
 };
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "online/FakeBackendClient.h"
+#include "tests/support/FakeBackendClient.h"
 #include "tests/online/BackendTestSupport.h"
 
 namespace propwash::platform {

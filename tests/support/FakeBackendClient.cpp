@@ -1,4 +1,4 @@
-#include "online/FakeBackendClient.h"
+#include "tests/support/FakeBackendClient.h"
 
 #include <ctime>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "online/BackendClients.h"
+#include "online/embedded/BackendClients.h"
 
-#include "online/EmbeddedBackendClient.h"
 #include "online/HttpBackendClient.h"
 #include "online/ServerEndpoint.h"
+#include "online/embedded/EmbeddedBackendClient.h"
 
 namespace propwash::platform {
 

@@ -1,11 +1,11 @@
-#include "online/EmbeddedBackendClient.h"
+#include "online/embedded/EmbeddedBackendClient.h"
 
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "base/Clock.h"
-#include "online/EmbeddedBackendGateway.h"
+#include "online/embedded/EmbeddedBackendGateway.h"
 #include "server/core/BackendService.h"
 #include "server/storage/SqliteStorage.h"
 

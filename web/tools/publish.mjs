@@ -1,0 +1,111 @@
+// Makes the folder to serve from the browser build's link output (cmake/WebPage.cmake runs it):
+//   node web/tools/publish.mjs --built BUILD_WEB_DIR --icons ICON_DIR --service-worker web/service-worker.js --out DIR
+// - index.js, index.wasm, index.data and the icons under content-hashed names (index.<hash>.wasm),
+//   which never change and may be cached for good; the manifest too, naming the hashed icons;
+// - index.html naming them (and the sizes its progress bar counts), and sw.js, the service worker
+//   that keeps the ones the page loads for offline play: both keep their names and are revalidated;
+// - every file but the PNGs also brotli- and gzip-compressed beside it (NAME.br, NAME.gz) by
+//   Debian's brotli and gzip, for a server to send as they are.
+// The folder is made anew, so files of an earlier build never linger in it.
+import { createHash } from 'node:crypto';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { basename, dirname, extname, join } from 'node:path';
+
+const ICONS = ['icon-48.png', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png'];
+const INSTALL_ICONS = ['icon-192.png', 'icon-512.png', 'icon-maskable-512.png'];
+
+function option(args, name) {
+  const at = args.indexOf(name);
+  if (at < 0 || at + 1 >= args.length) throw new Error(`publish: ${name} is missing`);
+  return args[at + 1];
+}
+
+function hashedName(name, content) {
+  const hash = createHash('sha256').update(content).digest('hex').slice(0, 12);
+  const ext = extname(name);
+  return `${basename(name, ext)}.${hash}${ext}`;
+}
+
+function manifest(icons) {
+  return JSON.stringify({
+    name: 'Propwash',
+    short_name: 'Propwash',
+    lang: 'ru',
+    id: './',
+    start_url: './',
+    scope: './',
+    display: 'fullscreen',
+    orientation: 'landscape',
+    theme_color: '#000000',
+    background_color: '#000000',
+    icons: [
+      { src: icons['icon-192.png'], sizes: '192x192', type: 'image/png', purpose: 'any' },
+      { src: icons['icon-512.png'], sizes: '512x512', type: 'image/png', purpose: 'any' },
+      { src: icons['icon-maskable-512.png'], sizes: '512x512', type: 'image/png', purpose: 'maskable' },
+    ],
+  }, null, 2);
+}
+
+// The emitted script tag gives way to the list of files the page's loader fetches.
+function indexHtml(linked, renamed, sizes) {
+  const tag = /<script async type="text\/javascript" src="index\.js"><\/script>/;
+  if (!tag.test(linked)) throw new Error('publish: index.html has no script tag for index.js');
+  const files = Object.fromEntries(['index.js', 'index.wasm', 'index.data'].map((name) =>
+    [name, { url: renamed[name], size: sizes[name] }]));
+  let html = linked;
+  for (const [name, hashed] of Object.entries(renamed)) html = html.replaceAll(`href="${name}"`, `href="${hashed}"`);
+  return html.replace(tag, `<script>var propwashFiles = ${JSON.stringify(files)};</script>`);
+}
+
+// The version follows the page too, so a changed index.html alone still brings a new worker, which
+// caches that index.html for offline starts.
+function serviceWorker(template, versioned, html) {
+  const version = createHash('sha256').update(versioned.join('\n')).update(html).digest('hex').slice(0, 12);
+  return `// Made by web/tools/publish.mjs from web/service-worker.js.\n` +
+    `const PROPWASH_VERSION = ${JSON.stringify(version)};\n` +
+    `const PROPWASH_FILES = ${JSON.stringify(versioned)};\n\n${template}`;
+}
+
+function compress(path) {
+  execFileSync('brotli', ['--quality=11', '--keep', '--force', path]);
+  execFileSync('gzip', ['-9', '--keep', '--force', '--no-name', path]);
+}
+
+function publish({ built, icons, serviceWorkerTemplate, out }) {
+  rmSync(out, { recursive: true, force: true });
+  mkdirSync(out, { recursive: true });
+  const renamed = {};
+  const sizes = {};
+  const place = (name, content) => {
+    renamed[name] = hashedName(name, content);
+    sizes[name] = content.length;
+    writeFileSync(join(out, renamed[name]), content);
+  };
+  for (const name of ['index.js', 'index.wasm', 'index.data']) place(name, readFileSync(join(built, name)));
+  for (const name of ICONS) place(name, readFileSync(join(icons, name)));
+  place('manifest.webmanifest', Buffer.from(manifest(renamed)));
+  const html = indexHtml(readFileSync(join(built, 'index.html'), 'utf8'), renamed, sizes);
+  writeFileSync(join(out, 'index.html'), html);
+  // Where browsers look without being told.
+  copyFileSync(join(icons, 'apple-touch-icon.png'), join(out, 'apple-touch-icon.png'));
+  const versioned = Object.values(renamed).sort();
+  // The worker keeps what the page loads; the install icons stay with the browser's own copies.
+  const offline = Object.entries(renamed).filter(([name]) => !INSTALL_ICONS.includes(name)).map(([, hashed]) => hashed).sort();
+  writeFileSync(join(out, 'sw.js'), serviceWorker(readFileSync(serviceWorkerTemplate, 'utf8'), offline, html));
+  for (const name of [...versioned, 'index.html', 'sw.js']) {
+    if (!name.endsWith('.png')) compress(join(out, name));
+  }
+  return renamed;
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) {
+  const args = process.argv.slice(2);
+  const out = option(args, '--out');
+  // Written beside the final folder, then moved in, so a failed run leaves no half-made folder.
+  const partial = join(dirname(out), `.${basename(out)}.partial`);
+  publish({ built: option(args, '--built'), icons: option(args, '--icons'),
+    serviceWorkerTemplate: option(args, '--service-worker'), out: partial });
+  rmSync(out, { recursive: true, force: true });
+  renameSync(partial, out);
+}
