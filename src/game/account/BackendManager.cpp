@@ -452,7 +452,7 @@ void BackendManager::OnDataRecieved(const PlayerData& data) {
 
 // The saved state is now the cloud's record: nothing of it is unsent.
 void BackendManager::MarkSyncedWithCloud(const std::string& cloudText) {
-    CloudSync::Acknowledged(_playerId, cloudText, _links.recordBuilder.Build(Clock::Now()));
+    CloudSync::TookCloudRecord(_playerId, cloudText, _links.recordBuilder.Build(Clock::Now()));
 }
 
 void BackendManager::LoadData(const Data& data) {

@@ -215,7 +215,7 @@ constexpr auto kCatalogue = std::to_array<SavedKey>({
     Local(SyncedPlayerId),
     Local(SyncedRecordDigest),
     Local(SyncedProgressDigest),
-    Local(SentRecordDigest),
+    Local(SentRecordDigests),
     Local(AccountChangePending),
 
     // Settings

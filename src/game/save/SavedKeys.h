@@ -138,8 +138,9 @@ inline constexpr ProtectedInt AntiCheatTriggers{"antiCheatTriggers"};
 inline constexpr PlainString SyncedPlayerId{"syncedPlayerId"};
 inline constexpr PlainString SyncedRecordDigest{"syncedRecordDigest"};
 inline constexpr PlainString SyncedProgressDigest{"syncedProgressDigest"};
-// The digest of the last "Data" record sent, answered or not (a send may land unanswered).
-inline constexpr PlainString SentRecordDigest{"sentRecordDigest"};
+// The digests of the "Data" records sent since the newest acknowledged one, oldest first and
+// separated by spaces: any of them may have landed unanswered, as several can be on their way.
+inline constexpr PlainString SentRecordDigests{"sentRecordDigests"};
 // «Сменить аккаунт» was used; the next login decides whether the account really changed.
 inline constexpr PlainBool AccountChangePending{"accountChangePending"};
 inline constexpr ProtectedInt Changelog{"changelog"};

@@ -72,6 +72,33 @@ TEST(UnsentProgressTest, TheSamePlayerKeepsOfflineProgressWhenTheCloudHoldsThisD
     EXPECT_FLOAT_EQ(CloudGames(world), 2.0f) << "the kept state is sent";
 }
 
+// Several saves on their way when the game went (an opening sends more than one): the cloud may hold
+// any of them, not only the last, and each is this device's own state.
+TEST(UnsentProgressTest, TheCloudHoldingAnyUnansweredSendOfThisDeviceIsNoConflict) {
+    for (const std::size_t landed : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+        SCOPED_TRACE(landed);
+        AccountWorld world;
+        GuestInMenu(world);
+        world.client->HoldAnswers(true);
+        world.client->ClearCalls();
+        for (const float games : {3.0f, 4.0f, 5.0f}) {
+            PlayerPrefsSafe::SetFloat(keys::TotalGamesPlayer, games);
+            world.menu()->SaveData("Data");
+        }
+        const auto sends = world.client->CallsOf(BackendCall::UpdatePlayerData);
+        ASSERT_EQ(sends.size(), 3u);
+        // The game is gone with no answer seen; the cloud holds the send that landed.
+        BackAsGuest(world, [&] {
+            world.client->HoldAnswers(false);
+            world.client->SetPlayerData({{"Data", sends[landed].data.at("Data")}});
+        });
+        EXPECT_EQ(world.SceneIndex(), kMenu);
+        EXPECT_FALSE(world.Shown(kChoicePanel));
+        EXPECT_FLOAT_EQ(PlayerPrefsSafe::GetFloat(keys::TotalGamesPlayer), 5.0f);
+        EXPECT_FLOAT_EQ(CloudGames(world), 5.0f) << "the kept state is sent";
+    }
+}
+
 TEST(UnsentProgressTest, ACloudChangedElsewhereBringsTheChoiceNeverASilentUpload) {
     struct Case {
         const char* what;
