@@ -1,12 +1,13 @@
 # cmake -DSOURCE_DIR=<repo> -P cmake/CheckLayers.cmake
 cmake_policy(SET CMP0007 NEW)
 # Fails when a file includes a folder its layer may not use (see cmake/Layers.cmake): under src/ only
-# the folders a layer lists (and shared/), and in a header only those before "|"; under server/
-# nothing of the game but shared/; under shared/ nothing of either.
+# the folders a layer lists (and shared/), and in a header only those before "|"; under server/ only
+# the server layers below (and shared/), nothing of the game; under shared/ nothing of either. A game
+# layer that lists "server" may use every server layer.
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 set(known "server" "shared")
-foreach(entry IN LISTS PW_LAYERS)
+foreach(entry IN LISTS PW_LAYERS PW_SERVER_LAYERS)
   pw_layer_parse("${entry}" layer public private)
   list(APPEND known "${layer}")
 endforeach()
@@ -36,6 +37,9 @@ function(check_file file own allowed rule)
       continue()
     endif()
     list(FIND allowed "${target}" found)
+    if(found EQUAL -1 AND target MATCHES "^server/")
+      list(FIND allowed "server" found)
+    endif()
     if(found EQUAL -1)
       file(RELATIVE_PATH rel "${SOURCE_DIR}" "${file}")
       message("${rel}: includes \"${include}\", but ${rule}")
@@ -66,9 +70,27 @@ foreach(entry IN LISTS PW_LAYERS)
   endforeach()
 endforeach()
 
-file(GLOB_RECURSE server_files "${SOURCE_DIR}/server/*.h" "${SOURCE_DIR}/server/*.cpp")
-foreach(file IN LISTS server_files)
-  check_file("${file}" "server" "shared" "server/ may use only: shared")
+set(server_layers "")
+foreach(entry IN LISTS PW_SERVER_LAYERS)
+  pw_layer_parse("${entry}" layer public private)
+  list(APPEND server_layers "${layer}")
+  set(allowed ${public} ${private} shared)
+  list(JOIN allowed " " allowed_words)
+  file(GLOB files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  foreach(file IN LISTS files)
+    check_file("${file}" "${layer}" "${allowed}" "${layer} may use only: ${allowed_words}")
+  endforeach()
+endforeach()
+
+# Every server file holding code must be in a server layer.
+file(GLOB_RECURSE server_files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/server/*.cpp" "${SOURCE_DIR}/server/*.h")
+foreach(rel IN LISTS server_files)
+  get_filename_component(dir "${rel}" DIRECTORY)
+  list(FIND server_layers "${dir}" found)
+  if(found EQUAL -1)
+    message("${rel}: its folder ${dir} is not in PW_SERVER_LAYERS (cmake/Layers.cmake)")
+    math(EXPR failures "${failures} + 1")
+  endif()
 endforeach()
 
 file(GLOB shared_files "${SOURCE_DIR}/shared/*.h" "${SOURCE_DIR}/shared/*.cpp")

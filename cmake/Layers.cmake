@@ -2,7 +2,7 @@
 # use; the build links exactly those, and the layer check (cmake/CheckLayers.cmake, run by ./test)
 # fails on any include outside them. Folders before "|" may be included by the layer's headers and
 # are linked PUBLIC; those after it only by its sources, linked PRIVATE, so their headers and flags
-# stay out of the layers above. "server" is the backend core under server/: only the embedded
+# stay out of the layers above. "server" is the backend under server/ as a whole: only the embedded
 # backend (online/embedded) uses it, so no game library links it. Every layer, and the server, may
 # also use shared/ (the pieces the game and the server have in common), which uses neither.
 set(PW_LAYERS
@@ -27,6 +27,18 @@ set(PW_LAYERS
   "game/menu:game/progress game/hangars game/save game/rules audio prefs render engine base | game/stats game/widgets game/art game/content ui"
   "game/account:game/menu game/save online engine base | game/progress game/stats game/hangars game/widgets game/art game/rules game/content ui audio prefs render"
   "scenes:game/menu game/hangars game/art game/rules game/save online audio render engine base | game/account game/progress game/flight game/stats game/widgets game/content host ui prefs"
+)
+
+# The backend's own layers, one per folder under server/, lowest first, checked the same way: the
+# metrics primitives, the storages (the Storage interface, its records and both implementations),
+# the service that uses them, the HTTP API over the service, and the command line over everything.
+set(PW_SERVER_LAYERS
+  "server/metrics:"
+  "server/storage:server/metrics"
+  "server/core:server/storage server/metrics"
+  "server/http:server/core server/storage server/metrics"
+  "server/mail:server/http server/core server/storage server/metrics"
+  "server/cli:server/mail server/http server/core server/storage server/metrics"
 )
 
 # "game/flight" -> propwash_game_flight

@@ -168,6 +168,16 @@ ApiResponse Health(BackendService& service, const ApiRequest&) {
     return res;
 }
 
+// Whether the process answers at all, touching nothing that may wait: for a balancer that probes
+// often (/health asks the storage).
+ApiResponse Live(BackendService&, const ApiRequest&) {
+    ApiResponse res;
+    res.status = 200;
+    res.contentType = kJsonType;
+    res.body = R"({"status":"ok"})";
+    return res;
+}
+
 // The recovery page.
 
 ApiResponse Page(int status, const std::string& html) {
@@ -208,6 +218,7 @@ struct Route {
     bool needsSession;  // the session is checked before the body is read
     bool largeBody;
     ApiResponse (*handler)(BackendService&, const ApiRequest&);
+    bool answersInline = false;  // never waits (no storage, no hashing): answered on the I/O thread
 };
 
 const Route kRoutes[] = {
@@ -224,6 +235,7 @@ const Route kRoutes[] = {
     {"POST", "/v1/account/delete", true, false, DeleteAccount},
     {"POST", "/v1/account/export", true, false, ExportAccount},
     {"GET", "/health", false, false, Health},
+    {"GET", "/live", false, false, Live, true},
     {"GET", "/recover", false, false, ShowRecoveryForm},
     {"POST", "/recover", false, false, SubmitRecoveryForm},
 };
@@ -257,6 +269,11 @@ std::optional<ApiResponse> ApiRoutes::Admit(const ApiRequest& head) {
 bool ApiRoutes::AdmitNeedsStorage(const ApiRequest& head) const {
     const Route* route = FindRoute(head);
     return route && route->needsSession;
+}
+
+bool ApiRoutes::AnswersInline(const ApiRequest& request) const {
+    const Route* route = FindRoute(request);
+    return route && route->answersInline;
 }
 
 ApiResponse ApiRoutes::Answer(const ApiRequest& request) {

@@ -29,6 +29,9 @@ public:
     // False when Admit decides from the request alone (no session to look up), so the connection
     // may call it on its own thread.
     bool AdmitNeedsStorage(const ApiRequest& head) const;
+    // True for a route whose Answer never waits, so the connection calls it on its own thread
+    // instead of handing it to a worker and back.
+    bool AnswersInline(const ApiRequest& request) const;
     ApiResponse Answer(const ApiRequest& request);
 
     // Every route's path, once each.

@@ -6,7 +6,9 @@ namespace propwash::server {
 namespace {
 
 constexpr int kNoContent = 204;
-constexpr const char* kPreflightCacheSeconds = "600";
+// Two hours: the longest Chromium keeps a preflight (Firefox keeps up to a day), so a page asks each
+// route's preflight at most once per two hours instead of before every call.
+constexpr const char* kPreflightCacheSeconds = "7200";
 
 }  // namespace
 

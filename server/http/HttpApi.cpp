@@ -5,14 +5,26 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core/error.hpp>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "server/core/CoreBudget.h"
+#include "server/http/ApiRoutes.h"
+#include "server/http/BodyMemoryBudget.h"
 #include "server/http/ConnectionLimits.h"
-#include "server/http/HttpConnection.h"
+#include "server/http/CorsPolicy.h"
+#include "server/http/FailedRequestLog.h"
+#include "server/http/HttpMetrics.h"
+#include "server/http/MetricsEndpoint.h"
+#include "server/http/HttpConnectionShared.h"
+#include "server/http/PlainHttpConnections.h"
+#include "server/http/TlsHttpConnections.h"
 #include "server/http/IpRange.h"
 #include "server/http/TrustedProxies.h"
 #include "shared/Log.h"
@@ -46,9 +58,16 @@ std::vector<std::string> MetricLabels() {
     return labels;
 }
 
-unsigned IoThreadCount(unsigned configured) {
-    if (configured > 0) return configured;
-    return std::max(1u, std::thread::hardware_concurrency());
+// One I/O thread per core the process may use (under taskset or a container's quota that is
+// fewer than the machine has); --io-threads overrides.
+unsigned IoThreadCount(unsigned configured, std::string& reason) {
+    if (configured > 0) {
+        reason = "--io-threads";
+        return configured;
+    }
+    const CoreBudget::Reading budget = CoreBudget::Read();
+    reason = std::to_string(budget.cores) + " usable cores (" + budget.source + ")";
+    return budget.cores;
 }
 
 }  // namespace
@@ -95,7 +114,9 @@ public:
 
     bool Serve(BackendService& service, const std::atomic<bool>& stopRequested) {
         _routes = std::make_unique<ApiRoutes>(service, _options.payloadMaxBytes);
-        _workers = std::make_unique<net::thread_pool>(std::max(1u, _options.threads));
+        // The workers wait on group commits, so their number does not follow the cores.
+        const unsigned workerCount = std::max(1u, _options.threads);
+        _workers = std::make_unique<net::thread_pool>(workerCount);
         _metricsEndpoint = std::make_unique<MetricsEndpoint>(_metrics, service, _options.metricsToken);
         _shared.emplace(HttpConnectionShared{_options, *_routes, _cors, *_workers, _failedRequests, _proxies, _limits,
                                              _bodyMemory,
@@ -103,13 +124,24 @@ public:
                                              [this](std::uint64_t id, const std::string& countedAs) {
                                                  Forget(id, countedAs);
                                              }});
+        std::string reason;
+        const unsigned count = IoThreadCount(_options.ioThreads, reason);
+        _metrics.SetThreads(count, workerCount);
+        Log::Info("threads: " + std::to_string(count) + " I/O (" + reason + "), " + std::to_string(workerCount) +
+                  " workers");
+        // Each I/O thread runs a context of its own, and a connection stays on the one it was
+        // accepted into: its handlers never run at once, so it needs no strand, and the threads do
+        // not share one queue and its lock. The first context also holds the acceptor and timers.
         _guard.emplace(net::make_work_guard(_io));
+        for (unsigned i = 1; i < count; ++i) {
+            _moreContexts.push_back(std::make_unique<net::io_context>(1));
+            _moreGuards.emplace_back(net::make_work_guard(*_moreContexts.back()));
+        }
         Accept();
         _serving = true;
         if (stopRequested) Stop();
         std::vector<std::thread> ioThreads;
-        const unsigned count = IoThreadCount(_options.ioThreads);
-        for (unsigned i = 1; i < count; ++i) ioThreads.emplace_back([this] { _io.run(); });
+        for (auto& context : _moreContexts) ioThreads.emplace_back([&context] { context->run(); });
         _io.run();
         for (std::thread& thread : ioThreads) thread.join();
         _workers->join();
@@ -144,12 +176,18 @@ private:
     }
 
     void Accept() {
-        _acceptor.async_accept(net::make_strand(_io), [this](beast::error_code ec, tcp::socket socket) {
+        _acceptor.async_accept(NextContext(), [this](beast::error_code ec, tcp::socket socket) {
             if (_stopping) return;
             if (ec) return AcceptAgainSoon(ec);
             Open(std::move(socket));
             Accept();
         });
+    }
+
+    // The I/O contexts take new connections in turn.
+    net::io_context& NextContext() {
+        const std::size_t turn = _nextContext++ % (_moreContexts.size() + 1);
+        return turn == 0 ? _io : *_moreContexts[turn - 1];
     }
 
     // Out of file descriptors (or a like failure): wait a moment instead of spinning on it.
@@ -176,21 +214,12 @@ private:
         }
         // Without TCP_NODELAY on both ends Nagle and delayed ACKs add about 40 ms to every call.
         socket.set_option(tcp::no_delay(true), ec);
-        std::shared_ptr<HttpConnectionControl> control;
         const std::uint64_t id = ++_lastId;
-        if (_tls) {
-            using Tls = beast::ssl_stream<beast::tcp_stream>;
-            auto connection = std::make_shared<HttpConnection<Tls>>(Tls(beast::tcp_stream(std::move(socket)), *_tls),
-                                                                    peerAddress, fromProxy, id, *_shared);
-            Remember(id, connection);
-            connection->Run();
-        } else {
-            auto connection =
-                std::make_shared<HttpConnection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), peerAddress,
-                                                                    fromProxy, id, *_shared);
-            Remember(id, connection);
-            connection->Run();
-        }
+        std::shared_ptr<HttpConnectionControl> connection =
+            _tls ? TlsHttpConnections::Make(std::move(socket), *_tls, peerAddress, fromProxy, id, *_shared)
+                 : PlainHttpConnections::Make(std::move(socket), peerAddress, fromProxy, id, *_shared);
+        Remember(id, connection);
+        connection->Run();
     }
 
     void Remember(std::uint64_t id, const std::shared_ptr<HttpConnectionControl>& connection) {
@@ -231,6 +260,7 @@ private:
             Log::Warning("stopping: closing connections whose requests did not finish in time");
             for (const auto& connection : OpenConnections()) connection->ForceClose();
             // A call stuck in the service must not hold the process: leave it behind.
+            for (auto& context : _moreContexts) context->stop();
             _io.stop();
         });
         bool drained = false;
@@ -245,6 +275,7 @@ private:
     void Finish() {
         _grace.cancel();
         _guard.reset();
+        _moreGuards.clear();
     }
 
     const HttpApiOptions& _options;
@@ -265,6 +296,10 @@ private:
     net::steady_timer _acceptPause{_io};
     net::steady_timer _grace{_io};
     std::optional<net::executor_work_guard<net::io_context::executor_type>> _guard;
+    // The other I/O threads' contexts (destroyed before the first, with the connections they hold).
+    std::vector<std::unique_ptr<net::io_context>> _moreContexts;
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> _moreGuards;
+    std::size_t _nextContext = 0;  // only the acceptor's handler uses it
     std::unique_ptr<net::thread_pool> _workers;
     std::atomic<std::uint64_t> _lastId{0};
     std::atomic<bool> _stopping{false};

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -26,6 +26,7 @@
 #include "server/http/FailedRequestLog.h"
 #include "server/http/HttpApiOptions.h"
 #include "server/http/HttpConnectionControl.h"
+#include "server/http/HttpConnectionShared.h"
 #include "server/http/HttpMetrics.h"
 #include "server/http/MetricsEndpoint.h"
 #include "server/http/ProxyHeader.h"
@@ -33,26 +34,9 @@
 
 namespace propwash::server {
 
-// What every connection of one server shares.
-struct HttpConnectionShared {
-    const HttpApiOptions& options;
-    ApiRoutes& routes;
-    const CorsPolicy& cors;
-    boost::asio::thread_pool& workers;
-    FailedRequestLog& failedRequests;
-    const TrustedProxies& proxies;
-    ConnectionLimits& limits;
-    BodyMemoryBudget& bodyMemory;
-    HttpMetrics& metrics;
-    const MetricsEndpoint& metricsEndpoint;
-    // Called once when a connection is gone (its socket closed, its object destroyed), with the
-    // address it was counted under in `limits` (empty: a proxy's, counted in the total only).
-    std::function<void(std::uint64_t id, const std::string& countedAs)> closed;
-};
-
-// One client connection, plain TCP (Stream = beast::tcp_stream) or TLS over it. Runs on its own
-// strand of the I/O threads and never blocks them: reading and writing are asynchronous, and the
-// service's calls go to the worker pool. Each phase has one deadline for all of it (the TLS
+// One client connection, plain TCP (Stream = beast::tcp_stream) or TLS over it. Runs on the
+// context of one I/O thread and never blocks it: reading and writing are asynchronous, and the
+// service's calls go to the worker pool (the routes that never wait are answered in place). Each phase has one deadline for all of it (the TLS
 // handshake, a request's headers from their first byte, its body, the answer), and an idle
 // keep-alive connection one for its next request's first byte; none restarts when a byte arrives.
 // Headers are limited in size and count and the body in size whatever its transfer encoding, as
@@ -79,7 +63,7 @@ public:
         _shared.closed(_id, _countedAs);
     }
 
-    void Run() {
+    void Run() override {
         boost::asio::dispatch(_stream.get_executor(), [self = this->shared_from_this()] {
             if (self->_expectsProxyHeader) return self->ReadProxyHeader();
             self->Begin();
@@ -309,6 +293,11 @@ private:
         Tcp().expires_never();
         _request.body = std::move(_parser->get().body());
         _parser.reset();
+        if (_shared.routes.AnswersInline(_request)) {
+            ApiResponse response = AnswerSafely();
+            ReleaseBody();
+            return Write(std::move(response), _keepAlive);
+        }
         boost::asio::post(_shared.workers, [self = this->shared_from_this()] {
             ApiResponse response = self->AnswerSafely();
             boost::asio::post(self->_stream.get_executor(), [self, response = std::move(response)]() mutable {

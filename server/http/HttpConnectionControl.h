@@ -2,11 +2,13 @@
 
 namespace propwash::server {
 
-// What the server does to its open connections when it stops, whatever their transport.
+// What the server does to its open connections, whatever their transport.
 class HttpConnectionControl {
 public:
     virtual ~HttpConnectionControl() = default;
-    // Closes the connection unless a request of it is under way; that one is answered, then closed.
+    // Serves the connection until it ends (returns at once; the work runs on the I/O threads).
+    virtual void Run() = 0;
+    // When the server stops: closes the connection unless a request of it is under way; that one is answered, then closed.
     virtual void BeginStop() = 0;
     // Closes the connection now.
     virtual void ForceClose() = 0;

@@ -81,6 +81,11 @@ void HttpMetrics::Record(std::string_view path, int status, std::string_view err
     }
 }
 
+void HttpMetrics::SetThreads(unsigned ioThreads, unsigned workerThreads) {
+    _ioThreads.store(ioThreads, std::memory_order_relaxed);
+    _workerThreads.store(workerThreads, std::memory_order_relaxed);
+}
+
 std::string HttpMetrics::Render(const Histogram& commitBatchSizes) const {
     std::string out;
     Family(out, "propwash_http_requests_total", "counter",
@@ -110,6 +115,10 @@ std::string HttpMetrics::Render(const Histogram& commitBatchSizes) const {
     }
     Family(out, "propwash_storage_errors_total", "counter", "Requests that failed because storage did not answer.");
     Sample(out, "propwash_storage_errors_total", "", std::to_string(_storageErrors.load(std::memory_order_relaxed)));
+    Family(out, "propwash_io_threads", "gauge", "Threads reading and writing sockets.");
+    Sample(out, "propwash_io_threads", "", std::to_string(_ioThreads.load(std::memory_order_relaxed)));
+    Family(out, "propwash_worker_threads", "gauge", "Threads running the service's calls.");
+    Sample(out, "propwash_worker_threads", "", std::to_string(_workerThreads.load(std::memory_order_relaxed)));
     Family(out, "propwash_group_commit_batch_size", "histogram", "Writes committed together in one transaction.");
     HistogramSamples(out, "propwash_group_commit_batch_size", "", commitBatchSizes.Read());
     return out;

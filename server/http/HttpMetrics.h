@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server/core/Histogram.h"
+#include "server/metrics/Histogram.h"
 
 namespace propwash::server {
 
@@ -25,6 +25,8 @@ public:
     // One answer: the request's path, its status, the error code of a failure, and the time from the
     // request's first byte to its answer.
     void Record(std::string_view path, int status, std::string_view errorCode, double seconds);
+    // The threads the server chose to run, reported as gauges.
+    void SetThreads(unsigned ioThreads, unsigned workerThreads);
     // The Prometheus text exposition, with the store's group-commit sizes.
     std::string Render(const Histogram& commitBatchSizes) const;
 
@@ -43,6 +45,8 @@ private:
 
     std::vector<std::unique_ptr<Route>> _routes;  // the last one is "other"
     std::atomic<std::uint64_t> _saves{0};
+    std::atomic<unsigned> _ioThreads{0};
+    std::atomic<unsigned> _workerThreads{0};
     std::atomic<std::uint64_t> _storageErrors{0};
     std::array<std::atomic<std::uint64_t>, kRateLimitCodes.size()> _rateLimitRefusals{};
 };

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/core/Histogram.h"
+#include "server/metrics/Histogram.h"
 #include "server/storage/StorageResult.h"
 
 namespace propwash::server {
@@ -19,10 +19,11 @@ namespace propwash::server {
 // commits a batch (one transaction, a savepoint per write, its own SQL); this queues the writes,
 // hands the turn to commit from one caller to the next (each waiter is woken alone, not all at
 // once) and answers every caller exactly once.
-template <class Connection>
+// `WorkType` is what one write hands the committer: by default a function run on the connection.
+template <class Connection, class WorkType = std::function<StorageStatus(Connection&)>>
 class GroupCommit {
 public:
-    using Work = std::function<StorageStatus(Connection&)>;
+    using Work = WorkType;
     enum class Turn { Finished, Commit };
     // A write waiting for a group commit. The queue and then the committing batch own it; its caller
     // holds only the future, so answering never touches memory the caller may already have left.

@@ -15,6 +15,7 @@ struct Tier {
     std::int64_t period;
 };
 constexpr Tier kTiers[] = {{kHour, 5 * kMinute}, {kDay, kHour}, {30 * kDay, kDay}};
+constexpr std::int64_t kTierStride = std::int64_t{1} << 56;
 
 }  // namespace
 
@@ -38,10 +39,23 @@ std::int64_t HistoryThinning::PeriodKey(std::int64_t savedAtMs, std::int64_t now
     const std::int64_t age = std::max<std::int64_t>(0, nowMs - savedAtMs);
     for (std::size_t tier = 0; tier < std::size(kTiers); ++tier) {
         if (age < kTiers[tier].upToAge) {
-            return static_cast<std::int64_t>(tier) * (std::int64_t{1} << 56) + savedAtMs / kTiers[tier].period;
+            return static_cast<std::int64_t>(tier) * kTierStride + savedAtMs / kTiers[tier].period;
         }
     }
     return -1;
+}
+
+std::string HistoryThinning::PeriodKeySql(const std::string& savedAtMs, const std::string& nowMs) {
+    // bigint division truncates toward zero like C++'s; a version older than the last tier falls
+    // through to NULL.
+    const std::string age = "greatest(0, " + nowMs + " - " + savedAtMs + ")";
+    std::string sql = "CASE";
+    for (std::size_t tier = 0; tier < std::size(kTiers); ++tier) {
+        sql += " WHEN " + age + " < " + std::to_string(kTiers[tier].upToAge) + " THEN " +
+               std::to_string(static_cast<std::int64_t>(tier) * kTierStride) + " + " + savedAtMs + " / " +
+               std::to_string(kTiers[tier].period);
+    }
+    return sql + " END";
 }
 
 }  // namespace propwash::server

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "server/storage/DataVersion.h"
@@ -14,6 +15,9 @@ namespace propwash::server {
 class HistoryThinning {
 public:
     static std::vector<std::int64_t> VersionsToDrop(const std::vector<DataVersion>& versions, std::int64_t nowMs);
+    // The same period key as an SQL expression of two bigint expressions (a column, a parameter),
+    // NULL where the version is too old to keep, for a storage that thins in the database.
+    static std::string PeriodKeySql(const std::string& savedAtMs, const std::string& nowMs);
 
 private:
     // The tier and period a version of that age falls in; nullopt-like -1 when it is too old.

@@ -70,6 +70,69 @@ const std::string* PostgresConnection::PreparedName(const char* sql) {
     return &_prepared.emplace(sql, std::move(name)).first->second;
 }
 
+bool PostgresConnection::Prepare(const char* sql) { return PreparedName(sql) != nullptr; }
+
+bool PostgresConnection::EnterPipeline() {
+    // Non-blocking while sending, so a batch larger than the socket's buffers cannot stall with
+    // both sides writing: FlushWithoutBlocking reads the answers meanwhile.
+    return PQenterPipelineMode(_connection) == 1 && PQsetnonblocking(_connection, 1) == 0;
+}
+
+bool PostgresConnection::Send(const PostgresStatement& statement) {
+    int sent = 0;
+    if (statement.parameters.empty() && _prepared.count(statement.sql) == 0) {
+        sent = PQsendQueryParams(_connection, statement.sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    } else {
+        auto found = _prepared.find(statement.sql);
+        if (found == _prepared.end()) return false;
+        std::vector<const char*> values;
+        std::vector<int> lengths;
+        values.reserve(statement.parameters.size());
+        lengths.reserve(statement.parameters.size());
+        for (const std::string& parameter : statement.parameters) {
+            values.push_back(parameter.c_str());
+            lengths.push_back(static_cast<int>(parameter.size()));
+        }
+        sent = PQsendQueryPrepared(_connection, found->second.c_str(), static_cast<int>(values.size()), values.data(),
+                                   lengths.data(), nullptr, 0);
+    }
+    return sent == 1 && FlushWithoutBlocking();
+}
+
+bool PostgresConnection::FlushWithoutBlocking() {
+    for (;;) {
+        const int left = PQflush(_connection);
+        if (left == 0) return true;
+        if (left < 0) return false;
+        pollfd socket{PQsocket(_connection), POLLIN | POLLOUT, 0};
+        if (poll(&socket, 1, -1) < 0) return false;
+        if ((socket.revents & POLLIN) != 0 && PQconsumeInput(_connection) == 0) return false;
+    }
+}
+
+bool PostgresConnection::SendSync() {
+    if (PQpipelineSync(_connection) != 1 || !FlushWithoutBlocking()) return false;
+    return PQsetnonblocking(_connection, 0) == 0;  // the answers are awaited
+}
+
+PostgresResult PostgresConnection::NextResult() {
+    PGresult* answer = PQgetResult(_connection);
+    // Each statement's answer ends with a null result; the Sync's answer stands alone.
+    if (answer && PQresultStatus(answer) != PGRES_PIPELINE_SYNC) PQclear(PQgetResult(_connection));
+    return Noted(PostgresResult(answer));
+}
+
+bool PostgresConnection::ExitPipeline() {
+    PQsetnonblocking(_connection, 0);
+    for (int guard = 0; PQpipelineStatus(_connection) != PQ_PIPELINE_OFF && guard < 1'000'000; ++guard) {
+        if (PQexitPipelineMode(_connection) == 1) return true;
+        PGresult* left = PQgetResult(_connection);
+        if (!left && !Alive()) return false;
+        PQclear(left);
+    }
+    return PQpipelineStatus(_connection) == PQ_PIPELINE_OFF;
+}
+
 bool PostgresConnection::Alive() const { return PQstatus(_connection) == CONNECTION_OK; }
 
 bool PostgresConnection::StillConnected() {

@@ -11,6 +11,12 @@ struct pg_conn;
 
 namespace propwash::server {
 
+// One statement of a pipeline: prepared SQL (or a parameterless control statement) and its values.
+struct PostgresStatement {
+    const char* sql;
+    std::vector<std::string> parameters;
+};
+
 // One libpq connection, used by one thread at a time. Statements with parameters are prepared once
 // per connection and cached by their text; parameters always travel apart from the SQL. It holds no
 // SQL of its own: PostgresStorage gives every statement.
@@ -39,10 +45,25 @@ public:
     // Whether a statement since the last call was ended to break a deadlock; clears the mark.
     bool TakeDeadlock();
 
+    // Pipeline mode: statements go out without waiting for each answer, one Sync closes the
+    // group, and the answers come back in order. Statements with parameters must be prepared
+    // before the pipeline starts. After an error the server skips every statement up to the Sync
+    // (their answers read as failed); a transaction open before stays open, aborted.
+    bool Prepare(const char* sql);
+    bool EnterPipeline();
+    bool Send(const PostgresStatement& statement);
+    // Sends the Sync and everything still buffered; answers are read after it.
+    bool SendSync();
+    // The answer to the next statement sent, in order.
+    PostgresResult NextResult();
+    // Reads whatever answers are left up to the Sync and leaves pipeline mode.
+    bool ExitPipeline();
+
 private:
     explicit PostgresConnection(pg_conn* connection) : _connection(connection) {}
     const std::string* PreparedName(const char* sql);
     PostgresResult Noted(PostgresResult result);
+    bool FlushWithoutBlocking();
 
     pg_conn* _connection;
     std::unordered_map<std::string, std::string> _prepared;  // SQL text -> statement name

@@ -33,6 +33,8 @@ bool PostgresResult::IsDeadlock() const {
     return state == "40P01" || state == "40001";  // deadlock_detected, serialization_failure
 }
 
+bool PostgresResult::IsPipelineSync() const { return _result && PQresultStatus(_result) == PGRES_PIPELINE_SYNC; }
+
 int PostgresResult::Rows() const { return Ok() ? PQntuples(_result) : 0; }
 
 std::string PostgresResult::Text(int row, int column) const {

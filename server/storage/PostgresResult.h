@@ -25,6 +25,8 @@ public:
     // PostgreSQL ended the statement to break a deadlock (or a serialization conflict): the same
     // work run again in a later transaction may well succeed.
     bool IsDeadlock() const;
+    // The answer to a pipeline's Sync, not to a statement.
+    bool IsPipelineSync() const;
     int Rows() const;
     std::string Text(int row, int column) const;
     std::int64_t Integer(int row, int column) const;

@@ -18,14 +18,13 @@ using Parameters = std::vector<std::string>;
 constexpr const char* kBegin = "BEGIN";
 constexpr const char* kCommit = "COMMIT";
 constexpr const char* kRollback = "ROLLBACK";
-// A batch's transaction control travels with its neighbour in one round trip: the writer waits
-// for each answer, so every trip saved counts once per write of every batch.
+// A batch's saves go out in one pipeline (statements sent without waiting for the answers); the
+// other writes run one statement at a time, their transaction control joined to a neighbour.
+// Each write of a batch runs in a savepoint of its own, so a failed one rolls back alone.
 constexpr const char* kBeginWithSavepoint = "BEGIN; SAVEPOINT one_write";
+constexpr const char* kOpenWrite = "SAVEPOINT one_write";
 constexpr const char* kKeepWrite = "RELEASE SAVEPOINT one_write";
-constexpr const char* kKeepWriteAndOpenNext = "RELEASE SAVEPOINT one_write; SAVEPOINT one_write";
 constexpr const char* kUndoWrite = "ROLLBACK TO SAVEPOINT one_write; RELEASE SAVEPOINT one_write";
-constexpr const char* kUndoWriteAndOpenNext =
-    "ROLLBACK TO SAVEPOINT one_write; RELEASE SAVEPOINT one_write; SAVEPOINT one_write";
 
 // ---- Schema migrations ----------------------------------------------------------------------
 
@@ -197,31 +196,51 @@ constexpr const char* kUpsertTitleData =
 
 constexpr const char* kSelectPlayerData = "SELECT name, updated_at_ms, value FROM player_data WHERE player_id = $1";
 constexpr const char* kLockAccount = "SELECT 1 FROM accounts WHERE player_id = $1 FOR UPDATE";
-// Run after the account's row is locked (a statement of its own, so its snapshot sees what
-// committed while it waited): whether the session is live, then each entry's name and size, at
-// least one row (value_bytes -1 when the player holds no entry).
-constexpr const char* kCheckSessionAndSizes =
-    "SELECT EXISTS (SELECT 1 FROM sessions WHERE token_hash = $1 AND player_id = $2 AND expires_at > $3::bigint)::int, "
-    "coalesce(d.name, ''), coalesce(d.value_bytes, -1) FROM (SELECT 1) AS one LEFT JOIN player_data d ON d.player_id = $2";
-constexpr const char* kUpsertPlayerData =
-    "INSERT INTO player_data (player_id, name, updated_at_ms, value_bytes, value) "
-    "VALUES ($1, $2, $3::bigint, $4::bigint, $5) "
-    "ON CONFLICT (player_id, name) DO UPDATE SET updated_at_ms = excluded.updated_at_ms, "
-    "value_bytes = excluded.value_bytes, value = excluded.value";
 
 // The save history: the "Data" row about to be replaced is copied in the database itself.
 constexpr const char* kSelectDataHistory =
     "SELECT id, saved_at_ms, octet_length(value) FROM data_history WHERE player_id = $1 ORDER BY saved_at_ms, id";
 constexpr const char* kSelectDataVersion = "SELECT value FROM data_history WHERE player_id = $1 AND id = $2::bigint";
-// Keeps the "Data" row about to be replaced and answers the history with it, oldest first (the row
-// just kept is not yet visible to the statement's own SELECT, so it comes through RETURNING).
-constexpr const char* kKeepDataVersionAndList =
-    "WITH kept AS (INSERT INTO data_history (player_id, saved_at_ms, value) "
-    "SELECT player_id, updated_at_ms, value FROM player_data WHERE player_id = $1 AND name = 'Data' "
-    "RETURNING id, saved_at_ms, octet_length(value)) "
-    "SELECT id, saved_at_ms, octet_length(value) FROM data_history WHERE player_id = $1 "
-    "UNION ALL SELECT * FROM kept ORDER BY 2, 1";
-constexpr const char* kDeleteDataVersions = "DELETE FROM data_history WHERE id = ANY ($1::bigint[])";
+
+// A save is pipelined: after the account's row lock (a statement of its own, so the verdict's
+// snapshot sees what committed while it waited), the verdict is kept in a transaction-local
+// setting that the save's later statements test, so none waits for an answer in C++. The verdict:
+// whether the session is live, and whether the entries kept plus the ones written ($5 bytes, names
+// and values) stay within $6 bytes.
+constexpr const char* kJudgeSave =
+    "SELECT set_config('propwash.save', CASE "
+    "WHEN NOT EXISTS (SELECT 1 FROM sessions WHERE token_hash = $1 AND player_id = $2 AND expires_at > $3::bigint) "
+    "THEN 'expired' "
+    "WHEN coalesce((SELECT sum(octet_length(name) + value_bytes) FROM player_data "
+    "WHERE player_id = $2 AND name <> ALL ($4::text[])), 0) + $5::bigint > $6::bigint THEN 'too large' "
+    "ELSE 'ok' END, true)";
+// A restore goes ahead once the account's row is locked, if there is one.
+constexpr const char* kJudgeRestore =
+    "SELECT set_config('propwash.save', CASE WHEN EXISTS (SELECT 1 FROM accounts WHERE player_id = $1) "
+    "THEN 'ok' ELSE 'missing' END, true)";
+constexpr const char* kSaveVerdictOk = "ok";
+constexpr const char* kSaveVerdictTooLarge = "too large";
+constexpr const char* kKeepSavedDataVersion =
+    "INSERT INTO data_history (player_id, saved_at_ms, value) "
+    "SELECT player_id, updated_at_ms, value FROM player_data "
+    "WHERE current_setting('propwash.save') = 'ok' AND player_id = $1 AND name = 'Data'";
+constexpr const char* kUpsertSavedEntry =
+    "INSERT INTO player_data (player_id, name, updated_at_ms, value_bytes, value) "
+    "SELECT $1, $2, $3::bigint, $4::bigint, $5 WHERE current_setting('propwash.save') = 'ok' "
+    "ON CONFLICT (player_id, name) DO UPDATE SET updated_at_ms = excluded.updated_at_ms, "
+    "value_bytes = excluded.value_bytes, value = excluded.value";
+
+// Thins the player's history ($1) at $2 in the database by the same rule as HistoryThinning: in
+// each period the newest version stays.
+const char* ThinSavedHistorySql() {
+    static const std::string sql =
+        "DELETE FROM data_history WHERE current_setting('propwash.save') = 'ok' AND id IN ("
+        "SELECT id FROM (SELECT id, period, row_number() OVER (PARTITION BY period "
+        "ORDER BY saved_at_ms DESC, id DESC) AS place FROM (SELECT id, saved_at_ms, " +
+        HistoryThinning::PeriodKeySql("saved_at_ms", "$2::bigint") +
+        " AS period FROM data_history WHERE player_id = $1) AS aged) AS ranked WHERE period IS NULL OR place > 1)";
+    return sql.c_str();
+}
 
 constexpr const char* kDeleteExpiredTickets =
     "DELETE FROM recovery_tickets WHERE token_hash IN (SELECT token_hash FROM recovery_tickets "
@@ -342,14 +361,6 @@ StorageStatus LockCredentialGeneration(PostgresConnection& db, const std::string
     return found.Integer(0, 0) == expected ? StorageStatus::Ok : StorageStatus::NotFound;
 }
 
-StorageStatus UpsertEntry(PostgresConnection& db, const std::string& playerId, const std::string& name,
-                          const std::string& value, std::int64_t updatedAtUnixMs) {
-    StorageStatus status = StatusOf(db.Run(
-        kUpsertPlayerData,
-        {playerId, name, Number(updatedAtUnixMs), Number(static_cast<std::int64_t>(value.size())), value}));
-    return status == StorageStatus::Conflict ? StorageStatus::NotFound : status;
-}
-
 std::optional<std::vector<DataVersion>> DataHistoryOf(const PostgresResult& rows) {
     if (!rows.Ok()) return std::nullopt;
     std::vector<DataVersion> versions;
@@ -363,20 +374,19 @@ std::optional<std::vector<DataVersion>> ReadDataHistory(PostgresConnection& db, 
     return DataHistoryOf(db.Run(kSelectDataHistory, {playerId}));
 }
 
-// A PostgreSQL array literal of the ids: {1,2,3}.
-std::string IdArray(const std::vector<std::int64_t>& ids) {
+// A PostgreSQL array literal of the entries' names, each quoted: {"Data","say \\"hi\\""}.
+std::string NamesArray(const std::map<std::string, std::string>& entries) {
     std::string text = "{";
-    for (std::int64_t id : ids) text += (text.size() > 1 ? "," : "") + Number(id);
+    for (const auto& entry : entries) {
+        if (text.size() > 1) text += ',';
+        text += '"';
+        for (char c : entry.first) {
+            if (c == '"' || c == '\\') text += '\\';
+            text += c;
+        }
+        text += '"';
+    }
     return text + "}";
-}
-
-// Keeps the "Data" entry about to be replaced and thins the history to what its age allows.
-StorageStatus KeepDataVersion(PostgresConnection& db, const std::string& playerId, std::int64_t nowMs) {
-    std::optional<std::vector<DataVersion>> versions = DataHistoryOf(db.Run(kKeepDataVersionAndList, {playerId}));
-    if (!versions) return StorageStatus::Failed;
-    std::vector<std::int64_t> dropped = HistoryThinning::VersionsToDrop(*versions, nowMs);
-    if (dropped.empty()) return StorageStatus::Ok;
-    return db.Run(kDeleteDataVersions, {IdArray(dropped)}).Ok() ? StorageStatus::Ok : StorageStatus::Failed;
 }
 
 // Inside a transaction: the bucket locked and refilled to `nowMs`.
@@ -558,34 +568,39 @@ StorageResult<std::map<std::string, StoredDataEntry>> PostgresStorage::GetPlayer
 StorageStatus PostgresStorage::UpdatePlayerData(const std::string& sessionTokenHash, const std::string& playerId,
                                                 const std::map<std::string, std::string>& entries,
                                                 std::int64_t updatedAtUnixMs, std::size_t maxTotalBytes) {
-    return InTransaction([&](PostgresConnection& db) {
-        // The account's row lock makes racing updates of one player (from any node) take turns, so
-        // two of them cannot together pass the size limit, and orders this save against a restore.
-        PostgresResult account = db.Run(kLockAccount, {playerId});
-        if (!account.Ok()) return StorageStatus::Failed;
+    // The account's row lock makes racing updates of one player (from any node) take turns, so two
+    // of them cannot together pass the size limit, and orders this save against a restore.
+    std::size_t writtenBytes = 0;
+    for (const auto& [name, value] : entries) writtenBytes += name.size() + value.size();
+    PostgresWrite save;
+    save.statements.push_back({kLockAccount, {playerId}});
+    save.statements.push_back({kJudgeSave,
+                               {sessionTokenHash, playerId, Number(updatedAtUnixMs / 1000), NamesArray(entries),
+                                Number(static_cast<std::int64_t>(writtenBytes)),
+                                Number(static_cast<std::int64_t>(std::min<std::size_t>(maxTotalBytes, INT64_MAX)))}});
+    const bool savesData = entries.count("Data") != 0;
+    if (savesData) {
+        save.statements.push_back({kKeepSavedDataVersion, {playerId}});
+        save.statements.push_back({ThinSavedHistorySql(), {playerId, Number(updatedAtUnixMs)}});
+    }
+    for (const auto& [name, value] : entries) {
+        save.statements.push_back({kUpsertSavedEntry,
+                                   {playerId, name, Number(updatedAtUnixMs),
+                                    Number(static_cast<std::int64_t>(value.size())), value}});
+    }
+    save.judge = [](const std::vector<PostgresResult>& answers) {
+        const PostgresResult& account = answers[0];
+        const PostgresResult& verdict = answers[1];
+        for (const PostgresResult& answer : answers) {
+            if (!answer.Ok()) return answer.IsConstraintViolation() ? StorageStatus::NotFound : StorageStatus::Failed;
+        }
         if (account.Rows() == 0) return StorageStatus::NotFound;
-        PostgresResult held =
-            db.Run(kCheckSessionAndSizes, {sessionTokenHash, playerId, Number(updatedAtUnixMs / 1000)});
-        if (!held.Ok() || held.Rows() == 0) return StorageStatus::Failed;
-        if (held.Integer(0, 0) == 0) return StorageStatus::NotFound;
-        std::size_t totalBytes = 0;
-        for (int row = 0; row < held.Rows(); ++row) {
-            std::string name = held.Text(row, 1);
-            std::int64_t bytes = held.Integer(row, 2);
-            if (bytes >= 0 && entries.count(name) == 0) totalBytes += name.size() + static_cast<std::size_t>(bytes);
-        }
-        for (const auto& [name, value] : entries) totalBytes += name.size() + value.size();
-        if (totalBytes > maxTotalBytes) return StorageStatus::TooLarge;
-        if (entries.count("Data") != 0 && KeepDataVersion(db, playerId, updatedAtUnixMs) != StorageStatus::Ok) {
-            return StorageStatus::Failed;
-        }
-
-        for (const auto& [name, value] : entries) {
-            StorageStatus status = UpsertEntry(db, playerId, name, value, updatedAtUnixMs);
-            if (status != StorageStatus::Ok) return status;
-        }
-        return StorageStatus::Ok;
-    }, playerId);
+        if (verdict.Rows() != 1) return StorageStatus::Failed;
+        const std::string judged = verdict.Text(0, 0);
+        if (judged == kSaveVerdictOk) return StorageStatus::Ok;
+        return judged == kSaveVerdictTooLarge ? StorageStatus::TooLarge : StorageStatus::NotFound;
+    };
+    return InTransaction(save, playerId);
 }
 
 StorageResult<std::vector<DataVersion>> PostgresStorage::ListDataHistory(const std::string& playerId) {
@@ -606,14 +621,25 @@ StorageResult<std::string> PostgresStorage::GetDataVersion(const std::string& pl
 
 StorageStatus PostgresStorage::RestoreData(const std::string& playerId, const std::string& value,
                                            std::int64_t restoredAtUnixMs) {
-    return InTransaction([&](PostgresConnection& db) {
-        PostgresResult raised = db.Run(kRaiseCredentialGeneration, {playerId});
-        if (!raised.Ok()) return StorageStatus::Failed;
-        if (raised.Rows() == 0) return StorageStatus::NotFound;
-        if (!db.Run(kDeleteSessionsOfPlayer, {playerId}).Ok()) return StorageStatus::Failed;
-        if (KeepDataVersion(db, playerId, restoredAtUnixMs) != StorageStatus::Ok) return StorageStatus::Failed;
-        return UpsertEntry(db, playerId, "Data", value, restoredAtUnixMs);
-    }, playerId);
+    // Raising the generation locks the account's row, as a save's lock does, and ends the sessions
+    // checked before it; the rest keeps and thins the history like a save.
+    PostgresWrite restore;
+    restore.statements = {
+        {kRaiseCredentialGeneration, {playerId}},
+        {kJudgeRestore, {playerId}},
+        {kDeleteSessionsOfPlayer, {playerId}},
+        {kKeepSavedDataVersion, {playerId}},
+        {ThinSavedHistorySql(), {playerId, Number(restoredAtUnixMs)}},
+        {kUpsertSavedEntry,
+         {playerId, "Data", Number(restoredAtUnixMs), Number(static_cast<std::int64_t>(value.size())), value}},
+    };
+    restore.judge = [](const std::vector<PostgresResult>& answers) {
+        for (const PostgresResult& answer : answers) {
+            if (!answer.Ok()) return StorageStatus::Failed;
+        }
+        return answers[0].Rows() == 0 ? StorageStatus::NotFound : StorageStatus::Ok;
+    };
+    return InTransaction(restore, playerId);
 }
 
 StorageStatus PostgresStorage::QueueRecoveryMail(const RecoveryTicket& ticket, const OutboxMessage& message) {
@@ -823,13 +849,20 @@ StorageStatus PostgresStorage::InOwnTransaction(const WriteWork& work) {
 }
 
 StorageStatus PostgresStorage::InTransaction(const WriteWork& work, const std::string& lockKey) {
-    return _writes.Run(work, lockKey);
+    PostgresWrite write;
+    write.work = work;
+    return _writes.Run(write, lockKey);
+}
+
+StorageStatus PostgresStorage::InTransaction(const PostgresWrite& write, const std::string& lockKey) {
+    return _writes.Run(write, lockKey);
 }
 
 void PostgresStorage::CommitGuarded(std::vector<PendingWrite>& batch) {
     try {
         CommitTogether(batch);
     } catch (...) {
+        _writer->ExitPipeline();  // a throw may come in the middle of a pipeline
         Control(*_writer, kRollback);
         for (PendingWrite& lost : batch) {
             *lost.status = StorageStatus::Failed;
@@ -847,42 +880,107 @@ void PostgresStorage::CommitTogether(std::vector<PendingWrite>& batch) {
     if (!db.StillConnected() && !db.Reconnect()) return;
     std::stable_sort(batch.begin(), batch.end(),
                      [](const PendingWrite& a, const PendingWrite& b) { return a.lockKey < b.lockKey; });
-    if (!Control(db, kBeginWithSavepoint)) {
-        Control(db, kRollback);
-        return;
-    }
-    std::vector<StorageStatus> outcomes;
-    std::vector<bool> deadlocked;
-    outcomes.reserve(batch.size());
-    bool intact = true;
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        PendingWrite& write = batch[i];
-        const bool last = i + 1 == batch.size();
-        db.TakeDeadlock();
-        StorageStatus status = (*write.work)(db);
-        // A statement that failed has aborted the transaction up to the savepoint; whatever the
-        // work answered, it did not happen.
-        if (!db.InsideHealthyTransaction() && status == StorageStatus::Ok) status = StorageStatus::Failed;
-        deadlocked.push_back(status == StorageStatus::Failed && db.TakeDeadlock());
-        if (status == StorageStatus::Ok) {
-            intact = Control(db, last ? kKeepWrite : kKeepWriteAndOpenNext);
-        } else {
-            intact = Control(db, last ? kUndoWrite : kUndoWriteAndOpenNext);
-        }
-        if (!intact) break;
-        outcomes.push_back(status);
+    BatchRun run(batch.size());
+    for (std::size_t next = 0; run.intact && next < batch.size();) {
+        next = batch[next].work->Pipelined() ? RunPipelined(db, batch, next, run) : RunAlone(db, batch, next, run);
     }
     // COMMIT of an aborted transaction answers success but rolls back, so look before committing.
-    intact = intact && db.InsideHealthyTransaction() && Control(db, kCommit);
-    if (!intact) {
+    if (run.intact && !run.committed) run.committed = db.InsideHealthyTransaction() && Control(db, kCommit);
+    if (!run.committed) {
         // Nothing of the batch is known to be durable, so every write of it fails.
         Control(db, kRollback);
         return;
     }
     for (std::size_t i = 0; i < batch.size(); ++i) {
-        *batch[i].status = outcomes[i];
-        batch[i].runAgain = deadlocked[i];
+        *batch[i].status = run.outcomes[i];
+        batch[i].runAgain = run.deadlocked[i];
     }
+}
+
+std::size_t PostgresStorage::RunAlone(PostgresConnection& db, std::vector<PendingWrite>& batch, std::size_t index,
+                                      BatchRun& run) {
+    if (!Control(db, run.open ? kOpenWrite : kBeginWithSavepoint)) {
+        run.intact = false;
+        return index;
+    }
+    run.open = true;
+    db.TakeDeadlock();
+    StorageStatus status = batch[index].work->work(db);
+    // A statement that failed has aborted the transaction up to the savepoint; whatever the work
+    // answered, it did not happen.
+    if (!db.InsideHealthyTransaction() && status == StorageStatus::Ok) status = StorageStatus::Failed;
+    run.deadlocked[index] = status == StorageStatus::Failed && db.TakeDeadlock();
+    run.intact = Control(db, status == StorageStatus::Ok ? kKeepWrite : kUndoWrite);
+    run.outcomes[index] = status;
+    return index + 1;
+}
+
+std::size_t PostgresStorage::RunPipelined(PostgresConnection& db, std::vector<PendingWrite>& batch,
+                                          std::size_t first, BatchRun& run) {
+    std::size_t end = first;
+    while (end < batch.size() && batch[end].work->Pipelined()) ++end;
+    const bool commits = end == batch.size();
+    for (std::size_t i = first; i < end; ++i) {
+        for (const PostgresStatement& statement : batch[i].work->statements) {
+            if (!statement.parameters.empty() && !db.Prepare(statement.sql)) run.intact = false;
+        }
+    }
+    if (run.open && !db.InsideHealthyTransaction()) run.intact = false;
+    if (!run.intact || !db.EnterPipeline()) {
+        run.intact = false;
+        db.ExitPipeline();
+        return first;
+    }
+    // Everything goes out before the first answer is read: one round trip for the lot.
+    bool sent = run.open || db.Send({kBegin, {}});
+    for (std::size_t i = first; sent && i < end; ++i) {
+        sent = db.Send({kOpenWrite, {}});
+        for (const PostgresStatement& statement : batch[i].work->statements) sent = sent && db.Send(statement);
+        sent = sent && db.Send({kKeepWrite, {}});
+    }
+    if (sent && commits) sent = db.Send({kCommit, {}});
+    if (!sent || !db.SendSync()) {
+        run.intact = false;
+        db.ExitPipeline();
+        return first;
+    }
+    if (!run.open) run.intact = db.NextResult().Ok();
+    run.open = true;
+    // The first write with a failed statement ends the pipeline's work: the server skipped all the
+    // rest up to the Sync, which are sent again once its savepoint has rolled back.
+    std::size_t failed = end;
+    for (std::size_t i = first; i < end; ++i) {
+        const bool opened = db.NextResult().Ok();
+        std::vector<PostgresResult> answers;
+        answers.reserve(batch[i].work->statements.size());
+        for (std::size_t s = 0; s < batch[i].work->statements.size(); ++s) answers.push_back(db.NextResult());
+        const bool kept = db.NextResult().Ok();
+        if (failed != end || !run.intact) continue;
+        if (!opened) {
+            run.intact = false;
+            continue;
+        }
+        const bool statementFailed =
+            std::any_of(answers.begin(), answers.end(), [](const PostgresResult& answer) { return !answer.Ok(); });
+        StorageStatus status = batch[i].work->judge(answers);
+        if (statementFailed) {
+            if (status == StorageStatus::Ok) status = StorageStatus::Failed;
+            run.deadlocked[i] = status == StorageStatus::Failed &&
+                                std::any_of(answers.begin(), answers.end(),
+                                            [](const PostgresResult& answer) { return answer.IsDeadlock(); });
+            failed = i;
+        } else if (!kept) {
+            run.intact = false;
+        }
+        run.outcomes[i] = status;
+    }
+    if (commits) run.committed = db.NextResult().Ok() && failed == end && run.intact;
+    const bool synced = db.NextResult().IsPipelineSync();
+    db.TakeDeadlock();
+    if (!db.ExitPipeline() || !synced) run.intact = false;
+    if (failed == end || !run.intact) return end;
+    run.intact = Control(db, kUndoWrite);
+    return failed + 1;
 }
 
 bool PostgresStorage::WithReader(const std::function<void(PostgresConnection&)>& work) {

@@ -9,6 +9,7 @@
 
 #include "server/storage/GroupCommit.h"
 #include "server/storage/PostgresConnection.h"
+#include "server/storage/PostgresWrite.h"
 #include "server/storage/Storage.h"
 
 namespace propwash::server {
@@ -96,8 +97,18 @@ private:
     PostgresStorage(std::string uri, std::string password, std::unique_ptr<PostgresConnection> writer);
 
     StorageResult<AccountRecord> FindAccount(const char* sql, const std::string& key);
-    using WriteWork = GroupCommit<PostgresConnection>::Work;
-    using PendingWrite = GroupCommit<PostgresConnection>::Pending;
+    using WriteWork = std::function<StorageStatus(PostgresConnection&)>;
+    using Writes = GroupCommit<PostgresConnection, PostgresWrite>;
+    using PendingWrite = Writes::Pending;
+    // How a batch's transaction is going: what each write came to, and whether it may still commit.
+    struct BatchRun {
+        explicit BatchRun(std::size_t writes) : outcomes(writes, StorageStatus::Failed), deadlocked(writes, false) {}
+        std::vector<StorageStatus> outcomes;
+        std::vector<bool> deadlocked;
+        bool open = false;       // BEGIN sent and answered
+        bool committed = false;  // COMMIT answered
+        bool intact = true;      // no failure beyond a single write's
+    };
     // How often one write runs when PostgreSQL keeps ending it to break deadlocks.
     static constexpr int kMaxWriteRuns = 3;
 
@@ -107,8 +118,15 @@ private:
     // (with another node's batch) runs again in a transaction of its own once its batch has let go
     // of its locks.
     StorageStatus InTransaction(const WriteWork& work, const std::string& lockKey = std::string());
+    StorageStatus InTransaction(const PostgresWrite& write, const std::string& lockKey);
     void CommitGuarded(std::vector<PendingWrite>& batch);
+    // A batch in one transaction: runs of pipelined writes each in one round trip (one more for
+    // each write whose statement fails in it), the other writes statement by statement. Each
+    // returns the index of the next write to run.
     void CommitTogether(std::vector<PendingWrite>& batch);
+    std::size_t RunAlone(PostgresConnection& db, std::vector<PendingWrite>& batch, std::size_t index, BatchRun& run);
+    std::size_t RunPipelined(PostgresConnection& db, std::vector<PendingWrite>& batch, std::size_t first,
+                             BatchRun& run);
     // Runs `work` in a short transaction of its own on a pooled connection, outside the group
     // commit: the rate buckets that every node counts into are locked only for that long, in key
     // order, so two nodes never wait on each other's batches for them.
@@ -120,7 +138,7 @@ private:
     std::string _uri;
     std::string _password;
     std::unique_ptr<PostgresConnection> _writer;  // used only by the thread committing a batch
-    GroupCommit<PostgresConnection> _writes;
+    Writes _writes;
     std::mutex _readersMutex;
     std::condition_variable _readerReturned;
     std::vector<std::unique_ptr<PostgresConnection>> _idleReaders;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "server/core/Histogram.h"
+#include "server/metrics/Histogram.h"
 #include "server/storage/AccountRecord.h"
 #include "server/storage/BucketClaim.h"
 #include "server/storage/DataVersion.h"

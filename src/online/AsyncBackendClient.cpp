@@ -10,54 +10,69 @@
 namespace propwash::platform {
 
 AsyncBackendClient::AsyncBackendClient(std::unique_ptr<BackendGateway> gateway, std::string titleId,
-                                       int workerThreads)
-    : _gateway(std::move(gateway)),
-      _titleId(std::move(titleId)),
-      _workers(std::make_unique<WorkerPool>(workerThreads)) {}
+                                       int workerThreads, std::optional<Deadline> deadline)
+    : _gateway(std::move(gateway)), _titleId(std::move(titleId)) {
+    if (deadline) {
+        const bool byHand = static_cast<bool>(deadline->now);
+        CallDeadlines::Now now = byHand ? deadline->now : [] { return std::chrono::steady_clock::now(); };
+        _deadlines = std::make_unique<CallDeadlines>(deadline->limit, std::move(now));
+        if (!byHand) _ticker = std::make_unique<DeadlineTicker>(*_deadlines);
+    }
+    _workers = std::make_unique<WorkerPool>(workerThreads);
+}
 
 AsyncBackendClient::~AsyncBackendClient() { _workers.reset(); }
 
 void AsyncBackendClient::LoginWithEmail(const std::string& email, const std::string& password,
                                         LoginHandler onSuccess, ErrorHandler onError) {
-    StartLogin([this, email, password] { return _gateway->LoginWithEmail(email, password); },
+    StartLogin([this, email, password](auto request) { _gateway->LoginWithEmail(email, password, std::move(request)); },
                std::move(onSuccess), std::move(onError));
 }
 
 void AsyncBackendClient::LoginWithCustomId(const std::string& customId, bool createAccount,
                                            LoginHandler onSuccess, ErrorHandler onError) {
-    StartLogin([this, customId, createAccount] { return _gateway->LoginWithCustomId(customId, createAccount); },
+    StartLogin([this, customId, createAccount](
+                   auto request) { _gateway->LoginWithCustomId(customId, createAccount, std::move(request)); },
                std::move(onSuccess), std::move(onError));
 }
 
 void AsyncBackendClient::RegisterWithEmail(const std::string& email, const std::string& password,
                                            LoginHandler onSuccess, ErrorHandler onError) {
-    StartLogin([this, email, password] { return _gateway->RegisterWithEmail(email, password); },
-               std::move(onSuccess), std::move(onError));
+    StartLogin(
+        [this, email, password](auto request) { _gateway->RegisterWithEmail(email, password, std::move(request)); },
+        std::move(onSuccess), std::move(onError));
 }
 
 void AsyncBackendClient::SendAccountRecoveryEmail(const std::string& email, const std::string& titleId,
                                                   DoneHandler onSuccess, ErrorHandler onError) {
     _workers->Post([this, email, titleId, onSuccess = std::move(onSuccess), onError = std::move(onError)] {
-        Deliver(_gateway->SendAccountRecoveryEmail(email, titleId), onSuccess, onError);
+        _gateway->SendAccountRecoveryEmail(
+            email, titleId,
+            Watched<BackendDone>([onSuccess, onError](BackendResult<BackendDone> result) { Deliver(std::move(result), onSuccess, onError); },
+                                 [onError] { BackendAnswers::PostError(BackendError::RequestTimeout(), onError); }));
     });
 }
 
 void AsyncBackendClient::GetTitleData(TitleDataHandler onSuccess, ErrorHandler onError) {
     StartSessionCall<std::map<std::string, std::string>>(
-        [this](const std::string& token) { return _gateway->GetTitleData(token); }, std::move(onSuccess),
+        [this](const std::string& token, auto request) { _gateway->GetTitleData(token, std::move(request)); },
+        std::move(onSuccess),
         std::move(onError));
 }
 
 void AsyncBackendClient::ExecuteFunction(const std::string& functionName, FunctionResultHandler onSuccess,
                                          ErrorHandler onError) {
     StartSessionCall<nlohmann::json>(
-        [this, functionName](const std::string& token) { return _gateway->ExecuteFunction(token, functionName); },
+        [this, functionName](const std::string& token, auto request) {
+            _gateway->ExecuteFunction(token, functionName, std::move(request));
+        },
         std::move(onSuccess), std::move(onError));
 }
 
 void AsyncBackendClient::GetPlayerData(PlayerDataHandler onSuccess, ErrorHandler onError) {
     StartSessionCall<std::map<std::string, PlayerDataEntry>>(
-        [this](const std::string& token) { return _gateway->GetPlayerData(token); }, std::move(onSuccess),
+        [this](const std::string& token, auto request) { _gateway->GetPlayerData(token, std::move(request)); },
+        std::move(onSuccess),
         std::move(onError));
 }
 
@@ -96,25 +111,29 @@ void AsyncBackendClient::StartLogin(SessionRequest request, LoginHandler onSucce
     }
     _workers->Post([this, generation, request = std::move(request), onSuccess = std::move(onSuccess),
                     onError = std::move(onError)] {
-        BackendResult<BackendSession> result = request();
-        if (!result.Ok()) {
-            BackendAnswers::PostError(result.Error(), onError);
-            return;
-        }
-        const BackendSession& session = result.Value();
-        if (!InstallSession(session.token, generation)) {
-            // Logout() was called while this login was on its way: the player asked to be logged out.
-            Revoke(session.token);
-            BackendAnswers::PostError(BackendError::NotLoggedIn(), onError);
-            return;
-        }
-        Deliver(BackendResult<LoginResult>::Success({session.playerId, session.newlyCreated}), onSuccess,
-                onError);
+        auto onAnswer = [this, generation, onSuccess, onError](BackendResult<BackendSession> result) {
+            if (!result.Ok()) {
+                BackendAnswers::PostError(result.Error(), onError);
+                return;
+            }
+            const BackendSession& session = result.Value();
+            if (!InstallSession(session.token, generation)) {
+                // Logout() was called while this login was on its way: the player asked to be logged out.
+                Revoke(session.token);
+                BackendAnswers::PostError(BackendError::NotLoggedIn(), onError);
+                return;
+            }
+            Deliver(BackendResult<LoginResult>::Success({session.playerId, session.newlyCreated}), onSuccess,
+                    onError);
+        };
+        request(Watched<BackendSession>(std::move(onAnswer), [onError] {
+            BackendAnswers::PostError(BackendError::RequestTimeout(), onError);
+        }));
     });
 }
 
 template <class T, class Handler>
-void AsyncBackendClient::StartSessionCall(std::function<BackendResult<T>(const std::string& token)> request,
+void AsyncBackendClient::StartSessionCall(std::function<void(const std::string& token, GatewayRequest<T>)> request,
                                           Handler onSuccess, ErrorHandler onError) {
     std::string token = CurrentToken();
     if (token.empty()) {
@@ -123,25 +142,43 @@ void AsyncBackendClient::StartSessionCall(std::function<BackendResult<T>(const s
     }
     _workers->Post([this, token, request = std::move(request), onSuccess = std::move(onSuccess),
                     onError = std::move(onError)] {
-        BackendResult<T> result = request(token);
-        if (!result.Ok()) {
-            BackendError error = result.Error();
-            ForgetIfRejected(token, error);
-            BackendAnswers::PostError(std::move(error), onError);
-            return;
-        }
-        Deliver(std::move(result), onSuccess, onError);
+        auto onAnswer = [this, token, onSuccess, onError](BackendResult<T> result) {
+            if (!result.Ok()) {
+                BackendError error = result.Error();
+                ForgetIfRejected(token, error);
+                BackendAnswers::PostError(std::move(error), onError);
+                return;
+            }
+            Deliver(std::move(result), onSuccess, onError);
+        };
+        request(token, Watched<T>(std::move(onAnswer), [onError] {
+                    BackendAnswers::PostError(BackendError::RequestTimeout(), onError);
+                }));
     });
 }
 
 void AsyncBackendClient::StartUpdates(std::vector<PlayerDataUpdateQueue::Update> updates) {
     for (auto& update : updates) {
-        _workers->Post([this, update = std::move(update)] { RunUpdate(update); });
+        _workers->Post([this, update = std::move(update)]() mutable { RunUpdate(std::move(update)); });
     }
 }
 
-void AsyncBackendClient::RunUpdate(const PlayerDataUpdateQueue::Update& update) {
-    BackendResult<BackendDone> result = _gateway->UpdatePlayerData(update.sessionToken, update.data);
+void AsyncBackendClient::RunUpdate(PlayerDataUpdateQueue::Update update) {
+    auto shared = std::make_shared<PlayerDataUpdateQueue::Update>(std::move(update));
+    auto onOverdue = [shared] {
+        for (const auto& waiter : shared->waiters) {
+            BackendAnswers::PostError(BackendError::RequestTimeout(), waiter.onError);
+        }
+    };
+    // The entries stay busy until the request has ended, cancelled or not: a newer value of them never
+    // races an older one still on its way.
+    auto onLate = [this, shared] { StartUpdates(_updates.Finish(shared->id)); };
+    auto onAnswer = [this, shared](BackendResult<BackendDone> result) { AnswerUpdate(*shared, std::move(result)); };
+    _gateway->UpdatePlayerData(shared->sessionToken, shared->data,
+                               Watched<BackendDone>(std::move(onAnswer), std::move(onOverdue), std::move(onLate)));
+}
+
+void AsyncBackendClient::AnswerUpdate(const PlayerDataUpdateQueue::Update& update, BackendResult<BackendDone> result) {
     std::optional<BackendError> error;
     if (!result.Ok()) {
         error = result.Error();
@@ -156,6 +193,31 @@ void AsyncBackendClient::RunUpdate(const PlayerDataUpdateQueue::Update& update) 
         }
     }
     StartUpdates(_updates.Finish(update.id));
+}
+
+template <class T>
+GatewayRequest<T> AsyncBackendClient::Watched(std::function<void(BackendResult<T>)> onAnswer,
+                                              std::function<void()> onOverdue, std::function<void()> onLate) {
+    GatewayRequest<T> request;
+    request.cancel = std::make_shared<RequestCancel>();
+    if (!_deadlines) {
+        request.reply = std::move(onAnswer);
+        return request;
+    }
+    const std::uint64_t call = _deadlines->Start(request.cancel, std::move(onOverdue));
+    if (_ticker) _ticker->CallStarted();
+    request.reply = [this, call, onAnswer = std::move(onAnswer), onLate = std::move(onLate)](BackendResult<T> result) {
+        if (_deadlines->Answer(call)) {
+            onAnswer(std::move(result));
+        } else if (onLate) {
+            onLate();
+        }
+    };
+    return request;
+}
+
+void AsyncBackendClient::ExpireOverdueCalls() {
+    if (_deadlines) _deadlines->ExpireOverdue();
 }
 
 std::string AsyncBackendClient::CurrentToken() const {
@@ -179,10 +241,14 @@ void AsyncBackendClient::ForgetIfRejected(const std::string& token, BackendError
 }
 
 void AsyncBackendClient::Revoke(const std::string& token) {
-    BackendResult<BackendDone> result = _gateway->RevokeSession(token);
-    if (!result.Ok() && result.Error().code != BackendError::NotLoggedInCode) {
-        Log::Warning("backend: could not revoke a session on logout: " + result.Error().message);
-    }
+    auto onAnswer = [](BackendResult<BackendDone> result) {
+        if (!result.Ok() && result.Error().code != BackendError::NotLoggedInCode) {
+            Log::Warning("backend: could not revoke a session on logout: " + result.Error().message);
+        }
+    };
+    _gateway->RevokeSession(token, Watched<BackendDone>(std::move(onAnswer), [] {
+        Log::Warning("backend: could not revoke a session on logout: no answer in time");
+    }));
 }
 
 bool AsyncBackendClient::WaitUntilIdle(std::chrono::milliseconds timeout) { return _workers->WaitUntilIdle(timeout); }

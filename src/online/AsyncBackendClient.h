@@ -4,21 +4,35 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "base/WorkerPool.h"
 #include "online/BackendClient.h"
 #include "online/BackendGateway.h"
+#include "online/CallDeadlines.h"
+#include "online/DeadlineTicker.h"
 #include "online/PlayerDataUpdateQueue.h"
 
 namespace propwash::platform {
 
-// Runs a BackendGateway's synchronous requests on worker threads and delivers every answer through
-// MainThreadQueue. Owns the session token, the not-logged-in rule and the per-entry update order, so
-// the HTTP and the embedded client behave alike. Destruction waits for requests already made.
+// Starts a BackendGateway's requests on worker threads (in a page, from the main loop's queue) and
+// delivers every answer through MainThreadQueue. Owns the session token, the not-logged-in rule, the
+// per-entry update order and the calls' deadline, so the HTTP and the embedded client behave alike.
+// With a deadline, a call not answered in time is cancelled and fails as "Request timeout"; its late
+// answer is dropped, and an update's entries stay busy until its cancelled request has ended.
+// Destruction waits for requests already made.
 class AsyncBackendClient : public BackendClient {
 public:
-    AsyncBackendClient(std::unique_ptr<BackendGateway> gateway, std::string titleId, int workerThreads);
+    struct Deadline {
+        std::chrono::milliseconds limit{10000};
+        // Empty: the steady clock, watched by the client itself. Set (tests): time moves by hand and
+        // ExpireOverdueCalls() looks at it.
+        CallDeadlines::Now now;
+    };
+
+    AsyncBackendClient(std::unique_ptr<BackendGateway> gateway, std::string titleId, int workerThreads,
+                       std::optional<Deadline> deadline = std::nullopt);
     ~AsyncBackendClient() override;
 
     void LoginWithEmail(const std::string& email, const std::string& password, LoginHandler onSuccess,
@@ -42,15 +56,25 @@ public:
     const std::string& TitleId() const override;
     bool WaitUntilIdle(std::chrono::milliseconds timeout) override;
 
+    // Fails the calls past their deadline now; for a client whose clock is moved by hand.
+    void ExpireOverdueCalls();
+
 private:
-    using SessionRequest = std::function<BackendResult<BackendSession>()>;
+    using SessionRequest = std::function<void(GatewayRequest<BackendSession>)>;
 
     void StartLogin(SessionRequest request, LoginHandler onSuccess, ErrorHandler onError);
     template <class T, class Handler>
-    void StartSessionCall(std::function<BackendResult<T>(const std::string& token)> request, Handler onSuccess,
-                          ErrorHandler onError);
+    void StartSessionCall(std::function<void(const std::string& token, GatewayRequest<T>)> request,
+                          Handler onSuccess, ErrorHandler onError);
     void StartUpdates(std::vector<PlayerDataUpdateQueue::Update> updates);
-    void RunUpdate(const PlayerDataUpdateQueue::Update& update);
+    void RunUpdate(PlayerDataUpdateQueue::Update update);
+    void AnswerUpdate(const PlayerDataUpdateQueue::Update& update, BackendResult<BackendDone> result);
+
+    // A gateway request under the deadline: `onAnswer` gets the answer if it came in time; else
+    // `onOverdue` runs at the deadline and `onLate` (if any) gets the answer whenever it ends.
+    template <class T>
+    GatewayRequest<T> Watched(std::function<void(BackendResult<T>)> onAnswer, std::function<void()> onOverdue,
+                              std::function<void()> onLate = nullptr);
 
     std::string CurrentToken() const;
     bool InstallSession(const std::string& token, std::uint64_t logoutGeneration);
@@ -67,7 +91,9 @@ private:
     std::string _sessionToken;
     std::uint64_t _logoutGeneration = 0;
     PlayerDataUpdateQueue _updates;
-    std::unique_ptr<WorkerPool> _workers;  // last: its tasks use the members above
+    std::unique_ptr<CallDeadlines> _deadlines;
+    std::unique_ptr<DeadlineTicker> _ticker;  // after the workers: it cuts short what they still wait for
+    std::unique_ptr<WorkerPool> _workers;     // last: its tasks use the members above
 };
 
 }  // namespace propwash::platform

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -8,27 +10,42 @@
 #include "online/BackendResult.h"
 #include "online/BackendSession.h"
 #include "online/PlayerDataEntry.h"
+#include "online/RequestCancel.h"
 
 namespace propwash::platform {
 
-// One synchronous request per backend call, made on a worker thread of AsyncBackendClient. Must be
-// safe to call from several threads at once. Knows nothing of sessions beyond passing the token.
+// One started gateway request: its reply runs exactly once, on whatever thread the request ended
+// (possibly before the method returned); `cancel` lets AsyncBackendClient cut it short.
+template <class T>
+struct GatewayRequest {
+    std::shared_ptr<RequestCancel> cancel;
+    std::function<void(BackendResult<T>)> reply;
+};
+
+// One request per backend call, started by AsyncBackendClient (on a worker thread where there are
+// threads). Must be safe to call from several threads at once. Knows nothing of sessions beyond
+// passing the token.
 class BackendGateway {
 public:
     virtual ~BackendGateway() = default;
 
-    virtual BackendResult<BackendSession> LoginWithEmail(const std::string& email, const std::string& password) = 0;
-    virtual BackendResult<BackendSession> LoginWithCustomId(const std::string& customId, bool createAccount) = 0;
-    virtual BackendResult<BackendSession> RegisterWithEmail(const std::string& email, const std::string& password) = 0;
-    virtual BackendResult<BackendDone> SendAccountRecoveryEmail(const std::string& email,
-                                                                const std::string& titleId) = 0;
-    virtual BackendResult<std::map<std::string, std::string>> GetTitleData(const std::string& token) = 0;
-    virtual BackendResult<nlohmann::json> ExecuteFunction(const std::string& token,
-                                                          const std::string& functionName) = 0;
-    virtual BackendResult<std::map<std::string, PlayerDataEntry>> GetPlayerData(const std::string& token) = 0;
-    virtual BackendResult<BackendDone> UpdatePlayerData(const std::string& token,
-                                                        const std::map<std::string, std::string>& data) = 0;
-    virtual BackendResult<BackendDone> RevokeSession(const std::string& token) = 0;
+    virtual void LoginWithEmail(const std::string& email, const std::string& password,
+                                GatewayRequest<BackendSession> request) = 0;
+    virtual void LoginWithCustomId(const std::string& customId, bool createAccount,
+                                   GatewayRequest<BackendSession> request) = 0;
+    virtual void RegisterWithEmail(const std::string& email, const std::string& password,
+                                   GatewayRequest<BackendSession> request) = 0;
+    virtual void SendAccountRecoveryEmail(const std::string& email, const std::string& titleId,
+                                          GatewayRequest<BackendDone> request) = 0;
+    virtual void GetTitleData(const std::string& token,
+                              GatewayRequest<std::map<std::string, std::string>> request) = 0;
+    virtual void ExecuteFunction(const std::string& token, const std::string& functionName,
+                                 GatewayRequest<nlohmann::json> request) = 0;
+    virtual void GetPlayerData(const std::string& token,
+                               GatewayRequest<std::map<std::string, PlayerDataEntry>> request) = 0;
+    virtual void UpdatePlayerData(const std::string& token, const std::map<std::string, std::string>& data,
+                                  GatewayRequest<BackendDone> request) = 0;
+    virtual void RevokeSession(const std::string& token, GatewayRequest<BackendDone> request) = 0;
 
     virtual bool IsReachable() const = 0;
 };

@@ -10,6 +10,6 @@ namespace propwash::platform {
 HttpBackendClient::HttpBackendClient(const ServerEndpoint& endpoint, const HttpBackendSettings& settings,
                                      std::string titleId)
     : AsyncBackendClient(std::make_unique<HttpBackendGateway>(endpoint, settings), std::move(titleId),
-                         settings.workerThreads) {}
+                         settings.workerThreads, Deadline{settings.callDeadline, nullptr}) {}
 
 }  // namespace propwash::platform

@@ -26,29 +26,74 @@ HttpBackendGateway::HttpBackendGateway(std::unique_ptr<HttpTransport> transport)
 
 HttpBackendGateway::~HttpBackendGateway() = default;
 
-BackendResult<BackendSession> HttpBackendGateway::LoginWithEmail(const std::string& email,
-                                                                 const std::string& password) {
-    return ToSession(Post("/v1/login/email", {{"email", email}, {"password", password}}, ""));
+void HttpBackendGateway::LoginWithEmail(const std::string& email, const std::string& password,
+                                        GatewayRequest<BackendSession> request) {
+    Send({"/v1/login/email"}, {{"email", email}, {"password", password}}, std::move(request), ToSession);
 }
 
-BackendResult<BackendSession> HttpBackendGateway::LoginWithCustomId(const std::string& customId,
-                                                                    bool createAccount) {
-    return ToSession(Post("/v1/login/custom-id", {{"customId", customId}, {"createAccount", createAccount}}, ""));
+void HttpBackendGateway::LoginWithCustomId(const std::string& customId, bool createAccount,
+                                           GatewayRequest<BackendSession> request) {
+    Send({"/v1/login/custom-id"}, {{"customId", customId}, {"createAccount", createAccount}}, std::move(request),
+         ToSession);
 }
 
-BackendResult<BackendSession> HttpBackendGateway::RegisterWithEmail(const std::string& email,
-                                                                    const std::string& password) {
-    return ToSession(Post("/v1/register", {{"email", email}, {"password", password}}, ""));
+void HttpBackendGateway::RegisterWithEmail(const std::string& email, const std::string& password,
+                                           GatewayRequest<BackendSession> request) {
+    Send({"/v1/register"}, {{"email", email}, {"password", password}}, std::move(request), ToSession);
 }
 
-BackendResult<BackendDone> HttpBackendGateway::SendAccountRecoveryEmail(const std::string& email,
-                                                                        const std::string& titleId) {
-    return ToDone(Post("/v1/recovery/send", {{"email", email}, {"titleId", titleId}}, ""));
+void HttpBackendGateway::SendAccountRecoveryEmail(const std::string& email, const std::string& titleId,
+                                                  GatewayRequest<BackendDone> request) {
+    Send({"/v1/recovery/send"}, {{"email", email}, {"titleId", titleId}}, std::move(request), ToDone);
 }
 
-BackendResult<std::map<std::string, std::string>> HttpBackendGateway::GetTitleData(const std::string& token) {
+void HttpBackendGateway::GetTitleData(const std::string& token,
+                                      GatewayRequest<std::map<std::string, std::string>> request) {
+    Send({"/v1/title-data", token}, nlohmann::json::object(), std::move(request), ToTitleData);
+}
+
+void HttpBackendGateway::ExecuteFunction(const std::string& token, const std::string& functionName,
+                                         GatewayRequest<nlohmann::json> request) {
+    Send({"/v1/functions/execute", token}, {{"functionName", functionName}}, std::move(request), ToFunctionResult);
+}
+
+void HttpBackendGateway::GetPlayerData(const std::string& token,
+                                       GatewayRequest<std::map<std::string, PlayerDataEntry>> request) {
+    Send({"/v1/player-data/get", token}, nlohmann::json::object(), std::move(request), ToEntries);
+}
+
+void HttpBackendGateway::UpdatePlayerData(const std::string& token, const std::map<std::string, std::string>& data,
+                                          GatewayRequest<BackendDone> request) {
+    // A save made just before the page closes must still arrive.
+    Send({"/v1/player-data/update", token, "", /*outlivesPage=*/true}, {{"data", data}}, std::move(request), ToDone);
+}
+
+void HttpBackendGateway::RevokeSession(const std::string& token, GatewayRequest<BackendDone> request) {
+    Send({"/v1/logout", token, "", /*outlivesPage=*/true}, nlohmann::json::object(), std::move(request), ToDone);
+}
+
+bool HttpBackendGateway::IsReachable() const { return _transport->IsReachable(); }
+
+template <class T>
+void HttpBackendGateway::Send(HttpTransport::Request request, const nlohmann::json& body, GatewayRequest<T> call,
+                              BackendResult<T> (*read)(BackendResult<nlohmann::json>)) {
+    try {
+        request.jsonBody = body.dump();
+    } catch (const nlohmann::json::exception&) {
+        call.reply(BackendResult<T>::Failure({"InvalidRequest", "Invalid text encoding in request"}));
+        return;
+    }
+    _transport->Post(std::move(request), call.cancel, [reply = std::move(call.reply), read](HttpTransport::Outcome outcome) {
+        if (auto* failure = std::get_if<BackendError>(&outcome)) {
+            reply(BackendResult<T>::Failure(std::move(*failure)));
+            return;
+        }
+        reply(read(ReadAnswer(std::get<HttpTransport::Answer>(outcome))));
+    });
+}
+
+BackendResult<std::map<std::string, std::string>> HttpBackendGateway::ToTitleData(BackendResult<nlohmann::json> answer) {
     using TitleData = std::map<std::string, std::string>;
-    auto answer = Post("/v1/title-data", nlohmann::json::object(), token);
     if (!answer.Ok()) return BackendResult<TitleData>::Failure(answer.Error());
     const nlohmann::json& data = answer.Value();
     const auto found = data.find("data");
@@ -58,18 +103,15 @@ BackendResult<std::map<std::string, std::string>> HttpBackendGateway::GetTitleDa
     return BackendResult<TitleData>::Success(std::move(titleData));
 }
 
-BackendResult<nlohmann::json> HttpBackendGateway::ExecuteFunction(const std::string& token,
-                                                                  const std::string& functionName) {
-    auto answer = Post("/v1/functions/execute", {{"functionName", functionName}}, token);
+BackendResult<nlohmann::json> HttpBackendGateway::ToFunctionResult(BackendResult<nlohmann::json> answer) {
     if (!answer.Ok()) return answer;
     const auto found = answer.Value().find("result");
     if (found == answer.Value().end()) return BackendResult<nlohmann::json>::Failure(BadAnswer());
     return BackendResult<nlohmann::json>::Success(*found);
 }
 
-BackendResult<std::map<std::string, PlayerDataEntry>> HttpBackendGateway::GetPlayerData(const std::string& token) {
+BackendResult<std::map<std::string, PlayerDataEntry>> HttpBackendGateway::ToEntries(BackendResult<nlohmann::json> answer) {
     using Entries = std::map<std::string, PlayerDataEntry>;
-    auto answer = Post("/v1/player-data/get", nlohmann::json::object(), token);
     if (!answer.Ok()) return BackendResult<Entries>::Failure(answer.Error());
     const auto found = answer.Value().find("entries");
     if (found == answer.Value().end() || !found->is_object()) return BackendResult<Entries>::Failure(BadAnswer());
@@ -83,30 +125,6 @@ BackendResult<std::map<std::string, PlayerDataEntry>> HttpBackendGateway::GetPla
                          updated != entry.end() && updated->is_string() ? updated->get<std::string>() : ""};
     }
     return BackendResult<Entries>::Success(std::move(entries));
-}
-
-BackendResult<BackendDone> HttpBackendGateway::UpdatePlayerData(const std::string& token,
-                                                                const std::map<std::string, std::string>& data) {
-    return ToDone(Post("/v1/player-data/update", {{"data", data}}, token));
-}
-
-BackendResult<BackendDone> HttpBackendGateway::RevokeSession(const std::string& token) {
-    return ToDone(Post("/v1/logout", nlohmann::json::object(), token));
-}
-
-bool HttpBackendGateway::IsReachable() const { return _transport->IsReachable(); }
-
-BackendResult<nlohmann::json> HttpBackendGateway::Post(const std::string& route, const nlohmann::json& body,
-                                                       const std::string& token) {
-    std::string payload;
-    try {
-        payload = body.dump();
-    } catch (const nlohmann::json::exception&) {
-        return BackendResult<nlohmann::json>::Failure({"InvalidRequest", "Invalid text encoding in request"});
-    }
-    auto outcome = _transport->Post(route, token, payload);
-    if (auto* failure = std::get_if<BackendError>(&outcome)) return BackendResult<nlohmann::json>::Failure(std::move(*failure));
-    return ReadAnswer(std::get<HttpTransport::Answer>(outcome));
 }
 
 BackendResult<nlohmann::json> HttpBackendGateway::ReadAnswer(const HttpTransport::Answer& response) {

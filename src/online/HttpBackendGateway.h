@@ -19,27 +19,37 @@ public:
     explicit HttpBackendGateway(std::unique_ptr<HttpTransport> transport);
     ~HttpBackendGateway() override;
 
-    BackendResult<BackendSession> LoginWithEmail(const std::string& email, const std::string& password) override;
-    BackendResult<BackendSession> LoginWithCustomId(const std::string& customId, bool createAccount) override;
-    BackendResult<BackendSession> RegisterWithEmail(const std::string& email, const std::string& password) override;
-    BackendResult<BackendDone> SendAccountRecoveryEmail(const std::string& email, const std::string& titleId) override;
-    BackendResult<std::map<std::string, std::string>> GetTitleData(const std::string& token) override;
-    BackendResult<nlohmann::json> ExecuteFunction(const std::string& token, const std::string& functionName) override;
-    BackendResult<std::map<std::string, PlayerDataEntry>> GetPlayerData(const std::string& token) override;
-    BackendResult<BackendDone> UpdatePlayerData(const std::string& token,
-                                                const std::map<std::string, std::string>& data) override;
-    BackendResult<BackendDone> RevokeSession(const std::string& token) override;
+    void LoginWithEmail(const std::string& email, const std::string& password,
+                        GatewayRequest<BackendSession> request) override;
+    void LoginWithCustomId(const std::string& customId, bool createAccount,
+                           GatewayRequest<BackendSession> request) override;
+    void RegisterWithEmail(const std::string& email, const std::string& password,
+                           GatewayRequest<BackendSession> request) override;
+    void SendAccountRecoveryEmail(const std::string& email, const std::string& titleId,
+                                  GatewayRequest<BackendDone> request) override;
+    void GetTitleData(const std::string& token, GatewayRequest<std::map<std::string, std::string>> request) override;
+    void ExecuteFunction(const std::string& token, const std::string& functionName,
+                         GatewayRequest<nlohmann::json> request) override;
+    void GetPlayerData(const std::string& token,
+                       GatewayRequest<std::map<std::string, PlayerDataEntry>> request) override;
+    void UpdatePlayerData(const std::string& token, const std::map<std::string, std::string>& data,
+                          GatewayRequest<BackendDone> request) override;
+    void RevokeSession(const std::string& token, GatewayRequest<BackendDone> request) override;
 
     bool IsReachable() const override;
 
 private:
-    // The "data" object of a 200 answer, or the error the request ended with.
-    BackendResult<nlohmann::json> Post(const std::string& route, const nlohmann::json& body,
-                                       const std::string& token);
+    // Sends the body and replies with what `read` makes of the answer's "data" object (or its error).
+    template <class T>
+    void Send(HttpTransport::Request request, const nlohmann::json& body, GatewayRequest<T> call,
+              BackendResult<T> (*read)(BackendResult<nlohmann::json>));
     static BackendResult<nlohmann::json> ReadAnswer(const HttpTransport::Answer& response);
 
     static BackendResult<BackendSession> ToSession(BackendResult<nlohmann::json> answer);
     static BackendResult<BackendDone> ToDone(BackendResult<nlohmann::json> answer);
+    static BackendResult<std::map<std::string, std::string>> ToTitleData(BackendResult<nlohmann::json> answer);
+    static BackendResult<nlohmann::json> ToFunctionResult(BackendResult<nlohmann::json> answer);
+    static BackendResult<std::map<std::string, PlayerDataEntry>> ToEntries(BackendResult<nlohmann::json> answer);
 
     std::unique_ptr<HttpTransport> _transport;
 };

@@ -43,26 +43,37 @@ bool HttplibTransport::IsReachable() const {
     return ServerEndpoint::IsLoopbackHost(_endpoint.host) || HasUsableNonLoopbackInterface();
 }
 
-std::variant<HttpTransport::Answer, BackendError> HttplibTransport::Post(const std::string& route,
-                                                                          const std::string& token,
-                                                                          const std::string& jsonBody) {
+void HttplibTransport::Post(Request request, std::shared_ptr<RequestCancel> cancel,
+                            std::function<void(Outcome)> onAnswer) {
+    onAnswer(Exchange(request, *cancel));
+}
+
+HttpTransport::Outcome HttplibTransport::Exchange(const Request& request, RequestCancel& cancel) {
     httplib::Headers headers;
-    if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+    if (!request.token.empty()) headers.emplace("Authorization", "Bearer " + request.token);
 
     auto connection = BorrowConnection();
+    // stop() only shuts the socket, the one thing safe while another thread is inside the request.
+    cancel.SetCanceller([raw = connection.get()] { raw->stop(); });
     const auto started = std::chrono::steady_clock::now();
-    httplib::Result result = connection->Post((_endpoint.pathPrefix + route).c_str(), headers, jsonBody,
-                                              "application/json");
+    httplib::Result result = connection->Post((_endpoint.pathPrefix + request.route).c_str(), headers,
+                                              request.jsonBody, "application/json");
+    cancel.Withdraw();
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    if (cancel.Cancelled()) {
+        Log::Warning("backend: " + request.route + " to " + _endpoint.Describe() + " cut off at its deadline");
+        _lastTransportOk = false;
+        return BackendError::RequestTimeout();  // the connection was shut: never reused
+    }
     if (!result) {
         const httplib::Error error = result.error();
         // A connection that failed may hold a broken socket: do not hand it to the next request.
         connection.reset();
         _lastTransportOk = false;
         BackendError failure = TransportFailure(error, elapsed);
-        Log::Warning("backend: " + route + " to " + _endpoint.Describe() + " failed (" + httplib::to_string(error) +
-                     "): " + failure.message);
+        Log::Warning("backend: " + request.route + " to " + _endpoint.Describe() + " failed (" +
+                     httplib::to_string(error) + "): " + failure.message);
         return failure;
     }
     ReturnConnection(std::move(connection));

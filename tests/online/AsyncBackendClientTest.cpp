@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -32,34 +33,69 @@ public:
         std::vector<std::string> revoked;
         std::optional<BackendError> failUpdates;
         std::thread::id lastWorker;
+        int cancelledUpdates = 0;
+        bool cancelEndsUpdates = true;
     };
 
     explicit GatedGateway(std::shared_ptr<Shared> shared) : _shared(std::move(shared)) {}
 
-    BackendResult<BackendSession> LoginWithEmail(const std::string& email, const std::string& password) override {
+    void LoginWithEmail(const std::string& email, const std::string& password,
+                        GatewayRequest<BackendSession> request) override {
+        request.reply(LoginWithEmailNow(email, password));
+    }
+    void LoginWithCustomId(const std::string& customId, bool create, GatewayRequest<BackendSession> request) override {
+        request.reply(LoginWithCustomIdNow(customId, create));
+    }
+    void RegisterWithEmail(const std::string& email, const std::string& password,
+                           GatewayRequest<BackendSession> request) override {
+        request.reply(RegisterWithEmailNow(email, password));
+    }
+    void SendAccountRecoveryEmail(const std::string& email, const std::string& titleId,
+                                  GatewayRequest<BackendDone> request) override {
+        request.reply(SendAccountRecoveryEmailNow(email, titleId));
+    }
+    void GetTitleData(const std::string& token, GatewayRequest<std::map<std::string, std::string>> request) override {
+        request.reply(GetTitleDataNow(token));
+    }
+    void ExecuteFunction(const std::string& token, const std::string& name, GatewayRequest<nlohmann::json> request) override {
+        request.reply(ExecuteFunctionNow(token, name));
+    }
+    void GetPlayerData(const std::string& token,
+                       GatewayRequest<std::map<std::string, PlayerDataEntry>> request) override {
+        request.reply(GetPlayerDataNow(token));
+    }
+    void UpdatePlayerData(const std::string& token, const std::map<std::string, std::string>& data,
+                          GatewayRequest<BackendDone> request) override {
+        request.reply(UpdatePlayerDataNow(token, data, *request.cancel));
+    }
+    void RevokeSession(const std::string& token, GatewayRequest<BackendDone> request) override {
+        request.reply(RevokeSessionNow(token));
+    }
+
+    BackendResult<BackendSession> LoginWithEmailNow(const std::string& email, const std::string& password) {
         if (password != "secret1") return BackendResult<BackendSession>::Failure({"InvalidEmailOrPassword", "bad"});
         return NewSession(email);
     }
-    BackendResult<BackendSession> LoginWithCustomId(const std::string& customId, bool) override {
+    BackendResult<BackendSession> LoginWithCustomIdNow(const std::string& customId, bool) {
         return NewSession(customId);
     }
-    BackendResult<BackendSession> RegisterWithEmail(const std::string& email, const std::string&) override {
+    BackendResult<BackendSession> RegisterWithEmailNow(const std::string& email, const std::string&) {
         return NewSession(email);
     }
-    BackendResult<BackendDone> SendAccountRecoveryEmail(const std::string&, const std::string&) override {
+    BackendResult<BackendDone> SendAccountRecoveryEmailNow(const std::string&, const std::string&) {
         NoteWorker();
         return BackendResult<BackendDone>::Success({});
     }
-    BackendResult<std::map<std::string, std::string>> GetTitleData(const std::string& token) override {
+    BackendResult<std::map<std::string, std::string>> GetTitleDataNow(const std::string& token) {
         using Map = std::map<std::string, std::string>;
         if (!Valid(token)) return BackendResult<Map>::Failure({"NotLoggedIn", "session expired"});
         return BackendResult<Map>::Success({{"Version", "24"}});
     }
-    BackendResult<nlohmann::json> ExecuteFunction(const std::string& token, const std::string&) override {
+    BackendResult<nlohmann::json> ExecuteFunctionNow(const std::string& token, const std::string&) {
         if (!Valid(token)) return BackendResult<nlohmann::json>::Failure(BackendError::NotLoggedIn());
         return BackendResult<nlohmann::json>::Success("2026-12-23T03:48:28.000Z");
     }
-    BackendResult<std::map<std::string, PlayerDataEntry>> GetPlayerData(const std::string& token) override {
+    BackendResult<std::map<std::string, PlayerDataEntry>> GetPlayerDataNow(const std::string& token) {
         using Map = std::map<std::string, PlayerDataEntry>;
         if (!Valid(token)) return BackendResult<Map>::Failure(BackendError::NotLoggedIn());
         std::lock_guard lock(_shared->mutex);
@@ -67,16 +103,35 @@ public:
         for (const auto& [name, value] : _shared->stored) entries[name] = {value, "2026-12-23T03:48:28.000Z"};
         return BackendResult<Map>::Success(entries);
     }
-    BackendResult<BackendDone> UpdatePlayerData(const std::string& token,
-                                                const std::map<std::string, std::string>& data) override {
+    // Held at the gate until let through or cancelled (then it fails as an aborted transport would,
+    // unless the test keeps cancelled updates at the gate too).
+    BackendResult<BackendDone> UpdatePlayerDataNow(const std::string& token,
+                                                   const std::map<std::string, std::string>& data,
+                                                   RequestCancel& cancel) {
         if (!Valid(token)) return BackendResult<BackendDone>::Failure(BackendError::NotLoggedIn());
+        auto cancelled = std::make_shared<std::atomic<bool>>(false);
+        cancel.SetCanceller([shared = _shared, cancelled] {
+            cancelled->store(true);
+            std::lock_guard lock(shared->mutex);
+            ++shared->cancelledUpdates;
+            shared->changed.notify_all();
+        });
+        struct Withdraw {
+            RequestCancel& cancel;
+            ~Withdraw() { cancel.Withdraw(); }
+        } withdraw{cancel};
         std::unique_lock lock(_shared->mutex);
         for (const auto& [name, value] : data) {
             _shared->started.emplace_back(name, value);
             _shared->maxInFlightOfOneEntry = std::max(_shared->maxInFlightOfOneEntry, ++_shared->inFlight[name]);
         }
         _shared->changed.notify_all();
-        _shared->changed.wait(lock, [&] { return !_shared->gateClosed || _shared->gateOpenings > 0; });
+        auto aborted = [&] { return cancelled->load() && _shared->cancelEndsUpdates; };
+        _shared->changed.wait(lock, [&] { return !_shared->gateClosed || _shared->gateOpenings > 0 || aborted(); });
+        if (aborted()) {
+            for (const auto& [name, value] : data) --_shared->inFlight[name];
+            return BackendResult<BackendDone>::Failure(BackendError::FailedToReceiveData());
+        }
         if (_shared->gateClosed) --_shared->gateOpenings;
         for (const auto& [name, value] : data) {
             --_shared->inFlight[name];
@@ -85,7 +140,7 @@ public:
         if (_shared->failUpdates) return BackendResult<BackendDone>::Failure(*_shared->failUpdates);
         return BackendResult<BackendDone>::Success({});
     }
-    BackendResult<BackendDone> RevokeSession(const std::string& token) override {
+    BackendResult<BackendDone> RevokeSessionNow(const std::string& token) {
         std::lock_guard lock(_shared->mutex);
         _shared->validTokens.erase(token);
         _shared->revoked.push_back(token);
@@ -129,6 +184,26 @@ protected:
         if (!_client) _client = std::make_unique<AsyncBackendClient>(std::make_unique<GatedGateway>(_shared), "7A1F3", 4);
         return *_client;
     }
+    // A client whose calls have ten seconds, on a clock the test moves.
+    AsyncBackendClient& ClientWithDeadline() {
+        AsyncBackendClient::Deadline deadline;
+        deadline.limit = std::chrono::milliseconds(10000);
+        deadline.now = [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(_clockMs.load())); };
+        _client = std::make_unique<AsyncBackendClient>(std::make_unique<GatedGateway>(_shared), "7A1F3", 4, deadline);
+        return *_client;
+    }
+    void AdvanceClock(int milliseconds) {
+        _clockMs += milliseconds;
+        Client().ExpireOverdueCalls();
+    }
+    int CancelledUpdates() {
+        std::lock_guard lock(_shared->mutex);
+        return _shared->cancelledUpdates;
+    }
+    // Lets the worker threads and the queue run a while: what should not happen has had its chance.
+    static void Settle() {
+        DrainUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
     void LogIn() {
         bool done = false;
         Client().LoginWithEmail("pilot@example.com", "secret1", [&](const LoginResult&) { done = true; },
@@ -161,6 +236,7 @@ protected:
 
     std::shared_ptr<GatedGateway::Shared> _shared = std::make_shared<GatedGateway::Shared>();
     std::unique_ptr<AsyncBackendClient> _client;
+    std::atomic<long long> _clockMs{1'000'000};
 };
 
 TEST_F(AsyncBackendClientTest, AnswersRunOnlyWhenTheMainThreadDrainsTheQueue) {
@@ -305,6 +381,78 @@ TEST_F(AsyncBackendClientTest, ALoginOvertakenByLogoutLeavesTheClientLoggedOut) 
     // Whichever came first, the session the login opened does not stay open on the backend.
     std::unique_lock lock(_shared->mutex);
     EXPECT_TRUE(_shared->changed.wait_for(lock, std::chrono::seconds(10), [&] { return _shared->validTokens.empty(); }));
+}
+
+// What a call's deadline does, on a clock moved by hand: one update held at the server's gate.
+struct DeadlineCase {
+    const char* name;
+    int waitedMs;             // how long the update is held before the server is let to answer
+    bool cancelEndsRequest;   // an aborted request ends at once (else it still answers, late)
+    std::vector<std::string> outcomes;
+    int cancelled;
+};
+
+void PrintTo(const DeadlineCase& deadlineCase, std::ostream* out) { *out << deadlineCase.name; }
+
+class CallDeadlineTest : public AsyncBackendClientTest, public ::testing::WithParamInterface<DeadlineCase> {};
+
+TEST_P(CallDeadlineTest, AnUpdateAnswersOnceInTimeOrFailsAtItsDeadlineAndItsLateAnswerIsDropped) {
+    const DeadlineCase& param = GetParam();
+    ClientWithDeadline();
+    LogIn();
+    CloseGate();
+    {
+        std::lock_guard lock(_shared->mutex);
+        _shared->cancelEndsUpdates = param.cancelEndsRequest;
+    }
+    std::vector<std::string> outcomes;
+    Client().UpdatePlayerData({{"Data", "v1"}}, [&] { outcomes.push_back("ok"); },
+                              [&](const BackendError& e) { outcomes.push_back(e.message); });
+    WaitForStartedUpdates(1);
+    AdvanceClock(param.waitedMs);
+    Settle();
+    LetOneUpdateThrough();
+    Settle();
+    AdvanceClock(60000);  // an answer already applied is never failed afterwards
+    Settle();
+    EXPECT_EQ(outcomes, param.outcomes);
+    EXPECT_EQ(CancelledUpdates(), param.cancelled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deadline, CallDeadlineTest,
+    ::testing::Values(DeadlineCase{"JustInTime", 9999, true, {"ok"}, 0},
+                      DeadlineCase{"AtTheDeadlineAborted", 10000, true, {"Request timeout"}, 1},
+                      DeadlineCase{"AtTheDeadlineAnsweringLate", 10000, false, {"Request timeout"}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AsyncBackendClientTest, AnEntrysNextUpdateStartsOnlyOnceTheOverdueOneHasEnded) {
+    ClientWithDeadline();
+    LogIn();
+    CloseGate();
+    {
+        std::lock_guard lock(_shared->mutex);
+        _shared->cancelEndsUpdates = false;  // the server still answers the cut-off request, late
+    }
+    std::vector<std::string> outcomes;
+    Client().UpdatePlayerData({{"Data", "v1"}}, [&] { outcomes.push_back("v1 ok"); },
+                              [&](const BackendError& e) { outcomes.push_back("v1 " + e.message); });
+    WaitForStartedUpdates(1);
+    Client().UpdatePlayerData({{"Data", "v2"}}, [&] { outcomes.push_back("v2 ok"); },
+                              [&](const BackendError& e) { outcomes.push_back("v2 " + e.message); });
+    AdvanceClock(10000);
+    Settle();
+    EXPECT_EQ(outcomes, std::vector<std::string>{"v1 Request timeout"});
+    EXPECT_EQ(Started().size(), 1u) << "v2 started while v1 could still land";
+
+    LetOneUpdateThrough();  // v1's late answer: dropped, and only now v2 goes out
+    WaitForStartedUpdates(2);
+    LetOneUpdateThrough();
+    ASSERT_TRUE(DrainUntil([&] { return outcomes.size() == 2; }));
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"v1 Request timeout", "v2 ok"}));
+    std::lock_guard lock(_shared->mutex);
+    EXPECT_EQ(_shared->stored["Data"], "v2");
+    EXPECT_EQ(_shared->maxInFlightOfOneEntry, 1);
 }
 
 }  // namespace

@@ -182,6 +182,20 @@ TEST_F(HttpTransportTest, AServerThatNeverAnswersIsARequestTimeout) {
     EXPECT_EQ(failure->message, "Request timeout");
 }
 
+TEST_F(HttpTransportTest, ACallPastItsDeadlineHasItsConnectionShutAndFailsAsARequestTimeout) {
+    SilentListener listener;
+    HttpBackendSettings settings;
+    settings.readTimeout = 60000ms;  // only the call's deadline can end the wait
+    settings.callDeadline = 300ms;
+    auto client = ClientFor("http://127.0.0.1:" + std::to_string(listener.Port()), settings);
+    const auto failure = SendRecovery(*client);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message, "Request timeout");
+    // The worker that waited is free again: its connection was shut, not left to the read timeout.
+    EXPECT_TRUE(client->WaitUntilIdle(5000ms));
+    EXPECT_FALSE(client->IsReachable());
+}
+
 TEST_F(HttpTransportTest, AConnectionCutBeforeOrDuringTheAnswerFailsToReceiveData) {
     for (const std::string& partial : {std::string(), std::string("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"da")}) {
         HangingUpServer server(partial);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "server/core/CoreBudget.h"
 #include "server/core/EmailAddress.h"
 #include "server/core/IsoTime.h"
 #include "server/core/RandomToken.h"
@@ -104,6 +105,21 @@ TEST(TokenTest, TokensAreLongRandomHexAndHashesAreStableSha256) {
     EXPECT_EQ(TokenHash::Of("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(TokenHash::Of("customid", "device-1"), TokenHash::Of("customid:device-1"));
     EXPECT_NE(TokenHash::Of("customid", "device-1"), TokenHash::Of("session", "device-1"));
+}
+
+TEST(CoreBudgetTest, ACgroupQuotaGrantsItsCoresRoundedUp) {
+    struct Case {
+        const char* cpuMax;
+        unsigned cores;  // 0: no quota
+    };
+    const std::vector<Case> cases = {
+        {"max 100000", 0},     {"200000 100000", 2}, {"200001 100000", 3}, {"50000 100000", 1},
+        {"100000 100000", 1},  {"", 0},              {"garbage", 0},       {"-1 100000", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CoreBudget::CpuMaxCores(c.cpuMax), c.cores) << c.cpuMax;
+    EXPECT_EQ(CoreBudget::QuotaCores(-1, 100000), 0u);  // cgroup v1's "unlimited"
+    EXPECT_EQ(CoreBudget::QuotaCores(150000, 100000), 2u);
+    EXPECT_GE(CoreBudget::Read().cores, 1u);
 }
 
 }  // namespace

@@ -151,6 +151,7 @@ TEST_F(HttpApiTest, OnlyTheConfiguredPageOriginMayCallFromABrowser) {
     EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Origin"), "http://127.0.0.1:8000");
     EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Methods"), "POST");
     EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Headers"), "Authorization, Content-Type");
+    EXPECT_EQ(allowed->get_header_value("Access-Control-Max-Age"), "7200");
     httplib::Result call = post("http://127.0.0.1:8000");
     ASSERT_TRUE(call);
     EXPECT_EQ(call->status, 401);  // no token: the call itself is answered as without a browser
@@ -382,6 +383,18 @@ TEST_F(HttpApiTest, HealthFollowsTheStorage) {
     Reply login = Post("/v1/login/custom-id", {{"customId", "device-1"}, {"createAccount", true}});
     EXPECT_EQ(login.status, 503);
     EXPECT_EQ(ErrorOf(login).value("code", ""), "ServiceUnavailable");
+}
+
+TEST_F(HttpApiTest, LiveAnswersWhateverTheStorageSays) {
+    StartWith(Config(), std::make_unique<testing::UnavailableStorage>());
+    httplib::Result live = _client->Get("/live");
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->status, 200);
+    EXPECT_EQ(json::parse(live->body)["status"], "ok");
+    EXPECT_EQ(live->get_header_value("Cache-Control"), "no-store");
+    httplib::Result health = _client->Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 503);
 }
 
 TEST_F(HttpApiTest, HealthIsUnavailableWhileWritesFailUntilTheFirstWriteThatLands) {

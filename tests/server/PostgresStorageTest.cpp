@@ -203,6 +203,91 @@ TEST_F(PostgresStorageTest, AWriteEndedToBreakADeadlockRunsAgainAndLands) {
     EXPECT_EQ(node->GetPlayerData("p1").value->at("Data").value, "after");
 }
 
+// Writes of at least `size` committed together so far.
+std::uint64_t BatchesOfAtLeast(const Storage& storage, double size) {
+    Histogram::Reading reading = storage.CommitBatchSizes().Read();
+    std::uint64_t smaller = 0;
+    for (std::size_t i = 0; i < reading.upperBounds.size(); ++i) {
+        if (reading.upperBounds[i] < size) smaller = reading.cumulativeCounts[i];
+    }
+    return reading.count - smaller;
+}
+
+TEST_F(PostgresStorageTest, SavesThatFailInOnePipelinedBatchAnswerTheirOwnErrorAndTheOthersLand) {
+    TestDatabase database(StorageKind::Postgres);
+    auto node = database.Open();
+    struct Case {
+        std::string player;
+        std::string value;
+        StorageStatus expected;
+    };
+    // In batch order (by player). Invalid UTF-8 fails a statement in mid-pipeline: the server skips
+    // the rest up to the Sync, so the saves after it must be sent again.
+    const std::vector<Case> cases = {
+        {"a-lands", "first", StorageStatus::Ok},
+        {"b-bad-bytes", "\xff\xfe", StorageStatus::Failed},
+        {"c-too-large", std::string(600, 'x'), StorageStatus::TooLarge},
+        {"d-lands", "second", StorageStatus::Ok},
+        {"e-session-ended", "third", StorageStatus::NotFound},
+        {"f-bad-bytes", "\xc3", StorageStatus::Failed},
+        {"g-lands", "last", StorageStatus::Ok},
+    };
+    constexpr std::size_t kMaxBytes = 512;
+    GuestWithSession(*node, "holder");
+    for (const Case& c : cases) GuestWithSession(*node, c.player);
+    ASSERT_EQ(node->DeleteSession("session-of-e-session-ended"), StorageStatus::Ok);
+
+    // The holder's save waits on its account row, held from outside, and keeps the writer's turn
+    // while the other saves queue; they then go in one batch.
+    std::string error;
+    auto other = PostgresConnection::Open(database.Location(), error);
+    ASSERT_NE(other, nullptr) << error;
+    auto watcher = PostgresConnection::Open(database.Location(), error);
+    ASSERT_NE(watcher, nullptr) << error;
+    ASSERT_TRUE(other->Execute("BEGIN").Ok());
+    ASSERT_TRUE(other->Execute("SELECT 1 FROM accounts WHERE player_id = 'holder' FOR UPDATE").Ok());
+    StorageStatus holderSaved = StorageStatus::Failed;
+    std::thread holder([&] {
+        holderSaved = node->UpdatePlayerData("session-of-holder", "holder", {{"Data", "held"}}, 1000, kMaxBytes);
+    });
+    const char* waiting =
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'";
+    for (int i = 0; i < 500 && watcher->Execute(waiting).Integer(0, 0) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::uint64_t largeBatchesBefore = BatchesOfAtLeast(*node, static_cast<double>(cases.size()));
+    std::vector<StorageStatus> outcomes(cases.size(), StorageStatus::Failed);
+    std::vector<std::thread> savers;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        savers.emplace_back([&, i] {
+            const Case& c = cases[i];
+            outcomes[i] = node->UpdatePlayerData("session-of-" + c.player, c.player, {{"Data", c.value}}, 2000, kMaxBytes);
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every saver queued behind the holder
+    ASSERT_TRUE(other->Execute("COMMIT").Ok());
+    holder.join();
+    for (std::thread& saver : savers) saver.join();
+
+    EXPECT_EQ(holderSaved, StorageStatus::Ok);
+    EXPECT_EQ(BatchesOfAtLeast(*node, static_cast<double>(cases.size())), largeBatchesBefore + 1);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(outcomes[i], c.expected) << c.player;
+        auto stored = node->GetPlayerData(c.player);
+        ASSERT_TRUE(stored.ok()) << c.player;
+        if (c.expected == StorageStatus::Ok) {
+            EXPECT_EQ(stored.value->at("Data").value, c.value) << c.player;
+        } else {
+            EXPECT_TRUE(stored.value->empty()) << c.player;
+        }
+    }
+    // The failed statements left the writer's connection usable.
+    EXPECT_EQ(node->UpdatePlayerData("session-of-b-bad-bytes", "b-bad-bytes", {{"Data", "mended"}}, 3000, kMaxBytes),
+              StorageStatus::Ok);
+    EXPECT_EQ(node->GetPlayerData("b-bad-bytes").value->at("Data").value, "mended");
+}
+
 TEST_F(PostgresStorageTest, APasswordGivenBesideTheUriLogsInWithoutAPasswordFile) {
     TestDatabase database(StorageKind::Postgres);
     const std::string password = testing::PostgresTestCluster::Password();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <httplib.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <nlohmann/json.hpp>
@@ -65,6 +66,56 @@ int PrintedPort(ServerProcess& server) {
     std::smatch match;
     if (!firstLine || !std::regex_match(*firstLine, match, std::regex(R"(http://127\.0\.0\.1:(\d+))"))) return 0;
     return std::stoi(match[1]);
+}
+
+// The first `count` CPUs this test may run on; fewer when it has fewer.
+std::vector<int> FirstUsableCpus(int count) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE && static_cast<int>(cpus.size()) < count; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+    }
+    return cpus;
+}
+
+// The value of an unlabelled sample in a Prometheus exposition; -1 when absent.
+long MetricValue(const std::string& exposition, const std::string& name) {
+    std::smatch match;
+    if (!std::regex_search(exposition, match, std::regex("(^|\n)" + name + " (\\d+)\n"))) return -1;
+    return std::stol(match[2]);
+}
+
+TEST(ServerBinaryTest, IoThreadsFollowTheCoresTheProcessIsGivenAndTheWorkerPoolKeepsItsSize) {
+    const std::vector<int> twoCpus = FirstUsableCpus(2);
+    if (twoCpus.size() < 2) GTEST_SKIP() << "this test runs on one CPU";
+    struct Case {
+        std::vector<std::string> extra;
+        long ioThreads;
+        long workers;
+    };
+    const std::vector<Case> cases = {
+        {{}, 2, 64},
+        {{"--io-threads", "3"}, 3, 64},
+        {{"--threads", "5"}, 2, 5},
+    };
+    for (const Case& c : cases) {
+        TemporaryDirectory directory;
+        std::vector<std::string> arguments = {"serve", "--listen", "127.0.0.1:0", "--db", directory.File("cores.db")};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        ServerProcess server(arguments, twoCpus);
+        const int port = PrintedPort(server);
+        ASSERT_GT(port, 0);
+        httplib::Client client("127.0.0.1", port);
+        httplib::Result metrics = client.Get("/metrics");
+        ASSERT_TRUE(metrics);
+        ASSERT_EQ(metrics->status, 200);
+        EXPECT_EQ(MetricValue(metrics->body, "propwash_io_threads"), c.ioThreads) << arguments.back();
+        EXPECT_EQ(MetricValue(metrics->body, "propwash_worker_threads"), c.workers) << arguments.back();
+        server.Signal(SIGTERM);
+        EXPECT_EQ(server.Wait(std::chrono::seconds(10)), 0);
+    }
 }
 
 TEST(ServerBinaryTest, TwoServersOverOnePostgresDatabaseAreOneBackend) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +12,8 @@
 namespace propwash::server::testing {
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& arguments, int& stdoutRead, const std::string& stderrPath = "") {
+pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<int>& cpus, int& stdoutRead,
+            const std::string& stderrPath = "") {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return -1;
     const std::string binary = ServerProcess::BinaryPath();
@@ -19,6 +21,12 @@ pid_t Spawn(const std::vector<std::string>& arguments, int& stdoutRead, const st
     argvText.insert(argvText.begin(), binary);
     pid_t pid = fork();
     if (pid == 0) {
+        if (!cpus.empty()) {
+            cpu_set_t mask;
+            CPU_ZERO(&mask);
+            for (int cpu : cpus) CPU_SET(cpu, &mask);
+            if (sched_setaffinity(0, sizeof mask, &mask) != 0) _exit(126);
+        }
         dup2(pipeEnds[1], STDOUT_FILENO);
         if (!stderrPath.empty()) {
             const int log = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -51,10 +59,12 @@ ServerProcess::Finished ServerProcess::RunToEnd(const std::vector<std::string>& 
     return finished;
 }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& arguments) { _pid = Spawn(arguments, _stdout); }
+ServerProcess::ServerProcess(const std::vector<std::string>& arguments, const std::vector<int>& cpus) {
+    _pid = Spawn(arguments, cpus, _stdout);
+}
 
 ServerProcess::ServerProcess(const std::vector<std::string>& arguments, const std::string& stderrPath) {
-    _pid = Spawn(arguments, _stdout, stderrPath);
+    _pid = Spawn(arguments, {}, _stdout, stderrPath);
 }
 
 ServerProcess::~ServerProcess() {

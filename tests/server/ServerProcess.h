@@ -21,7 +21,8 @@ public:
     // Runs a command to its end (admin commands).
     static Finished RunToEnd(const std::vector<std::string>& arguments);
 
-    explicit ServerProcess(const std::vector<std::string>& arguments);
+    // `cpus`, when given, is the affinity mask the process starts under (as taskset sets it).
+    explicit ServerProcess(const std::vector<std::string>& arguments, const std::vector<int>& cpus = {});
     // The same with its standard error (the operator log) written to the file `stderrPath`.
     ServerProcess(const std::vector<std::string>& arguments, const std::string& stderrPath);
     ~ServerProcess();

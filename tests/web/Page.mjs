@@ -75,3 +75,44 @@ export async function tapButton(page, handler, index = 0) {
   if (!point) throw new Error(`no visible button bound to ${handler} [${index}]; the page shows ${JSON.stringify(await dump(page)).slice(0, 2000)}`);
   await page.touchscreen.tap(point.x, point.y);
 }
+
+// Run in the page before its own scripts (page.evaluateOnNewDocument): the time of every animation
+// frame the page draws, and the start and end of every fetch, so a test sees whether frames went on
+// while the page waited for the network. A page stuck in a synchronous request draws none.
+export function recordFramesAndFetches() {
+  window.pageFrames = [];
+  window.pageFetches = [];
+  const tick = () => {
+    window.pageFrames.push(performance.now());
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  const originalFetch = window.fetch.bind(window);
+  window.fetch = (input, init) => {
+    const record = { url: String(input), start: performance.now(), end: null, status: null };
+    window.pageFetches.push(record);
+    const answer = originalFetch(input, init);
+    answer.then((response) => { record.end = performance.now(); record.status = response.status; },
+      () => { record.end = performance.now(); record.status = 0; });
+    return answer;
+  };
+}
+
+// The page's fetches to `origin`, each with the frames drawn while it was on its way.
+export function backendCalls(page, origin) {
+  return page.evaluate((prefix) => window.pageFetches.filter((f) => f.url.startsWith(prefix)).map((f) => ({
+    ...f,
+    route: f.url.slice(prefix.length),
+    framesDuring: f.end === null ? null : window.pageFrames.filter((t) => t > f.start && t < f.end).length,
+  })), origin);
+}
+
+// The longest gap between two frames drawn after `since` (performance.now() of the page).
+export function longestFrameGapSince(page, since) {
+  return page.evaluate((from) => {
+    const frames = window.pageFrames.filter((t) => t >= from);
+    let longest = 0;
+    for (let i = 1; i < frames.length; ++i) longest = Math.max(longest, frames[i] - frames[i - 1]);
+    return { longest, frames: frames.length };
+  }, since);
+}

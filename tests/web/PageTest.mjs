@@ -2,9 +2,10 @@
 // pixel ratio of 2. The login scene's guest button, Play, a flight flown with touches to its result
 // panel, the menu with the new coins, and a reload that keeps the coins and the plane's experience;
 // with the embedded backend, then against propwash-server on loopback (CORS for the page's origin,
-// the browser's HTTP); the login with the game's own software canvas presenting the frames; and the
+// the browser's HTTP); the login with the game's own software canvas presenting the frames; the
 // page as an installed app: its served headers, manifest and service worker, an offline reload,
-// and a new build taken on the next visit.
+// and a new build taken on the next visit; and against propwash-server behind a proxy that adds
+// 300 ms each way, then never answers.
 // Every check reads the page's dump (the headless driver's JSON), never pixels.
 //   PROPWASH_SERVER_BINARY=build/propwash-server node tests/web/PageTest.mjs BUILD_WEB_DIR/page
 // (scripts/test-web runs it)
@@ -14,7 +15,10 @@ import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } 
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { loadPuppeteer, launchBrowser, serveBuild, waitReady, dump, label, waitFor, tapButton } from './Page.mjs';
+import { loadPuppeteer, launchBrowser, serveBuild, waitReady, dump, label, waitFor, tapButton,
+  recordFramesAndFetches, backendCalls, longestFrameGapSince } from './Page.mjs';
+import { startBackend } from './Backend.mjs';
+import { startDelayProxy } from './DelayProxy.mjs';
 import { startServer } from '../../web/tools/serve.mjs';
 
 const buildDir = process.argv[2] || 'build-web/page';
@@ -39,7 +43,7 @@ async function step(name, body) {
 
 async function openPhonePage(browser, url, listen = () => {}) {
   const page = await browser.newPage();
-  listen(page);
+  await listen(page);
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.on('console', (message) => { if (message.type() === 'error') problems.push(message.text()); });
@@ -458,29 +462,92 @@ async function keepsTheLastChange(puppeteer, url) {
   }
 }
 
-// propwash-server on loopback, allowing the page's origin, over a fresh database.
-async function startBackend(binary, origin) {
-  const directory = mkdtempSync(join(tmpdir(), 'propwash-web-server-'));
-  const port = await freePort();
-  const server = spawn(binary, ['serve', '--listen', `127.0.0.1:${port}`, '--db', join(directory, 'backend.db'),
-    '--cors-origin', origin], { stdio: ['ignore', 'ignore', 'pipe'] });
-  let log = '';
-  server.stderr.on('data', (chunk) => { log += chunk; });
-  const url = `http://127.0.0.1:${port}`;
-  for (const started = Date.now(); ; ) {
-    try {
-      if ((await fetch(`${url}/health`)).ok) break;
-    } catch { /* not listening yet */ }
-    if (server.exitCode !== null || Date.now() - started > 15000) throw new Error(`propwash-server did not start: ${log}`);
+// --- A slow or dead network: the page never waits for it ----------------------------------------
+// propwash-server behind a proxy that adds 300 ms each way (a phone on a mobile network), then
+// accepts and never answers: every call goes out while the page goes on drawing, and a call that gets
+// no answer ends at its deadline, leaving the player offline in the menu.
+const CALL_DEADLINE_MS = 10000;
+const SAVE_INTERVAL_MS = 13000;
+const PROXY_DELAY_MS = 300;
+
+async function waitForCall(page, proxy, route, since, timeout) {
+  const started = Date.now();
+  for (;;) {
+    const call = (await backendCalls(page, proxy.url)).find((c) => c.route === route && c.start >= since && c.end !== null);
+    if (call) return call;
+    if (Date.now() - started > timeout) throw new Error(`no ${route} answered within ${timeout} ms`);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
-  return {
-    url,
-    stop: () => {
-      server.kill('SIGTERM');
-      rmSync(directory, { recursive: true, force: true });
-    },
-  };
+}
+
+function assertDrewWhileWaiting(call) {
+  const took = call.end - call.start;
+  assert.ok(took >= 2 * PROXY_DELAY_MS, `${call.route} took ${took.toFixed(0)} ms, less than the proxy's delay`);
+  assert.ok(call.framesDuring >= 1, `no frame drawn during the ${took.toFixed(0)} ms of ${call.route}`);
+}
+
+async function playThroughSlowNetwork(puppeteer, origin, binary) {
+  const backend = await startBackend(binary, origin);
+  const proxy = await startDelayProxy({ targetPort: backend.port, delayMs: PROXY_DELAY_MS });
+  const browser = await launchBrowser(puppeteer);
+  try {
+    const url = `${origin}/?seed=4&server=${encodeURIComponent(proxy.url)}`;
+    const { page, problems } = await step('slow network: the page loads and shows the login scene', async () => {
+      const opened = await openPhonePage(browser, url, (page) => page.evaluateOnNewDocument(recordFramesAndFetches));
+      await waitFor(opened.page, (d) => d.scene === 0, 'the login scene');
+      return opened;
+    });
+
+    await step('slow network: a guest login completes while the page draws during every call', async () => {
+      await logInAsGuest(page);
+      const calls = (await backendCalls(page, proxy.url)).filter((c) => c.end !== null);
+      assert.ok(calls.some((c) => c.route === '/v1/login/custom-id'), `the login went through the proxy: ${calls.map((c) => c.route)}`);
+      calls.forEach(assertDrewWhileWaiting);
+    });
+
+    const saved = await step('slow network: a save completes while the page draws', async () => {
+      const since = await page.evaluate(() => performance.now());
+      const update = await waitForCall(page, proxy, '/v1/player-data/update', since, 2 * SAVE_INTERVAL_MS);
+      assert.equal(update.status, 200);
+      assertDrewWhileWaiting(update);
+      return update;
+    });
+
+    await step('slow network: a server that never answers leaves the page drawing and offline within the deadline', async () => {
+      proxy.setSilent(true);
+      const cut = await page.evaluate(() => performance.now());
+      const offline = await waitFor(page, (d) => label(d, OFFLINE) !== undefined, 'the offline marker',
+        SAVE_INTERVAL_MS + CALL_DEADLINE_MS + 5000);
+      const shownAt = await page.evaluate(() => performance.now());
+      const hung = (await backendCalls(page, proxy.url)).find((c) => c.start >= cut);
+      assert.ok(hung && hung.end !== null, 'the call that got no answer has ended');
+      const took = hung.end - hung.start;
+      // Ended by its deadline (not by a dropped connection), and the marker followed at once.
+      assert.ok(took >= CALL_DEADLINE_MS - 100 && took < CALL_DEADLINE_MS + 1500, `${hung.route} ended after ${took.toFixed(0)} ms`);
+      assert.ok(shownAt - hung.start < CALL_DEADLINE_MS + 2000, `«Офлайн» shown ${(shownAt - hung.start).toFixed(0)} ms after the call`);
+      assert.equal(offline.scene, 1, 'still in the menu');
+      const gaps = await longestFrameGapSince(page, cut);
+      assert.ok(gaps.longest < 1000, `a frame took ${gaps.longest.toFixed(0)} ms while the server was silent`);
+      assert.ok(hung.framesDuring >= 1, 'frames went on during the call');
+    });
+
+    await step('slow network: online again once the proxy forwards', async () => {
+      proxy.setSilent(false);
+      await closeChangelog(page);
+      await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'ChangeAccount' && !b.blocked), 'the account button');
+      await tapButton(page, 'ChangeAccount');
+      await logInAsGuest(page);
+      const since = await page.evaluate(() => performance.now());
+      const update = await waitForCall(page, proxy, '/v1/player-data/update', since, 2 * SAVE_INTERVAL_MS);
+      assert.equal(update.status, 200);
+      assert.ok(update.start > saved.end);
+    });
+    assert.deepEqual(problems.filter((p) => !/ScriptProcessorNode/.test(p) && !/Failed to fetch|net::ERR|aborted/i.test(p)), [], 'no page errors');
+  } finally {
+    await browser.close();
+    await proxy.close();
+    backend.stop();
+  }
 }
 
 async function main() {
@@ -499,6 +566,7 @@ async function main() {
       } finally {
         backend.stop();
       }
+      await playThroughSlowNetwork(puppeteer, origin, binary);
     } else {
       console.log('skipped the propwash-server run: PROPWASH_SERVER_BINARY names no built server');
     }

@@ -161,6 +161,8 @@ void Menu::GrantMaintenanceCompensation() {
 // Frames -----------------------------------------------------------------------------------------
 
 void Menu::Update() {
+    // A call that failed between two saves (its deadline passed) shows at once, not at the next save.
+    if (_links.offlineGameImg && Shown(_links.offlineGameImg) == IsLogged()) ShowOnlineState();
     WatchConnection();
     HandleEscape();
     DisplayPlane();

@@ -36,57 +36,58 @@ EmbeddedBackendGateway::EmbeddedBackendGateway(std::unique_ptr<server::BackendSe
 
 EmbeddedBackendGateway::~EmbeddedBackendGateway() = default;
 
-BackendResult<BackendSession> EmbeddedBackendGateway::LoginWithEmail(const std::string& email,
-                                                                     const std::string& password) {
-    return ToSession(_service->LoginWithEmail(Context(), email, password));
+void EmbeddedBackendGateway::LoginWithEmail(const std::string& email, const std::string& password,
+                                            GatewayRequest<BackendSession> request) {
+    request.reply(ToSession(_service->LoginWithEmail(Context(), email, password)));
 }
 
-BackendResult<BackendSession> EmbeddedBackendGateway::LoginWithCustomId(const std::string& customId,
-                                                                        bool createAccount) {
-    return ToSession(_service->LoginWithCustomId(Context(), customId, createAccount));
+void EmbeddedBackendGateway::LoginWithCustomId(const std::string& customId, bool createAccount,
+                                               GatewayRequest<BackendSession> request) {
+    request.reply(ToSession(_service->LoginWithCustomId(Context(), customId, createAccount)));
 }
 
-BackendResult<BackendSession> EmbeddedBackendGateway::RegisterWithEmail(const std::string& email,
-                                                                        const std::string& password) {
-    return ToSession(_service->RegisterWithEmail(Context(), email, password));
+void EmbeddedBackendGateway::RegisterWithEmail(const std::string& email, const std::string& password,
+                                               GatewayRequest<BackendSession> request) {
+    request.reply(ToSession(_service->RegisterWithEmail(Context(), email, password)));
 }
 
-BackendResult<BackendDone> EmbeddedBackendGateway::SendAccountRecoveryEmail(const std::string& email,
-                                                                            const std::string& titleId) {
-    return ToDone(_service->SendAccountRecoveryEmail(Context(), email, titleId));
+void EmbeddedBackendGateway::SendAccountRecoveryEmail(const std::string& email, const std::string& titleId,
+                                                      GatewayRequest<BackendDone> request) {
+    request.reply(ToDone(_service->SendAccountRecoveryEmail(Context(), email, titleId)));
 }
 
-BackendResult<std::map<std::string, std::string>> EmbeddedBackendGateway::GetTitleData(const std::string& token) {
+void EmbeddedBackendGateway::GetTitleData(const std::string& token,
+                                          GatewayRequest<std::map<std::string, std::string>> request) {
     using TitleData = std::map<std::string, std::string>;
     auto outcome = _service->GetTitleData(token);
-    if (!outcome.ok()) return Failure<TitleData>(outcome);
-    return BackendResult<TitleData>::Success(std::move(*outcome.value));
+    if (!outcome.ok()) return request.reply(Failure<TitleData>(outcome));
+    request.reply(BackendResult<TitleData>::Success(std::move(*outcome.value)));
 }
 
-BackendResult<nlohmann::json> EmbeddedBackendGateway::ExecuteFunction(const std::string& token,
-                                                                      const std::string& functionName) {
+void EmbeddedBackendGateway::ExecuteFunction(const std::string& token, const std::string& functionName,
+                                             GatewayRequest<nlohmann::json> request) {
     auto outcome = _service->ExecuteFunction(token, functionName);
-    if (!outcome.ok()) return Failure<nlohmann::json>(outcome);
-    return BackendResult<nlohmann::json>::Success(std::move(*outcome.value));
+    if (!outcome.ok()) return request.reply(Failure<nlohmann::json>(outcome));
+    request.reply(BackendResult<nlohmann::json>::Success(std::move(*outcome.value)));
 }
 
-BackendResult<std::map<std::string, PlayerDataEntry>> EmbeddedBackendGateway::GetPlayerData(
-    const std::string& token) {
+void EmbeddedBackendGateway::GetPlayerData(const std::string& token,
+                                           GatewayRequest<std::map<std::string, PlayerDataEntry>> request) {
     using Entries = std::map<std::string, PlayerDataEntry>;
     auto outcome = _service->GetPlayerData(token);
-    if (!outcome.ok()) return Failure<Entries>(outcome);
+    if (!outcome.ok()) return request.reply(Failure<Entries>(outcome));
     Entries entries;
     for (auto& [name, stored] : *outcome.value) entries[name] = {std::move(stored.value), std::move(stored.lastUpdated)};
-    return BackendResult<Entries>::Success(std::move(entries));
+    request.reply(BackendResult<Entries>::Success(std::move(entries)));
 }
 
-BackendResult<BackendDone> EmbeddedBackendGateway::UpdatePlayerData(const std::string& token,
-                                                                    const std::map<std::string, std::string>& data) {
-    return ToDone(_service->UpdatePlayerData(token, data));
+void EmbeddedBackendGateway::UpdatePlayerData(const std::string& token, const std::map<std::string, std::string>& data,
+                                              GatewayRequest<BackendDone> request) {
+    request.reply(ToDone(_service->UpdatePlayerData(token, data)));
 }
 
-BackendResult<BackendDone> EmbeddedBackendGateway::RevokeSession(const std::string& token) {
-    return ToDone(_service->RevokeSession(token));
+void EmbeddedBackendGateway::RevokeSession(const std::string& token, GatewayRequest<BackendDone> request) {
+    request.reply(ToDone(_service->RevokeSession(token)));
 }
 
 bool EmbeddedBackendGateway::IsReachable() const { return true; }

@@ -1,4 +1,4 @@
-#include "server/core/Histogram.h"
+#include "server/metrics/Histogram.h"
 
 #include <algorithm>
 
