@@ -26,7 +26,7 @@ set(PW_LAYERS
   "game/progress:engine | game/hangars game/widgets game/art game/save game/rules game/content ui render prefs base"
   "game/menu:game/progress game/hangars game/save game/rules audio prefs render engine base | game/stats game/widgets game/art game/content ui"
   "game/account:game/menu game/save online engine base | game/progress game/stats game/hangars game/widgets game/art game/rules game/content ui audio prefs render"
-  "scenes:game/menu game/hangars game/art game/rules game/save online audio render engine base | game/account game/progress game/flight game/stats game/widgets game/content host ui prefs"
+  "scenes:game/menu game/progress game/stats game/hangars game/art game/rules game/save online audio render engine base | game/account game/flight game/widgets game/content host ui prefs"
 )
 
 # The backend's own layers, one per folder under server/, lowest first, checked the same way: the
@@ -65,4 +65,25 @@ function(pw_layer_parse entry layer_out public_out private_out)
   set(${layer_out} "${layer}" PARENT_SCOPE)
   set(${public_out} "${deps}" PARENT_SCOPE)
   set(${private_out} "${private}" PARENT_SCOPE)
+endfunction()
+
+# A folder inside a layer's folder is part of that layer (src/scenes/menu of "scenes") unless the
+# table names it as a layer of its own: drops from `files` (under `root`/src/`layer`, found
+# recursively) those of a layer below `layer`'s folder.
+function(pw_layer_own_files root layer files)
+  set(kept ${${files}})
+  foreach(entry IN LISTS PW_LAYERS)
+    pw_layer_parse("${entry}" other public private)
+    string(FIND "${other}" "${layer}/" at)
+    if(NOT at EQUAL 0)
+      continue()
+    endif()
+    foreach(file IN LISTS ${files})
+      string(FIND "${file}" "${root}/src/${other}/" inside)
+      if(inside EQUAL 0)
+        list(REMOVE_ITEM kept "${file}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${files} ${kept} PARENT_SCOPE)
 endfunction()

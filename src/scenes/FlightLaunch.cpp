@@ -8,7 +8,7 @@
 #include "game/menu/Plane.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
-#include "scenes/MenuTemplates.h"
+#include "scenes/menu/MenuTemplates.h"
 
 namespace propwash {
 namespace {

@@ -182,6 +182,7 @@ struct FlightSceneBuilder::Parts {
     platform::Label* scoresText = nullptr;
     platform::Label* recordText = nullptr;
     platform::Label* resultsText = nullptr;
+    platform::Label* levelUpText = nullptr;
     platform::Label* planeNameText = nullptr;
     platform::Image* planeImage = nullptr;
     std::array<platform::Label*, 6> planeStatsTexts{};
@@ -289,7 +290,7 @@ void FlightSceneBuilder::BuildWeather(Scene& scene, Parts& parts) {
 // above its starting height. Clicks pass through.
 void FlightSceneBuilder::BuildFirstFlightHint(GameObject& canvas, GameObject& keeper, Parts& parts) {
     const Vector2 centre = FromViewCentre({PlayerMoving::kHolderX + 3.98f, 1.02f});
-    GameObject& line = W::Widget("FirstFlightHint", canvas, {0.5f, 0.5f}, centre, {1100.0f, 70.0f});
+    GameObject& line = W::Widget("FirstFlightHint", canvas, {0.5f, 0.5f}, centre, {1100.0f, 130.0f});
     platform::Label& text = W::AddLabel(line, "", 44.0f, Palette::kHudText, platform::TextAlign::Left);
     parts.firstFlightHint = keeper.AddComponent<FirstFlightHint>();
     parts.firstFlightHintLinks.text = &text;
@@ -395,6 +396,11 @@ void FlightSceneBuilder::BuildResultPanel(GameObject& canvas, Parts& parts) {
         parts.planeStatsTexts[i] = &W::AddLabel(value, "", 36.0f, Palette::kText, platform::TextAlign::Right);
     }
 
+    // Under the flight's figures; only a flight that raised the plane's level shows it.
+    GameObject& levelUp = Centered("LevelUpText", window, {-340.0f, -245.0f}, {600.0f, 50.0f});
+    parts.levelUpText = &W::AddLabel(levelUp, "", 42.0f, Palette::kTitle, platform::TextAlign::Left);
+    levelUp.SetActive(false);
+
     platform::Ref<GameManager> manager(parts.gameManager);
     W::AddButton(
         "RestartButton", window, {0.5f, 0.5f}, {-250.0f, -360.0f}, {420.0f, 110.0f}, art::ButtonColor::Green, "Заново",
@@ -451,6 +457,7 @@ void FlightSceneBuilder::Wire(const PlaneCatalogue& catalogue, Parts& parts) {
     manager.scoresText = parts.scoresText;
     manager.recordText = parts.recordText;
     manager.resultsText = parts.resultsText;
+    manager.levelUpText = parts.levelUpText;
     manager.resultSaved = [] {
         GameObject* object = GameObject::FindWithTag(MenuBackend::kTag);
         if (auto* backend = object ? object->GetComponent<BackendManager>() : nullptr) backend->SaveFlightResult();
@@ -474,8 +481,8 @@ void FlightSceneBuilder::Wire(const PlaneCatalogue& catalogue, Parts& parts) {
     parts.opponentsSpawner->SetLinks(std::move(opponents));
     parts.opponentsSpawner->SetExceptions(std::move(excluded));
     parts.spawnBackgrounds->SetLinks({.background = BackgroundTemplate()});
-    parts.tasksRecorder->SetLinks({.gameManager = parts.gameManager});
-    parts.trialsRecorder->SetLinks({.gameManager = parts.gameManager});
+    parts.tasksRecorder->SetLinks({.flight = parts.gameManager->View()});
+    parts.trialsRecorder->SetLinks({.flight = parts.gameManager->View()});
     parts.playerMoving->SetLinks({.gameManager = parts.gameManager, .uIManager = parts.uiManager});
     parts.opponentsContainer->SetLinks({.gameManager = parts.gameManager});
     parts.uiManager->SetLinks({.gameManager = parts.gameManager, .pausePanel = parts.pausePanel});

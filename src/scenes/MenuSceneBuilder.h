@@ -13,12 +13,13 @@ class Scene;
 }  // namespace platform
 
 struct GameContent;
+struct MenuSceneParts;
 
 // Builds the menu scene (scene 1): the object named "MenuManager" with the menu controller, the
-// collection, the hangar tables and the statistics components; the plane list, the selected plane
-// with its properties, the menu buttons, every panel, the settings, the music and the scene data
-// from data/. Object names, paths and button handler names are the headless driver's interface:
-// keep them stable.
+// collection, the hangar tables and the statistics components; the music; then the main screen and
+// every panel on the canvas, each by its own builder under scenes/menu/, in drawing order; and
+// finally the scene data from data/ and the links the builders collected. Object names, paths and
+// button handler names are the headless driver's interface: keep them stable.
 class MenuSceneBuilder {
 public:
     static constexpr int kSceneIndex = SceneIndex(SceneId::Menu);
@@ -34,33 +35,10 @@ public:
     static CloudRecordBuilder RecordBuilder(const GameContent& content);
 
 private:
-    struct Parts;
-
     static void BuildCamera(platform::Scene& scene);
-    static void BuildManager(platform::Scene& scene, Parts& parts);
-    static void BuildSound(platform::Scene& scene, Parts& parts);
-    static void BuildMainScreen(platform::GameObject& canvas, Parts& parts);
-    static void BuildTopBar(platform::GameObject& canvas, Parts& parts);
-    static void BuildPlaneList(platform::GameObject& canvas, Parts& parts);
-    static void BuildPlaneView(platform::GameObject& canvas, Parts& parts);
-    static void BuildMenuButtons(platform::GameObject& canvas, Parts& parts);
-    static void BuildShopPanel(platform::GameObject& canvas, Parts& parts);
-    static void BuildTasksAndTrials(platform::GameObject& canvas, Parts& parts);
-    static void BuildTasksPanel(platform::GameObject& canvas, Parts& parts);
-    static void BuildTrialsPanel(platform::GameObject& canvas, Parts& parts);
-    static void BuildAviatecaPanel(platform::GameObject& canvas, Parts& parts);
-    static void BuildStatisticsPanel(platform::GameObject& canvas, Parts& parts);
-    static void BuildPlayerTab(platform::GameObject& window, Parts& parts);
-    static void BuildPlaneTab(platform::GameObject& window, Parts& parts);
-    static void BuildHangarTab(platform::GameObject& window, Parts& parts);
-    static void BuildHelpPanel(platform::GameObject& canvas, Parts& parts);
-    static void BuildSettingsPanel(platform::GameObject& canvas, Parts& parts);
-    static void BuildChangelogPanel(platform::GameObject& canvas, Parts& parts);
-    static void BuildLevelPanel(platform::GameObject& canvas, Parts& parts);
-    static void BuildSmallPanels(platform::GameObject& canvas, Parts& parts);
-    static void BuildLoadingPanel(platform::GameObject& canvas, Parts& parts);
-    static void WireContent(const GameContent& content, Parts& parts);
-    static void HandOverLinks(Parts& parts);
+    static void BuildManager(platform::Scene& scene, MenuSceneParts& parts);
+    static void WireContent(const GameContent& content, MenuSceneParts& parts);
+    static void HandOverLinks(MenuSceneParts& parts);
 };
 
 // Registers the menu scene's builder with the current engine.

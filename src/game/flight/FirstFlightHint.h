@@ -13,13 +13,14 @@ class Label;
 
 class GameManager;
 
-// Shows a new pilot how to fly: until a flight of the profile has lasted 15 seconds of game time, a
-// short line near the plane says to hold the input to climb, and fades out once the climb input is
-// first used. Without input the plane meets the ground in about a second and a half, which is how
-// first flights ended before. Put it on an object that stays active for the whole flight.
+// Shows a new pilot how to fly: until a flight of the profile has lasted 15 seconds of game time, two
+// short lines near the plane say to hold the input to climb and to keep clear of the other planes,
+// and fade out together once the climb input is first used. Without input the plane meets the ground
+// in about a second and a half, which is how first flights ended before. Put it on an object that
+// stays active for the whole flight.
 class FirstFlightHint : public platform::Component {
 public:
-    static constexpr const char* kText = "Нажмите и держите, чтобы набрать высоту";
+    static constexpr const char* kText = "Нажмите и держите, чтобы набрать высоту\nУклоняйтесь от других самолётов";
     static constexpr float kSurvivalSeconds = 15.0f;  // a flight this long has learnt the controls
     static constexpr float kFadeSeconds = 0.6f;
 

@@ -1,6 +1,5 @@
 #include "game/flight/GameManager.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "audio/SoundSource.h"
@@ -8,12 +7,11 @@
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
-#include "game/flight/FiniteNumber.h"
+#include "game/flight/FlightResult.h"
 #include "game/flight/NumberText.h"
 #include "game/flight/ScoreWatchdog.h"
 #include "game/flight/StatisticsRecorder.h"
 #include "game/rules/FormatNumsHelper.h"
-#include "game/rules/PlaneFormulas.h"
 #include "game/rules/SceneId.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
@@ -23,16 +21,11 @@
 namespace propwash {
 namespace {
 
-constexpr float kRainFactor = 0.95f;  // rain costs 5 % of top speed, handling and boost
-constexpr float kScoreGrowth = 60000.0f;  // the score at which a tick is worth twice as much
-
 // A saved plane value; one that is not a finite number flies as 0.
 float ReadFlightValue(const ProtectedFloat& key) {
     const float value = PlayerPrefsSafe::GetFloat(key);
     return std::isfinite(value) ? value : 0.0f;
 }
-
-bool IsAmong(int id, const std::array<int, 6>& ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 platform::Color LevelColour(int level, platform::Color sceneColour) {
     if (level >= 40) return {1.0f, 0.92156863f, 0.015686275f, 1.0f};
@@ -51,38 +44,34 @@ void GameManager::Awake() {
 }
 
 void GameManager::Load() {
-    _startSpeed = ReadFlightValue(keys::StartSpeed);
-    _maxSpeed = ReadFlightValue(keys::MaxSpeed);
-    controllAbility = ReadFlightValue(keys::ControllAbility);
-    _multiplier = ReadFlightValue(keys::Multiplier);
-    weight = ReadFlightValue(keys::Weight);
-    power = ReadFlightValue(keys::Power);
-    _record = ReadFlightValue(keys::Record);
-    _money = ReadFlightValue(keys::Money);
-    idPlayerPlane = PlayerPrefsSafe::GetInt(keys::IdPlayerPlane);
-    _experience = ReadFlightValue(keys::Experience[idPlayerPlane]);
-
-    currentSpeed = _startSpeed;
-    _currentMinSpeed = _startSpeed + _startSpeed / -20.0f;
-    if (_links.recordText) _links.recordText->text = FormatNumsHelper::FormatNum(_record);
+    _model.startSpeed = ReadFlightValue(keys::StartSpeed);
+    _model.maxSpeed = ReadFlightValue(keys::MaxSpeed);
+    _model.controllAbility = ReadFlightValue(keys::ControllAbility);
+    _model.multiplier = ReadFlightValue(keys::Multiplier);
+    _model.weight = ReadFlightValue(keys::Weight);
+    _model.power = ReadFlightValue(keys::Power);
+    _model.record = ReadFlightValue(keys::Record);
+    _model.money = ReadFlightValue(keys::Money);
+    _model.idPlayerPlane = PlayerPrefsSafe::GetInt(keys::IdPlayerPlane);
+    _model.experience = ReadFlightValue(keys::Experience[_model.idPlayerPlane]);
+    flight::Begin(_model);
+    if (_links.recordText) _links.recordText->text = FormatNumsHelper::FormatNum(_model.record);
 }
 
 void GameManager::DecideRain() {
     if (platform::Random::Range(0, 10) != 9) return;
-    _isRainy = true;
     if (!_links.badWeatherObjects.empty()) {
         const int chosen = platform::Random::Range(0, static_cast<int>(_links.badWeatherObjects.size()));
         if (auto& weather = _links.badWeatherObjects[chosen]) weather->SetActive(true);
     }
-    _maxSpeed *= kRainFactor;
-    controllAbility *= kRainFactor;
+    flight::MakeRainy(_model);
 }
 
 void GameManager::Start() {
-    _isReactive = IsAmong(idPlayerPlane, kJetIds);
+    _model.isReactive = flight::IsJet(_model.idPlayerPlane);
     StartEngineSound();
     _boostRoutine = StartRoutine(kTickSeconds, [this](platform::Routine& routine) {
-        BoostTick();
+        flight::BoostTick(_model);
         routine.Again(kTickSeconds);
     });
     _scoreRoutine = StartRoutine(kTickSeconds, [this](platform::Routine& routine) {
@@ -93,60 +82,29 @@ void GameManager::Start() {
 
 void GameManager::StartEngineSound() {
     if (!HasSound()) return;
-    if (_isReactive && idPlayerPlane != kRocketPlaneId && _links.sounds.size() > 1) {
+    const int id = _model.idPlayerPlane;
+    if (_model.isReactive && id != kRocketPlaneId && _links.sounds.size() > 1) {
         _links.audio->SetClip(_links.sounds[1]);
-    } else if (idPlayerPlane == kRocketPlaneId && _links.sounds.size() > 2) {
+    } else if (id == kRocketPlaneId && _links.sounds.size() > 2) {
         _links.audio->SetClip(_links.sounds[2]);
     }
     _links.audio->Play();
 }
 
-void GameManager::Update() { _boost = ComputeBoost(); }
+void GameManager::Update() { _model.boost = flight::Boost(_model); }
 
-float GameManager::ComputeBoost() const {
-    float boost = PlaneFormulas::Boost(_isReactive, power, weight, currentSpeed);
-    if (_isRainy) boost *= kRainFactor;
-    return FiniteNumber::Clamp(boost);
-}
+void GameManager::ChangeSpeed(bool isUp) { flight::ChangeSpeed(_model, isUp); }
 
-// The boost the menu works the plane's level out with (at the start speed, in any weather), so that the
-// result panel, the coins and the menu agree on the level.
-float GameManager::PlaneBoost() const {
-    return FiniteNumber::Clamp(PlaneFormulas::Boost(_isReactive, power, weight, _startSpeed));
-}
-
-void GameManager::BoostTick() {
-    if (currentSpeed < _maxSpeed) {
-        currentSpeed = FiniteNumber::Sum(currentSpeed, _boost / 10.0f);
-        if (!_isCompletedMaxSpeed) _currentMinSpeed = FiniteNumber::Sum(_currentMinSpeed, _boost / 80.0f);
-    } else {
-        _isCompletedMaxSpeed = true;
-    }
-}
-
-void GameManager::ChangeSpeed(bool isUp) {
-    if (isUp) {
-        if (currentSpeed > _startSpeed && currentSpeed > _currentMinSpeed) currentSpeed -= _boost / 9.5f;
-    } else if (currentSpeed < _maxSpeed) {
-        currentSpeed = FiniteNumber::Sum(currentSpeed, _boost / 9.5f);
-    }
-}
-
-float GameManager::ScoresToTasksRecorder() const {
-    return (1.0f + score / kScoreGrowth) * FormatNumsHelper::FormatToSceneSpeed(currentSpeed) * _multiplier;
-}
+float GameManager::ScoresToTasksRecorder() const { return flight::ScoreGain(_model); }
 
 void GameManager::ScoreTick() {
-    score = FiniteNumber::Sum(score, ScoresToTasksRecorder());
+    const bool newRecord = flight::ScoreTick(_model);
     if (_links.scoresText) {
         _links.scoresText->text =
-            FormatNumsHelper::FormatNum(score) + " | " + NumberText::Fixed(currentSpeed, 1) + "Км/ч";
+            FormatNumsHelper::FormatNum(_model.score) + " | " + NumberText::Fixed(_model.currentSpeed, 1) + "Км/ч";
     }
-    if (score > _record) {
-        _record = score;
-        if (_links.recordText) _links.recordText->text = FormatNumsHelper::FormatNum(_record);
-    }
-    if (_scoreWatchdog) _scoreWatchdog->Accept(score);
+    if (newRecord && _links.recordText) _links.recordText->text = FormatNumsHelper::FormatNum(_model.record);
+    if (_scoreWatchdog) _scoreWatchdog->Accept(_model.score);
 }
 
 bool GameManager::HasSound() const { return _links.audio && !_links.audio->gameObject().IsPendingDestroy(); }
@@ -169,30 +127,23 @@ void GameManager::CreateFireInPlane(platform::GameObject& parent, bool isPlayer)
 }
 
 void GameManager::TheEndGame() {
-    if (_isTheEnd) return;
-    _isTheEnd = true;
-    if (HasSound()) _links.audio->SetMute(true);
-    if (_links.pauseButton) _links.pauseButton->SetActive(false);
-    if (_links.scoresText) _links.scoresText->text.clear();
-    if (_links.recordText) _links.recordText->text.clear();
-    if (_links.scoreTable) _links.scoreTable->SetActive(true);
-
+    if (_model.isTheEnd) return;
+    _model.isTheEnd = true;  // before the panel shows: nothing it wakes may see the flight still running
+    ShowEnd();
     const float distance = _statisticsRecorder ? _statisticsRecorder->GetDistance() : 0.0f;
-    _experience = FiniteNumber::Sum(_experience, distance);
-    const int level = FormatNumsHelper::CheckLvl(_experience, _startSpeed, _multiplier, PlaneBoost());
-    const float earned = FiniteNumber::Clamp(score / 50.0f * static_cast<float>(level + 100) / 100.0f);
-    _money = FiniteNumber::Sum(_money, earned);
-
-    ShowPlaneValues(level);
-    ShowResults(distance, earned);
-
-    PlayerPrefsSafe::SetFloat(keys::Money, _money);
-    PlayerPrefsSafe::SetFloat(keys::Record, _record);
-    PlayerPrefsSafe::SetFloat(keys::Experience[idPlayerPlane], _experience);
+    const FlightEnd end = flight::End(_model, distance);
+    ShowPlaneValues(end.level);
+    ShowResults(end);
+    ShowLevelUp(end);
+    SaveEnd();
 
     if (_statisticsRecorder) {
         _statisticsRecorder->StopStatisticsCollector();
-        _statisticsRecorder->FinishGame(score, currentSpeed, idPlayerPlane, earned, _bypassedPlanes);
+        _statisticsRecorder->FinishGame(FlightResult{.score = _model.score,
+                                                     .speed = _model.currentSpeed,
+                                                     .idPlayerPlane = _model.idPlayerPlane,
+                                                     .earned = end.earned,
+                                                     .bypassedPlanes = _model.bypassedPlanes});
     }
     StopRoutine(_boostRoutine);
     StopRoutine(_scoreRoutine);
@@ -201,18 +152,41 @@ void GameManager::TheEndGame() {
     if (_links.resultSaved) _links.resultSaved();
 }
 
-void GameManager::ShowResults(float distance, float earned) {
+// The flying screen gives way to the result panel.
+void GameManager::ShowEnd() {
+    if (HasSound()) _links.audio->SetMute(true);
+    if (_links.pauseButton) _links.pauseButton->SetActive(false);
+    if (_links.scoresText) _links.scoresText->text.clear();
+    if (_links.recordText) _links.recordText->text.clear();
+    if (_links.scoreTable) _links.scoreTable->SetActive(true);
+}
+
+void GameManager::SaveEnd() {
+    PlayerPrefsSafe::SetFloat(keys::Money, _model.money);
+    PlayerPrefsSafe::SetFloat(keys::Record, _model.record);
+    PlayerPrefsSafe::SetFloat(keys::Experience[_model.idPlayerPlane], _model.experience);
+}
+
+void GameManager::ShowResults(const FlightEnd& end) {
     if (!_links.resultsText) return;
-    _links.resultsText->text = "Очки: " + FormatNumsHelper::FormatNum(score) +
-                               "\n\nРасстояние: " + FormatNumsHelper::FormatNum(distance) +
-                               " м\n\nСкорость: " + NumberText::Fixed(currentSpeed, 1) +
-                               " км/ч\n\nПолучено: " + FormatNumsHelper::FormatNum(earned) +
-                               " монет\n\nИтого: " + FormatNumsHelper::FormatNum(_money) + " монет";
+    _links.resultsText->text = "Очки: " + FormatNumsHelper::FormatNum(_model.score) +
+                               "\n\nРасстояние: " + FormatNumsHelper::FormatNum(end.distance) +
+                               " м\n\nСкорость: " + NumberText::Fixed(_model.currentSpeed, 1) +
+                               " км/ч\n\nПолучено: " + FormatNumsHelper::FormatNum(end.earned) +
+                               " монет\n\nИтого: " + FormatNumsHelper::FormatNum(_model.money) + " монет";
+}
+
+void GameManager::ShowLevelUp(const FlightEnd& end) {
+    if (!_links.levelUpText) return;
+    const bool raised = end.level > end.levelBefore;
+    _links.levelUpText->text = raised ? "Новый уровень: " + std::to_string(end.level) + "!" : "";
+    _links.levelUpText->gameObject().SetActive(raised);
 }
 
 void GameManager::ShowPlaneValues(int level) {
-    const bool known = idPlayerPlane >= 0;
-    const auto index = static_cast<std::size_t>(idPlayerPlane);
+    const int id = _model.idPlayerPlane;
+    const bool known = id >= 0;
+    const auto index = static_cast<std::size_t>(id);
     if (_links.planeNameText)
         _links.planeNameText->text = known && index < _links.planesNames.size() ? _links.planesNames[index] : "";
     if (_links.planeImage) {
@@ -222,11 +196,11 @@ void GameManager::ShowPlaneValues(int level) {
 
     const std::array<std::string, 6> values{
         std::to_string(level),
-        NumberText::Plain(_startSpeed),
-        NumberText::Plain(_maxSpeed),
-        NumberText::Fixed(controllAbility, 1),
-        NumberText::Fixed(_boost, 2),
-        NumberText::Fixed(_multiplier, 2),
+        NumberText::Plain(_model.startSpeed),
+        NumberText::Plain(_model.maxSpeed),
+        NumberText::Fixed(_model.controllAbility, 1),
+        NumberText::Fixed(_model.boost, 2),
+        NumberText::Fixed(_model.multiplier, 2),
     };
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (_links.planeStatsTexts[i]) _links.planeStatsTexts[i]->text = values[i];

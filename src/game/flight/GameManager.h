@@ -10,6 +10,8 @@
 #include "engine/Component.h"
 #include "engine/Prefab.h"
 #include "engine/Ref.h"
+#include "game/flight/FlightModel.h"
+#include "game/flight/FlightView.h"
 #include "render/Sprite.h"
 
 namespace propwash {
@@ -25,26 +27,18 @@ class ScoreWatchdog;
 class StatisticsRecorder;
 
 // The flight controller on the object named "GameManager": loads the selected plane, decides the
-// weather, runs the speed model and the score, and ends the flight on the first crash (coins,
-// experience, the result panel, the statistics). Every other flight component reads its state.
-// It never changes anything after the end except the boost figure.
+// weather, drives the flight's rules (FlightModel) from its routines, and ends the flight on the
+// first crash (coins, experience, the result panel, the statistics). Every other flight component
+// reads the flight through View(). It never changes anything after the end except the boost figure.
 class GameManager : public platform::Component {
 public:
-    // Speeds are km/h; 33 km/h are one engine unit per second.
-    float weight = 0.0f;
-    float power = 0.0f;
-    int idPlayerPlane = 0;
-    float score = 0.0f;
-    float currentSpeed = 0.0f;
-    float controllAbility = 0.0f;  // greatest vertical speed, engine units per second
-
     void Awake() override;
     void Start() override;
     void Update() override;
 
-    bool IsReactive() const { return _isReactive; }
-    bool IsTheEnd() const { return _isTheEnd; }
-    bool GetIsRainy() const { return _isRainy; }
+    bool IsReactive() const { return _model.isReactive; }
+    bool IsTheEnd() const { return _model.isTheEnd; }
+    bool GetIsRainy() const { return _model.isRainy; }
 
     // Called by the player's plane every physics step: climbing costs speed, sinking regains it.
     void ChangeSpeed(bool isUp);
@@ -52,7 +46,7 @@ public:
     float ScoresToTasksRecorder() const;
     // Resumes (true) or pauses (false) the engine sound, if its source still exists.
     void ChangeSoundStatus(bool change);
-    void BypassedPlane() { _bypassedPlanes += 1.0f; }
+    void BypassedPlane() { _model.bypassedPlanes += 1.0f; }
     // A fire on a crashed plane, behind its nose for the player's plane.
     void CreateFireInPlane(platform::GameObject& parent, bool isPlayer);
     // Ends the flight; only the first call does anything.
@@ -60,19 +54,24 @@ public:
     void Restart();
     void ToMenu();
 
-    // Read-outs of the speed model and the flight's figures.
-    float Boost() const { return _boost; }
-    float Record() const { return _record; }
-    float Money() const { return _money; }
-    float Multiplier() const { return _multiplier; }
-    float StartSpeed() const { return _startSpeed; }
-    float MaxSpeed() const { return _maxSpeed; }
-    float CurrentMinSpeed() const { return _currentMinSpeed; }
-    float Experience() const { return _experience; }
-    float BypassedPlanes() const { return _bypassedPlanes; }
-    bool IsCompletedMaxSpeed() const { return _isCompletedMaxSpeed; }
+    // The flight as the other components may read it while it runs.
+    FlightView View() const { return {_model, LifeToken()}; }
+    // The flight's state itself; its rules are the step functions beside FlightModel.
+    const FlightModel& Model() const { return _model; }
+    FlightModel& Model() { return _model; }
 
-    static constexpr std::array<int, 6> kJetIds{13, 19, 21, 27, 34, 37};
+    // Read-outs of the speed model and the flight's figures.
+    float Boost() const { return _model.boost; }
+    float Record() const { return _model.record; }
+    float Money() const { return _model.money; }
+    float Multiplier() const { return _model.multiplier; }
+    float StartSpeed() const { return _model.startSpeed; }
+    float MaxSpeed() const { return _model.maxSpeed; }
+    float CurrentMinSpeed() const { return _model.currentMinSpeed; }
+    float Experience() const { return _model.experience; }
+    float BypassedPlanes() const { return _model.bypassedPlanes; }
+    bool IsCompletedMaxSpeed() const { return _model.isCompletedMaxSpeed; }
+
     static constexpr int kRocketPlaneId = 21;  // plays its own engine clip
     static constexpr float kTickSeconds = 0.1f;
 
@@ -93,6 +92,7 @@ public:
         platform::Ref<platform::Label> scoresText;
         platform::Ref<platform::Label> recordText;
         platform::Ref<platform::Label> resultsText;
+        platform::Ref<platform::Label> levelUpText;  // shown only when the flight raised the plane's level
         // Runs once the flight's result is in the store (the cloud save of a flight's end).
         std::function<void()> resultSaved;
     };
@@ -102,28 +102,16 @@ private:
     void Load();
     void DecideRain();
     void StartEngineSound();
-    float ComputeBoost() const;
-    float PlaneBoost() const;
-    void BoostTick();
     void ScoreTick();
-    void ShowResults(float distance, float earned);
+    void ShowEnd();
+    void ShowResults(const FlightEnd& end);
+    void ShowLevelUp(const FlightEnd& end);
     void ShowPlaneValues(int level);
+    void SaveEnd();
     bool HasSound() const;
 
     Links _links;
-    float _record = 0.0f;
-    float _boost = 0.0f;
-    float _multiplier = 0.0f;
-    float _money = 0.0f;
-    float _startSpeed = 0.0f;
-    float _maxSpeed = 0.0f;
-    float _currentMinSpeed = 0.0f;
-    float _experience = 0.0f;
-    bool _isReactive = false;
-    bool _isRainy = false;
-    bool _isTheEnd = false;
-    bool _isCompletedMaxSpeed = false;
-    float _bypassedPlanes = 0.0f;
+    FlightModel _model;
     platform::Ref<StatisticsRecorder> _statisticsRecorder;
     platform::Ref<ScoreWatchdog> _scoreWatchdog;
     platform::RoutineHandle _boostRoutine;

@@ -7,7 +7,7 @@
 namespace propwash {
 
 void Opponents::Update() {
-    if (_links.gameManager) speed = SpeedFor(_links.gameManager->currentSpeed);
+    if (_links.gameManager) speed = SpeedFor(_links.gameManager->Model().currentSpeed);
 }
 
 float Opponents::SpeedFor(float flightSpeedKmh) {

@@ -21,14 +21,14 @@ void OpponentsSpawner::Start() {
     gameManager = GetComponent<GameManager>();
     if (!gameManager) return;
     if (_exceptions.empty()) _exceptions.push_back(0);
-    _exceptions[0] = gameManager->idPlayerPlane;
+    _exceptions[0] = gameManager->Model().idPlayerPlane;
     CreatePlanesDeal();
 }
 
 void OpponentsSpawner::CreatePlanesDeal() {
     if (!gameManager) return;
-    _speed = FormatNumsHelper::FormatToSceneSpeed(gameManager->currentSpeed);
-    _intervalMin = 9.0f / ((1.0f + gameManager->score / kScoreGrowth) * _speed);
+    _speed = FormatNumsHelper::FormatToSceneSpeed(gameManager->Model().currentSpeed);
+    _intervalMin = 9.0f / ((1.0f + gameManager->Model().score / kScoreGrowth) * _speed);
     _intervalMax = 1.5f * _intervalMin;
     if (!std::isfinite(_intervalMax) || !(_intervalMin > 0.0f)) {
         // No speed, no traffic: the next opponent would come after an infinite wait.
@@ -41,7 +41,7 @@ void OpponentsSpawner::CreatePlanesDeal() {
 
 void OpponentsSpawner::SpawnPass() {
     const bool pairDrawn = platform::Random::Range(0, 20) >= 18;
-    const bool pair = pairDrawn && gameManager && gameManager->currentSpeed <= kPairSpeedLimit;
+    const bool pair = pairDrawn && gameManager && gameManager->Model().currentSpeed <= kPairSpeedLimit;
     RandomId(pair ? 2 : 1);
     CreatePlanesDeal();
 }

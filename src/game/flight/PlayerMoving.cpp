@@ -11,7 +11,7 @@
 namespace propwash {
 
 void PlayerMoving::Start() {
-    _maxSpeed = _links.gameManager ? _links.gameManager->controllAbility : 0.0f;
+    _maxSpeed = _links.gameManager ? _links.gameManager->Model().controllAbility : 0.0f;
     _speed = 0.0f;
 }
 

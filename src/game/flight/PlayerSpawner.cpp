@@ -14,7 +14,7 @@ void PlayerSpawner::Awake() {
         Log::Error("PlayerSpawner: no flight controller or no player holder in the scene");
         return;
     }
-    SpawnPlayer(_links.playerTemplates, _gameManager->idPlayerPlane, *_links.playerParent);
+    SpawnPlayer(_links.playerTemplates, _gameManager->Model().idPlayerPlane, *_links.playerParent);
 }
 
 platform::GameObject* PlayerSpawner::SpawnPlayer(const std::vector<platform::Prefab>& templates, int id,

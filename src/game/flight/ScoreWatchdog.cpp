@@ -16,12 +16,12 @@ std::uint32_t CheckOf(std::uint32_t bits) { return ~std::rotl(bits, 13); }
 }  // namespace
 
 void ScoreWatchdog::Awake() {
-    _gameManager = GetComponent<GameManager>();
+    if (GameManager* manager = GetComponent<GameManager>()) _flight = manager->View();
     // Any per-flight value will do; the game's random generator is left alone so that the traffic
     // drawn for a seed does not depend on the watchdog.
     const auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this) >> 4);
     _mask = (address * 2654435761u) ^ static_cast<std::uint32_t>(GetInstanceID() * 40503u) ^ 0x5bd1e995u;
-    Guard(_gameManager ? _gameManager->score : 0.0f);
+    Guard(_flight ? _flight.Score() : 0.0f);
 }
 
 void ScoreWatchdog::Accept(float score) { Guard(score); }
@@ -40,8 +40,8 @@ bool ScoreWatchdog::GuardedCopy(float& score) const {
 }
 
 void ScoreWatchdog::Update() {
-    if (!_gameManager) return;
-    const float live = _gameManager->score;
+    if (!_flight) return;
+    const float live = _flight.Score();
     float guarded = 0.0f;
     const bool intact = GuardedCopy(guarded);
     if (intact && platform::BitCast<std::uint32_t>(guarded) == platform::BitCast<std::uint32_t>(live)) return;

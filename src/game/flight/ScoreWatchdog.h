@@ -4,10 +4,9 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "game/flight/FlightView.h"
 
 namespace propwash {
-
-class GameManager;
 
 // Watches the flight's score for edits made from outside the game (a memory editor). The score
 // routine hands it every score it reaches; it keeps its own copy, masked so that a search for the
@@ -27,7 +26,7 @@ private:
     void Guard(float score);
     bool GuardedCopy(float& score) const;
 
-    platform::Ref<GameManager> _gameManager;
+    FlightView _flight;
     std::uint32_t _mask = 0;
     std::uint32_t _maskedBits = 0;
     std::uint32_t _check = 0;  // the plain bits turned and inverted: a copy that was itself edited fails

@@ -27,7 +27,7 @@ void KeepBest(const ProtectedFloat& key, float value) {
 }  // namespace
 
 void StatisticsRecorder::Start() {
-    _gameManager = GetComponent<GameManager>();
+    if (GameManager* manager = GetComponent<GameManager>()) _flight = manager->View();
     _tasksRecorder = GetComponent<TasksRecorder>();
     _trialsRecorder = GetComponent<TrialsRecorder>();
     _collector = StartRoutine(kTickSeconds, [this](platform::Routine& routine) {
@@ -37,31 +37,32 @@ void StatisticsRecorder::Start() {
 }
 
 void StatisticsRecorder::StatisticsCollector() {
-    const float speed = _gameManager ? _gameManager->currentSpeed : 0.0f;
+    const float speed = _flight ? _flight.CurrentSpeed() : 0.0f;
     _distance = FiniteNumber::Sum(_distance, speed / kKmhToMetresPerTick);
     _time += kTickSeconds;
 }
 
 void StatisticsRecorder::StopStatisticsCollector() { StopRoutine(_collector); }
 
-void StatisticsRecorder::FinishGame(float score, float speed, int id, float money, float bypassedPlanes) {
-    if (PlayerPrefsSafe::GetBool(keys::IsRecordingStatistics)) RecordStatistics(score, speed, id, money, bypassedPlanes);
-    if (_tasksRecorder) _tasksRecorder->FinishGame(_distance, score, _time, money);
-    if (_trialsRecorder) _trialsRecorder->FinishGame(_distance, score, _time);
+void StatisticsRecorder::FinishGame(const FlightResult& result) {
+    if (PlayerPrefsSafe::GetBool(keys::IsRecordingStatistics)) RecordStatistics(result);
+    if (_tasksRecorder) _tasksRecorder->FinishGame(_distance, result.score, _time, result.earned);
+    if (_trialsRecorder) _trialsRecorder->FinishGame(_distance, result.score, _time);
 }
 
-void StatisticsRecorder::RecordStatistics(float score, float speed, int id, float money, float bypassedPlanes) {
-    if (_gameManager && _gameManager->GetIsRainy()) AddForPlane(keys::RainyGames, id, keys::TotalRainyGames, 1.0f);
+void StatisticsRecorder::RecordStatistics(const FlightResult& result) {
+    const int id = result.idPlayerPlane;
+    if (_flight && _flight.IsRainy()) AddForPlane(keys::RainyGames, id, keys::TotalRainyGames, 1.0f);
     AddForPlane(keys::TotalTime, id, keys::TotalTimePlayer, _time);
-    AddForPlane(keys::TotalScore, id, keys::TotalScorePlayer, score);
-    KeepBest(keys::TopScore[id], score);
-    AddForPlane(keys::TotalSpeed, id, keys::TotalSpeedPlayer, speed);
+    AddForPlane(keys::TotalScore, id, keys::TotalScorePlayer, result.score);
+    KeepBest(keys::TopScore[id], result.score);
+    AddForPlane(keys::TotalSpeed, id, keys::TotalSpeedPlayer, result.speed);
     AddForPlane(keys::TotalGames, id, keys::TotalGamesPlayer, 1.0f);
     AddForPlane(keys::TotalDistance, id, keys::TotalDistancePlayer, _distance);
     KeepBest(keys::TopDistance[id], _distance);
     KeepBest(keys::TopDistancePlayer, _distance);
-    AddForPlane(keys::TotalMoney, id, keys::TotalMoneyPlayer, money);
-    AddForPlane(keys::BypassedPlanes, id, keys::TotalBypassedPlanes, bypassedPlanes);
+    AddForPlane(keys::TotalMoney, id, keys::TotalMoneyPlayer, result.earned);
+    AddForPlane(keys::BypassedPlanes, id, keys::TotalBypassedPlanes, result.bypassedPlanes);
 }
 
 }  // namespace propwash

@@ -2,10 +2,11 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "game/flight/FlightResult.h"
+#include "game/flight/FlightView.h"
 
 namespace propwash {
 
-class GameManager;
 class TasksRecorder;
 class TrialsRecorder;
 
@@ -20,19 +21,23 @@ public:
     float GetTime() const { return _time; }          // seconds
     // Stops the distance and time collector (the flight controller calls it at the crash).
     void StopStatisticsCollector();
+    // The crash's figures, handed over by the flight controller.
+    void FinishGame(const FlightResult& result);
     // score, speed in km/h at the crash, the flown plane, coins earned, opponents passed.
-    void FinishGame(float score, float speed, int id, float money, float bypassedPlanes);
+    void FinishGame(float score, float speed, int id, float money, float bypassedPlanes) {
+        FinishGame(FlightResult{score, speed, id, money, bypassedPlanes});
+    }
 
     static constexpr float kTickSeconds = 0.1f;
     static constexpr float kKmhToMetresPerTick = 36.0f;  // km/h ÷ 36 = metres in 0.1 s
 
 private:
     void StatisticsCollector();
-    void RecordStatistics(float score, float speed, int id, float money, float bypassedPlanes);
+    void RecordStatistics(const FlightResult& result);
 
     float _distance = 0.0f;
     float _time = 0.0f;
-    platform::Ref<GameManager> _gameManager;
+    FlightView _flight;
     platform::Ref<TasksRecorder> _tasksRecorder;
     platform::Ref<TrialsRecorder> _trialsRecorder;
     platform::RoutineHandle _collector;

@@ -1,7 +1,6 @@
 #include "game/flight/TasksRecorder.h"
 
 #include "game/flight/FiniteNumber.h"
-#include "game/flight/GameManager.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 
@@ -43,14 +42,15 @@ void TasksRecorder::Start() {
 }
 
 void TasksRecorder::SpeedTick() {
-    if (!_links.gameManager) return;
-    const float speed = _links.gameManager->currentSpeed;
+    const FlightView& flight = _links.flight;
+    if (!flight) return;
+    const float speed = flight.CurrentSpeed();
     if (speed < kFastSpeed) {
         _minSpeedDistance = FiniteNumber::Sum(_minSpeedDistance, speed / 36.0f);
-        _minSpeedScores = FiniteNumber::Sum(_minSpeedScores, _links.gameManager->ScoresToTasksRecorder());
+        _minSpeedScores = FiniteNumber::Sum(_minSpeedScores, flight.ScoresToTasksRecorder());
     } else if (speed > kFastSpeed) {
         _maxSpeedDistance = FiniteNumber::Sum(_maxSpeedDistance, speed / 36.0f);
-        _maxSpeedScores = FiniteNumber::Sum(_maxSpeedScores, _links.gameManager->ScoresToTasksRecorder());
+        _maxSpeedScores = FiniteNumber::Sum(_maxSpeedScores, flight.ScoresToTasksRecorder());
     }
 }
 

@@ -5,10 +5,9 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "game/flight/FlightView.h"
 
 namespace propwash {
-
-class GameManager;
 
 // Advances the daily and weekly task progress with a finished flight. While the flight runs it
 // splits distance and score into what was gained below and above 500 km/h; at the end it adds the
@@ -29,7 +28,7 @@ public:
     float FastScores() const { return _maxSpeedScores; }
 
     struct Links {
-        platform::Ref<GameManager> gameManager;
+        FlightView flight;
     };
     void SetLinks(Links links) { _links = std::move(links); }
 

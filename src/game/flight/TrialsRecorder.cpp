@@ -27,7 +27,7 @@ void TrialsRecorder::Start() {
 }
 
 void TrialsRecorder::FinishGame(float distance, float scores, float time) {
-    if (!_links.gameManager) return;
+    if (!_links.flight) return;
     const Flight flight{distance, scores, time};
     AddToSlots(keys::CompletedDayTrial, _dayTrials, _dayPlanesId, flight);
     AddToSlots(keys::CompletedGeneralTrial, _generalTrials, _generalPlanesId, flight);
@@ -36,7 +36,7 @@ void TrialsRecorder::FinishGame(float distance, float scores, float time) {
 void TrialsRecorder::AddToSlots(const IndexedKey<ProtectedFloat>& progressKey, std::span<const int> kinds,
                                 std::span<const int> planes, const Flight& flight) const {
     for (int slot = 0; slot < static_cast<int>(kinds.size()); ++slot) {
-        if (planes[slot] != _links.gameManager->idPlayerPlane) continue;
+        if (planes[slot] != _links.flight.IdPlayerPlane()) continue;
         const ProtectedFloat key = progressKey[slot];
         PlayerPrefsSafe::SetFloat(key, FiniteNumber::Sum(PlayerPrefsSafe::GetFloat(key), Amount(kinds[slot], flight)));
     }

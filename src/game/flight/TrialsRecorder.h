@@ -6,11 +6,10 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "game/flight/FlightView.h"
 #include "game/save/IndexedKey.h"
 
 namespace propwash {
-
-class GameManager;
 
 // Advances the daily and general (monthly) trial progress of the flown plane with a finished flight.
 // Slots that belong to another plane are neither changed nor rewritten.
@@ -24,7 +23,7 @@ public:
     void FinishGame(float distance, float scores, float time);
 
     struct Links {
-        platform::Ref<GameManager> gameManager;
+        FlightView flight;
     };
     void SetLinks(Links links) { _links = std::move(links); }
 

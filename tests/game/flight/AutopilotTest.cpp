@@ -153,7 +153,7 @@ TEST(FlightAutopilotTest, ItFliesThroughTrafficAndScores) {
         platform::Autopilot::SetEnabled(false);
         EXPECT_FALSE(flight.Manager().IsTheEnd());
         EXPECT_GT(flight.Manager().BypassedPlanes(), 0.6f * static_cast<float>(c.seconds));
-        EXPECT_GT(flight.Manager().score, 50.0f * static_cast<float>(c.seconds));
+        EXPECT_GT(flight.Manager().Model().score, 50.0f * static_cast<float>(c.seconds));
     }
 }
 

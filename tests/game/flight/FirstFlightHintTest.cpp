@@ -1,4 +1,6 @@
 // The flying hint of a new profile: shown on the first flights, gone after a flight that lasted.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/ObjectPath.h"
@@ -39,6 +41,13 @@ TEST_F(FirstFlightHintTest, AFirstFlightShowsTheHintUntilTheClimbInputIsFirstUse
     flight.HoldClimb(false);
     flight.Run(1.0);
     EXPECT_FALSE(HintShown());
+}
+
+TEST_F(FirstFlightHintTest, TheHintSaysToClimbAndToKeepClearOfTheOtherPlanes) {
+    OpenFlight();
+    ASSERT_TRUE(HintShown());
+    EXPECT_EQ(std::string(FirstFlightHint::kText),
+              "Нажмите и держите, чтобы набрать высоту\nУклоняйтесь от других самолётов");
 }
 
 TEST_F(FirstFlightHintTest, AShortFlightKeepsTheHintForTheNextOne) {

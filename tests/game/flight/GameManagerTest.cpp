@@ -42,11 +42,11 @@ TEST(GameManagerTest, MinimumSpeedStartsAt95PercentAndClimbingAtStartSpeedKeepsI
     flight.Open();
     GameManager& manager = flight.Manager();
     EXPECT_FLOAT_EQ(manager.CurrentMinSpeed(), 380.0f);
-    EXPECT_FLOAT_EQ(manager.currentSpeed, 400.0f);
+    EXPECT_FLOAT_EQ(manager.Model().currentSpeed, 400.0f);
 
     flight.HoldClimb(true);
     flight.Frames(20);
-    EXPECT_FLOAT_EQ(manager.currentSpeed, 400.0f);
+    EXPECT_FLOAT_EQ(manager.Model().currentSpeed, 400.0f);
 }
 
 TEST(GameManagerTest, MinimumSpeedStopsGrowingOnceMaximumSpeedWasReached) {
@@ -75,13 +75,13 @@ TEST(GameManagerTest, ScoreTicksEveryTenthOfASecondAndGrowsWithTheScore) {
     flight.Open();
     GameManager& manager = flight.Manager();
     flight.Frames(5);  // 0.1 s: the first tick
-    EXPECT_EQ(manager.score, 10.0f);
+    EXPECT_EQ(manager.Model().score, 10.0f);
     EXPECT_EQ(LabelAt(flight, "Canvas/Hud/ScoreText").text, "10 | 330.0Км/ч");
     EXPECT_EQ(LabelAt(flight, "Canvas/Hud/RecordText").text, "10");
 
-    manager.score = 60000.0f;
+    manager.Model().score = 60000.0f;
     flight.Frames(5);
-    EXPECT_FLOAT_EQ(manager.score, 60020.0f);
+    EXPECT_FLOAT_EQ(manager.Model().score, 60020.0f);
 }
 
 TEST(GameManagerTest, ScoreLabelShowsTheShortScoreAndTheSpeedWithOneDecimal) {
@@ -89,7 +89,7 @@ TEST(GameManagerTest, ScoreLabelShowsTheShortScoreAndTheSpeedWithOneDecimal) {
     SavePlane({.startSpeed = 456.7f, .maxSpeed = 456.7f, .multiplier = 0.0f});
     flight.Open();
     flight.Frames(1);
-    flight.Manager().score = 15000.0f;
+    flight.Manager().Model().score = 15000.0f;
     flight.Frames(5);
     EXPECT_EQ(LabelAt(flight, "Canvas/Hud/ScoreText").text, "15K | 456.7Км/ч");
 }
@@ -135,22 +135,22 @@ TEST(GameManagerTest, AClimbingStepCostsAndASinkingStepWinsBackTheBoostOver9Poin
     SavePlane({.startSpeed = 300.0f, .maxSpeed = 500.0f, .weight = 2000.0f, .power = 1000.0f});
     flight.Open();
     GameManager& manager = flight.Manager();
-    manager.currentSpeed = 400.0f;
+    manager.Model().currentSpeed = 400.0f;
     manager.Update();
     EXPECT_FLOAT_EQ(manager.Boost(), 2.758125f);  // 1000 hp × 0.7355 × 3000 / (400 km/h × 2000 kg)
     manager.ChangeSpeed(true);
-    EXPECT_NEAR(manager.currentSpeed, 399.709671f, 1e-4f);  // 400 - 2.758125 / 9.5
+    EXPECT_NEAR(manager.Model().currentSpeed, 399.709671f, 1e-4f);  // 400 - 2.758125 / 9.5
     manager.ChangeSpeed(false);
-    EXPECT_NEAR(manager.currentSpeed, 400.0f, 1e-4f);
+    EXPECT_NEAR(manager.Model().currentSpeed, 400.0f, 1e-4f);
 
-    manager.currentSpeed = 300.0f;  // at the start speed a climb costs nothing
+    manager.Model().currentSpeed = 300.0f;  // at the start speed a climb costs nothing
     manager.Update();
     manager.ChangeSpeed(true);
-    EXPECT_EQ(manager.currentSpeed, 300.0f);
-    manager.currentSpeed = 500.0f;  // at the top speed a descent wins nothing
+    EXPECT_EQ(manager.Model().currentSpeed, 300.0f);
+    manager.Model().currentSpeed = 500.0f;  // at the top speed a descent wins nothing
     manager.Update();
     manager.ChangeSpeed(false);
-    EXPECT_EQ(manager.currentSpeed, 500.0f);
+    EXPECT_EQ(manager.Model().currentSpeed, 500.0f);
 }
 
 TEST(GameManagerTest, RainCostsFivePercentOfTopSpeedHandlingAndBoost) {
@@ -161,7 +161,7 @@ TEST(GameManagerTest, RainCostsFivePercentOfTopSpeedHandlingAndBoost) {
     GameManager& manager = flight.Manager();
     ASSERT_TRUE(manager.GetIsRainy());
     EXPECT_FLOAT_EQ(manager.MaxSpeed(), 760.0f);
-    EXPECT_FLOAT_EQ(manager.controllAbility, 3.8f);
+    EXPECT_FLOAT_EQ(manager.Model().controllAbility, 3.8f);
     flight.Frames(1);
     EXPECT_FLOAT_EQ(manager.Boost(), 3.4f * 0.95f);
     int active = 0;
@@ -177,7 +177,7 @@ TEST(GameManagerTest, DryFlightKeepsThePlaneValuesAndTheWeatherOff) {
     flight.Open();
     EXPECT_FALSE(flight.Manager().GetIsRainy());
     EXPECT_EQ(flight.Manager().MaxSpeed(), 800.0f);
-    EXPECT_EQ(flight.Manager().controllAbility, 4.0f);
+    EXPECT_EQ(flight.Manager().Model().controllAbility, 4.0f);
     EXPECT_EQ(flight.Find("Rain"), nullptr);
     EXPECT_EQ(flight.Find("Downpour"), nullptr);
 }
@@ -221,7 +221,7 @@ TEST(GameManagerTest, EndOfFlightConvertsTheScoreWithTheLevelBonusAndColoursTheL
         flight.Open();
         flight.Frames(1);
         GameManager& manager = flight.Manager();
-        manager.score = 5000.0f;
+        manager.Model().score = 5000.0f;
         manager.TheEndGame();
 
         EXPECT_FLOAT_EQ(manager.Money(), 1000.0f + c.earned);
@@ -271,9 +271,9 @@ TEST(GameManagerTest, ResultPanelLevelAndCoinsAgreeWithTheMenuNearALevelBoundary
     PlayerPrefsSafe::SetFloat(keys::Experience[0], experience);
     flight.Open();
     GameManager& manager = flight.Manager();
-    manager.currentSpeed = 2.0f * planeSpec.startSpeed;
+    manager.Model().currentSpeed = 2.0f * planeSpec.startSpeed;
     flight.Frames(1);
-    manager.score = 5000.0f;
+    manager.Model().score = 5000.0f;
     manager.TheEndGame();
 
     const float saved = PlayerPrefsSafe::GetFloat(keys::Experience[0]);
@@ -292,7 +292,7 @@ TEST(GameManagerTest, ResultPanelShowsTheFlightAndThePlaneValues) {
     EXPECT_FALSE(flight.Find("Canvas")->FindChild("ScoreTable")->activeSelf());
     flight.Run(10.0);  // 1000 m at 360 km/h
     GameManager& manager = flight.Manager();
-    manager.score = 5000.0f;
+    manager.Model().score = 5000.0f;
     manager.TheEndGame();
 
     EXPECT_TRUE(flight.Find("ScoreTable")->activeSelf());
@@ -310,6 +310,56 @@ TEST(GameManagerTest, ResultPanelShowsTheFlightAndThePlaneValues) {
     EXPECT_FLOAT_EQ(PlayerPrefsSafe::GetFloat(keys::Experience[3]), 1000.0f);
 }
 
+// The experience a plane may bring to a flight of `distance` metres and still just reach `target`
+// (reached = true), or just miss it.
+float ExperienceBefore(float target, float distance, bool reached) {
+    float experience = target - distance;
+    while (experience + distance < target) experience = std::nextafter(experience, target);
+    if (reached) return experience;
+    while (experience + distance >= target) experience = std::nextafter(experience, 0.0f);
+    return experience;
+}
+
+// A 10-second flight of 1000 m: the notice shows exactly when those metres carried the plane over a
+// level boundary, and the figures above it stay as they were.
+TEST(GameManagerTest, ResultPanelNamesTheNewLevelOnlyWhenTheFlightRaisedIt) {
+    constexpr float kDistance = 1000.0f;
+    const float boost = 1000.0f * 0.7355f * 3000.0f / (360.0f * 3000.0f);
+    const float levelTwo = FormatNumsHelper::ExperienceToNextLvl(360.0f, 1.5f, 1, boost);
+    struct Case {
+        const char* what;
+        float experience;
+        const char* notice;  // nullptr: no notice shown
+    };
+    const Case cases[] = {
+        {"just short of level 2", ExperienceBefore(levelTwo, kDistance, false), nullptr},
+        {"just reaching level 2", ExperienceBefore(levelTwo, kDistance, true), "Новый уровень: 2!"},
+        {"at level 2 already", levelTwo, nullptr},
+    };
+    for (const Case& c : cases) {
+        FlightScene flight(SeedWithRain(false));
+        SavePlane({.id = 3,
+                   .startSpeed = 360.0f,
+                   .maxSpeed = 360.0f,
+                   .controllAbility = 4.25f,
+                   .multiplier = 1.5f,
+                   .weight = 3000.0f,
+                   .power = 1000.0f});
+        PlayerPrefsSafe::SetFloat(keys::Experience[3], c.experience);
+        flight.Open();
+        flight.Run(10.0);
+        ASSERT_EQ(flight.OnManager<StatisticsRecorder>().GetDistance(), kDistance) << c.what;
+        flight.Manager().TheEndGame();
+
+        platform::GameObject* notice =
+            platform::ObjectPath::Find(flight.scene(), "Canvas/ScoreTable/Window/LevelUpText");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->activeInHierarchy(), c.notice != nullptr) << c.what;
+        if (c.notice) EXPECT_EQ(notice->GetComponent<platform::Label>()->text, c.notice) << c.what;
+        EXPECT_EQ(LabelAt(flight, "Canvas/ScoreTable/Window/ResultsText").text.find("уровень"), std::string::npos);
+    }
+}
+
 TEST(GameManagerTest, ASecondCrashChangesNothing) {
     FlightScene flight(SeedWithRain(false));
     SavePlane({.startSpeed = 330.0f, .maxSpeed = 330.0f});
@@ -321,7 +371,7 @@ TEST(GameManagerTest, ASecondCrashChangesNothing) {
     const float money = PlayerPrefsSafe::GetFloat(keys::Money);
     const std::string results = LabelAt(flight, "Canvas/ScoreTable/Window/ResultsText").text;
 
-    manager.score += 100000.0f;
+    manager.Model().score += 100000.0f;
     manager.TheEndGame();
     flight.Run(1.0);
     EXPECT_EQ(PlayerPrefsSafe::GetFloat(keys::Money), money);
@@ -337,12 +387,12 @@ TEST(GameManagerTest, AfterTheEndTheScoreSpeedAndDistanceStandStill) {
     flight.Run(1.0);
     GameManager& manager = flight.Manager();
     manager.TheEndGame();
-    const float score = manager.score;
-    const float speed = manager.currentSpeed;
+    const float score = manager.Model().score;
+    const float speed = manager.Model().currentSpeed;
     const float distance = flight.OnManager<StatisticsRecorder>().GetDistance();
     flight.Run(3.0);
-    EXPECT_EQ(manager.score, score);
-    EXPECT_EQ(manager.currentSpeed, speed);
+    EXPECT_EQ(manager.Model().score, score);
+    EXPECT_EQ(manager.Model().currentSpeed, speed);
     EXPECT_EQ(flight.OnManager<StatisticsRecorder>().GetDistance(), distance);
 }
 
@@ -354,7 +404,7 @@ TEST(GameManagerTest, OverflowingFiguresAreNeverShownOrSavedAsInfinities) {
     flight.Open();
     flight.Run(1.0);
     GameManager& manager = flight.Manager();
-    EXPECT_TRUE(std::isfinite(manager.score));
+    EXPECT_TRUE(std::isfinite(manager.Model().score));
     const std::string label = LabelAt(flight, "Canvas/Hud/ScoreText").text;
     EXPECT_EQ(label.find("inf"), std::string::npos) << label;
     EXPECT_EQ(label.find("nan"), std::string::npos) << label;
@@ -407,12 +457,12 @@ TEST(GameManagerTest, WatchdogCountsAScoreChangedFromOutsideOnce) {
     flight.Run(3.0);
     EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::AntiCheatTriggers), 0);
 
-    flight.Manager().score += 50000.0f;
+    flight.Manager().Model().score += 50000.0f;
     flight.Run(2.0);
     EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::AntiCheatTriggers), 1);
     EXPECT_EQ(flight.OnManager<ScoreWatchdog>().Alarms(), 1);
 
-    flight.Manager().score = 1.0f;
+    flight.Manager().Model().score = 1.0f;
     flight.Frames(1);
     EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::AntiCheatTriggers), 2);
 }
@@ -424,9 +474,9 @@ TEST(GameManagerTest, TamperedPlaneValuesFlyAsZero) {
     platform::PlayerPrefs::SetInt(PlayerPrefsSafe::StringHash(keys::StartSpeed.Name()), 12345);
     flight.Open();
     EXPECT_EQ(flight.Manager().StartSpeed(), 0.0f);
-    EXPECT_EQ(flight.Manager().currentSpeed, 0.0f);
+    EXPECT_EQ(flight.Manager().Model().currentSpeed, 0.0f);
     flight.Run(1.0);
-    EXPECT_TRUE(std::isfinite(flight.Manager().currentSpeed));
+    EXPECT_TRUE(std::isfinite(flight.Manager().Model().currentSpeed));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(OpponentsTest, SpawnIntervalShrinksWithSpeedAndScore) {
         SavePlane({.startSpeed = c.speed, .maxSpeed = c.speed});
         flight.Open();
         flight.Frames(1);
-        flight.Manager().score = c.score;
+        flight.Manager().Model().score = c.score;
         Spawner(flight).CreatePlanesDeal();
         EXPECT_FLOAT_EQ(Spawner(flight).IntervalMin(), c.min);
         EXPECT_FLOAT_EQ(Spawner(flight).IntervalMax(), c.max);

@@ -67,7 +67,7 @@ TEST(StatisticsTest, AFirstRecordedFlightCreatesThePlaneAndPlayerKeys) {
         steady.Open();
         steady.FlyAndEnd(10.0);
         const GameManager& manager = steady.flight.Manager();
-        const float score = manager.score;
+        const float score = manager.Model().score;
         const float earned = score / 50.0f * 101.0f / 100.0f;  // level 1
 
         struct Row {
@@ -167,7 +167,7 @@ TEST(TasksTest, TheSpeedRoutineSplitsDistanceAndScoreAt500Kmh) {
         const auto& tasks = steady.flight.OnManager<TasksRecorder>();
         EXPECT_NEAR(tasks.SlowDistance(), c.slowDistance, 0.05f);
         EXPECT_NEAR(tasks.FastDistance(), c.fastDistance, 0.05f);
-        const float score = steady.flight.Manager().score;
+        const float score = steady.flight.Manager().Model().score;
         EXPECT_NEAR(tasks.SlowScores(), c.slowDistance > 0.0f ? score : 0.0f, 1e-3f * std::max(1.0f, score));
         EXPECT_NEAR(tasks.FastScores(), c.fastDistance > 0.0f ? score : 0.0f, 1e-3f * std::max(1.0f, score));
     }
@@ -185,7 +185,7 @@ TEST(TasksTest, EachSlotGainsWhatItsKindCounts) {
     }
     steady.Open();
     steady.FlyAndEnd(10.0);
-    const float score = steady.flight.Manager().score;
+    const float score = steady.flight.Manager().Model().score;
     const float distance = steady.flight.OnManager<StatisticsRecorder>().GetDistance();
     const float earned = score / 50.0f * 101.0f / 100.0f;
     const std::vector<float> day{distance, score, earned, steady.flight.OnManager<TasksRecorder>().FastDistance()};

@@ -88,8 +88,8 @@ TEST(SceneryTest, PausingStopsTheFlightAndResumingGoesOnWhereItStopped) {
     flight.Open();
     flight.Run(1.0);
     GameManager& manager = flight.Manager();
-    const float score = manager.score;
-    const float speed = manager.currentSpeed;
+    const float score = manager.Model().score;
+    const float speed = manager.Model().currentSpeed;
     const float y = flight.Holder().transform().localPosition.y;
     const int opponents = flight.Opponents().childCount();
 
@@ -98,8 +98,8 @@ TEST(SceneryTest, PausingStopsTheFlightAndResumingGoesOnWhereItStopped) {
     EXPECT_EQ(platform::Time::timeScale(), 0.0f);
     EXPECT_TRUE(flight.Find("PausePanel")->activeSelf());
     flight.Run(5.0);
-    EXPECT_EQ(manager.score, score);
-    EXPECT_EQ(manager.currentSpeed, speed);
+    EXPECT_EQ(manager.Model().score, score);
+    EXPECT_EQ(manager.Model().currentSpeed, speed);
     EXPECT_EQ(flight.Holder().transform().localPosition.y, y);
     EXPECT_EQ(flight.Opponents().childCount(), opponents);
 
@@ -108,7 +108,7 @@ TEST(SceneryTest, PausingStopsTheFlightAndResumingGoesOnWhereItStopped) {
     EXPECT_EQ(platform::Time::timeScale(), 1.0f);
     EXPECT_EQ(flight.Find("PausePanel"), nullptr);
     flight.Run(0.5);
-    EXPECT_GT(manager.score, score);
+    EXPECT_GT(manager.Model().score, score);
 }
 
 TEST(SceneryTest, PauseButtonsAreWiredToTheirHandlers) {

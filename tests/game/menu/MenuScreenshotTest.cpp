@@ -22,7 +22,7 @@
 #include "game/widgets/LabelFit.h"
 #include "host/SceneDrawer.h"
 #include "render/OffscreenRenderer.h"
-#include "scenes/MenuTemplates.h"
+#include "scenes/menu/MenuTemplates.h"
 #include "scenes/WidgetKit.h"
 #include "tests/game/menu/MenuTestSupport.h"
 #include "tests/support/TemporaryDirectory.h"

@@ -8,7 +8,7 @@
 #include "game/widgets/LabelFit.h"
 #include "render/FontFiles.h"
 #include "render/TextLayoutCache.h"
-#include "scenes/MenuTemplates.h"
+#include "scenes/menu/MenuTemplates.h"
 
 namespace propwash {
 namespace {

@@ -1,4 +1,4 @@
-#include "scenes/ShopPanelBuilder.h"
+#include "scenes/menu/ShopPanelBuilder.h"
 
 #include <functional>
 #include <string>
@@ -19,6 +19,8 @@
 #include "game/save/SavedKeys.h"
 #include "game/widgets/GridLayout.h"
 #include "scenes/WidgetKit.h"
+#include "scenes/menu/MenuPanelKit.h"
+#include "scenes/menu/MenuSceneParts.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -32,6 +34,7 @@ using platform::Color;
 using platform::GameObject;
 using platform::Ref;
 using W = WidgetKit;
+using K = MenuPanelKit;
 using Clicks = WidgetKit::Clicks;
 
 namespace {
@@ -45,13 +48,6 @@ constexpr float kCardSpacing = 12.0f;
 constexpr float kSideMargin = 80.0f;
 // Four result frames (the coins and three planes) side by side in the results window at 4:3.
 constexpr platform::Vector2 kRevealFrame{280.0f, 300.0f};
-
-template <class T>
-std::function<void()> Call(Ref<T> target, void (T::*method)()) {
-    return [target, method] {
-        if (target) (target.get()->*method)();
-    };
-}
 
 // The frame of a coin or coupon result. Images: 0 card, 1 icon. Labels: 0 the amount.
 platform::Prefab RewardFrame(std::string name, bool coupons) {
@@ -111,10 +107,8 @@ GameObject& CardRow(std::string name, GameObject& parent, float bottom, float to
     return grid;
 }
 
-void BuildHangars(GameObject& window, GameObject& shop, const GameContent& content, const ShopPanelBuilder::Wiring& wiring,
-                  Ref<AcceptCaseBuying> accept, Ref<ChancesPanel> chances, Shop::Links& shopLinks,
-                  AcceptCaseBuying::Links& acceptLinks) {
-    (void)shop;
+void BuildHangars(GameObject& window, const GameContent& content, MenuSceneParts& parts, Ref<AcceptCaseBuying> accept,
+                  Ref<ChancesPanel> chances, Shop::Links& shopLinks, AcceptCaseBuying::Links& acceptLinks) {
     const int count = static_cast<int>(content.hangars.Hangars().size());
     GameObject& row = CardRow("Hangars", window, 500.0f, 176.0f, kHangarCard, count);
     for (const HangarSpec& offer : content.hangars.Hangars()) {
@@ -136,7 +130,7 @@ void BuildHangars(GameObject& window, GameObject& shop, const GameContent& conte
                     art::SpriteLibrary::Coin(), Color::White(), Clicks::PassThrough);  // image 3
         Container* hangar = offer.kind == HangarKind::Coupons ? static_cast<Container*>(card.AddComponent<CouponsContainer>())
                                                               : card.AddComponent<MoneyContainer>();
-        hangar->SetLinks({offer, wiring.containerLoot, accept, chances, wiring.menu.get()});
+        hangar->SetLinks({offer, parts.containerLoot, accept, chances, parts.menu});
         Ref<Container> ref = hangar;
         // The private's and the winter hangar open from their own timer button; the others ask first.
         const bool timerButton = offer.rechargeTime > 0.0f;
@@ -145,9 +139,9 @@ void BuildHangars(GameObject& window, GameObject& shop, const GameContent& conte
                      timerButton ? std::function<void()>([ref] {
                          if (ref) ref->StartContainer();
                      })
-                                 : Call(ref, &Container::CreateAcceptContainerBuyingBg));
+                                 : K::Call(ref, &Container::CreateAcceptContainerBuyingBg));
         W::AddButton("ChancesButton", card, {0.5f, 0.0f}, {0.0f, 10.0f}, {170.0f, 44.0f}, ButtonColor::Blue, "Шансы", 20.0f,
-                     "CreateChancesPanel", Call(ref, &Container::CreateChancesPanel));
+                     "CreateChancesPanel", K::Call(ref, &Container::CreateChancesPanel));
         (offer.kind == HangarKind::Coupons ? shopLinks.couponsContainer : shopLinks.moneyContainer).push_back(ref);
         if (offer.id >= static_cast<int>(acceptLinks.containerObjects.size()))
             acceptLinks.containerObjects.resize(static_cast<std::size_t>(offer.id) + 1);
@@ -179,10 +173,10 @@ void AddBuyButton(ShopPlane& plane, ShopCurrency currency) {
     const bool coupons = currency == ShopCurrency::Coupons;
     W::AddButton("BuyButton", plane.gameObject(), {0.5f, 0.0f}, {0.0f, 10.0f}, {124.0f, 48.0f}, ButtonColor::Orange,
                  "Купить", 22.0f, coupons ? "BuyPlaneByCoupons" : "BuyPlane",
-                 Call(ref, coupons ? &ShopPlane::BuyPlaneByCoupons : &ShopPlane::BuyPlane));
+                 K::Call(ref, coupons ? &ShopPlane::BuyPlaneByCoupons : &ShopPlane::BuyPlane));
 }
 
-void BuildOffers(GameObject& window, const GameContent& content, const ShopPanelBuilder::Wiring& wiring, Ref<Shop> shop,
+void BuildOffers(GameObject& window, const GameContent& content, MenuSceneParts& parts, Ref<Shop> shop,
                  Shop::Links& shopLinks) {
     const int count = static_cast<int>(content.shop.DailyOffers().size() + content.shop.FixedOffers().size());
     GameObject& row = CardRow("Offers", window, 206.0f, 520.0f, kOfferCard, count);
@@ -191,7 +185,7 @@ void BuildOffers(GameObject& window, const GameContent& content, const ShopPanel
     for (const PlaneSpec& plane : content.planes.Planes()) names.push_back(plane.name);
     for (const DailyOfferSpec& offer : content.shop.DailyOffers()) {
         auto& card = static_cast<RandomShopPlane&>(OfferCard(row, true, offer.currency));
-        card.SetLinks({wiring.menu, shop, names, 0, offer.cost});
+        card.SetLinks({parts.menu, shop, names, 0, offer.cost});
         card.SetPool(offer.pool,
                      offer.key == keys::CommonRadnomShopPlaneId.Name() ? keys::CommonRadnomShopPlaneId : keys::RareRadnomShopPlaneId);
         AddBuyButton(card, offer.currency);
@@ -199,7 +193,7 @@ void BuildOffers(GameObject& window, const GameContent& content, const ShopPanel
     }
     for (const ShopOfferSpec& offer : content.shop.FixedOffers()) {
         ShopPlane& card = OfferCard(row, false, offer.currency);
-        card.SetLinks({wiring.menu, shop, names, offer.id, offer.cost});
+        card.SetLinks({parts.menu, shop, names, offer.id, offer.cost});
         AddBuyButton(card, offer.currency);
     }
 }
@@ -211,20 +205,25 @@ GameObject& PurchaseWindow(std::string name, GameObject& shop, std::string title
     W::AddLabel(W::Widget("PlaneName", window, {0.5f, 0.5f}, {0.0f, 90.0f}, {760.0f, 70.0f}), "", 40.0f, Color::White());
     W::AddLabel(W::Widget("Price", window, {0.5f, 0.5f}, {0.0f, 10.0f}, {500.0f, 70.0f}), "", 44.0f, Palette::kMoney);
     W::AddButton("ConfirmButton", window, {0.5f, 0.0f}, {-190.0f, 50.0f}, {340.0f, 100.0f}, ButtonColor::Green, "Купить",
-                 40.0f, std::move(confirm), Call(target, onConfirm));
+                 40.0f, std::move(confirm), K::Call(target, onConfirm));
     W::AddButton("CancelButton", window, {0.5f, 0.0f}, {190.0f, 50.0f}, {340.0f, 100.0f}, ButtonColor::Red, "Отмена",
-                 40.0f, std::move(cancel), Call(target, onCancel));
+                 40.0f, std::move(cancel), K::Call(target, onCancel));
     return *window.parent();
 }
 
 }  // namespace
 
-void ShopPanelBuilder::Build(GameObject& shop, GameObject& window, const GameContent& content, const Wiring& wiring) {
-    Menu::Links& menu = *wiring.menuLinks;
-    ContainerLoot::Links& loot = *wiring.lootLinks;
+void ShopPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
+    const GameContent& content = *parts.content;
+    Menu::Links& menu = parts.menuLinks;
+    ContainerLoot::Links& loot = parts.containerLootLinks;
+    GameObject& window = K::WideModal("ShopPanel", canvas, "Магазин");
+    K::CloseButton(window, "OnShopEscapeButtonClick", K::Call(parts.menu, &Menu::OnShopEscapeButtonClick));
+    // The shop's windows open over it.
+    GameObject& shop = *window.parent();
     auto* shopScript = shop.AddComponent<Shop>();
     Shop::Links shopLinks;
-    shopLinks.menu = wiring.menu;
+    shopLinks.menu = parts.menu;
     Ref<Shop> shopRef = shopScript;
 
     // The confirmation and the chances panels first: the hangars link to them.
@@ -248,7 +247,7 @@ void ShopPanelBuilder::Build(GameObject& shop, GameObject& window, const GameCon
                      if (acceptRef) acceptRef->GetContainer(true);
                  });
     W::AddButton("EscapeButton", acceptWindow, {0.5f, 0.0f}, {300.0f, 50.0f}, {280.0f, 100.0f}, ButtonColor::Red, "Отмена",
-                 36.0f, "OnEscapeButtonClicked", Call(acceptRef, &AcceptCaseBuying::OnEscapeButtonClicked));
+                 36.0f, "OnEscapeButtonClicked", K::Call(acceptRef, &AcceptCaseBuying::OnEscapeButtonClicked));
 
     GameObject& chancesWindow = W::Modal("ChancesPanel", shop, {1100.0f, 800.0f}, "Шансы");
     auto* chances = chancesWindow.parent()->AddComponent<ChancesPanel>();
@@ -258,11 +257,11 @@ void ShopPanelBuilder::Build(GameObject& shop, GameObject& window, const GameCon
     chances->SetLinks({chancesWindow.parent(), ChanceRow(), &rows});
     Ref<ChancesPanel> chancesRef = chances;
     W::AddButton("CloseButton", chancesWindow, {0.5f, 0.0f}, {0.0f, 50.0f}, {360.0f, 100.0f}, ButtonColor::Red, "Закрыть",
-                 40.0f, "OnChancesPanelClosed", Call(chancesRef, &ChancesPanel::OnChancesPanelClosed));
+                 40.0f, "OnChancesPanelClosed", K::Call(chancesRef, &ChancesPanel::OnChancesPanelClosed));
 
-    BuildHangars(window, shop, content, wiring, acceptRef, chancesRef, shopLinks, acceptLinks);
+    BuildHangars(window, content, parts, acceptRef, chancesRef, shopLinks, acceptLinks);
     accept->SetLinks(std::move(acceptLinks));
-    BuildOffers(window, content, wiring, shopRef, shopLinks);
+    BuildOffers(window, content, parts, shopRef, shopLinks);
     // Beside the close button: the countdown on the left (up to the button's edge at any width), the
     // coupons on the right.
     shopLinks.timeToUpdateText =
@@ -291,17 +290,17 @@ void ShopPanelBuilder::Build(GameObject& shop, GameObject& window, const GameCon
     auto* skip = results.parent()->AddComponent<SkipAnimation>();
     Ref<SkipAnimation> skipRef = skip;
     W::AddButton("Background", results, {0.5f, 0.5f}, {0.0f, 0.0f}, {1300.0f, 560.0f}, ButtonColor::Grey, "", 10.0f,
-                 "OnBgClicked", Call(skipRef, &SkipAnimation::OnBgClicked))
+                 "OnBgClicked", K::Call(skipRef, &SkipAnimation::OnBgClicked))
         .GetComponent<platform::Image>()
         ->color = Color{1.0f, 1.0f, 1.0f, 0.0f};
     GameObject& rewards = Grid("Rewards", results, 200.0f, 170.0f, kRevealFrame);
     platform::Label& skipText = W::AddLabel(W::Widget("SkipText", results, {0.5f, 0.0f}, {0.0f, 150.0f}, {1100.0f, 50.0f}),
                                             "", 30.0f, Palette::kMuted);
-    skip->SetLinks({&skipText, wiring.containerLoot});
-    Ref<ContainerLoot> lootRef = wiring.containerLoot;
+    skip->SetLinks({&skipText, parts.containerLoot});
+    Ref<ContainerLoot> lootRef = parts.containerLoot;
     platform::Button& close = W::AddButton("EscapeButton", results, {0.5f, 0.0f}, {0.0f, 40.0f}, {360.0f, 100.0f},
                                            ButtonColor::Red, "Закрыть", 40.0f, "CloseResultsPanel",
-                                           Call(lootRef, &ContainerLoot::CloseResultsPanel));
+                                           K::Call(lootRef, &ContainerLoot::CloseResultsPanel));
     close.gameObject().SetActive(false);
     menu.resultsPanel = results.parent();
     loot.resultsPanel = results.parent();
@@ -313,6 +312,7 @@ void ShopPanelBuilder::Build(GameObject& shop, GameObject& window, const GameCon
     loot.staticPlaneFrame = PlaneRevealFrame("StaticPlaneFrame", false);
     loot.moneyText = menu.moneyText;
     shopScript->SetLinks(std::move(shopLinks));
+    menu.shopBg = &shop;
 }
 
 }  // namespace propwash

@@ -1,4 +1,4 @@
-#include "scenes/MenuTemplates.h"
+#include "scenes/menu/MenuTemplates.h"
 
 #include <string>
 
