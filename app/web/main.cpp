@@ -34,6 +34,7 @@
 #include "scenes/GameOptions.h"
 #include "scenes/SceneRegistry.h"
 #include "scenes/StartSceneBuilder.h"
+#include "ui/Canvas.h"
 
 namespace {
 
@@ -45,6 +46,14 @@ using namespace propwash::platform;
 EM_JS(int, ViewportWidth, (), { return window.innerWidth; });
 EM_JS(int, ViewportHeight, (), { return window.innerHeight; });
 EM_JS(void, AnnounceReady, (), { Module.propwash.ready(); });
+// Canvas pixels per CSS pixel as the page shows the canvas (its backing store over its CSS width).
+EM_JS(int, CanvasWidth, (), { return Module.canvas.width; });
+EM_JS(int, CanvasHeight, (), { return Module.canvas.height; });
+EM_JS(double, CanvasPixelsPerCssPixel, (), {
+    var canvas = Module.canvas;
+    var width = canvas.getBoundingClientRect().width;
+    return width > 0 ? canvas.width / width : 1;
+});
 EM_JS(bool, PageHasWebGl, (), {
     try {
         return !!document.createElement('canvas').getContext('webgl');
@@ -56,8 +65,11 @@ EM_JS(bool, PageHasWebGl, (), {
 // SDL's page framebuffer is as large as the window in CSS pixels, yet SDL makes the canvas as large
 // as the window in device pixels, so frames drawn in software would fill only part of it. Drawing in
 // software, the page keeps to CSS pixels; the browser scales them up.
-void KeepToCssPixelsInSoftware(RendererChoice choice) {
-    if (choice == RendererChoice::Software || !PageHasWebGl()) SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
+// True when it does.
+bool KeepToCssPixelsInSoftware(RendererChoice choice) {
+    if (choice != RendererChoice::Software && PageHasWebGl()) return false;
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
+    return true;
 }
 
 // Everything lives for the page's lifetime: the browser calls back into the loop after main returns.
@@ -116,7 +128,7 @@ bool Start(const GameOptions& options) {
     WindowOptions windowOptions;
     windowOptions.size = WindowSize{ViewportWidth(), ViewportHeight()};
     windowOptions.renderer = options.renderer.value_or(RendererChoice::Auto);
-    KeepToCssPixelsInSoftware(windowOptions.renderer);
+    const bool cssPixels = KeepToCssPixelsInSoftware(windowOptions.renderer);
     page->window = WindowRenderer::Create(windowOptions);
     if (!page->window) return false;
     Log::Info("drawing with " + page->window->RendererName());
@@ -126,7 +138,7 @@ bool Start(const GameOptions& options) {
         Log::Error("scene " + std::to_string(options.StartScene()) + " is not available");
         return false;
     }
-    page->loop = std::make_unique<BrowserLoop>(page->engine, *page->window);
+    page->loop = std::make_unique<BrowserLoop>(page->engine, *page->window, !cssPixels);
     page->loop->Start();
     AnnounceReady();
     return true;
@@ -137,18 +149,22 @@ bool Start(const GameOptions& options) {
 // Hooks the page (and its tests) call.
 extern "C" {
 
-// What the player sees, as the headless driver's `dump` prints it.
+// What the player sees, as the headless driver's `dump` prints it, with hit boxes and font sizes in
+// CSS pixels.
 EMSCRIPTEN_KEEPALIVE const char* propwash_dump() {
     if (!page || !page->loop) return "null";
-    page->lastAnswer = SceneDump::Json(page->engine.scene(), page->loop->RunSeconds());
+    const float outputPerReference = Canvas::ScaleFor(CanvasWidth(), CanvasHeight());
+    const float cssPerReference = outputPerReference / static_cast<float>(CanvasPixelsPerCssPixel());
+    page->lastAnswer = SceneDump::Json(page->engine.scene(), page->loop->RunSeconds(), cssPerReference);
     return page->lastAnswer.c_str();
 }
 
 // {"x", "y"} in output pixels: where to tap to press the N-th visible button bound to a handler; null if none.
 EMSCRIPTEN_KEEPALIVE const char* propwash_button_point(const char* handler, int index) {
     if (!page || !page->window) return "null";
-    auto centre = ButtonLocator::OutputCentre(page->engine.scene(), handler, index, page->window->Width(),
-                                              page->window->Height());
+    // In the canvas's pixels as the page converts them, even in the moment between a new pixel ratio
+    // and the frame that shows it.
+    auto centre = ButtonLocator::OutputCentre(page->engine.scene(), handler, index, CanvasWidth(), CanvasHeight());
     if (!centre) return "null";
     std::ostringstream json;
     json << "{\"x\":" << centre->x << ",\"y\":" << centre->y << "}";
@@ -168,6 +184,14 @@ EMSCRIPTEN_KEEPALIVE const char* propwash_prefs(const char* key, const char* typ
 EMSCRIPTEN_KEEPALIVE void propwash_flush_store() {
     PlayerPrefs::Commit();
     BrowserStorage::FlushNow();
+}
+
+// Holds the canvas at `ratio` canvas pixels per CSS pixel (from 1 to the device's; 0 lets it follow
+// the frame rate again; below 0 changes nothing); returns the ratio in use. For measurements.
+EMSCRIPTEN_KEEPALIVE double propwash_pixel_ratio(double ratio) {
+    if (!page || !page->loop) return 0.0;
+    if (ratio >= 0.0) return page->loop->PinPixelRatio(static_cast<float>(ratio));
+    return page->loop->PixelRatio();
 }
 
 // Lets the flight's pilot fly (1) or hands the plane back (0), as the headless driver's

@@ -14,6 +14,8 @@ void Application::Quit() {
     if (Engine::HasCurrent()) Engine::Current().RequestQuit();
 }
 
+bool Application::wentToBackground() { return Engine::HasCurrent() && Engine::Current().wentToBackground(); }
+
 bool Application::quitRequested() { return Engine::HasCurrent() && Engine::Current().quitRequested(); }
 
 }  // namespace propwash::platform

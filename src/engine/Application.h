@@ -12,6 +12,9 @@ public:
     // Asks the loop to end after the current frame.
     static void Quit();
     static bool quitRequested();
+    // True during the frame after the game left the player's view (hidden, minimised, unfocused,
+    // turned to portrait): a game in play pauses itself then.
+    static bool wentToBackground();
 };
 
 }  // namespace propwash::platform

@@ -53,6 +53,7 @@ void Engine::Frame(double realDeltaSeconds) {
     ApplyPendingSceneLoad();
     RunEndOfFrameCallbacks();
     _input.EndFrame();
+    _backgroundPulse = false;
     _inFrame = false;
 }
 

@@ -80,6 +80,11 @@ public:
     void SetTargetFrameRate(int framesPerSecond) { _targetFrameRate = framesPerSecond; }
     bool quitRequested() const { return _quitRequested; }
     void RequestQuit() { _quitRequested = true; }
+    // The host saw the game leave the player's view (a hidden tab, a phone turned to portrait, a
+    // window that lost focus or was minimised): Application::wentToBackground() reads true for the
+    // next frame (or the current one, when said inside a frame), then false again.
+    void SendToBackground() { _backgroundPulse = true; }
+    bool wentToBackground() const { return _backgroundPulse; }
 
     int physicsStepsLastFrame() const { return _stepsLastFrame; }
 
@@ -126,6 +131,7 @@ private:
     RoutineScheduler _realRoutines{TimeKind::Real};
     PhysicsWorld _physics;
 
+    bool _backgroundPulse = false;
     std::map<int, std::function<void(Scene&)>> _builders;
     std::optional<int> _pendingScene;
     std::vector<std::pair<int, std::function<void()>>> _endOfFrameCallbacks;

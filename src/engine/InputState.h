@@ -49,7 +49,8 @@ public:
     // The field typed text goes to (a click on a text field focuses it, elsewhere unfocuses).
     Component* focusedInput() const { return _focused.get(); }
     void SetFocusedInput(Component* input);
-    // The control the held pointer drags (a slider pressed and not yet let go), or null.
+    // The control the held pointer drags (a slider pressed, or a list the pointer went down on, and
+    // not yet let go), or null.
     Component* draggedControl() const { return _dragged.get(); }
     void SetDraggedControl(Component* control);
 

@@ -1,5 +1,6 @@
 #include "host/HeadlessDriver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -14,6 +15,7 @@
 #include "host/SceneDump.h"
 #include "render/OffscreenRenderer.h"
 #include "ui/Button.h"
+#include "ui/ScrollList.h"
 #include "ui/Slider.h"
 #include "ui/TextInput.h"
 
@@ -30,6 +32,9 @@ constexpr std::string_view kUsage =
     "click-path PATH          press the button at that object path; runs one frame\n"
     "type PATH TEXT           set a text input (TEXT: the rest of the line, or one \"quoted\" word); one frame\n"
     "slider PATH VALUE        set a slider to VALUE (0 to 1); runs one frame\n"
+    "drag X1 Y1 X2 Y2 SECONDS a pointer goes down at X1 Y1 (reference pixels, y down), moves evenly to\n"
+    "                         X2 Y2 over SECONDS (a frame each step) and is let go there; 0 s: a tap\n"
+    "wheel X Y NOTCHES        turn the wheel over X Y (positive: towards the player); runs one frame\n"
     "dump                     one JSON line describing what the player sees\n"
     "prefs KEY TYPE           one JSON line {\"key\", \"type\", \"present\", \"value\"}; TYPE int, float, string,\n"
     "                         bool or plainfloat\n"
@@ -40,6 +45,8 @@ constexpr std::string_view kUsage =
 constexpr double kMaxWaitSeconds = 31.0 * 24.0 * 3600.0;
 constexpr long long kMaxFrames = 1'000'000'000LL;
 constexpr double kMaxClockMoveSeconds = 1e10;  // about 300 years either way
+constexpr double kMaxDragSeconds = 60.0;
+constexpr double kMaxWheelNotches = 1000.0;
 
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -204,6 +211,8 @@ bool HeadlessDriver::Dispatch(const Words& words, std::string_view rest, std::st
     if (command == "click-path") return ClickPath(words, error);
     if (command == "type") return Type(words, rest, error);
     if (command == "slider") return SetSlider(words, error);
+    if (command == "drag") return Drag(words, error);
+    if (command == "wheel") return TurnWheel(words, error);
     if (command == "dump") return Dump(words, error);
     if (command == "prefs") return Prefs(words, error);
     if (command == "screenshot") return Screenshot(words, error);
@@ -283,6 +292,54 @@ bool HeadlessDriver::SetTouch(const Words& words, std::string& error) {
         return Fail(error, "expected \"touch down\" or \"touch up\"");
     }
     _engine.input().SetTouching(words[1] == "down");
+    return true;
+}
+
+std::optional<Vector2> HeadlessDriver::ParsePoint(std::string_view x, std::string_view y) {
+    auto px = ParseNumber(x);
+    auto py = ParseNumber(y);
+    if (!px || !py) return std::nullopt;
+    return Vector2{static_cast<float>(*px), static_cast<float>(*py)};
+}
+
+// As the window's pointer does: a touch while held, a click where it goes down, a move each frame.
+bool HeadlessDriver::Drag(const Words& words, std::string& error) {
+    constexpr std::string_view form = "drag X1 Y1 X2 Y2 SECONDS";
+    if (!ExpectWords(words, 6, form, error)) return false;
+    auto from = ParsePoint(words[1], words[2]);
+    auto to = ParsePoint(words[3], words[4]);
+    auto seconds = ParseNumber(words[5]);
+    if (!from || !to || !seconds || *seconds < 0.0 || *seconds > kMaxDragSeconds) {
+        return Fail(error, "expected \"" + std::string(form) + "\" with numbers and 0 to 60 seconds");
+    }
+    InputState& input = _engine.input();
+    const bool touchingBefore = input.touchCount() > 0;
+    input.SetTouching(true);
+    input.QueueClick(*from);
+    RunFrame();
+    const long long steps = std::max(1LL, static_cast<long long>(std::ceil(*seconds / _frameDelta - 1e-6)));
+    for (long long step = 1; step <= steps && !_engine.quitRequested(); ++step) {
+        const float along = static_cast<float>(step) / static_cast<float>(steps);
+        const Vector2 at = *from + (*to - *from) * along;
+        input.QueueDrag(at);
+        if (step == steps) {
+            input.QueueRelease(at);
+            input.SetTouching(touchingBefore);
+        }
+        RunFrame();
+    }
+    return true;
+}
+
+bool HeadlessDriver::TurnWheel(const Words& words, std::string& error) {
+    if (!ExpectWords(words, 4, "wheel X Y NOTCHES", error)) return false;
+    auto at = ParsePoint(words[1], words[2]);
+    auto notches = ParseNumber(words[3]);
+    if (!at || !notches || std::abs(*notches) > kMaxWheelNotches) {
+        return Fail(error, "expected \"wheel X Y NOTCHES\" with numbers and at most 1000 notches");
+    }
+    _engine.input().QueueScroll(*at, static_cast<float>(*notches) * ScrollList::kWheelNotch);
+    RunFrame();
     return true;
 }
 

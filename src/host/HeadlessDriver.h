@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "base/Vector.h"
 #include "host/SceneDrawer.h"
 
 namespace propwash::platform {
@@ -65,6 +66,9 @@ private:
     bool ClickPath(const Words& words, std::string& error);
     bool Type(const Words& words, std::string_view rest, std::string& error);
     bool SetSlider(const Words& words, std::string& error);
+    bool Drag(const Words& words, std::string& error);
+    bool TurnWheel(const Words& words, std::string& error);
+    static std::optional<Vector2> ParsePoint(std::string_view x, std::string_view y);
     bool Dump(const Words& words, std::string& error);
     bool Prefs(const Words& words, std::string& error);
     bool Screenshot(const Words& words, std::string& error);

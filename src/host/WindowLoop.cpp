@@ -10,6 +10,7 @@
 #include "host/Autopilot.h"
 #include "render/WindowRenderer.h"
 #include "ui/Canvas.h"
+#include "ui/ScrollList.h"
 
 namespace propwash::platform {
 namespace {
@@ -39,6 +40,10 @@ void FeedKey(const WindowKeyEvent& event, InputState& input) {
 
 WindowLoop::WindowLoop(Engine& engine, WindowRenderer& window) : _engine(engine), _window(window) {}
 
+void WindowLoop::NoticeBackground(const WindowEvents& events, Engine& engine) {
+    if (events.hidden || events.focusLost) engine.SendToBackground();
+}
+
 void WindowLoop::FeedInput(const WindowEvents& events, Engine& engine, int outputWidth, int outputHeight) {
     InputState& input = engine.input();
     for (const WindowKeyEvent& key : events.keys) FeedKey(key, input);
@@ -53,6 +58,10 @@ void WindowLoop::FeedInput(const WindowEvents& events, Engine& engine, int outpu
             input.SetTouching(false);
             input.QueueRelease(at);
         }
+    }
+    for (const WindowWheelEvent& wheel : events.wheel) {
+        const Vector2 at = Canvas::ScreenToReference({wheel.x, wheel.y}, outputWidth, outputHeight);
+        input.QueueScroll(at, wheel.notches * ScrollList::kWheelNotch);
     }
     if (!events.typedText.empty()) input.QueueText(events.typedText);
 }
@@ -76,6 +85,7 @@ void WindowLoop::Run() {
         if (_events.quit) break;
         if (TogglesFullscreen(_events)) _window.SetFullscreen(!_window.Fullscreen());
         if (_events.resized) _engine.SetScreenSize(_window.Width(), _window.Height());
+        NoticeBackground(_events, _engine);
         FeedInput(_events, _engine, _window.Width(), _window.Height());
 
         const double realDelta = std::chrono::duration<double>(frameStart - previous).count();

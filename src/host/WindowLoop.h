@@ -20,9 +20,12 @@ public:
     void Run();
 
     // The window's events as the game's input: Space climbs while held, Escape is the back key, a
-    // left click is a touch while held and also a UI click at that point, typed text goes to the
+    // left click is a touch while held and also a UI click at that point (moves while held drag, the
+    // release lets go), a wheel turn scrolls the list under the pointer, typed text goes to the
     // focused field. Points are output pixels of a renderer of that size.
     static void FeedInput(const WindowEvents& events, Engine& engine, int outputWidth, int outputHeight);
+    // A window minimised, hidden or left for another sends the game to the background.
+    static void NoticeBackground(const WindowEvents& events, Engine& engine);
     // F11 was pressed in these events: the window goes to or leaves fullscreen.
     static bool TogglesFullscreen(const WindowEvents& events);
     // Seconds one frame should take at that target rate; 0 for unpaced (or a rate that is not positive).

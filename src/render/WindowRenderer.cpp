@@ -290,14 +290,39 @@ bool WindowRenderer::SavePng(const std::string& path) {
     return false;
 }
 
-void WindowRenderer::AddMouse(WindowEvents& events, MouseAction action, int windowX, int windowY) const {
-    // With high-DPI windows the renderer's output has more pixels than the window has points.
+// With high-DPI windows the renderer's output has more pixels than the window has points.
+std::pair<float, float> WindowRenderer::OutputPerWindowPoint() const {
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
     float scaleX = windowWidth > 0 ? static_cast<float>(_outputWidth) / windowWidth : 1.0f;
     float scaleY = windowHeight > 0 ? static_cast<float>(_outputHeight) / windowHeight : 1.0f;
-    events.mouse.push_back(WindowMouseEvent{action, windowX * scaleX, windowY * scaleY});
+    return {scaleX, scaleY};
+}
+
+// In window points until the pump ends (ToOutputPixels): a resize later in the same pump must not
+// leave earlier points in the old output size while the game reads them in the new one.
+void WindowRenderer::AddMouse(WindowEvents& events, MouseAction action, int windowX, int windowY) const {
+    events.mouse.push_back(WindowMouseEvent{action, static_cast<float>(windowX), static_cast<float>(windowY)});
+}
+
+void WindowRenderer::AddWheel(WindowEvents& events, const SDL_MouseWheelEvent& wheel) const {
+    // SDL counts a turn away from the player as positive.
+    float notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? wheel.preciseY : -wheel.preciseY;
+    events.wheel.push_back(
+        WindowWheelEvent{static_cast<float>(wheel.mouseX), static_cast<float>(wheel.mouseY), notches});
+}
+
+void WindowRenderer::ToOutputPixels(WindowEvents& events) const {
+    const auto [scaleX, scaleY] = OutputPerWindowPoint();
+    for (WindowMouseEvent& mouse : events.mouse) {
+        mouse.x *= scaleX;
+        mouse.y *= scaleY;
+    }
+    for (WindowWheelEvent& wheel : events.wheel) {
+        wheel.x *= scaleX;
+        wheel.y *= scaleY;
+    }
 }
 
 void WindowRenderer::PumpEvents(WindowEvents& events) {
@@ -312,6 +337,10 @@ void WindowRenderer::PumpEvents(WindowEvents& events) {
                     NoteWindowedSize();
                     events.resized = true;
                 }
+                if (event.window.event == SDL_WINDOWEVENT_HIDDEN || event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    events.hidden = true;
+                }
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) events.focusLost = true;
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
@@ -343,9 +372,13 @@ void WindowRenderer::PumpEvents(WindowEvents& events) {
             case SDL_MOUSEMOTION:
                 if (_mouseHeld) AddMouse(events, MouseAction::Move, event.motion.x, event.motion.y);
                 break;
+            case SDL_MOUSEWHEEL:
+                if (event.wheel.preciseY != 0.0f) AddWheel(events, event.wheel);
+                break;
             default: break;
         }
     }
+    ToOutputPixels(events);
     FitFrameOnScreen();
 }
 

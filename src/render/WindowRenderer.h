@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/FontFiles.h"
@@ -15,6 +16,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_MouseWheelEvent;
 
 namespace propwash::platform {
 
@@ -73,7 +75,10 @@ private:
     void NoteWindowedSize();
     void FitFrameOnScreen();
     bool AttachWindowSurface();
+    std::pair<float, float> OutputPerWindowPoint() const;
     void AddMouse(WindowEvents& events, MouseAction action, int windowX, int windowY) const;
+    void AddWheel(WindowEvents& events, const SDL_MouseWheelEvent& wheel) const;
+    void ToOutputPixels(WindowEvents& events) const;
 
     SDL_Window* _window;
     SDL_Renderer* _renderer;                 // null when drawing into the window surface

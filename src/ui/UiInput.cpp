@@ -14,6 +14,41 @@
 #include "ui/UiRaycaster.h"
 
 namespace propwash::platform {
+namespace {
+
+ScrollList* ListAt(const Scene& scene, Vector2 referencePoint) {
+    GameObject* target = UiRaycaster::TopTargetAt(scene, referencePoint);
+    return target ? target->GetComponentInParent<ScrollList>() : nullptr;
+}
+
+// On a list the pointer drags the content, and a button under it waits for the pointer to be let go
+// unmoved (a tap) before it is pressed. Sliders and text fields in a list take the pointer at once.
+void PointerDown(Scene& scene, InputState& input, Vector2 referencePoint) {
+    ScrollList* list = ListAt(scene, referencePoint);
+    Component* receiver = list ? UiRaycaster::ReceiverAt(scene, referencePoint) : nullptr;
+    const bool takesPointerAtOnce = dynamic_cast<Slider*>(receiver) || dynamic_cast<TextInput*>(receiver);
+    if (!list || takesPointerAtOnce) {
+        UiRaycaster::DispatchClick(scene, referencePoint);
+        return;
+    }
+    input.SetFocusedInput(nullptr);
+    list->BeginDrag(referencePoint);
+    input.SetDraggedControl(list);
+}
+
+void DragList(Scene& scene, InputState& input, ScrollList& list, const InputState::Drag& drag) {
+    if (!list.isActiveAndEnabled()) {
+        list.CancelDrag();
+        input.SetDraggedControl(nullptr);
+        return;
+    }
+    list.DragTo(drag.referencePoint);
+    if (!drag.released) return;
+    input.SetDraggedControl(nullptr);
+    if (list.EndDrag()) UiRaycaster::DispatchClick(scene, list.dragStart());
+}
+
+}  // namespace
 
 void UiInput::InstallOn(Engine& engine) {
     static UiInput dispatcher;  // stateless: one serves every engine
@@ -25,10 +60,12 @@ void UiInput::Dispatch(Scene& scene, InputState& input) {
         auto* button = dynamic_cast<Button*>(press.get());
         if (button && !button->Press()) Log::Debug("A queued press of \"" + button->handlerName + "\" was refused");
     }
-    for (const InputState::Click& click : input.TakeClicks()) {
-        UiRaycaster::DispatchClick(scene, click.referencePoint);
-    }
+    for (const InputState::Click& click : input.TakeClicks()) PointerDown(scene, input, click.referencePoint);
     for (const InputState::Drag& drag : input.TakeDrags()) {
+        if (auto* list = dynamic_cast<ScrollList*>(input.draggedControl())) {
+            DragList(scene, input, *list, drag);
+            continue;
+        }
         auto* slider = dynamic_cast<Slider*>(input.draggedControl());
         // A slider hidden or switched off under the pointer lets go of it.
         const bool usable = slider && slider->isActiveAndEnabled() && slider->interactable;
@@ -36,8 +73,7 @@ void UiInput::Dispatch(Scene& scene, InputState& input) {
         if (drag.released || !usable) input.SetDraggedControl(nullptr);
     }
     for (const InputState::Scroll& scroll : input.TakeScrolls()) {
-        GameObject* target = UiRaycaster::TopTargetAt(scene, scroll.referencePoint);
-        if (ScrollList* list = target ? target->GetComponentInParent<ScrollList>() : nullptr) list->ScrollBy(scroll.amount);
+        if (ScrollList* list = ListAt(scene, scroll.referencePoint)) list->ScrollBy(scroll.amount);
     }
     std::string typed = input.TakeTyped();
     auto* focused = dynamic_cast<TextInput*>(input.focusedInput());

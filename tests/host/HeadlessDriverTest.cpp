@@ -5,7 +5,9 @@
 #include "engine/Time.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
+#include "host/SceneDump.h"
 #include "tests/host/DriverTestScene.h"
+#include "ui/ScrollList.h"
 
 namespace propwash::platform::testing {
 namespace {
@@ -140,6 +142,42 @@ TEST_F(DriverTest, ADriverFixesAClockThatFollowedTheSystem) {
     DateTime before = Clock::Now();
     EXPECT_EQ(Run("wait 10\n"), 0);
     EXPECT_NEAR(Clock::Now().SecondsSince(before), 10.0, 1e-3);
+}
+
+// Hit boxes are the part of a button a click can reach: a row half scrolled out of its list's view
+// gives only its shown half; sizes scale by the unit the caller asks for (the page: CSS pixels).
+TEST_F(DriverTest, DumpGivesEachButtonsHitBoxAndEachLabelsFontSizeInTheAskedUnit) {
+    Build([](Scene& scene) {
+        GameObject* canvas = MakeCanvas(scene);
+        MakeButton(scene, canvas, "Play", "OnPlay", {0, -300}, [] {});  // x 860..1060, y 790..890
+        Label* caption = scene.CreateObject("Caption", canvas)->AddComponent<Label>();
+        caption->fontSize = 36.0f;
+        GameObject* view = scene.CreateObject("List", canvas);
+        view->AddComponent<RectTransform>()->Centered({0, 0}, {600, 200});  // y 440..640
+        auto* list = view->AddComponent<ScrollList>();
+        list->padding = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            GameObject* row = scene.CreateObject("Row", view);
+            auto* rect = row->AddComponent<RectTransform>();
+            rect->anchorMin = {0, 0.5f};
+            rect->anchorMax = {1, 0.5f};
+            rect->sizeDelta = {0, 150};
+            row->AddComponent<Image>();
+            row->AddComponent<Button>()->SetHandler("OnRow", [] {});
+        }
+    });
+    const Scene& scene = engine.scene();
+    for (float unit : {1.0f, 0.5f}) {
+        SCOPED_TRACE(unit);
+        const json dump = json::parse(SceneDump::Json(scene, 0.0, unit));
+        EXPECT_EQ(dump["labels"][0]["fontSize"], 36.0f * unit);
+        const auto& buttons = dump["buttons"];
+        ASSERT_EQ(buttons.size(), 4u);
+        EXPECT_EQ(buttons[0]["box"], (json{860 * unit, 790 * unit, 200 * unit, 100 * unit}));
+        EXPECT_EQ(buttons[1]["box"], (json{660 * unit, 440 * unit, 600 * unit, 150 * unit}));
+        EXPECT_EQ(buttons[2]["box"], (json{660 * unit, 600 * unit, 600 * unit, 40 * unit})) << "cut at the view";
+        EXPECT_EQ(buttons[3]["box"][2], 0.0f) << "scrolled out: nothing to click";
+    }
 }
 
 TEST_F(DriverTest, DumpListsWhatIsActiveWithPathsColoursAndHiddenPasswords) {

@@ -1,5 +1,6 @@
 #include "host/WindowLoop.h"
 #include "tests/host/DriverTestScene.h"
+#include "ui/ScrollList.h"
 #include "ui/Slider.h"
 
 namespace propwash::platform::testing {
@@ -42,6 +43,56 @@ TEST_F(DriverTest, WindowEventsBecomeTouchesClicksKeysAndTheBackKey) {
     EXPECT_EQ(recorder->touchFrames, 2);
     EXPECT_EQ(recorder->spaceFrames, 2);
     EXPECT_EQ(plays, 1);
+}
+
+TEST_F(DriverTest, AWindowHiddenMinimisedOrLeftSendsTheGameToTheBackgroundForOneFrame) {
+    Build([](Scene& scene) { MakeCanvas(scene); });
+    struct Case {
+        bool hidden;
+        bool focusLost;
+        bool background;
+    };
+    for (const Case& c : {Case{true, false, true}, Case{false, true, true}, Case{false, false, false}}) {
+        WindowEvents events;
+        events.hidden = c.hidden;
+        events.focusLost = c.focusLost;
+        WindowLoop::NoticeBackground(events, engine);
+        EXPECT_EQ(engine.wentToBackground(), c.background);
+        engine.Frame(1.0 / 60.0);
+        EXPECT_FALSE(engine.wentToBackground()) << "one frame only";
+    }
+}
+
+TEST_F(DriverTest, TheWheelScrollsTheListUnderTheMouseAndAMouseDragScrollsIt) {
+    ScrollList* list = nullptr;
+    Build([&](Scene& scene) {
+        GameObject* canvas = MakeCanvas(scene);
+        GameObject* view = scene.CreateObject("List", canvas);
+        view->AddComponent<RectTransform>()->Centered({0, 0}, {600, 500});
+        view->AddComponent<Image>();
+        list = view->AddComponent<ScrollList>();
+        for (int i = 0; i < 10; ++i) {
+            GameObject* row = scene.CreateObject("Row", view);
+            row->AddComponent<RectTransform>()->sizeDelta = {600, 150};
+        }
+    });
+    // Half scale: one output pixel is two reference pixels.
+    engine.SetScreenSize(960, 540);
+    WindowEvents events;
+    events.wheel.push_back({480.0f, 270.0f, 1.5f});
+    events.wheel.push_back({10.0f, 10.0f, 5.0f});  // beside the list
+    WindowLoop::FeedInput(events, engine, 960, 540);
+    engine.Frame(1.0 / 60.0);
+    EXPECT_FLOAT_EQ(list->scrollOffset(), 1.5f * ScrollList::kWheelNotch);
+
+    for (MouseAction action : {MouseAction::Down, MouseAction::Move, MouseAction::Up}) {
+        events.Clear();
+        const float y = action == MouseAction::Down ? 270.0f : 220.0f;
+        events.mouse.push_back({action, 480.0f, y});
+        WindowLoop::FeedInput(events, engine, 960, 540);
+        engine.Frame(1.0 / 60.0);
+    }
+    EXPECT_FLOAT_EQ(list->scrollOffset(), 1.5f * ScrollList::kWheelNotch + 100.0f) << "50 output pixels up";
 }
 
 TEST_F(DriverTest, ClicksOutsideAButtonOrTypedTextGoWhereThePlayerMeantThem) {

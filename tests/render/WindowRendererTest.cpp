@@ -159,6 +159,44 @@ TEST(WindowRenderer, SoftwareWindowDrawsAndReportsWindowEvents) {
     EXPECT_TRUE(events.keys.empty());
 }
 
+TEST(WindowRenderer, ReportsTheWheelOverItsPointAndTheWindowLeavingThePlayer) {
+    VideoDriverOverride driver("offscreen");
+    WindowOptions options;
+    options.size = WindowSize{320, 200};
+    options.renderer = RendererChoice::Software;
+    auto window = WindowRenderer::Create(options);
+    ASSERT_NE(window, nullptr);
+    WindowEvents events;
+    window->PumpEvents(events);  // whatever the window itself queued at creation
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.preciseY = 1.5f;  // away from the player
+    wheel.wheel.mouseX = 40;
+    wheel.wheel.mouseY = 30;
+    SDL_PushEvent(&wheel);
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    SDL_PushEvent(&wheel);
+    SDL_Event left{};
+    left.type = SDL_WINDOWEVENT;
+    left.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&left);
+    window->PumpEvents(events);
+    ASSERT_EQ(events.wheel.size(), 2u);
+    EXPECT_EQ(events.wheel[0].notches, -1.5f) << "away from the player shows earlier rows";
+    EXPECT_EQ(events.wheel[1].notches, 1.5f) << "a flipped wheel the other way";
+    EXPECT_EQ(events.wheel[0].x, 40);
+    EXPECT_EQ(events.wheel[0].y, 30);
+    EXPECT_TRUE(events.focusLost);
+    EXPECT_FALSE(events.hidden);
+
+    left.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    SDL_PushEvent(&left);
+    window->PumpEvents(events);
+    EXPECT_TRUE(events.hidden);
+    EXPECT_FALSE(events.focusLost);
+}
+
 // Under Xvfb SDL's accelerated renderer is OpenGL on Mesa's llvmpipe, which calls itself accelerated.
 TEST(WindowRenderer, AVirtualDisplaysSoftwareOpenGlIsSetAsideUnlessTheGpuIsAskedFor) {
     propwash::testing::VirtualDisplay display(1280, 720);

@@ -36,8 +36,10 @@ protected:
     }
     // The reference point at the centre of the canvas plus an offset (y up, like anchoredPosition).
     static Vector2 At(Vector2 offset) { return {960.0f + offset.x, 540.0f - offset.y}; }
+    // A tap: the pointer goes down and is let go at the point within one frame.
     void ClickAt(Vector2 offset) {
         Input::QueueClick(At(offset));
+        engine.input().QueueRelease(At(offset));
         engine.Frame(kFrame60);
     }
 

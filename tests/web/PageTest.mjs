@@ -198,6 +198,144 @@ async function playSoftwareCanvas(puppeteer, url, gpuUrl) {
   }
 }
 
+// ---- The phone's gestures, its lifecycle, the canvas's pixel ratio and the dump's sizes ----------
+// A current phone: 844×390 CSS pixels at a pixel ratio of 3, touch. The collection dragged by a
+// finger scrolls (and a card under it is not pressed), the wheel scrolls it, the dump's hit boxes and
+// font sizes are CSS pixels, the canvas holds a ratio between 1 and the device's, and a flight pauses
+// while the tab is hidden or the phone is held upright, and stays paused when it comes back.
+const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const CARDS = 'Canvas/AviatecaPanel/Window/Cards/Grid/';
+
+function shownCards(snapshot) {
+  return snapshot.images.map((i) => i.path)
+    .filter((path) => path.startsWith(CARDS) && !path.slice(CARDS.length).includes('/')).sort();
+}
+
+function pausePanelShown(snapshot) {
+  return snapshot.buttons.some((b) => b.handler === 'ClosePausePanel' && !b.blocked);
+}
+
+// Emulates the tab going to the background and back: what the browser does when the player
+// switches apps (a headless tab is never hidden on its own).
+async function hideTabFor(page, milliseconds) {
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await new Promise((resolve) => setTimeout(resolve, milliseconds));
+  await page.evaluate(() => {
+    delete document.hidden;
+    delete document.visibilityState;
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+}
+
+async function canvasGeometry(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const rect = canvas.getBoundingClientRect();
+    return { width: canvas.width, height: canvas.height, cssWidth: rect.width, cssHeight: rect.height,
+      ratio: Module._propwash_pixel_ratio(-1) };
+  });
+}
+
+async function playPhoneGestures(puppeteer, url) {
+  const browser = await launchBrowser(puppeteer);
+  try {
+    const page = await browser.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(error.message));
+    page.on('console', (message) => { if (message.type() === 'error') problems.push(message.text()); });
+    await page.setViewport(PHONE);
+    await page.goto(url);
+    await waitReady(page);
+    await step('phone: the canvas holds a pixel ratio between 1 and the device\'s', async () => {
+      const geometry = await canvasGeometry(page);
+      assert.deepEqual([geometry.cssWidth, geometry.cssHeight], [844, 390]);
+      assert.ok(geometry.ratio >= 1 && geometry.ratio <= 3, `ratio ${geometry.ratio}`);
+      assert.deepEqual([geometry.width, geometry.height],
+        [Math.floor(844 * geometry.ratio), Math.floor(390 * geometry.ratio)]);
+    });
+    await logInAsGuest(page);
+    await closeChangelog(page);
+
+    await step('phone: the dump gives hit boxes and font sizes in CSS pixels, whatever the ratio', async () => {
+      const sizes = [];
+      for (const ratio of [1.5, 3]) {
+        await page.evaluate((r) => Module._propwash_pixel_ratio(r), ratio);
+        await waitFor(page, () => true, 'a frame');
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        const geometry = await canvasGeometry(page);
+        assert.equal(geometry.width, Math.floor(844 * ratio), `the canvas at ratio ${ratio}`);
+        const snapshot = await dump(page);
+        const play = snapshot.buttons.find((b) => b.handler === 'OnPlayButtonClick');
+        const point = await page.evaluate(() => window.propwash.buttonPoint('OnPlayButtonClick', 0));
+        const [x, y, w, h] = play.box;
+        assert.ok(Math.abs(x + w / 2 - point.x) < 1 && Math.abs(y + h / 2 - point.y) < 1,
+          `Play's box ${play.box} is centred on its tap point ${JSON.stringify(point)}`);
+        const money = snapshot.labels.find((l) => l.path === MONEY);
+        assert.ok(money.fontSize > 0, `a font size: ${money.fontSize}`);
+        sizes.push([play.box, money.fontSize]);
+      }
+      sizes[0][0].forEach((v, i) => assert.ok(Math.abs(v - sizes[1][0][i]) < 0.01, 'the same box in CSS pixels'));
+      assert.ok(Math.abs(sizes[0][1] - sizes[1][1]) < 0.01, 'the same font size in CSS pixels');
+      await page.evaluate(() => Module._propwash_pixel_ratio(0));
+    });
+
+    await step('phone: a finger dragged over the collection scrolls it, the wheel too', async () => {
+      await tapButton(page, 'OnAviatecaButtonCLick');
+      const top = await waitFor(page, (d) => shownCards(d).length > 0, 'the collection');
+      const before = shownCards(top);
+      const first = top.images.find((i) => i.path === `${CARDS}CollectionCard[0]`);
+      assert.ok(first, 'the first card is shown');
+      const start = await page.evaluate(() => ({ x: innerWidth / 2, y: innerHeight * 0.75 }));
+      await page.touchscreen.touchStart(start.x, start.y);
+      for (let i = 1; i <= 8; ++i) {
+        await page.touchscreen.touchMove(start.x, start.y - i * 20);
+        await new Promise((resolve) => setTimeout(resolve, 16));
+      }
+      await page.touchscreen.touchEnd();
+      const dragged = await waitFor(page, (d) => !shownCards(d).includes(`${CARDS}CollectionCard[0]`),
+        'the first row scrolled out of the collection');
+      assert.ok(dragged.buttons.some((b) => b.handler === 'OnAviatecaEscapeButtonClick' && !b.blocked),
+        'the collection is still open and nothing else opened');
+      assert.notDeepEqual(shownCards(dragged), before);
+      await page.mouse.move(start.x, start.y);
+      await page.mouse.wheel({ deltaY: -2000 });
+      await waitFor(page, (d) => shownCards(d).includes(`${CARDS}CollectionCard[0]`), 'the wheel back at the top');
+      await tapButton(page, 'OnAviatecaEscapeButtonClick');
+    });
+
+    await step('phone: a hidden tab in a flight shows the pause panel on return, and it stays', async () => {
+      await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnPlayButtonClick' && !b.blocked), 'Play');
+      await tapButton(page, 'OnPlayButtonClick');
+      const flying = await waitFor(page, (d) => d.scene === 2 && d.buttons.some((b) => b.handler === 'OnPauseButtonClick'), 'the flight');
+      assert.ok(!pausePanelShown(flying), 'flying, not paused');
+      await hideTabFor(page, 300);
+      await waitFor(page, pausePanelShown, 'the pause panel after the tab came back');
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      assert.ok(pausePanelShown(await dump(page)), 'still paused a second later');
+    });
+
+    await step('phone: turned upright in a flight, it pauses and stays paused turned back', async () => {
+      await tapButton(page, 'ClosePausePanel');
+      await waitFor(page, (d) => !pausePanelShown(d), 'the flight resumed');
+      await page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width });
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await page.setViewport(PHONE);
+      await waitFor(page, pausePanelShown, 'the pause panel after the turn');
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.ok(pausePanelShown(await dump(page)), 'still paused');
+    });
+
+    assert.deepEqual(problems.filter((p) => !/ScriptProcessorNode/.test(p)), [], 'no page errors');
+  } finally {
+    await browser.close();
+  }
+}
+// ---- end of the phone's gestures and lifecycle -----------------------------------------------------
+
 // --- the installed page: headers, manifest, service worker, offline start -------------------------
 
 // The published page's versioned files, as its index.html names them.
@@ -557,6 +695,7 @@ async function main() {
     await playAsPhone(puppeteer, `${origin}/?seed=4`, 'embedded backend: ');
     await keepsTheLastChange(puppeteer, `${origin}/?seed=4`);
     await playSoftwareCanvas(puppeteer, `${origin}/?seed=4&renderer=software`, `${origin}/?seed=4&renderer=gpu`);
+    await playPhoneGestures(puppeteer, `${origin}/?seed=4`);
     await playInstalledPage(puppeteer);
     const binary = process.env.PROPWASH_SERVER_BINARY;
     if (binary && existsSync(binary)) {

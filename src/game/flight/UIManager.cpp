@@ -1,5 +1,6 @@
 #include "game/flight/UIManager.h"
 
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/SceneManager.h"
@@ -8,16 +9,15 @@
 #include "game/rules/SceneId.h"
 
 namespace propwash {
-namespace {
-
-
-}  // namespace
 
 void UIManager::Update() {
+    const bool flying = _links.gameManager && !_links.gameManager->IsTheEnd();
+    // Out of the player's sight the flight would fly on unwatched: it waits paused for their return.
+    if (platform::Application::wentToBackground() && !isPaused && flying) OnPauseButtonClick();
     if (!platform::Input::GetKeyDown(platform::KeyCode::Escape)) return;
     if (isPaused) {
         ClosePausePanel();
-    } else if (_links.gameManager && !_links.gameManager->IsTheEnd()) {
+    } else if (flying) {
         OnPauseButtonClick();
     }
 }

@@ -15,7 +15,8 @@ class GameManager;
 
 // The flight's pause control. Pausing stops game time (no physics step, no timed routine runs), the
 // engine sound and the plane; the pause panel offers to resume or to leave for the menu, which
-// drops the flight's results. The back key (Escape) pauses a running flight and resumes a paused one.
+// drops the flight's results. The back key (Escape) pauses a running flight and resumes a paused one;
+// a flight that goes out of the player's view (Application::wentToBackground) pauses and stays so.
 class UIManager : public platform::Component {
 public:
     bool isPaused = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Rigidbody2D.h"
+#include "engine/Time.h"
 #include "game/flight/OpponentsSpawner.h"
 #include "game/flight/PlayerAngles.h"
 #include "game/flight/PlayerCollision.h"
@@ -127,6 +128,35 @@ TEST_F(PlayerTest, PausedNothingMovesOrTilts) {
     EXPECT_EQ(HolderY(), y);
     EXPECT_EQ(Angles().Angle(), tilt);
     EXPECT_EQ(Moving().VerticalSpeed(), speed);
+}
+
+// The page hidden, the phone turned upright or the window left: the flight pauses with its panel
+// and stays paused when the player comes back; an ended flight is left alone.
+TEST_F(PlayerTest, AFlightSentToTheBackgroundPausesAndStaysPaused) {
+    UIManager& ui = *flight.Find("UIManager")->GetComponent<UIManager>();
+    flight.Frames(5);
+    ASSERT_FALSE(ui.GetPausedStatus());
+    EXPECT_EQ(flight.Find("PausePanel"), nullptr) << "hidden while flying";
+    flight.engine().SendToBackground();
+    flight.Frame();
+    EXPECT_TRUE(ui.GetPausedStatus());
+    EXPECT_NE(flight.Find("PausePanel"), nullptr) << "the pause panel shows";
+    EXPECT_EQ(platform::Time::timeScale(), 0.0f);
+    const float y = HolderY();
+    flight.Run(3.0);
+    EXPECT_TRUE(ui.GetPausedStatus()) << "back in view it waits for the player";
+    EXPECT_EQ(HolderY(), y);
+    flight.engine().SendToBackground();
+    flight.Frame();
+    EXPECT_TRUE(ui.GetPausedStatus()) << "a second absence does not resume it";
+
+    ui.ClosePausePanel();
+    OpponentOnPlayer();
+    flight.Frame();
+    ASSERT_TRUE(flight.Manager().IsTheEnd());
+    flight.engine().SendToBackground();
+    flight.Frame();
+    EXPECT_FALSE(ui.GetPausedStatus()) << "an ended flight shows its result, not the pause panel";
 }
 
 TEST_F(PlayerTest, FirstContactEndsTheFlightAndTheWreckFallsBurnsAndGoes) {
