@@ -17,7 +17,7 @@
 namespace propwash::platform {
 namespace {
 
-// The tint a non-interactable button's image is drawn with (multiplied in).
+// The tint a non-interactable or dimmed button's image is drawn with (multiplied in).
 constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 constexpr float kTextInputPadding = 12.0f;  // reference pixels left and right of the text
 
@@ -55,7 +55,7 @@ PixelRect FitAspect(PixelRect box, const Sprite& sprite) {
 
 void DrawImage(const Image& image, PixelRect box, RenderBackend& backend) {
     Color tint = image.color;
-    if (const Button* button = image.gameObject().GetComponent<Button>(); button && !button->interactable) {
+    if (const Button* button = image.gameObject().GetComponent<Button>(); button && (!button->interactable || button->dimmed)) {
         tint = Multiply(tint, kDisabledTint);
     }
     if (image.sprite) {

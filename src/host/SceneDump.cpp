@@ -80,6 +80,7 @@ struct Widgets {
             element["handler"] = button->handlerName;
             element["blocked"] = button->IsBlocked();
             element["interactable"] = button->interactable;
+            element["dimmed"] = button->dimmed;
             element["box"] = BoxJson(button->gameObject());
             buttons.push_back(std::move(element));
         } else if (const auto* slider = dynamic_cast<const Slider*>(&component)) {

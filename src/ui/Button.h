@@ -10,11 +10,14 @@ namespace propwash::platform {
 // A clickable control. Its rect is always a raycast target (an Image on the same object draws it;
 // a non-interactable button's image is drawn greyed). handlerName names the handler for the
 // headless driver ("click HANDLER") and the dump; keep it stable.
+// A dimmed button looks like a non-interactable one but still takes clicks: its action cannot happen
+// now, and its handler is the one that says so (by doing nothing).
 class Button : public Component {
 public:
     std::function<void()> handler;
     std::string handlerName;
     bool interactable = true;
+    bool dimmed = false;
 
     Button& SetHandler(std::string name, std::function<void()> onClick);
 

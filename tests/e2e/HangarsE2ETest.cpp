@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "base/DateTime.h"
 #include "game/content/PlaneCatalogue.h"
 #include "game/hangars/Container.h"
 #include "tests/support/GameProcess.h"
@@ -185,6 +186,117 @@ TEST_F(HangarsE2E, AGuestOpensTheFreeHangarSkipsTheRevealAndBuysAPlaneInTheShop)
     EXPECT_EQ(Text(shop[3], row + "/Name"), "Ангар рядового");
     EXPECT_EQ(Text(shop[3], row + "/Figure[0]"), "Открыто: 1");
     EXPECT_EQ(Text(shop[3], row + "/Figure[4]"), "Получено самолётов: " + std::to_string(revealed.size()));
+}
+
+// The shop's cards and buttons show what is true now: a refused purchase shows the price again, a
+// plane a hangar grants turns its card to «В ангаре» in the next frame, and the opened winter
+// hangar's button is dimmed yet takes the click, which changes nothing.
+TEST_F(HangarsE2E, TheShopsCardsAndButtonsShowWhatIsTrueNow) {
+    const std::string offer = "Canvas/ShopPanel/Window/Offers/Offer[0]";
+    const std::string winter = "Canvas/ShopPanel/Window/Hangars/Hangar[4]";
+    const std::vector<json> shop = Play("15.03.2024 12:00:00",
+                                        "click OnChangelogEscapeButtonClick\n"
+                                        "frames 2\n"
+                                        "click OnShopButtonCLick\n"
+                                        "frames 2\n"
+                                        "dump\n"  // 0: the shop, no coins
+                                        "click-path Canvas/ShopPanel/Window/Offers/Offer[0]/BuyButton\n"
+                                        "dump\n"  // 1: the confirmation
+                                        "click OnAcceptBuyingButtonClicked\n"
+                                        "dump\n"  // 2: refused
+                                        "click StartContainer 0\n"
+                                        "frames 1\n"
+                                        "dump\n"  // 3: the private's planes granted
+                                        "click OnBgClicked\n"
+                                        "click OnBgClicked\n"
+                                        "frames 2\n"
+                                        "click CloseResultsPanel\n"
+                                        "frames 2\n"
+                                        "dump\n"  // 4: the winter hangar due
+                                        "click-path Canvas/ShopPanel/Window/Hangars/Hangar[4]/OpenButton\n"
+                                        "click OnBgClicked\n"
+                                        "click OnBgClicked\n"
+                                        "frames 2\n"
+                                        "click CloseResultsPanel\n"
+                                        "frames 2\n"
+                                        "dump\n"  // 5: opened
+                                        "click-path Canvas/ShopPanel/Window/Hangars/Hangar[4]/OpenButton\n"
+                                        "frames 2\n"
+                                        "dump\n");  // 6: pressed again
+    ASSERT_EQ(shop.size(), 7u);
+    const std::string price = Text(shop[0], offer + "/Price");
+    EXPECT_EQ(Text(shop[0], kMoney), "0");
+    EXPECT_EQ(Text(shop[1], offer + "/Price"), "Отправлен запрос");
+    EXPECT_TRUE(HasButton(shop[1], "OnAcceptBuyingButtonClicked"));
+    EXPECT_FALSE(HasButton(shop[2], "OnAcceptBuyingButtonClicked")) << "the window closed";
+    EXPECT_EQ(Text(shop[2], offer + "/Price"), price) << "the price again, no message";
+    EXPECT_EQ(Text(shop[2], kMoney), "0");
+
+    // Every card of a plane the private's hangar granted reads «В ангаре» a frame later.
+    std::set<std::string> granted;
+    for (const std::string& name : Texts(shop[3], std::string(kResults) + "/Rewards/PlaneFrame", "/Name"))
+        granted.insert(name);
+    ASSERT_FALSE(granted.empty());
+    int grantedCards = 0;
+    for (const auto& label : shop[3]["labels"]) {
+        const std::string path = label["path"];
+        if (path.rfind("Canvas/ShopPanel/Window/Offers/", 0) != 0 || !path.ends_with("/Name")) continue;
+        if (!granted.count(label["text"].get<std::string>())) continue;
+        ++grantedCards;
+        const std::string card = path.substr(0, path.size() - std::string("/Name").size());
+        EXPECT_EQ(Text(shop[3], card + "/Price"), "В ангаре") << card;
+        EXPECT_NE(Text(shop[2], card + "/Price"), "В ангаре") << card << " was not owned before";
+    }
+    EXPECT_GT(grantedCards, 0) << "this seed's opening grants a plane the shop offers";
+
+    auto openButton = [&winter](const json& dump) {
+        for (const auto& button : dump["buttons"]) {
+            if (button["path"] == winter + "/OpenButton") return button;
+        }
+        return json();
+    };
+    EXPECT_EQ(Text(shop[4], winter + "/Price"), Container::kFreeText);
+    EXPECT_EQ(openButton(shop[4])["dimmed"], false);
+    EXPECT_EQ(Text(shop[5], winter + "/Price"), Container::kOpenedText);
+    EXPECT_EQ(openButton(shop[5])["dimmed"], true);
+    EXPECT_EQ(openButton(shop[5])["interactable"], true) << "the click still reaches its handler";
+    EXPECT_EQ(Text(shop[6], kMoney), Text(shop[5], kMoney)) << "pressed again, nothing happens";
+    EXPECT_FALSE(HasButton(shop[6], "OnBgClicked")) << "no reveal";
+    EXPECT_EQ(Saved("numberOfNewYear", "int"), Container::kNewYearOpened);
+}
+
+// The New Year gift window closes by its close button and comes back only on the device's next
+// calendar day.
+TEST_F(HangarsE2E, TheGiftWindowClosesAndComesBackOnTheNextDay) {
+    Play("15.03.2024 12:00:00", "click OnChangelogEscapeButtonClick\nframes 2\n");  // a first start: no gift
+    Store("playerEmail", "string", "guest");
+    auto start = [this](const std::string& clock, const std::string& script) {
+        Store("lastOfflineSave", "string", DateTime::ParseText(clock).AddSeconds(-60.0).ToText());
+        return Play(clock, "click OnOfflineSaveButtonClicked\nframes 10\ndump\n" + script);
+    };
+    const std::vector<json> shown = start("15.03.2024 12:20:00", "click CloseNewYearGift\nframes 2\ndump\n");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(HasButton(shown[0], "CloseNewYearGift"));
+    EXPECT_FALSE(HasButton(shown[0], "OnPlayButtonClick")) << "the window covers the menu";
+    EXPECT_FALSE(HasButton(shown[1], "CloseNewYearGift"));
+    EXPECT_TRUE(HasButton(shown[1], "OnPlayButtonClick"));
+    EXPECT_FALSE(HasButton(shown[1], "OnShopEscapeButtonClick")) << "closed, not gone to the shop";
+
+    struct Case {
+        const char* clock;
+        bool shows;
+    };
+    // Each later start from the state that first showing left.
+    const std::filesystem::path kept = directory.Path() / "kept";
+    std::filesystem::copy(DataDir(), kept, std::filesystem::copy_options::recursive);
+    for (const Case& c : {Case{"15.03.2024 23:59:59", false}, Case{"16.03.2024 00:00:00", true}}) {
+        SCOPED_TRACE(c.clock);
+        std::filesystem::remove_all(DataDir());
+        std::filesystem::copy(kept, DataDir(), std::filesystem::copy_options::recursive);
+        const std::vector<json> later = start(c.clock, "");
+        ASSERT_EQ(later.size(), 1u);
+        EXPECT_EQ(HasButton(later[0], "CloseNewYearGift"), c.shows);
+    }
 }
 
 }  // namespace

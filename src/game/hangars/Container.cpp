@@ -9,6 +9,7 @@
 #include "game/rules/FormatNumsHelper.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
+#include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 
@@ -41,12 +42,24 @@ void Container::Start() {
 }
 
 void Container::Update() {
+    float timer = 0.0f;
     if (IsTimerHangar()) {
-        CheckTimer();
+        timer = CheckTimer();
     } else {
         CheckLimit();
         CheckRecievedReward();
     }
+    DimOpenButton(!CanOpen(timer));
+}
+
+bool Container::CanOpen(float timer) const {
+    if (IsWinter()) return WinterOpeningDue();
+    if (IsTimerHangar()) return timer >= _links.offer.rechargeTime;
+    return _recievedReward > 0 || _dayOpened < _links.offer.dayLimit;
+}
+
+void Container::DimOpenButton(bool dimmed) {
+    if (auto* open = gameObject().GetComponentInChildren<platform::Button>()) open->dimmed = dimmed;
 }
 
 platform::Label* Container::LabelAt(std::size_t index) const {

@@ -20,8 +20,9 @@ class HangarHost;
 // One hangar of the shop, on its own object: its price, free-opening and day-limit labels, the day
 // limit of paid openings, free openings, the recharge timer shared by every timer hangar, the
 // one-time winter hangar, and the hand-over to ContainerLoot. Its children carry, by position, the
-// hangar's name (label 0), the day-limit text (label 1), the price text (label 2) and the price icon
-// (image 3). MoneyContainer and CouponsContainer differ only in what they pay.
+// hangar's name (label 0), the day-limit text (label 1), the price text (label 2), the price icon
+// (image 3) and the open button (button 0), dimmed while pressing it cannot open the hangar.
+// MoneyContainer and CouponsContainer differ only in what they pay.
 class Container : public platform::Component {
 public:
     static constexpr std::string_view kFreeText = "Бесплатно";
@@ -72,6 +73,10 @@ private:
     bool IsTimerHangar() const { return _links.offer.rechargeTime > 0.0f; }
     bool IsWinter() const { return _links.offer.isWinterContainer && !PaysCoupons(); }
     bool IsLogged() const;
+    // Whether the open button can open the hangar now; `timer` is CheckTimer's result (timer and
+    // winter hangars).
+    bool CanOpen(float timer) const;
+    void DimOpenButton(bool dimmed);
     void Open(bool isRecieved, int price);
     void SetPriceText(std::string text);
     platform::Label* LabelAt(std::size_t index) const;

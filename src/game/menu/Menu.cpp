@@ -17,6 +17,7 @@
 #include "game/menu/Advices.h"
 #include "game/menu/Aviateca.h"
 #include "game/menu/MenuBackend.h"
+#include "game/menu/NewYearGift.h"
 #include "game/menu/PlaneFrame.h"
 #include "game/menu/PlaneLvlPanel.h"
 #include "game/progress/TasksInMenu.h"
@@ -112,9 +113,10 @@ void Menu::Start() {
 }
 
 void Menu::OfferNewYearGift() {
-    // Once at each start of the menu, while the winter hangar's free opening waits for a player who
-    // can open it; never on top of the changelog of a first start (the next start shows it).
-    if (!IsLogged() || !Container::WinterOpeningDue() || PanelShown(Panel::Changelog)) return;
+    // At a start of the menu, once a day, while the winter hangar's free opening waits for a player
+    // who can open it; never on top of the changelog of a first start (the next start shows it).
+    if (!IsLogged() || !Container::WinterOpeningDue() || PanelShown(Panel::Changelog) || NewYearGift::ShownToday())
+        return;
     CreateNewYearGiftWindow();
 }
 

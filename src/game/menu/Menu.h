@@ -93,6 +93,7 @@ public:
     // Saves, logs out and opens the login scene.
     void ChangeAccount();
     void OpenNewYearGift();
+    void OnNewYearGiftClosed() { PlaneOn(); }  // closed without going to the shop
 
     void LoadGame();
     void SaveGame();

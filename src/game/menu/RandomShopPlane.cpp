@@ -22,7 +22,7 @@ void RandomShopPlane::FollowStoredPlane() {
         _drawnId = _id;
         DrawCard();
     }
-    if (Owned()) ChangeData(kOwnedText);
+    ShowStatus();
 }
 
 void RandomShopPlane::ReloadPlane() {

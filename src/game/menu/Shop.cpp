@@ -88,6 +88,13 @@ void Shop::OpenBuyingWindow(bool byCoupons, int id, int cost, const std::string&
     Show(window, true);
 }
 
+bool Shop::IsPurchasePending(bool byCoupons, int id, int cost) const {
+    const platform::Ref<platform::GameObject>& window =
+        byCoupons ? _links.acceptBuyingByCouponsPlaneWindow : _links.acceptBuyingPlaneWindow;
+    const Pending& purchase = byCoupons ? _couponPurchase : _moneyPurchase;
+    return window && window->activeSelf() && purchase.id == id && purchase.cost == cost;
+}
+
 void Shop::OnAcceptBuyingButtonClicked() {
     if (!IsLogged()) return;
     const Pending purchase = _moneyPurchase;

@@ -43,6 +43,8 @@ public:
     void UpdateCouponsText();
     // A card asks for a window: it shows the plane's name and the price, and remembers both.
     void OpenBuyingWindow(bool byCoupons, int id, int cost, const std::string& name);
+    // The window of that currency is open for that plane at that price: its purchase is under way.
+    bool IsPurchasePending(bool byCoupons, int id, int cost) const;
     void OnAcceptBuyingButtonClicked();
     void OnEscapeAcceptBuyingWindowButtonClicked();
     void OnAcceptBuyingByCouponsButtonClicked();

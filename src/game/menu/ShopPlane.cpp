@@ -4,6 +4,7 @@
 #include "game/menu/Menu.h"
 #include "game/menu/Shop.h"
 #include "game/widgets/DeferredPicture.h"
+#include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 
@@ -27,12 +28,10 @@ bool ShopPlane::Owned() const { return _links.menu && _links.menu->CheckPlane(_i
 
 void ShopPlane::Start() {
     DrawCard();
-    if (Owned()) ChangeData(kOwnedText);
+    ShowStatus();
 }
 
-void ShopPlane::Update() {
-    if (Owned()) ChangeData(kOwnedText);
-}
+void ShopPlane::Update() { ShowStatus(); }
 
 void ShopPlane::DrawCard() {
     const std::vector<platform::Image*> images = gameObject().GetComponentsInChildren<platform::Image>();
@@ -41,13 +40,40 @@ void ShopPlane::DrawCard() {
             return menu ? menu->PlaneImage(id) : nullptr;
         });
     }
-    if (kPriceBacking < images.size()) images[kPriceBacking]->SetEnabled(true);
     const std::vector<platform::Label*> labels = gameObject().GetComponentsInChildren<platform::Label>();
-    if (kPrice < labels.size()) {
-        if (_id >= 0 && _id < static_cast<int>(_links.planesNames.size()))
-            labels[kName]->text = _links.planesNames[static_cast<std::size_t>(_id)];
-        labels[kPrice]->text = std::to_string(_links.cost);
+    if (kPrice < labels.size() && _id >= 0 && _id < static_cast<int>(_links.planesNames.size()))
+        labels[kName]->text = _links.planesNames[static_cast<std::size_t>(_id)];
+    Show(Status::Price);
+}
+
+void ShopPlane::ShowStatus() {
+    Status now = Status::Price;
+    if (Owned()) {
+        now = Status::Owned;
+    } else if (_request != Request::None && RequestPending()) {
+        now = Status::Requested;
+    } else {
+        _request = Request::None;
     }
+    if (now != _shown) Show(now);
+}
+
+bool ShopPlane::RequestPending() const {
+    return _links.shop && _links.shop->IsPurchasePending(_request == Request::Coupons, _id, _links.cost);
+}
+
+void ShopPlane::Show(Status status) {
+    _shown = status;
+    if (auto* buy = gameObject().GetComponentInChildren<platform::Button>()) buy->dimmed = status == Status::Owned;
+    switch (status) {
+        case Status::Owned: ChangeData(kOwnedText); return;
+        case Status::Requested: ChangeData(kRequestedText); return;
+        case Status::Price: break;
+    }
+    const std::vector<platform::Label*> labels = gameObject().GetComponentsInChildren<platform::Label>();
+    if (kPrice < labels.size()) labels[kPrice]->text = std::to_string(_links.cost);
+    const std::vector<platform::Image*> images = gameObject().GetComponentsInChildren<platform::Image>();
+    if (kPriceBacking < images.size()) images[kPriceBacking]->SetEnabled(true);
 }
 
 void ShopPlane::ChangeData(std::string_view message) {
@@ -57,22 +83,22 @@ void ShopPlane::ChangeData(std::string_view message) {
     if (kPriceBacking < images.size()) images[kPriceBacking]->SetEnabled(false);
 }
 
-void ShopPlane::BuyPlane() {
-    if (Owned()) {
-        ChangeData(kOwnedText);
-        return;
-    }
-    CreateAcceptBuyingWindow(_id);
-    ChangeData(kRequestedText);
-}
+void ShopPlane::BuyPlane() { AskToBuy(Request::Money); }
 
-void ShopPlane::BuyPlaneByCoupons() {
+void ShopPlane::BuyPlaneByCoupons() { AskToBuy(Request::Coupons); }
+
+void ShopPlane::AskToBuy(Request request) {
     if (Owned()) {
-        ChangeData(kOwnedText);
+        Show(Status::Owned);
         return;
     }
-    CreateAcceptBuyingByCouponsWindow(_id);
-    ChangeData(kRequestedText);
+    if (request == Request::Coupons) {
+        CreateAcceptBuyingByCouponsWindow(_id);
+    } else {
+        CreateAcceptBuyingWindow(_id);
+    }
+    _request = request;
+    Show(Status::Requested);
 }
 
 void ShopPlane::CreateAcceptBuyingWindow(int id) {

@@ -17,7 +17,10 @@ class Shop;
 
 // One offer card of the shop: a plane for money or for coupons, bought through the shop's
 // confirmation window. Image 1 shows the plane, image 3 hides when a status replaces the price;
-// label 0 is the name, label 1 the price or the status.
+// label 0 is the name, label 1 the price or the status; button 0 buys, dimmed once the plane is
+// owned. Every frame the card shows what is true now: «В ангаре» for an owned plane,
+// «Отправлен запрос» while its confirmation window is open, else the price (a cancelled or refused
+// purchase shows the price again).
 class ShopPlane : public platform::Component {
 public:
     static constexpr std::string_view kOwnedText = "В ангаре";
@@ -49,9 +52,21 @@ protected:
     bool Owned() const;
     // Picture, name and price of the plane on the card now; image 3 shown again.
     void DrawCard();
+    // The owned plane, the purchase under way or the price, whichever holds now.
+    void ShowStatus();
 
     Links _links;
     int _id = 0;
+
+private:
+    enum class Status { Price, Requested, Owned };
+    enum class Request { None, Money, Coupons };
+    bool RequestPending() const;
+    void Show(Status status);
+    void AskToBuy(Request request);
+
+    Status _shown = Status::Price;
+    Request _request = Request::None;
 };
 
 }  // namespace propwash

@@ -217,6 +217,7 @@ constexpr auto kCatalogue = std::to_array<SavedKey>({
     Local(SyncedProgressDigest),
     Local(SentRecordDigests),
     Local(AccountChangePending),
+    Local(NewYearGiftShown),
 
     // Settings
     WithDefault(Local(TargetFrameRate), SavedValue::Of(60.0)),

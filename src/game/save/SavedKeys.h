@@ -145,6 +145,7 @@ inline constexpr PlainString SentRecordDigests{"sentRecordDigests"};
 inline constexpr PlainBool AccountChangePending{"accountChangePending"};
 inline constexpr ProtectedInt Changelog{"changelog"};
 inline constexpr PlainBool FirstFlightSurvived{"firstFlightSurvived"};  // a flight has lasted 15 s: no more flying hint
+inline constexpr PlainDate NewYearGiftShown{"newYearGiftShown"};  // when this device last showed the gift window
 
 // Settings
 inline constexpr ProtectedInt TargetFrameRate{"targetFrameRate"};

@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "game/art/Palette.h"
+#include "game/menu/NewYearGift.h"
 #include "scenes/WidgetKit.h"
 #include "scenes/menu/MenuPanelKit.h"
 #include "scenes/menu/MenuSceneParts.h"
@@ -26,10 +27,22 @@ const char* const kWarningText =
 void NoticePanelsBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     Menu::Links& menu = parts.menuLinks;
     GameObject& gift = W::Modal("NewYearGiftWindow", canvas, {1000.0f, 640.0f}, "Новогодний подарок");
+    GameObject& giftPanel = *gift.parent();
+    auto* giftScript = giftPanel.AddComponent<NewYearGift>();
+    giftScript->SetLinks({parts.menu});
+    platform::Ref<NewYearGift> giftRef = giftScript;
+    // A tap anywhere outside the window closes it: a clear layer over the dim one, under the window.
+    GameObject& outside = W::Filling("Outside", giftPanel);
+    outside.SetAsFirstSibling();
+    W::AddImage(outside, nullptr, platform::Color{1.0f, 1.0f, 1.0f, 0.0f}, W::Clicks::Catch);
+    outside.AddComponent<platform::Button>()->SetHandler("OnNewYearGiftOutsideTapped",
+                                                         K::Call(giftRef, &NewYearGift::Close));
     K::Body(gift, "Зимний ангар ждёт вас в магазине: одно открытие бесплатно!", 38.0f);
-    W::AddButton("OpenButton", gift, {0.5f, 0.0f}, {0.0f, 40.0f}, {420.0f, 104.0f}, ButtonColor::Green, "Открыть",
+    W::AddButton("OpenButton", gift, {0.5f, 0.0f}, {-220.0f, 40.0f}, {400.0f, 104.0f}, ButtonColor::Green, "Открыть",
                  42.0f, "OpenNewYearGift", K::Call(parts.menu, &Menu::OpenNewYearGift));
-    menu.newYearGiftWindow = gift.parent();
+    W::AddButton("CloseButton", gift, {0.5f, 0.0f}, {220.0f, 40.0f}, {400.0f, 104.0f}, ButtonColor::Red, "Закрыть",
+                 42.0f, "CloseNewYearGift", K::Call(giftRef, &NewYearGift::Close));
+    menu.newYearGiftWindow = &giftPanel;
 
     GameObject& warning = W::Modal("WarningPanel", canvas, {1100.0f, 660.0f}, "Только в сети");
     K::Body(warning, kWarningText, 36.0f);

@@ -10,6 +10,7 @@
 #include "game/hangars/MoneyContainer.h"
 #include "game/rules/FormatNumsHelper.h"
 #include "tests/game/menu/MenuTestSupport.h"
+#include "ui/Button.h"
 #include "tests/support/TimeZoneForTest.h"
 
 namespace propwash::test {
@@ -199,6 +200,60 @@ TEST_F(HangarsInShopTest, TheWinterHangarOpensOnceFromTheNewYearMoment) {
     Hangar(kWinter).StartContainer();
     EXPECT_FALSE(loot().isScrolling) << "once only";
     EXPECT_FLOAT_EQ(PlayerPrefsSafe::GetFloat(keys::ContainerTotalMoney), 5000.0f);
+}
+
+// An open button that cannot open its hangar now looks unavailable; it still takes the click, which
+// changes nothing.
+TEST_F(HangarsInShopTest, AnOpenButtonDimsWhileItCannotOpenItsHangarAndItsClickChangesNothing) {
+    propwash::testing::TimeZoneForTest zone{"MSK-3"};
+    PlayerPrefsSafe::SetInt(keys::NumberOfNewYear, 0);
+    PlayerPrefsSafe::SetInt(keys::DayOpened[kCorporals], 10);
+    platform::Clock::Set(DateTime::ParseText("31.12.2023 23:59:59"));
+    OpenShop();
+    auto dimmed = [this](int id) {
+        return menu.At(HangarPath(id) + "/OpenButton")->GetComponent<platform::Button>()->dimmed;
+    };
+    auto press = [this](int id) {
+        platform::Button& open = *menu.At(HangarPath(id) + "/OpenButton")->GetComponent<platform::Button>();
+        ASSERT_TRUE(open.CanBePressed()) << "a dimmed button still takes the click";
+        menu.engine().input().QueuePress(open);
+        menu.Frame();
+    };
+    EXPECT_TRUE(dimmed(kWinter)) << "a second before the New Year moment";
+    EXPECT_FALSE(dimmed(kPrivates)) << "no opening yet";
+    EXPECT_TRUE(dimmed(kCorporals)) << "10 of 10 today, no free openings";
+
+    SetClock(std::string(Container::kNewYearMoment));
+    menu.Frame();
+    EXPECT_FALSE(dimmed(kWinter));
+    press(kWinter);
+    ASSERT_TRUE(loot().isScrolling);
+    FinishReveal();
+    EXPECT_TRUE(dimmed(kWinter)) << "opened";
+    const float winterMoney = PlayerPrefsSafe::GetFloat(keys::ContainerTotalMoney);
+    press(kWinter);
+    EXPECT_FALSE(loot().isScrolling);
+    EXPECT_FLOAT_EQ(PlayerPrefsSafe::GetFloat(keys::ContainerTotalMoney), winterMoney);
+    EXPECT_EQ(PriceText(kWinter), "Открыт");
+
+    // The private's timer: dimmed a second before it ends, available at its end.
+    press(kPrivates);
+    FinishReveal();
+    EXPECT_TRUE(dimmed(kPrivates));
+    press(kPrivates);
+    EXPECT_FALSE(loot().isScrolling);
+    EXPECT_FLOAT_EQ(Opens(kPrivates), 1.0f);
+    SetClock(DateTime::ParseText(PlayerPrefsSafe::GetDate(keys::LastOpening)).AddSeconds(4.0 * 3600.0 - 1.0).ToText());
+    menu.Frame();
+    EXPECT_TRUE(dimmed(kPrivates));
+    SetClock(DateTime::ParseText(PlayerPrefsSafe::GetDate(keys::LastOpening)).AddSeconds(4.0 * 3600.0).ToText());
+    menu.Frame();
+    EXPECT_FALSE(dimmed(kPrivates));
+
+    // A free opening makes the day's limit no bar.
+    PlayerPrefsSafe::SetInt(keys::RecievedReward[kCorporals], 1);
+    menu.Frame();
+    EXPECT_FALSE(dimmed(kCorporals));
 }
 
 TEST_F(HangarsInShopTest, TheConfirmationNamesTheHangarItsPriceAndTheFreeOpeningsLeft) {

@@ -11,7 +11,9 @@
 #include "game/menu/ShopPlane.h"
 #include "tests/game/menu/MenuTestSupport.h"
 #include "tests/support/TimeZoneForTest.h"
+#include "ui/Button.h"
 #include "ui/Image.h"
+#include "ui/Label.h"
 
 namespace propwash::test {
 namespace {
@@ -126,16 +128,19 @@ TEST_F(ShopTest, TheDailyCardIsRedrawnWhenItsPlaneChanges) {
     StoreShopStamp(DateTime::ParseText(MenuScene::kStartTime));
     OpenShop();
     EXPECT_EQ(menu.Text(Daily(0) + "/Name"), PlaneName(common.pool[0]));
-    // A requested purchase hides the price backing; the new plane brings it back.
+    // A requested purchase hides the price backing; the new plane brings it back, the window for the
+    // old one still open.
     menu.Click("BuyPlane", 0);
-    menu.Click("OnEscapeAcceptBuyingWindowButtonClicked");
+    menu.Frame();
     EXPECT_EQ(menu.Text(Daily(0) + "/Price"), "Отправлен запрос");
+    EXPECT_FALSE(menu.At(Daily(0) + "/PriceBacking")->GetComponent<platform::Image>()->enabled());
 
     PlayerPrefsSafe::SetInt(keys::CommonRadnomShopPlaneId, common.pool[1]);
     menu.Frame();
     EXPECT_EQ(menu.Text(Daily(0) + "/Name"), PlaneName(common.pool[1]));
     EXPECT_EQ(menu.Text(Daily(0) + "/Price"), std::to_string(common.cost));
     EXPECT_TRUE(menu.At(Daily(0) + "/PriceBacking")->GetComponent<platform::Image>()->enabled());
+    menu.Click("OnEscapeAcceptBuyingWindowButtonClicked");
 
     menu.menu().GetPlane(common.pool[0]);
     PlayerPrefsSafe::SetInt(keys::CommonRadnomShopPlaneId, common.pool[0]);
@@ -205,7 +210,77 @@ TEST_F(ShopTest, TooFewCoinsCloseTheWindowWithoutACharge) {
     EXPECT_FALSE(StoredOwned(offer.id));
     EXPECT_FLOAT_EQ(PlayerPrefsSafe::GetFloat(keys::Money), static_cast<float>(offer.cost - 1));
     EXPECT_FALSE(menu.Shown(kMoneyWindow));
-    EXPECT_EQ(menu.Text(Fixed(card) + "/Price"), "Отправлен запрос");
+}
+
+// «Отправлен запрос» stands while the card's window is open; a refused or cancelled purchase shows
+// the card's price again, with its backing, from the next frame on, and no message.
+TEST_F(ShopTest, ARefusedOrCancelledPurchaseShowsTheCardsPriceAgain) {
+    struct Case {
+        const char* what;
+        ShopCurrency currency;
+        bool shortOfIt;  // one coin or coupon short of the price; else enough
+        const char* close;
+    };
+    const Case cases[] = {
+        {"one coin short", ShopCurrency::Money, true, "OnAcceptBuyingButtonClicked"},
+        {"cancelled for coins", ShopCurrency::Money, false, "OnEscapeAcceptBuyingWindowButtonClicked"},
+        {"one coupon short", ShopCurrency::Coupons, true, "OnAcceptBuyingByCouponsButtonClicked"},
+        {"cancelled for coupons", ShopCurrency::Coupons, false, "OnEscapeAcceptBuyingByCouponsWindowButtonClicked"},
+        {"closed by the back key", ShopCurrency::Money, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuScene scene;
+        MenuScene::SkipChangelog();
+        const int card = FirstFixed(c.currency);
+        const ShopOfferSpec& offer = Offers().FixedOffers()[static_cast<std::size_t>(card)];
+        const bool coupons = c.currency == ShopCurrency::Coupons;
+        const int funds = c.shortOfIt ? offer.cost - 1 : offer.cost;
+        PlayerPrefsSafe::SetFloat(keys::Money, static_cast<float>(coupons ? 0 : funds));
+        PlayerPrefsSafe::SetInt(keys::TrialCoupons, coupons ? funds : 0);
+        scene.AddBackend(true);
+        scene.OpenAndSettle();
+        scene.Click("OnShopButtonCLick");
+        scene.Frame();
+        const std::string price = Fixed(card) + "/Price";
+        if (coupons) {
+            scene.Click("BuyPlaneByCoupons", 0);
+        } else {
+            scene.Click("BuyPlane", MoneyButton(card));
+        }
+        scene.Frames(3);
+        EXPECT_EQ(scene.Text(price), ShopPlane::kRequestedText) << "the window is open";
+        if (c.close) {
+            scene.Click(c.close);
+        } else {
+            scene.Escape();
+        }
+        EXPECT_EQ(scene.Text(price), std::to_string(offer.cost));
+        EXPECT_TRUE(scene.At(Fixed(card) + "/PriceBacking")->GetComponent<platform::Image>()->enabled());
+        EXPECT_FALSE(StoredOwned(offer.id));
+        EXPECT_FLOAT_EQ(PlayerPrefsSafe::GetFloat(keys::Money), static_cast<float>(coupons ? 0 : funds));
+        EXPECT_EQ(PlayerPrefsSafe::GetInt(keys::TrialCoupons), coupons ? funds : 0);
+        EXPECT_TRUE(scene.Shown("Canvas/ShopPanel"));
+    }
+}
+
+// A plane granted while the shop is open (by a hangar) turns its card to «В ангаре» in the next
+// frame, and the card's buy button dims; its handler still runs and changes nothing.
+TEST_F(ShopTest, AGrantedPlanesCardReadsInTheHangarAtTheNextFrame) {
+    const int card = FirstFixed(ShopCurrency::Money);
+    const ShopOfferSpec& offer = Offers().FixedOffers()[static_cast<std::size_t>(card)];
+    OpenShop();
+    const std::string buy = Fixed(card) + "/BuyButton";
+    EXPECT_FALSE(menu.At(buy)->GetComponent<platform::Button>()->dimmed);
+    menu.menu().GetPlane(offer.id);
+    menu.Frame();
+    EXPECT_EQ(menu.Text(Fixed(card) + "/Price"), ShopPlane::kOwnedText);
+    EXPECT_TRUE(menu.At(buy)->GetComponent<platform::Button>()->dimmed);
+    menu.Click("BuyPlane", MoneyButton(card));
+    menu.Frame();
+    EXPECT_FALSE(menu.Shown(kMoneyWindow));
+    EXPECT_EQ(menu.Text(Fixed(card) + "/Price"), ShopPlane::kOwnedText);
+    EXPECT_FLOAT_EQ(PlayerPrefsSafe::GetFloat(keys::Money), 100000.0f);
 }
 
 TEST_F(ShopTest, ClosingTheShopClosesEveryWindowLeftOpenInIt) {
