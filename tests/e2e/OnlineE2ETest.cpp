@@ -418,7 +418,8 @@ TEST_F(OnlineE2E, OfflineFlightsSurviveConnectingAgain) {
     ASSERT_GT(money, 0.0f);
 
     StartServer("127.0.0.1:" + port);
-    // Each online start of the menu offers the winter hangar's gift first; it leads to the shop.
+    // The day's first online start of the menu (the one back as the guest) offers the winter hangar's
+    // gift; it leads to the shop.
     const std::string past = "click OpenNewYearGift\nframes 2\nkey escape\nframes 2\n";
     const std::string asGuest =
         "click ChangeAccount\nframes 5\nclick OnPlayAsGuestButtonClicked\nframes 20\ndump\nprefs money float\n";
@@ -438,7 +439,7 @@ TEST_F(OnlineE2E, OfflineFlightsSurviveConnectingAgain) {
     EXPECT_EQ(another["scene"], 1) << Errors("device");
     EXPECT_EQ(Value(device->ReadJson()).get<float>(), 0.0f) << "the other account's record, after the reset";
 
-    device->Send(past + asGuest);
+    device->Send(asGuest);
     const nlohmann::json guestAgain = device->ReadJson();
     ASSERT_TRUE(guestAgain.is_object()) << Errors("device");
     EXPECT_EQ(guestAgain["scene"], 1) << Errors("device");

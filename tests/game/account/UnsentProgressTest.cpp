@@ -141,10 +141,9 @@ TEST(UnsentProgressTest, AnotherPlayerOrNothingUnsentGoesThroughTheReset) {
             world.client->SetPlayerData({{"Data", OtherRecord(9.0f)}});
         });
         EXPECT_EQ(world.SceneIndex(), kMenu);
+        // (The login's mark of the local save as long past is pinned in TheAccountChangeIsSettledByTheNextLogin:
+        // here the menu's own saves date it from now again.)
         EXPECT_FLOAT_EQ(PlayerPrefsSafe::GetFloat(keys::TotalGamesPlayer), 9.0f) << "the cloud's record applied";
-        if (c.otherPlayer) {
-            EXPECT_EQ(PlayerPrefsSafe::GetDate(keys::LastOfflineSave), SavedKeys::LongPastText);
-        }
     }
 }
 
