@@ -296,7 +296,7 @@ void BackendManager::SaveData(std::string_view dataName) {
     Menu* menu = FindMenu();
     if (menu == nullptr) return;
     CheckDate();
-    if (dataName == kLiveEntry && _unreadableText) {
+    if (dataName == CloudRecord::kLiveEntry && _unreadableText) {
         // The unreadable record goes first, so that a new "Data" never replaces it unseen.
         SendUnreadableRecord();
         return;
@@ -306,7 +306,7 @@ void BackendManager::SaveData(std::string_view dataName) {
 
 long long BackendManager::SendRecord(std::string_view dataName, Data record) {
     const long long sequence = ++_sentRecords;
-    const bool live = dataName == kLiveEntry;
+    const bool live = dataName == CloudRecord::kLiveEntry;
     std::string json = DataJson::ToJson(record);
     if (live) CloudSync::Sending(json);
     platform::Ref<BackendManager> self(this);
@@ -375,7 +375,7 @@ void BackendManager::SendFlightResult() {
         _flightResultSend = 0;
         return;
     }
-    _flightResultSend = SendRecord(kLiveEntry, _links.recordBuilder.Build(Clock::Now()));
+    _flightResultSend = SendRecord(CloudRecord::kLiveEntry, _links.recordBuilder.Build(Clock::Now()));
 }
 
 // Only a send that failed goes again, and only while the flight scene shows: the menu and the login
@@ -435,7 +435,7 @@ void BackendManager::ResetState() {
 void BackendManager::OnDataRecieved(const PlayerData& data) {
     // The reset is done here, in the successful answer: a fetch that fails leaves the saved state
     // as it was, so it can never be offered later as a newer local save.
-    const auto entry = data.find(std::string(kLiveEntry));
+    const auto entry = data.find(std::string(CloudRecord::kLiveEntry));
     if (entry == data.end()) {
         ResetState();
         MarkSyncedWithCloud({});
@@ -490,7 +490,7 @@ void BackendManager::SendUnreadableRecord() {
 }
 
 void BackendManager::OnTimeDataRecieved(const PlayerData& data) {
-    const auto entry = data.find(std::string(kLiveEntry));
+    const auto entry = data.find(std::string(CloudRecord::kLiveEntry));
     const std::optional<Data> record =
         entry == data.end() ? std::nullopt : DataJson::FromJson(entry->second.value);
     if (entry == data.end() && KeepUnsentProgress(nullptr, {})) return;
@@ -561,7 +561,7 @@ void BackendManager::StartPeriodicSave() {
                 if (_clockCheckFailed) {
                     CheckDate();
                 } else {
-                    SaveData(kLiveEntry);
+                    SaveData(CloudRecord::kLiveEntry);
                 }
             }
             routine.Again(kPeriodicSaveSeconds);

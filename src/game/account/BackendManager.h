@@ -44,7 +44,6 @@ public:
     static constexpr float kFlightSaveRetrySeconds = 5.0f;
     static constexpr std::string_view kGuestAccount = "guest";
     static constexpr std::string_view kPasswordCredential = "playerPassword";
-    static constexpr std::string_view kLiveEntry = "Data";
     // Where an entry "Data" that cannot be read is kept for a person to look at.
     static constexpr std::string_view kUnreadableEntry = "DataUnreadable";
 

@@ -15,6 +15,7 @@
 #include "game/rules/SceneId.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
+#include "game/save/Wallet.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 
@@ -135,7 +136,7 @@ void GameManager::TheEndGame() {
     ShowPlaneValues(end.level);
     ShowResults(end);
     ShowLevelUp(end);
-    SaveEnd();
+    SaveEnd(end);
 
     if (_statisticsRecorder) {
         _statisticsRecorder->StopStatisticsCollector();
@@ -161,8 +162,9 @@ void GameManager::ShowEnd() {
     if (_links.scoreTable) _links.scoreTable->SetActive(true);
 }
 
-void GameManager::SaveEnd() {
-    PlayerPrefsSafe::SetFloat(keys::Money, _model.money);
+void GameManager::SaveEnd(const FlightEnd& end) {
+    // Added to what the store holds now rather than written over it.
+    _model.money = Wallet::Add(end.earned);
     PlayerPrefsSafe::SetFloat(keys::Record, _model.record);
     PlayerPrefsSafe::SetFloat(keys::Experience[_model.idPlayerPlane], _model.experience);
 }

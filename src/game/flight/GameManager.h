@@ -107,7 +107,7 @@ private:
     void ShowResults(const FlightEnd& end);
     void ShowLevelUp(const FlightEnd& end);
     void ShowPlaneValues(int level);
-    void SaveEnd();
+    void SaveEnd(const FlightEnd& end);
     bool HasSound() const;
 
     Links _links;

@@ -8,8 +8,10 @@
 #include "game/hangars/HangarHost.h"
 #include "game/hangars/RevealMotion.h"
 #include "game/rules/FormatNumsHelper.h"
+#include "game/save/CloudRecord.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
+#include "game/save/Wallet.h"
 #include "game/widgets/DeferredPicture.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -21,7 +23,6 @@ using platform::GameObject;
 
 namespace {
 
-constexpr std::string_view kLiveEntry = "Data";
 
 bool Holds(const std::vector<std::int32_t>& list, int id) { return std::find(list.begin(), list.end(), id) != list.end(); }
 
@@ -57,7 +58,7 @@ int ContainerLoot::CheckRarity(int id) const {
 LootLists ContainerLoot::Lists() const { return LootLists{commonPlanes, rarePlanes, veryRarePlanes, legendaryPlanes}; }
 
 bool ContainerLoot::CheckMoneyForContainer(float price) const {
-    return price <= PlayerPrefsSafe::GetFloat(keys::Money);
+    return Wallet::Covers(price);
 }
 
 // Opening ----------------------------------------------------------------------------------------
@@ -72,12 +73,11 @@ void ContainerLoot::ScrollContainer(int price, float planeChance, std::span<cons
     Open(LootOffer::Coupons(price, planeChance, couponsChances, numberOfScrolls, couponsRewards), isRecieved, id);
 }
 
-bool ContainerLoot::BeginOpening(int price, bool isRecieved, float& money) {
-    money = PlayerPrefsSafe::GetFloat(keys::Money);
+bool ContainerLoot::BeginOpening(int price, bool isRecieved) {
     HangarHost* host = Host();
     if (host == nullptr) return false;
     host->CheckDate();
-    if ((static_cast<float>(price) > money && !isRecieved) || !host->IsLogged()) return false;
+    if ((!isRecieved && !Wallet::Covers(static_cast<float>(price))) || !host->IsLogged()) return false;
     if (_links.audio) _links.audio->SetMute(true);
     ClearFrames();
     return true;
@@ -96,8 +96,7 @@ void ContainerLoot::ClearFrames() {
 }
 
 void ContainerLoot::Open(const LootOffer& offer, bool isRecieved, int id) {
-    float money = 0.0f;
-    if (!BeginOpening(offer.price, isRecieved, money)) return;
+    if (!BeginOpening(offer.price, isRecieved)) return;
     const bool bonusDue = PlayerPrefsSafe::GetString(keys::DorvelQuillamet) != kBonusUsed;
     const LootRoll roll = LootRolls::RollOpening(offer, bonusDue, Lists(), _dice);
     if (offer.paysCoupons) {
@@ -122,15 +121,15 @@ void ContainerLoot::Open(const LootOffer& offer, bool isRecieved, int id) {
     }
     CompleteContainerTask(roll.coins, offer.price, isRecieved);
 
-    const float balance = (isRecieved ? money : money - static_cast<float>(offer.price)) + static_cast<float>(roll.coins);
     if (offer.paysCoupons) {
         PlayerPrefsSafe::SetInt(keys::TrialCoupons, PlayerPrefsSafe::GetInt(keys::TrialCoupons) + roll.coupons);
     } else {
         AddToFloat(keys::ContainerTotalMoney, static_cast<float>(compensation));
     }
-    PlayerPrefsSafe::SetFloat(keys::Money, balance + static_cast<float>(compensation));
-    host.SaveData(kLiveEntry);
-    if (_links.moneyText) _links.moneyText->text = FormatNumsHelper::FormatNum(balance + static_cast<float>(compensation));
+    const int charged = isRecieved ? 0 : offer.price;
+    const float balance = Wallet::Add(static_cast<float>(roll.coins + compensation - charged));
+    host.SaveData(CloudRecord::kLiveEntry);
+    if (_links.moneyText) _links.moneyText->text = FormatNumsHelper::FormatNum(balance);
     host.HangarStatisticsChanged();
     Show(_links.resultsPanel, true);
 }

@@ -104,7 +104,7 @@ public:
 private:
     struct Opening;
     HangarHost* Host() const;
-    bool BeginOpening(int price, bool isRecieved, float& money);
+    bool BeginOpening(int price, bool isRecieved);
     void ClearFrames();
     void Open(const LootOffer& offer, bool isRecieved, int id);
     platform::GameObject* CreateRewardFrame(const platform::Prefab& prefab, int amount);

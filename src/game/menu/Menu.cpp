@@ -7,7 +7,7 @@
 
 #include "base/Clock.h"
 #include "base/FloatChars.h"
-#include "engine/Application.h"
+#include "shared/Log.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/SceneManager.h"
@@ -18,22 +18,19 @@
 #include "game/menu/Aviateca.h"
 #include "game/menu/MenuBackend.h"
 #include "game/menu/NewYearGift.h"
-#include "game/menu/PlaneFrame.h"
 #include "game/menu/PlaneLvlPanel.h"
 #include "game/progress/TasksInMenu.h"
 #include "game/progress/TrialsInMenu.h"
 #include "game/rules/FixedDecimal.h"
 #include "game/rules/FormatNumsHelper.h"
+#include "game/save/CloudRecord.h"
 #include "game/save/CloudRecordBuilder.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "game/stats/HangarsStatistics.h"
 #include "game/stats/PlaneStatistics.h"
 #include "game/stats/StatisticsPanel.h"
-#include "game/widgets/DeferredPicture.h"
 #include "prefs/PlayerPrefs.h"
-#include "shared/Log.h"
-#include "ui/Image.h"
 #include "ui/Label.h"
 
 namespace propwash {
@@ -43,13 +40,9 @@ using platform::GameObject;
 
 namespace {
 
-constexpr std::string_view kRecordingOnText = "Запись статистики: вкл.";
-constexpr std::string_view kRecordingOffText = "Запись статистики: выкл.";
-constexpr std::string_view kFrameRateSuffix = " кадров/с";
 constexpr std::string_view kConnectText = "Подключиться";
 constexpr std::string_view kChangeAccountText = "Сменить аккаунт";
 constexpr std::string_view kTipPrefix = "Совет:\n";
-constexpr std::string_view kLiveEntry = "Data";
 constexpr std::array<std::string_view, Menu::kFlagCount> kNations{"GER", "USA", "RUS", "BRI", "JAP", "CHE", "ITA"};
 
 // The platform's default float text: the shortest form that reads back the same value ("4.2", "1100").
@@ -94,18 +87,21 @@ bool RarityColor(std::string_view rarity, Color& colour) {
 
 void Menu::SetLinks(Links links) {
     _links = std::move(links);
-    _isPlaneBuyed = _links.builtInOwnership;
+    _wallet = Wallet(_links.builtInOwnership);
+    _settings = MenuSettings(_links.settings);
+    _panels = MenuPanels(_links.panels, PanelSteps());
+    _showcase = PlaneShowcase(_links.showcase);
 }
 
 void Menu::Awake() {
-    ApplyFrameRate();
+    _settings.ApplyFrameRate();
     FindLinks();
     _isPlaneDisplayed = true;
     LoadGame();
 }
 
 void Menu::Start() {
-    if (_links.planeLvlPanel) _planeLvlPanelScript = _links.planeLvlPanel->GetComponent<PlaneLvlPanel>();
+    if (_links.panels.planeLvlPanel) _planeLvlPanelScript = _links.panels.planeLvlPanel->GetComponent<PlaneLvlPanel>();
     ShowChangelogOnce();
     GrantMaintenanceCompensation();
     SaveOnlineData();
@@ -115,21 +111,10 @@ void Menu::Start() {
 void Menu::OfferNewYearGift() {
     // At a start of the menu, once a day, while the winter hangar's free opening waits for a player
     // who can open it; never on top of the changelog of a first start (the next start shows it).
-    if (!IsLogged() || !Container::WinterOpeningDue() || PanelShown(Panel::Changelog) || NewYearGift::ShownToday())
+    if (!IsLogged() || !Container::WinterOpeningDue() || _panels.Shown(Panel::Changelog) ||
+        NewYearGift::ShownToday())
         return;
     CreateNewYearGiftWindow();
-}
-
-void Menu::ApplyFrameRate() {
-    int rate = kDefaultFrameRate;
-    // A stored rate that is not a positive number would stall the window's pacing.
-    if (PlayerPrefsSafe::HasKey(keys::TargetFrameRate)) rate = PlayerPrefsSafe::GetInt(keys::TargetFrameRate);
-    if (rate <= 0) rate = kDefaultFrameRate;
-    platform::Application::SetTargetFrameRate(rate);
-    if (_links.frameRateText) {
-        _links.frameRateText->text =
-            std::to_string(platform::Application::targetFrameRate()) + std::string(kFrameRateSuffix);
-    }
 }
 
 void Menu::FindLinks() {
@@ -174,14 +159,12 @@ void Menu::WatchConnection() {
     const double minutes = platform::Clock::Now().SecondsSince(_lastServerAnswer) / 60.0;
     if (minutes < 1.0 || !IsLogged()) return;
     Backend()->SetLogged(false);
-    // Openings and coupon purchases in the shop write the store behind the menu's back.
-    if (Shown(_links.shopBg)) ReloadMoneyAndSelection();
+    // A hangar opening in the shop selects the newest plane it dropped in the store.
+    if (_panels.Shown(Panel::Shop)) ReloadSelection();
     ChangeAccount();
 }
 
-void Menu::ReloadMoneyAndSelection() {
-    _money = PlayerPrefsSafe::GetFloat(keys::Money);
-    PlayerPrefsSafe::GetBoolArray(keys::IsPlaneBuyed, _isPlaneBuyed);
+void Menu::ReloadSelection() {
     const int selected = PlayerPrefsSafe::GetInt(keys::IdPlayerPlane);
     if (selected >= 0 && selected < PlanesNumber() && selected != _idPlayerPlane) {
         _idPlayerPlane = selected;
@@ -191,30 +174,7 @@ void Menu::ReloadMoneyAndSelection() {
 
 void Menu::HandleEscape() {
     if (!platform::Input::GetKey(platform::KeyCode::Escape) || Shown(_links.onlineLoadingPanel)) return;
-    // One panel a press, the first shown in this order; the trials, the warning, the gift window and
-    // the hangar results stay open.
-    constexpr Panel kClosedFirst[] = {Panel::Statistics, Panel::Tasks,    Panel::PlayerStatistics, Panel::Aviateca,
-                                      Panel::Changelog,  Panel::Settings, Panel::PlaneLvl};
-    for (const Panel panel : kClosedFirst) {
-        if (PanelShown(panel)) {
-            ClosePanel(panel);
-            return;
-        }
-    }
-    const bool shopOnly = Shown(_links.shopBg) && !Shown(_links.resultsPanel) && !Shown(_links.acceptBuyingWindow) &&
-                          !Shown(_links.acceptBuyingByCouponsWindow) &&
-                          !Shown(_links.acceptCaseBuyingWindow) && !Shown(_links.chancesPanel);
-    if (shopOnly) {
-        ClosePanel(Panel::Shop);
-    } else if (Shown(_links.shopBg) && Shown(_links.chancesPanel)) {
-        Show(_links.chancesPanel, false);
-    } else if (Shown(_links.acceptCaseBuyingWindow)) {
-        Show(_links.acceptCaseBuyingWindow, false);
-    } else if (Shown(_links.acceptBuyingWindow)) {
-        Show(_links.acceptBuyingWindow, false);
-    } else if (Shown(_links.acceptBuyingByCouponsWindow)) {
-        Show(_links.acceptBuyingByCouponsWindow, false);
-    }
+    _panels.Escape();
 }
 
 void Menu::DisplayPlane() {
@@ -233,40 +193,30 @@ void Menu::DisplayPlane() {
 }
 
 bool Menu::AnyBlockingPanelShown() const {
-    for (const auto* panel :
-         {&_links.acceptBuyingWindow, &_links.acceptBuyingByCouponsWindow, &_links.shopBg, &_links.statisticsBg, &_links.tasksBg, &_links.playerStatisticsBg,
-          &_links.aviatecaBg, &_links.loadingBg, &_links.settingsBg, &_links.warningPanel, &_links.changelogPanel,
-          &_links.newYearGiftWindow, &_links.trialsBg, &_links.planeLvlPanel}) {
-        if (Shown(*panel)) return true;
-    }
-    return false;
+    return _panels.AnyShown() || Shown(_links.loadingBg) || Shown(_links.warningPanel) ||
+           Shown(_links.newYearGiftWindow);
 }
 
 // Loading and saving ----------------------------------------------------------------------------
 
 void Menu::LoadGame() {
-    PlayerPrefsSafe::GetBoolArray(keys::IsPlaneBuyed, _isPlaneBuyed);
     _idPlayerPlane = PlayerPrefsSafe::GetInt(keys::IdPlayerPlane);
     if (_idPlayerPlane < 0 || _idPlayerPlane >= PlanesNumber()) {
         // A plane this build does not have (an older or newer catalogue): fall back on the first one.
         _idPlayerPlane = 0;
     }
-    _money = PlayerPrefsSafe::GetFloat(keys::Money);
     _record = PlayerPrefsSafe::GetFloat(keys::Record);
     _experience = PlayerPrefsSafe::GetFloat(keys::Experience[_idPlayerPlane]);
     ShowMoney();
     if (MenuBackend* backend = Backend()) backend->SaveBackups();
     SpawnPlaneFrames();
-    HidePlanes();
-    GiveFramesPictures();
     _isPlaneDisplayed = true;
     if (PlayerPrefsSafe::GetFloat(keys::TotalGamesPlayer) <= 0.0f) Show(_links.statsButtons, false);
 }
 
 void Menu::SaveGame() {
-    SaveOwnership();
+    _wallet.StoreOwnership();
     PlayerPrefsSafe::SetInt(keys::IdPlayerPlane, _idPlayerPlane);
-    PlayerPrefsSafe::SetFloat(keys::Money, _money);
     PlayerPrefsSafe::SetFloat(keys::Record, _record);
     PlayerPrefsSafe::SetFloat(keys::StartSpeed, _startSpeed);
     PlayerPrefsSafe::SetFloat(keys::MaxSpeed, _maxSpeed);
@@ -276,7 +226,7 @@ void Menu::SaveGame() {
     PlayerPrefsSafe::SetFloat(keys::Power, _power);
     PlayerPrefsSafe::SetInt(keys::PlaneLvl[_idPlayerPlane], _planeLvl);
     PlayerPrefsSafe::SetFloat(keys::Experience[_idPlayerPlane], _experience);
-    const int count = std::min(static_cast<int>(_isPlaneBuyed.size()), PlanesNumber());
+    const int count = std::min(_wallet.PlaneCount(), PlanesNumber());
     for (int i = 0; i < count; ++i) {
         Plane& plane = *_links.planesTemplates[static_cast<std::size_t>(i)].plane;
         const float experience = PlayerPrefsSafe::GetFloat(keys::Experience[i]);
@@ -288,12 +238,10 @@ void Menu::SaveGame() {
     ShowMoney();
 }
 
-void Menu::SaveOwnership() { PlayerPrefsSafe::SetBoolArray(keys::IsPlaneBuyed, _isPlaneBuyed); }
-
 void Menu::SaveOnlineData() {
     ShowOnlineState();
     if (!IsLogged()) return;
-    Backend()->SaveData(kLiveEntry);
+    Backend()->SaveData(CloudRecord::kLiveEntry);
     _lastServerAnswer = platform::Clock::Now();
 }
 
@@ -305,63 +253,23 @@ void Menu::ShowOnlineState() {
 
 Data Menu::ReturnClass() {
     const int hangarKinds = _hangarsStatistics ? _hangarsStatistics->HangarKinds() : 0;
-    Data data = CloudRecordBuilder(_isPlaneBuyed, hangarKinds).Build(platform::Clock::Now());
-    _isPlaneBuyed = data.isPlaneBuyed;
-    return data;
+    return CloudRecordBuilder(_wallet.Ownership(), hangarKinds).Build(platform::Clock::Now());
 }
 
 void Menu::ShowMoney() {
-    if (_links.moneyText) _links.moneyText->text = FormatNumsHelper::FormatNum(_money);
+    if (_links.moneyText) _links.moneyText->text = FormatNumsHelper::FormatNum(Wallet::Money());
 }
 
 // Plane cards and the model ----------------------------------------------------------------------
 
 void Menu::SpawnPlaneFrames() {
-    if (static_cast<int>(_planeFrames.size()) == PlanesNumber()) {
-        for (const auto& frame : _planeFrames) {
-            if (frame) Destroy(frame.get());
-        }
-    }
-    _planeFrames.assign(static_cast<std::size_t>(PlanesNumber()), nullptr);
-    for (int j = 0; j < PlanesNumber(); ++j) {
-        GameObject* frame = Instantiate(_links.planeFrame, _links.parent.get());
-        _planeFrames[static_cast<std::size_t>(j)] = frame;
-        if (auto* card = frame->GetComponent<PlaneFrame>()) card->SetId(j);
-        const std::vector<platform::Image*> images = frame->GetComponentsInChildren<platform::Image>();
-        if (images.size() > 2) {
-            images[1]->sprite = CheckNation(ReturnNation(j));
-            images[1]->SetEnabled(images[1]->sprite != nullptr);  // no flag rather than a blank box
-        }
-        platform::Label* name = FrameNameLabel(j);
-        if (name && _containerLoot && j < static_cast<int>(_containerLoot->planesNames.size())) {
-            name->text = _containerLoot->planesNames[static_cast<std::size_t>(j)];
-        }
-    }
-}
-
-void Menu::HidePlanes() {
-    for (int id = 1; id < PlanesNumber(); ++id) {
-        if (CheckPlane(id) == 0 && _planeFrames[static_cast<std::size_t>(id)]) {
-            _planeFrames[static_cast<std::size_t>(id)]->SetActive(false);
-        }
-    }
-}
-
-void Menu::GiveFramesPictures() {
-    for (int id = 0; id < static_cast<int>(_planeFrames.size()); ++id) {
-        GameObject* frame = _planeFrames[static_cast<std::size_t>(id)].get();
-        if (frame == nullptr) continue;
-        const std::vector<platform::Image*> images = frame->GetComponentsInChildren<platform::Image>();
-        if (images.size() <= 2) continue;
-        // The hidden cards (planes not owned) get theirs if they are ever shown.
-        DeferredPicture::Assign(*images[2], [pictures = _planeStatistics, id] {
-            return pictures ? pictures->PlaneImage(id) : nullptr;
-        });
-    }
-}
-
-void Menu::ShowFrame(int id) {
-    if (GameObject* frame = PlaneFrameObject(id)) frame->SetActive(true);
+    PlaneShowcase::CardFaces faces{.flag = [this](int id) { return CheckNation(ReturnNation(id)); }, .names = {}};
+    if (_containerLoot) faces.names = _containerLoot->planesNames;
+    _showcase.SpawnCards(PlanesNumber(), faces);
+    _showcase.HideCardsNotOwned([this](int id) { return CheckPlane(id) == 1; });
+    _showcase.GivePictures([pictures = _planeStatistics](int id) {
+        return pictures ? pictures->PlaneImage(id) : nullptr;
+    });
 }
 
 void Menu::OnPlaneButtonClick(int id) {
@@ -376,18 +284,12 @@ void Menu::CreatePlane(int id) {
     ChangePropertyes(id);
     if (PlaneInMenu()) DestroyPlane();
     const PlaneTemplate* plane = GetPlaneTemplate(id);
-    if (plane == nullptr || !_links.spawnPoint) return;
-    _planeInMenu = Instantiate(plane->model, _links.spawnPoint->transform().position(), 0.0f, _links.spawnPoint.get());
-    if (platform::Label* name = FrameNameLabel(id)) name->color = art::Palette::kSelectedName;
+    if (plane == nullptr || !_links.showcase.spawnPoint) return;
+    _showcase.ShowModel(plane->model, id);
     SaveGame();
 }
 
-void Menu::DestroyPlane() {
-    GameObject* model = PlaneInMenu();
-    if (model == nullptr) return;
-    if (platform::Label* name = FrameNameLabel(_idPlayerPlane)) name->color = Color::Black();
-    Destroy(model);
-}
+void Menu::DestroyPlane() { _showcase.RemoveModel(_idPlayerPlane); }
 
 void Menu::StartHideRoutine(int counter) {
     StartRoutine(kModelRoutineSeconds, [this, counter](platform::Routine&) {
@@ -405,20 +307,9 @@ void Menu::StartSeekRoutine(int counter) {
     });
 }
 
-GameObject* Menu::PlaneInMenu() const {
-    GameObject* model = _planeInMenu.get();
-    return model != nullptr && !model->IsPendingDestroy() ? model : nullptr;
-}
+GameObject* Menu::PlaneInMenu() const { return _showcase.Model(); }
 
-GameObject* Menu::PlaneFrameObject(int id) const {
-    if (id < 0 || id >= static_cast<int>(_planeFrames.size())) return nullptr;
-    return _planeFrames[static_cast<std::size_t>(id)].get();
-}
-
-platform::Label* Menu::FrameNameLabel(int id) const {
-    GameObject* frame = PlaneFrameObject(id);
-    return frame ? frame->GetComponentInChildren<platform::Label>() : nullptr;
-}
+GameObject* Menu::PlaneFrameObject(int id) const { return _showcase.Card(id); }
 
 void Menu::ChangePropertyes(int id) {
     const PlaneTemplate* plane = GetPlaneTemplate(id);
@@ -466,10 +357,7 @@ void Menu::ChangePropertyes(int id) {
 
 // Ownership and money ----------------------------------------------------------------------------
 
-int Menu::CheckPlane(int id) const {
-    if (id < 0 || id >= static_cast<int>(_isPlaneBuyed.size())) return 0;
-    return _isPlaneBuyed[static_cast<std::size_t>(id)] ? 1 : 0;
-}
+int Menu::CheckPlane(int id) const { return _wallet.Owns(id) ? 1 : 0; }
 
 const PlaneTemplate* Menu::GetPlaneTemplate(int id) const {
     if (id < 0 || id >= PlanesNumber()) return nullptr;
@@ -489,31 +377,17 @@ platform::SpritePtr Menu::CheckNation(std::string_view nation) const {
 }
 
 int Menu::GetPlane(int id) {
-    if (id < 0 || id >= static_cast<int>(_isPlaneBuyed.size())) {
-        Log::Warning("Menu: no plane " + std::to_string(id) + " to grant");
-        return kAlreadyOwned;
-    }
-    if (CheckPlane(id) == 1) return kAlreadyOwned;
-    _isPlaneBuyed[static_cast<std::size_t>(id)] = true;
-    SaveOwnership();
-    ShowFrame(id);
+    if (!_wallet.Grant(id)) return kAlreadyOwned;
+    _showcase.ShowCard(id);
     SaveOnlineData();
     RefreshCollection();
     return kBought;
 }
 
 int Menu::Buyplane(float cost, int id) {
-    _money = PlayerPrefsSafe::GetFloat(keys::Money);
-    if (_money < cost) return kNotEnoughMoney;
-    if (CheckPlane(id) == 1) return kAlreadyOwned;
-    if (id < 0 || id >= static_cast<int>(_isPlaneBuyed.size())) {
-        Log::Warning("Menu: no plane " + std::to_string(id) + " to buy");
-        return kAlreadyOwned;
-    }
-    _money -= cost;
-    _isPlaneBuyed[static_cast<std::size_t>(id)] = true;
-    SaveOwnership();
-    ShowFrame(id);
+    const Wallet::Purchase purchase = _wallet.Buy(cost, id);
+    if (purchase != Wallet::Purchase::Bought) return static_cast<int>(purchase);
+    _showcase.ShowCard(id);
     _idPlayerPlane = id;
     ChangePropertyes(id);
     SaveGame();
@@ -524,16 +398,14 @@ int Menu::Buyplane(float cost, int id) {
 }
 
 void Menu::GetRewardForTasks(float reward) {
-    _money += reward;
     PlayerPrefsSafe::SetFloat(keys::TasksTotalMoney, PlayerPrefsSafe::GetFloat(keys::TasksTotalMoney) + reward);
-    PlayerPrefsSafe::SetFloat(keys::Money, _money);
+    Wallet::Add(reward);
     ShowMoney();
 }
 
 int Menu::SendMoneyToReloadTasks(float price) {
     SaveOnlineData();
-    if (price > _money) return 0;
-    _money -= price;
+    if (!Wallet::Spend(price)) return 0;
     SaveGame();
     return 1;
 }
@@ -559,7 +431,7 @@ bool Menu::IsLogged() const {
 }
 
 void Menu::SendRecord() {
-    if (IsLogged()) Backend()->SaveData(kLiveEntry);
+    if (IsLogged()) Backend()->SaveData(CloudRecord::kLiveEntry);
 }
 
 void Menu::CheckDate() {
@@ -602,7 +474,7 @@ void Menu::ReconnectPass() {
     if (!IsLogged() && Shown(_links.onlineLoadingPanel)) {
         StartRoutine(kReconnectSeconds, [this](platform::Routine&) {
             PlaneOff();
-            if (MenuBackend* backend = Backend()) backend->SaveData(kLiveEntry);
+            if (MenuBackend* backend = Backend()) backend->SaveData(CloudRecord::kLiveEntry);
             ReconnectPass();
         });
     } else if (IsLogged()) {
@@ -614,13 +486,6 @@ void Menu::ReconnectPass() {
 void Menu::OpenNewYearGift() {
     Show(_links.newYearGiftWindow, false);
     OnShopButtonCLick();
-}
-
-void Menu::CloseShopWindows() {
-    for (const auto* window : {&_links.acceptBuyingWindow, &_links.acceptBuyingByCouponsWindow,
-                               &_links.acceptCaseBuyingWindow, &_links.chancesPanel}) {
-        Show(*window, false);
-    }
 }
 
 void Menu::CreateNewYearGiftWindow() {
@@ -641,68 +506,34 @@ void Menu::OnPlayButtonClick() {
     platform::SceneManager::LoadScene(SceneIndex(SceneId::Flight));
 }
 
-// How each panel over the menu opens and closes. Opening: a panel that needs a logged-in player
-// shows the warning instead; then save, send, show, the panel's own step, plane off. Closing: hide
-// (with the panel it was opened over), load, send, plane on. The level panel hides the plane first
-// and saves nothing.
-struct Menu::PanelSteps {
-    platform::Ref<GameObject> Links::*panel = nullptr;
-    bool needsLogin = false;
-    bool saves = true;          // opening saves
-    bool sends = false;         // opening and closing send the cloud record
-    bool planeOffFirst = false;
-    void (Menu::*onShown)() = nullptr;
-    platform::Ref<GameObject> Links::*alsoHides = nullptr;  // closing hides it too
-};
-
-const Menu::PanelSteps& Menu::StepsOf(Panel panel) {
-    static const std::array<PanelSteps, kPanelCount> steps{{
-        {.panel = &Links::shopBg, .needsLogin = true, .sends = true},
-        {.panel = &Links::tasksBg, .needsLogin = true, .sends = true, .onShown = &Menu::LoadTasksScreen},
-        {.panel = &Links::trialsBg, .needsLogin = true, .sends = true, .onShown = &Menu::LoadTrialsScreen},
-        {.panel = &Links::statisticsBg, .onShown = &Menu::ShowPlayerStatisticsTab},
-        {.panel = &Links::playerStatisticsBg},
-        {.panel = &Links::aviatecaBg},
-        {.panel = &Links::settingsBg, .onShown = &Menu::CheckRecordStatistics},
-        {.panel = &Links::changelogPanel, .alsoHides = &Links::settingsBg},
-        {.panel = &Links::planeLvlPanel, .saves = false, .planeOffFirst = true, .onShown = &Menu::FillPlaneLvlPanel},
-    }};
-    return steps[static_cast<std::size_t>(panel)];
+MenuPanels::Steps Menu::PanelSteps() {
+    MenuPanels::Steps steps{
+        .isLogged = [this] { return IsLogged(); },
+        .refuse = [this] { CreateWarningPanel(); },
+        .save = [this] { SaveGame(); },
+        .load = [this] { LoadGame(); },
+        .send = [this] { SaveOnlineData(); },
+        .showPlane = [this](bool shown) { _isPlaneDisplayed = shown; },
+        .onShown = {},
+    };
+    const auto onShown = [this, &steps](Panel panel, void (Menu::*step)()) {
+        steps.onShown[static_cast<std::size_t>(panel)] = [this, step] { (this->*step)(); };
+    };
+    onShown(Panel::Tasks, &Menu::LoadTasksScreen);
+    onShown(Panel::Trials, &Menu::LoadTrialsScreen);
+    onShown(Panel::Statistics, &Menu::ShowPlayerStatisticsTab);
+    onShown(Panel::Settings, &Menu::CheckRecordStatistics);
+    onShown(Panel::PlaneLvl, &Menu::FillPlaneLvlPanel);
+    return steps;
 }
-
-void Menu::OpenPanel(Panel panel) {
-    const PanelSteps& steps = StepsOf(panel);
-    if (steps.needsLogin && !IsLogged()) {
-        CreateWarningPanel();
-        return;
-    }
-    if (steps.planeOffFirst) PlaneOff();
-    if (steps.saves) SaveGame();
-    if (steps.sends) SaveOnlineData();
-    Show(_links.*steps.panel, true);
-    if (steps.onShown) (this->*steps.onShown)();
-    if (!steps.planeOffFirst) PlaneOff();
-}
-
-void Menu::ClosePanel(Panel panel) {
-    const PanelSteps& steps = StepsOf(panel);
-    if (panel == Panel::Shop) CloseShopWindows();
-    if (steps.alsoHides) Show(_links.*steps.alsoHides, false);
-    Show(_links.*steps.panel, false);
-    LoadGame();
-    if (steps.sends) SaveOnlineData();
-    PlaneOn();
-}
-
-bool Menu::PanelShown(Panel panel) const { return Shown(_links.*StepsOf(panel).panel); }
 
 void Menu::ShowPlayerStatisticsTab() {
     if (_statisticsPanel) _statisticsPanel->OnPlayerStatisticsButtonClicked();
 }
 
 void Menu::FillPlaneLvlPanel() {
-    if (!_planeLvlPanelScript && _links.planeLvlPanel) {
-        _planeLvlPanelScript = _links.planeLvlPanel->GetComponent<PlaneLvlPanel>();
+    if (!_planeLvlPanelScript && _links.panels.planeLvlPanel) {
+        _planeLvlPanelScript = _links.panels.planeLvlPanel->GetComponent<PlaneLvlPanel>();
     }
     if (_planeLvlPanelScript) _planeLvlPanelScript->OpenLvlPanel(_experience, _startSpeed, _multiplier, _boost);
 }
@@ -715,24 +546,24 @@ void Menu::LoadTrialsScreen() {
     if (_trialsInMenu) _trialsInMenu->LoadTrials();
 }
 
-void Menu::OnShopButtonCLick() { OpenPanel(Panel::Shop); }
-void Menu::OnShopEscapeButtonClick() { ClosePanel(Panel::Shop); }
-void Menu::OnTasksButtonCLick() { OpenPanel(Panel::Tasks); }
-void Menu::OnTasksEscapeButtonClick() { ClosePanel(Panel::Tasks); }
-void Menu::OnTrialsButtonCLick() { OpenPanel(Panel::Trials); }
-void Menu::OnTrialsEscapeButtonClick() { ClosePanel(Panel::Trials); }
-void Menu::OnStatisticsButtonCLick() { OpenPanel(Panel::Statistics); }
-void Menu::OnStatisticsEscapeButtonClick() { ClosePanel(Panel::Statistics); }
-void Menu::OnPlayerStatisticsButtonCLick() { OpenPanel(Panel::PlayerStatistics); }
-void Menu::OnPlayerStatisticsEscapeButtonClick() { ClosePanel(Panel::PlayerStatistics); }
-void Menu::OnAviatecaButtonCLick() { OpenPanel(Panel::Aviateca); }
-void Menu::OnAviatecaEscapeButtonClick() { ClosePanel(Panel::Aviateca); }
-void Menu::OnSettingsButtonCLick() { OpenPanel(Panel::Settings); }
-void Menu::OnSettingsEscapeButtonClick() { ClosePanel(Panel::Settings); }
-void Menu::OnChangelogButtonCLick() { OpenPanel(Panel::Changelog); }
-void Menu::OnChangelogEscapeButtonClick() { ClosePanel(Panel::Changelog); }
-void Menu::OnPlaneLvlButtonClick() { OpenPanel(Panel::PlaneLvl); }
-void Menu::OnPlaneLvlEscapeButtonClick() { ClosePanel(Panel::PlaneLvl); }
+void Menu::OnShopButtonCLick() { _panels.Open(Panel::Shop); }
+void Menu::OnShopEscapeButtonClick() { _panels.Close(Panel::Shop); }
+void Menu::OnTasksButtonCLick() { _panels.Open(Panel::Tasks); }
+void Menu::OnTasksEscapeButtonClick() { _panels.Close(Panel::Tasks); }
+void Menu::OnTrialsButtonCLick() { _panels.Open(Panel::Trials); }
+void Menu::OnTrialsEscapeButtonClick() { _panels.Close(Panel::Trials); }
+void Menu::OnStatisticsButtonCLick() { _panels.Open(Panel::Statistics); }
+void Menu::OnStatisticsEscapeButtonClick() { _panels.Close(Panel::Statistics); }
+void Menu::OnPlayerStatisticsButtonCLick() { _panels.Open(Panel::PlayerStatistics); }
+void Menu::OnPlayerStatisticsEscapeButtonClick() { _panels.Close(Panel::PlayerStatistics); }
+void Menu::OnAviatecaButtonCLick() { _panels.Open(Panel::Aviateca); }
+void Menu::OnAviatecaEscapeButtonClick() { _panels.Close(Panel::Aviateca); }
+void Menu::OnSettingsButtonCLick() { _panels.Open(Panel::Settings); }
+void Menu::OnSettingsEscapeButtonClick() { _panels.Close(Panel::Settings); }
+void Menu::OnChangelogButtonCLick() { _panels.Open(Panel::Changelog); }
+void Menu::OnChangelogEscapeButtonClick() { _panels.Close(Panel::Changelog); }
+void Menu::OnPlaneLvlButtonClick() { _panels.Open(Panel::PlaneLvl); }
+void Menu::OnPlaneLvlEscapeButtonClick() { _panels.Close(Panel::PlaneLvl); }
 
 void Menu::CreateWarningPanel() {
     Show(_links.warningPanel, true);
@@ -748,41 +579,13 @@ void Menu::OnEscapeWarningPanel() {
 
 // Settings ---------------------------------------------------------------------------------------
 
-int Menu::NextFrameRate(int current) {
-    for (std::size_t i = 0; i < kFrameRates.size(); ++i) {
-        if (kFrameRates[i] == current) return kFrameRates[(i + 1) % kFrameRates.size()];
-    }
-    return current;
-}
+void Menu::ChangeFrameRate() { _settings.ChangeFrameRate(); }
 
-void Menu::ChangeFrameRate() {
-    platform::Application::SetTargetFrameRate(NextFrameRate(platform::Application::targetFrameRate()));
-    const int rate = platform::Application::targetFrameRate();
-    if (_links.frameRateText) _links.frameRateText->text = std::to_string(rate) + std::string(kFrameRateSuffix);
-    PlayerPrefsSafe::SetInt(keys::TargetFrameRate, rate);
-}
-
-void Menu::ShowRecording(bool isRecording) {
-    if (!_links.changeRecordingStatisticsText) return;
-    _links.changeRecordingStatisticsText->text = isRecording ? kRecordingOnText : kRecordingOffText;
-    if (GameObject* holder = _links.changeRecordingStatisticsText->gameObject().parent()) {
-        if (auto* image = holder->GetComponent<platform::Image>()) {
-            image->color = isRecording ? art::Palette::kRecordingOn : art::Palette::kRecordingOff;
-        }
-    }
-}
-
-void Menu::CheckRecordStatistics() { ShowRecording(PlayerPrefsSafe::GetBool(keys::IsRecordingStatistics)); }
+void Menu::CheckRecordStatistics() { _settings.ShowRecordingState(); }
 
 void Menu::ChangeRecordStatistics() {
-    if (!PlayerPrefsSafe::GetBool(keys::IsRecordingStatistics)) {
-        PlayerPrefsSafe::SetBool(keys::IsRecordingStatistics, true);
-        ShowRecording(true);
-    } else if (PlayerPrefsSafe::GetFloat(keys::TotalGamesPlayer) > 0.0f) {
-        PlayerPrefsSafe::SetBool(keys::IsRecordingStatistics, false);
-        ShowRecording(false);
-    }
-    // Before the first recorded flight recording cannot be switched off; the state is saved either way.
+    _settings.ChangeRecordStatistics();
+    // Saved whether or not the switch moved.
     SaveGame();
     SaveOnlineData();
 }

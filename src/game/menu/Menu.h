@@ -12,10 +12,14 @@
 #include "engine/Prefab.h"
 #include "engine/Ref.h"
 #include "game/hangars/HangarHost.h"
+#include "game/menu/MenuPanels.h"
+#include "game/menu/MenuSettings.h"
+#include "game/menu/PlaneShowcase.h"
 #include "game/menu/PlaneTemplate.h"
 #include "game/progress/ProgressHost.h"
 #include "game/rules/SceneId.h"
 #include "game/save/Data.h"
+#include "game/save/Wallet.h"
 #include "render/Sprite.h"
 
 namespace propwash {
@@ -35,11 +39,12 @@ class StatisticsPanel;
 class TasksInMenu;
 class TrialsInMenu;
 
-// The controller of the menu scene, on the object named "MenuManager": the player's money, the
-// owned planes and the selected plane with its values, loaded from and saved to the protected store;
-// the list of plane cards, the model of the selected plane, the panels and settings, and the watch
-// over the backend connection. Opening a panel saves, closing one reloads. It never sends anything
-// while the player is not logged in.
+// The controller of the menu scene, on the object named "MenuManager": the scene's handlers, the
+// selected plane with its values (loaded from and saved to the protected store) and the watch over
+// the backend connection. Money and owned planes go through the wallet, the panels through
+// MenuPanels (opening one saves, closing one reloads), the plane cards and model through
+// PlaneShowcase, the settings through MenuSettings. It never sends anything while the player is not
+// logged in.
 class Menu : public platform::Component, public ProgressHost, public HangarHost {
 public:
     // The version whose changes the changelog panel describes; it opens once per installation of it.
@@ -47,17 +52,15 @@ public:
     // The hangar offer whose free openings make up for backend maintenance, and how many.
     static constexpr int kMaintenanceHangar = 3;
     static constexpr int kMaintenanceOpenings = 3;
-    static constexpr int kDefaultFrameRate = 60;
-    static constexpr std::array<int, 5> kFrameRates{30, 60, 90, 120, 999};
     static constexpr int kFlagCount = 7;
     // Seconds between the steps of the hide and seek routines, and between reconnect attempts.
     static constexpr float kModelRoutineSeconds = 0.05f;
     static constexpr float kReconnectSeconds = 2.0f;
 
     // Result codes of Buyplane.
-    static constexpr int kBought = 1;
-    static constexpr int kAlreadyOwned = 0;
-    static constexpr int kNotEnoughMoney = 3;
+    static constexpr int kBought = static_cast<int>(Wallet::Purchase::Bought);
+    static constexpr int kAlreadyOwned = static_cast<int>(Wallet::Purchase::AlreadyOwned);
+    static constexpr int kNotEnoughMoney = static_cast<int>(Wallet::Purchase::NotEnoughMoney);
 
     void Awake() override;
     void Start() override;
@@ -134,7 +137,7 @@ public:
     void TransitionInTelegramChannel();
 
     // Read-outs for the screens and tests.
-    float Money() const { return _money; }
+    float Money() const { return Wallet::Money(); }
     float Record() const { return _record; }
     int IdPlayerPlane() const { return _idPlayerPlane; }
     int PlaneLvl() const { return _planeLvl; }
@@ -160,47 +163,28 @@ public:
     // Where the news channel button opens its address (tests and embedders replace the desktop's).
     void SetUrlOpener(platform::UrlOpener opener) { _urlOpener = std::move(opener); }
 
-    // The next frame rate of the settings' cycle; a rate outside the cycle stays as it is.
-    static int NextFrameRate(int current);
-
     // The scene's objects, templates and pictures the menu works with.
     struct Links {
         // By plane id; their count is the number of planes.
         std::vector<PlaneTemplate> planesTemplates;
         // Ownership before anything is stored.
         std::vector<bool> builtInOwnership;
-        platform::Prefab planeFrame;                               // a card of the plane list
-        platform::Ref<platform::GameObject> parent;                // the plane list
-        platform::Ref<platform::GameObject> spawnPoint;            // where the selected plane's model stands
+        PlaneShowcase::Links showcase;
         std::array<platform::SpritePtr, kFlagCount> flagsSprites;  // by nation, in the flag table's order
-        platform::Ref<platform::GameObject> acceptBuyingWindow;
-        platform::Ref<platform::GameObject> acceptBuyingByCouponsWindow;
-        platform::Ref<platform::GameObject> shopBg;
-        platform::Ref<platform::GameObject> statisticsBg;
-        platform::Ref<platform::GameObject> tasksBg;
-        platform::Ref<platform::GameObject> trialsBg;
-        platform::Ref<platform::GameObject> playerStatisticsBg;
-        platform::Ref<platform::GameObject> aviatecaBg;
-        platform::Ref<platform::GameObject> settingsBg;
         platform::Ref<platform::GameObject> loadingBg;
         platform::Ref<platform::GameObject> warningPanel;
         platform::Ref<platform::GameObject> offlineGameImg;
         platform::Ref<platform::GameObject> statsButtons;
         platform::Ref<platform::GameObject> onlineLoadingPanel;
-        platform::Ref<platform::GameObject> changelogPanel;
-        platform::Ref<platform::GameObject> planeLvlPanel;
         platform::Ref<platform::GameObject> newYearGiftWindow;
-        platform::Ref<platform::GameObject> resultsPanel;
-        platform::Ref<platform::GameObject> acceptCaseBuyingWindow;
-        platform::Ref<platform::GameObject> chancesPanel;
+        MenuPanels::Links panels;
         platform::Ref<platform::Label> moneyText;
         platform::Ref<platform::Label> leftPropertyesText;
         platform::Ref<platform::Label> rightPropertiesText;
         platform::Ref<platform::Label> logoutButtonText;
         platform::Ref<platform::Label> planeNameText;
-        platform::Ref<platform::Label> changeRecordingStatisticsText;
         platform::Ref<platform::Label> planeLvlText;
-        platform::Ref<platform::Label> frameRateText;
+        MenuSettings::Links settings;
         platform::Ref<platform::Label> advicesText;  // rich text
         std::string newsChannelUrl;
     };
@@ -208,21 +192,14 @@ public:
     void SetLinks(Links links);
 
 private:
-    // The panels that open over the menu, in the order of the steps table (Menu.cpp).
-    enum class Panel { Shop, Tasks, Trials, Statistics, PlayerStatistics, Aviateca, Settings, Changelog, PlaneLvl };
-    static constexpr std::size_t kPanelCount = 9;
-    struct PanelSteps;
-    static const PanelSteps& StepsOf(Panel panel);
-    void OpenPanel(Panel panel);
-    void ClosePanel(Panel panel);
-    bool PanelShown(Panel panel) const;
+    using Panel = MenuPanels::Panel;
+    MenuPanels::Steps PanelSteps();
     void ShowPlayerStatisticsTab();
     void FillPlaneLvlPanel();
     void LoadTasksScreen();
     void LoadTrialsScreen();
 
     MenuBackend* Backend() const;
-    void ApplyFrameRate();
     void FindLinks();
     void ShowChangelogOnce();
     void OfferNewYearGift();
@@ -232,30 +209,21 @@ private:
     void DisplayPlane();
     bool AnyBlockingPanelShown() const;
     void SpawnPlaneFrames();
-    void HidePlanes();
-    // Each card's plane picture, painted for the cards shown and kept for the hidden ones.
-    void GiveFramesPictures();
-    void ShowFrame(int id);
     void CreatePlane(int id);
     void DestroyPlane();
     void StartHideRoutine(int counter);
     void StartSeekRoutine(int counter);
     void ReconnectPass();
     void CreateNewYearGiftWindow();
-    void CloseShopWindows();
-    void ReloadMoneyAndSelection();
+    void ReloadSelection();
     void RefreshCollection();
-    void SaveOwnership();
     void ShowMoney();
-    void ShowRecording(bool isRecording);
     void PlaneOff() { _isPlaneDisplayed = false; }
     void PlaneOn() { _isPlaneDisplayed = true; }
-    // The name label of plane card id (its first label), or null.
-    platform::Label* FrameNameLabel(int id) const;
+    platform::Label* FrameNameLabel(int id) const { return _showcase.CardName(id); }
 
     // State.
-    std::vector<bool> _isPlaneBuyed;  // built-in ownership from the links, then what the store says
-    float _money = 0.0f;
+    Wallet _wallet;  // knows the built-in ownership from the links
     float _record = 0.0f;
     float _startSpeed = 0.0f;
     float _maxSpeed = 0.0f;
@@ -269,11 +237,12 @@ private:
     float _experience = 0.0f;
     bool _propertiesLoaded = false;  // ChangePropertyes has run for the selected plane
     DateTime _lastServerAnswer;
-    std::vector<platform::Ref<platform::GameObject>> _planeFrames;
     bool _isPlaneDisplayed = false;
-    platform::Ref<platform::GameObject> _planeInMenu;
 
     Links _links;
+    MenuSettings _settings;
+    MenuPanels _panels;
+    PlaneShowcase _showcase;
     platform::UrlOpener _urlOpener;
 
     // Found when the menu wakes: the backend manager by its tag, the rest on this object.

@@ -6,6 +6,7 @@
 #include "game/menu/Menu.h"
 #include "game/menu/RandomShopPlane.h"
 #include "game/rules/FormatNumsHelper.h"
+#include "game/save/CloudRecord.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "ui/Label.h"
@@ -101,7 +102,7 @@ void Shop::OnAcceptBuyingButtonClicked() {
     _moneyPurchase = {};
     Show(_links.acceptBuyingPlaneWindow, false);
     if (_links.menu->Buyplane(static_cast<float>(purchase.cost), purchase.id) == Menu::kBought) {
-        _links.menu->SaveData("Data");
+        _links.menu->SaveData(CloudRecord::kLiveEntry);
         Leave();
     }
 }
@@ -117,7 +118,7 @@ void Shop::OnAcceptBuyingByCouponsButtonClicked() {
     if (coupons < purchase.cost) return;
     PlayerPrefsSafe::SetInt(keys::TrialCoupons, coupons - purchase.cost);
     _links.menu->GetPlane(purchase.id);
-    _links.menu->SaveData("Data");
+    _links.menu->SaveData(CloudRecord::kLiveEntry);
     Leave();
 }
 

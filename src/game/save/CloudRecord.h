@@ -17,6 +17,9 @@ struct SavedKey;
 // cloud record is applied. Main thread only (the store is).
 class CloudRecord {
 public:
+    // The per-player entry the backend keeps the live record under (backups have their own names).
+    static constexpr std::string_view kLiveEntry = "Data";
+
     // Values that a registration gives the new account: every reset until the next logout keeps them
     // instead of the reset values.
     struct RegistrationValues {

@@ -56,7 +56,7 @@ void AviatecaPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
            {arrowsRight, arrowsDrop});
     aviateca.parent = &grid;
     aviateca.planeFrame = MenuTemplates::CollectionCard();
-    parts.menuLinks.aviatecaBg = window.parent();
+    parts.menuLinks.panels.aviatecaBg = window.parent();
 }
 
 }  // namespace propwash

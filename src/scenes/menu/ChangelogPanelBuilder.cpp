@@ -39,7 +39,7 @@ void ChangelogPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     parts.changelogPictures->parent = &pictures;
     parts.changelogPictures->PP = MenuTemplates::Picture();
     K::CloseButton(window, "OnChangelogEscapeButtonClick", K::Call(parts.menu, &Menu::OnChangelogEscapeButtonClick));
-    parts.menuLinks.changelogPanel = window.parent();
+    parts.menuLinks.panels.changelogPanel = window.parent();
 }
 
 }  // namespace propwash

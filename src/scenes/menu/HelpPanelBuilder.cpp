@@ -27,7 +27,7 @@ void HelpPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     K::Body(window, kHelpText, 36.0f);
     K::CloseButton(window, "OnPlayerStatisticsEscapeButtonClick",
                    K::Call(parts.menu, &Menu::OnPlayerStatisticsEscapeButtonClick));
-    parts.menuLinks.playerStatisticsBg = window.parent();
+    parts.menuLinks.panels.playerStatisticsBg = window.parent();
 }
 
 }  // namespace propwash

@@ -48,7 +48,7 @@ void LevelPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
                 Palette::kMuted);
     panel->SetLinks(std::move(links));
     K::CloseButton(window, "OnPlaneLvlEscapeButtonClick", K::Call(parts.menu, &Menu::OnPlaneLvlEscapeButtonClick));
-    parts.menuLinks.planeLvlPanel = window.parent();
+    parts.menuLinks.panels.planeLvlPanel = window.parent();
 }
 
 }  // namespace propwash

@@ -40,8 +40,8 @@ void PlaneListBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
                                 "Ваши самолёты", 38.0f, Palette::kTitle);
     parts.layout->AddFontSize(caption, 30.0f);
     MenuPanelKit::ScrollButtons(header, list, {1.0f, 0.5f}, {-94.0f, 0.0f}, 142.0f);
-    parts.menuLinks.parent = &list;
-    parts.menuLinks.planeFrame = MenuTemplates::PlaneCard();
+    parts.menuLinks.showcase.parent = &list;
+    parts.menuLinks.showcase.planeFrame = MenuTemplates::PlaneCard();
 }
 
 }  // namespace propwash

@@ -42,7 +42,7 @@ void PlaneViewBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     menu.planeLvlText = &W::CaptionOf(level);
 
     GameObject& spawn = W::Spanning("SpawnPoint", view, {0.0f, 0.42f}, {1.0f, 1.0f}, 30.0f, 10.0f, 30.0f, 186.0f);
-    menu.spawnPoint = &spawn;
+    menu.showcase.spawnPoint = &spawn;
     // Narrow: a smaller plane, and the properties in one column under it.
     layout.AddPlacement(*spawn.GetComponent<platform::RectTransform>(),
                         W::Span({0.0f, 0.5f}, {1.0f, 1.0f}, 30.0f, 10.0f, 30.0f, 186.0f));

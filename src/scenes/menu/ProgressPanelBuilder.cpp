@@ -60,7 +60,7 @@ struct ProgressPanelBuilder::Wiring {
     Ref<GameObject> Links::*secondView;
     platform::Prefab Links::*row;
     Ref<GameObject> Links::*renewal;
-    Ref<GameObject> Menu::Links::*panel;
+    Ref<GameObject> MenuPanels::Links::*panel;
 };
 
 struct ProgressPanelBuilder::Built {
@@ -104,7 +104,7 @@ constexpr ProgressPanelBuilder::Wiring<TasksInMenu> kTaskWiring{
     .secondView = &TasksInMenu::Links::scrollViewWeek,
     .row = &TasksInMenu::Links::tasksTemplate,
     .renewal = &TasksInMenu::Links::reloadTasksBg,
-    .panel = &Menu::Links::tasksBg};
+    .panel = &MenuPanels::Links::tasksBg};
 
 constexpr ProgressPanelBuilder::Names kTrialNames{
     .panel = "TrialsPanel",
@@ -128,7 +128,7 @@ constexpr ProgressPanelBuilder::Wiring<TrialsInMenu> kTrialWiring{
     .secondView = &TrialsInMenu::Links::scrollViewGeneral,
     .row = &TrialsInMenu::Links::trialsTemplate,
     .renewal = &TrialsInMenu::Links::reloadTrialsBg,
-    .panel = &Menu::Links::trialsBg};
+    .panel = &MenuPanels::Links::trialsBg};
 
 // The coupon balance in the header band, where the collection has its sort button.
 platform::Label& Coupons(GameObject& window) {
@@ -228,7 +228,7 @@ void ProgressPanelBuilder::Link(typename Screen::Links& links, Menu::Links& menu
     links.*wiring.row = MenuTemplates::ProgressRow();
     links.*wiring.renewal = made.renewal;
     links.reloadQuestionText = made.question;
-    menu.*wiring.panel = made.panel;
+    menu.panels.*wiring.panel = made.panel;
 }
 
 void ProgressPanelBuilder::BuildTasks(GameObject& canvas, MenuSceneParts& parts) {

@@ -33,14 +33,14 @@ void SettingsPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     platform::Button& frameRate =
         W::AddButton("FrameRateButton", window, {1.0f, 1.0f}, {-80.0f, -180.0f}, {560.0f, 84.0f}, ButtonColor::Blue,
                      "60 кадров/с", 36.0f, "ChangeFrameRate", K::Call(menuRef, &Menu::ChangeFrameRate));
-    menu.frameRateText = &W::CaptionOf(frameRate);
+    menu.settings.frameRateText = &W::CaptionOf(frameRate);
 
     caption("RecordingCaption", "Статистика", -282.0f);
     platform::Button& recording = W::AddButton(
         "RecordingButton", window, {1.0f, 1.0f}, {-80.0f, -282.0f}, {560.0f, 84.0f}, ButtonColor::Grey,
         "Запись статистики: выкл.", 32.0f, "ChangeRecordStatistics", K::Call(menuRef, &Menu::ChangeRecordStatistics));
     // The recording state colours the button's picture: the image of the caption's parent.
-    menu.changeRecordingStatisticsText = &W::CaptionOf(recording);
+    menu.settings.changeRecordingStatisticsText = &W::CaptionOf(recording);
 
     struct Volume {
         const char* name;
@@ -74,7 +74,7 @@ void SettingsPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
                  "Новости игры", 38.0f, "TransitionInTelegramChannel",
                  K::Call(menuRef, &Menu::TransitionInTelegramChannel));
     K::CloseButton(window, "OnSettingsEscapeButtonClick", K::Call(menuRef, &Menu::OnSettingsEscapeButtonClick));
-    menu.settingsBg = window.parent();
+    menu.panels.settingsBg = window.parent();
 }
 
 }  // namespace propwash

@@ -280,10 +280,10 @@ void ShopPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
         "AcceptBuyingByCouponsWindow", shop, "Покупка за купоны", shopRef, "OnAcceptBuyingByCouponsButtonClicked",
         &Shop::OnAcceptBuyingByCouponsButtonClicked, "OnEscapeAcceptBuyingByCouponsWindowButtonClicked",
         &Shop::OnEscapeAcceptBuyingByCouponsWindowButtonClicked);
-    menu.acceptBuyingWindow = shopLinks.acceptBuyingPlaneWindow;
-    menu.acceptBuyingByCouponsWindow = shopLinks.acceptBuyingByCouponsPlaneWindow;
-    menu.acceptCaseBuyingWindow = &acceptPanel;
-    menu.chancesPanel = chancesWindow.parent();
+    menu.panels.acceptBuyingWindow = shopLinks.acceptBuyingPlaneWindow;
+    menu.panels.acceptBuyingByCouponsWindow = shopLinks.acceptBuyingByCouponsPlaneWindow;
+    menu.panels.acceptCaseBuyingWindow = &acceptPanel;
+    menu.panels.chancesPanel = chancesWindow.parent();
 
     // The results: a tap on the background arms and then skips the reveal.
     GameObject& results = W::Modal("ResultsPanel", shop, {1400.0f, 860.0f}, "Содержимое ангара");
@@ -302,7 +302,7 @@ void ShopPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
                                            ButtonColor::Red, "Закрыть", 40.0f, "CloseResultsPanel",
                                            K::Call(lootRef, &ContainerLoot::CloseResultsPanel));
     close.gameObject().SetActive(false);
-    menu.resultsPanel = results.parent();
+    menu.panels.resultsPanel = results.parent();
     loot.resultsPanel = results.parent();
     loot.escapeButton = &close.gameObject();
     loot.animParent = &rewards;
@@ -312,7 +312,7 @@ void ShopPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     loot.staticPlaneFrame = PlaneRevealFrame("StaticPlaneFrame", false);
     loot.moneyText = menu.moneyText;
     shopScript->SetLinks(std::move(shopLinks));
-    menu.shopBg = &shop;
+    menu.panels.shopBg = &shop;
 }
 
 }  // namespace propwash

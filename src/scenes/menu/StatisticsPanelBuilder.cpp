@@ -123,7 +123,7 @@ void StatisticsPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     BuildPlayerTab(window, parts);
     BuildPlaneTab(window, parts);
     BuildHangarTab(window, parts);
-    parts.menuLinks.statisticsBg = window.parent();
+    parts.menuLinks.panels.statisticsBg = window.parent();
 }
 
 }  // namespace propwash

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/hangars/ContainerLoot.h"
+#include "game/rules/FormatNumsHelper.h"
 #include "tests/game/menu/MenuTestSupport.h"
 
 namespace propwash::test {
@@ -46,6 +47,31 @@ protected:
     MenuScene menu;
     FakeMenuBackend* backend = nullptr;
 };
+
+TEST_F(ContainerLootTest, APayoutAndTheMenusMoneyActionsAfterItAllCount) {
+    Open();
+    OpenMoney(3000, 0);
+    const float afterOpening = 100000.0f - 3000.0f + Won();
+    ASSERT_FLOAT_EQ(Money(), afterOpening);
+
+    Menu& m = menu.menu();
+    m.GetRewardForTasks(400.0f);
+    EXPECT_FLOAT_EQ(Money(), afterOpening + 400.0f);
+    EXPECT_EQ(m.SendMoneyToReloadTasks(100.0f), 1);
+    EXPECT_FLOAT_EQ(Money(), afterOpening + 300.0f);
+    menu.Click("OnSettingsButtonCLick");  // opening a panel saves the menu's state
+    EXPECT_FLOAT_EQ(Money(), afterOpening + 300.0f);
+    int notOwned = 1;
+    while (m.CheckPlane(notOwned) == 1) ++notOwned;
+    EXPECT_EQ(m.Buyplane(1000.0f, notOwned), Menu::kBought);
+    EXPECT_FLOAT_EQ(Money(), afterOpening - 700.0f);
+
+    // And the other way round: a second opening after the menu's purchase charges what is left.
+    const float wonBefore = Won();
+    OpenMoney(3000, 0);
+    EXPECT_FLOAT_EQ(Money(), afterOpening - 700.0f - 3000.0f + (Won() - wonBefore));
+    EXPECT_EQ(menu.Text("Canvas/TopBar/MoneyText"), FormatNumsHelper::FormatNum(Money()));
+}
 
 TEST_F(ContainerLootTest, APaidOpeningChargesThePricePaysTheRollAndSendsTheRecord) {
     Open();

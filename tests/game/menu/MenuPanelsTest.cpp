@@ -250,7 +250,7 @@ TEST(AdvicesTest, TipsAreDrawnFromAllFourteenAndOtherIndicesAreAnError) {
 
 TEST(FrameRateTest, TheCycleGoesUpToTheUnpacedChoiceAndBack) {
     const std::vector<std::pair<int, int>> steps{{30, 60}, {60, 90}, {90, 120}, {120, 999}, {999, 30}, {45, 45}, {0, 0}};
-    for (auto [from, to] : steps) EXPECT_EQ(Menu::NextFrameRate(from), to) << from;
+    for (auto [from, to] : steps) EXPECT_EQ(MenuSettings::NextFrameRate(from), to) << from;
 }
 
 TEST_F(MenuPanelsTest, WithNothingStoredTheMenuRunsAtSixtyAndStoresNothingUntilPressed) {
