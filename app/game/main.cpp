@@ -171,6 +171,7 @@ int RunWindow(const GameOptions& options, Engine& engine) {
         return kStartupFailedStatus;
     }
     engine.SetScreenSize(window->Width(), window->Height());
+    engine.SetPixelsPerPoint(window->PixelsPerPoint());  // the first scene's layout takes the screen's shape
     if (!OpenStartScene(engine, options.StartScene())) return kStartupFailedStatus;
     WindowLoop(engine, *window).Run();
     if (!stateFile.Save({window->WindowedSize(), window->Fullscreen()})) Log::Warning("the window's size could not be kept");

@@ -133,6 +133,8 @@ bool Start(const GameOptions& options) {
     if (!page->window) return false;
     Log::Info("drawing with " + page->window->RendererName());
     page->engine.SetScreenSize(page->window->Width(), page->window->Height());
+    // Known before the first scene is built: its layout takes the screen's shape from the start.
+    page->engine.SetPixelsPerPoint(page->window->PixelsPerPoint());
     page->engine.LoadSceneNow(options.StartScene());
     if (page->engine.activeSceneIndex() != options.StartScene()) {
         Log::Error("scene " + std::to_string(options.StartScene()) + " is not available");

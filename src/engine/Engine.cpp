@@ -362,6 +362,14 @@ void Engine::SetScreenSize(int width, int height) {
     _options.screenHeight = height;
 }
 
+void Engine::SetPixelsPerPoint(float pixelsPerPoint) {
+    if (!(pixelsPerPoint > 0.0f)) {
+        Log::Warning("Pixels per point " + std::to_string(pixelsPerPoint) + " refused");
+        return;
+    }
+    _options.pixelsPerPoint = pixelsPerPoint;
+}
+
 void Engine::DestroyEverything() {
     for (int attempt = 0; attempt < 3 && _scene->rootCount() > 0; ++attempt) {
         for (int i = 0; i < _scene->rootCount(); ++i) ScheduleDestroy(*_scene->GetRoot(i));

@@ -23,6 +23,9 @@ struct EngineOptions {
     // and the headless driver keep it equal to their renderer's size.
     int screenWidth = 1920;
     int screenHeight = 1080;
+    // Output pixels per screen point (a CSS pixel in the page, a window point natively): how large
+    // the screen is to the player's eye and thumb, whatever its pixel count.
+    float pixelsPerPoint = 1.0f;
 };
 
 // Owns the open scene and everything that runs it: time, input, routines, physics. One Engine is
@@ -75,6 +78,9 @@ public:
     void SetScreenSize(int width, int height);
     int screenWidth() const { return _options.screenWidth; }
     int screenHeight() const { return _options.screenHeight; }
+    void SetPixelsPerPoint(float pixelsPerPoint);
+    float pixelsPerPoint() const { return _options.pixelsPerPoint; }
+    float screenHeightPoints() const { return static_cast<float>(_options.screenHeight) / _options.pixelsPerPoint; }
 
     int targetFrameRate() const { return _targetFrameRate; }
     void SetTargetFrameRate(int framesPerSecond) { _targetFrameRate = framesPerSecond; }

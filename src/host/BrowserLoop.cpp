@@ -73,6 +73,7 @@ void BrowserLoop::Start() {
         _window.PumpEvents(_events);
     }
     _engine.SetScreenSize(_window.Width(), _window.Height());
+    _engine.SetPixelsPerPoint(_window.PixelsPerPoint());
     // 0 frames per second: the browser's animation frames. simulate_infinite_loop=false returns from main.
     emscripten_set_main_loop_arg(StepRunning, this, 0, false);
 }
@@ -87,7 +88,10 @@ void BrowserLoop::Step(double nowMs) {
     realDelta = std::min(realDelta, kLongestFrameSeconds);
 
     _window.PumpEvents(_events);
-    if (_events.resized) _engine.SetScreenSize(_window.Width(), _window.Height());
+    if (_events.resized) {
+        _engine.SetScreenSize(_window.Width(), _window.Height());
+        _engine.SetPixelsPerPoint(_window.PixelsPerPoint());
+    }
     if (LeftThePlayer()) {
         _engine.SendToBackground();
         // The time the page was away is not played: the game pauses before it would move on.

@@ -78,13 +78,17 @@ double WindowLoop::FramePeriod(int targetFrameRate) {
 
 void WindowLoop::Run() {
     _engine.SetScreenSize(_window.Width(), _window.Height());
+    _engine.SetPixelsPerPoint(_window.PixelsPerPoint());
     SteadyClock::time_point previous = SteadyClock::now();
     while (!_engine.quitRequested()) {
         const SteadyClock::time_point frameStart = SteadyClock::now();
         _window.PumpEvents(_events);
         if (_events.quit) break;
         if (TogglesFullscreen(_events)) _window.SetFullscreen(!_window.Fullscreen());
-        if (_events.resized) _engine.SetScreenSize(_window.Width(), _window.Height());
+        if (_events.resized) {
+            _engine.SetScreenSize(_window.Width(), _window.Height());
+            _engine.SetPixelsPerPoint(_window.PixelsPerPoint());
+        }
         NoticeBackground(_events, _engine);
         FeedInput(_events, _engine, _window.Width(), _window.Height());
 

@@ -290,6 +290,8 @@ bool WindowRenderer::SavePng(const std::string& path) {
     return false;
 }
 
+float WindowRenderer::PixelsPerPoint() const { return OutputPerWindowPoint().second; }
+
 // With high-DPI windows the renderer's output has more pixels than the window has points.
 std::pair<float, float> WindowRenderer::OutputPerWindowPoint() const {
     int windowWidth = 0;

@@ -47,6 +47,8 @@ public:
 
     int Width() const override { return _outputWidth; }
     int Height() const override { return _outputHeight; }
+    // Output pixels per window point (a CSS pixel in the page): above 1 on a high-density screen.
+    float PixelsPerPoint() const;
 
     void BeginFrame(Color clear) override;
     void DrawSprite(const Sprite& sprite, PixelRect dst, float rotationDegrees, bool flipX, Color tint) override;

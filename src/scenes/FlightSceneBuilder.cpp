@@ -41,6 +41,7 @@
 #include "game/flight/TrialsRecorder.h"
 #include "game/flight/UIManager.h"
 #include "game/menu/MenuBackend.h"
+#include "game/menu/ScreenShapeLayout.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "host/Autopilot.h"
@@ -299,6 +300,7 @@ void FlightSceneBuilder::BuildFirstFlightHint(GameObject& canvas, GameObject& ke
 void FlightSceneBuilder::BuildInterface(Scene& scene, Parts& parts) {
     GameObject* canvas = scene.CreateObject("Canvas");
     canvas->AddComponent<platform::Canvas>();
+    canvas->AddComponent<ScreenShapeLayout>();
     GameObject* manager = scene.CreateObject("UIManager");
     parts.uiManager = manager->AddComponent<UIManager>();
     BuildHud(*canvas, parts);

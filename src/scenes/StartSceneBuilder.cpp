@@ -13,11 +13,13 @@
 #include "game/content/GameContent.h"
 #include "game/flight/Loading.h"
 #include "game/menu/MenuBackend.h"
+#include "game/menu/ScreenShapeLayout.h"
 #include "scenes/MenuSceneBuilder.h"
 #include "scenes/WidgetKit.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/Label.h"
+#include "ui/RectTransform.h"
 #include "ui/TextInput.h"
 
 namespace propwash {
@@ -97,6 +99,7 @@ void StartSceneBuilder::Build(platform::Scene& scene, const GameContent& content
 
     GameObject& canvas = *scene.CreateObject("Canvas");
     canvas.AddComponent<platform::Canvas>();
+    canvas.AddComponent<ScreenShapeLayout>();
     W::AddImage(W::Filling("Background", canvas), art::SpriteLibrary::Background(), {0.5f, 0.56f, 0.7f, 1.0f},
                 Clicks::PassThrough);
     GameObject& title = W::Widget("Title", canvas, {0.5f, 1.0f}, {0.0f, -40.0f}, {1400.0f, 130.0f});
@@ -145,6 +148,27 @@ void StartSceneBuilder::BuildLoginPanel(GameObject& canvas, Parts& parts) {
     parts.Button("ResetPasswordButton", panel, {0.5f, 1.0f}, {0.0f, -625.0f}, {720.0f, 80.0f}, ButtonColor::Grey,
                  "Забыли пароль?", "CreateResetPasswordPanel", &BackendLogin::CreateResetPasswordPanel);
     parts.links.loginPanel = &panel;
+    CompactLoginButtons(*canvas.GetComponent<ScreenShapeLayout>(), panel);
+}
+
+// On a short screen the four buttons are thumb-tall in two rows of two.
+void StartSceneBuilder::CompactLoginButtons(ScreenShapeLayout& layout, GameObject& panel) {
+    struct Place {
+        const char* name;
+        platform::Vector2 at;
+        platform::Vector2 size;
+    };
+    const Place places[] = {
+        {"LoginButton", {-185.0f, -380.0f}, {350.0f, 132.0f}},
+        {"RegisterButton", {185.0f, -380.0f}, {350.0f, 132.0f}},
+        {"GuestButton", {-222.0f, -540.0f}, {420.0f, 132.0f}},
+        {"ResetPasswordButton", {222.0f, -540.0f}, {420.0f, 132.0f}},
+    };
+    for (const Place& place : places) {
+        if (GameObject* button = panel.FindChild(place.name)) {
+            layout.AddCompactPlacement(*button->GetComponent<platform::RectTransform>(), place.at, place.size);
+        }
+    }
 }
 
 void StartSceneBuilder::BuildRecoveryPanel(GameObject& canvas, Parts& parts) {

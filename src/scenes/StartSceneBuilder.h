@@ -16,6 +16,7 @@ class Scene;
 }  // namespace platform
 
 class BackendLogin;
+class ScreenShapeLayout;
 struct GameContent;
 
 // What the login scene's components talk to, made once by main (or a test) for the whole game.
@@ -45,6 +46,7 @@ private:
 
     static void BuildManager(platform::Scene& scene, const GameContent& content);
     static void BuildLoginPanel(platform::GameObject& canvas, Parts& parts);
+    static void CompactLoginButtons(ScreenShapeLayout& layout, platform::GameObject& panel);
     static void BuildRecoveryPanel(platform::GameObject& canvas, Parts& parts);
     static void BuildWarningPanel(platform::GameObject& canvas, Parts& parts);
     static void BuildSaveChoicePanel(platform::GameObject& canvas, Parts& parts);

@@ -336,6 +336,76 @@ async function playPhoneGestures(puppeteer, url) {
 }
 // ---- end of the phone's gestures and lifecycle -----------------------------------------------------
 
+// ---- The compact layout of a short screen ----------------------------------------------------------
+// The same phone (844×390 at ratio 3, touch): every button a player can press is at least 44 CSS px
+// square and every text at least 12 CSS px, in the login scene, the menu, the shop, the tasks and a
+// flight's result panel, as the dump measures them. With PROPWASH_SCREENSHOT_DIR set, each screen
+// is also kept there as a picture.
+const THUMB = 44;
+const SMALLEST_TEXT = 12;
+
+function tooSmall(snapshot) {
+  const buttons = snapshot.buttons.filter((b) => !b.blocked && b.box[2] > 0 && b.box[3] > 0)
+    .filter((b) => b.box[2] < THUMB - 0.1 || b.box[3] < THUMB - 0.1)  // a tenth: the page's rounding
+    .map((b) => `${b.path} ${b.box.map((v) => v.toFixed(1)).join('×')}`);
+  const texts = snapshot.labels.filter((l) => l.text !== '' && l.fontSize < SMALLEST_TEXT - 0.1)
+    .map((l) => `${l.path} "${l.text}" ${l.fontSize.toFixed(1)}`);
+  return [...buttons, ...texts];
+}
+
+async function expectThumbSized(page, where) {
+  const snapshot = await dump(page);
+  assert.ok(snapshot.buttons.some((b) => !b.blocked && b.box[2] > 0), `${where}: a button to press`);
+  assert.deepEqual(tooSmall(snapshot), [], `${where}: every button ${THUMB} CSS px, every text ${SMALLEST_TEXT}`);
+  const keep = process.env.PROPWASH_SCREENSHOT_DIR;
+  if (keep) await page.screenshot({ path: join(keep, `phone-${where}.png`) });
+}
+
+async function playCompactLayout(puppeteer, url) {
+  const browser = await launchBrowser(puppeteer);
+  try {
+    const page = await browser.newPage();
+    await page.setViewport(PHONE);
+    await page.goto(url);
+    await waitReady(page);
+    await step('short screen: the login scene is thumb-sized', async () => {
+      await waitFor(page, (d) => d.scene === 0 && d.buttons.some((b) => b.handler === 'OnPlayAsGuestButtonClicked'),
+        'the login scene');
+      await expectThumbSized(page, 'login');
+    });
+    await logInAsGuest(page);
+    await closeChangelog(page);
+    await step('short screen: the menu is thumb-sized', async () => {
+      await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnPlayButtonClick' && !b.blocked), 'the menu');
+      await expectThumbSized(page, 'menu');
+    });
+    await step('short screen: the shop is thumb-sized', async () => {
+      await tapButton(page, 'OnShopButtonCLick');
+      await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnShopEscapeButtonClick' && !b.blocked), 'the shop');
+      await expectThumbSized(page, 'shop');
+      await tapButton(page, 'OnShopEscapeButtonClick');
+    });
+    await step('short screen: the tasks are thumb-sized', async () => {
+      await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnTasksButtonCLick' && !b.blocked), 'the menu again');
+      await tapButton(page, 'OnTasksButtonCLick');
+      await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnWeekTasksButtonClicked' && !b.blocked), 'the tasks');
+      await expectThumbSized(page, 'tasks');
+      await tapButton(page, 'OnTasksEscapeButtonClick');
+    });
+    await step('short screen: a flight\'s result panel is thumb-sized', async () => {
+      await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnPlayButtonClick' && !b.blocked), 'Play');
+      await tapButton(page, 'OnPlayButtonClick');
+      await waitFor(page, (d) => d.scene === 2, 'the flight');
+      await flyWithTouches(page);
+      await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'ToMenu' && !b.blocked), 'the result panel');
+      await expectThumbSized(page, 'result');
+    });
+  } finally {
+    await browser.close();
+  }
+}
+// ---- end of the compact layout -------------------------------------------------------------------
+
 // --- the installed page: headers, manifest, service worker, offline start -------------------------
 
 // The published page's versioned files, as its index.html names them.
@@ -696,6 +766,7 @@ async function main() {
     await keepsTheLastChange(puppeteer, `${origin}/?seed=4`);
     await playSoftwareCanvas(puppeteer, `${origin}/?seed=4&renderer=software`, `${origin}/?seed=4&renderer=gpu`);
     await playPhoneGestures(puppeteer, `${origin}/?seed=4`);
+    await playCompactLayout(puppeteer, `${origin}/?seed=4`);
     await playInstalledPage(puppeteer);
     const binary = process.env.PROPWASH_SERVER_BINARY;
     if (binary && existsSync(binary)) {

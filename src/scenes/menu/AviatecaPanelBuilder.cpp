@@ -47,13 +47,14 @@ void AviatecaPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     // A narrow header has no room for the title between the sort button and the arrows.
     parts.layout->AddWideOnly(*window.FindChild("Title"));
     // Left of the close button, centred on it.
-    K::ScrollButtons(window, *grid.parent(), {1.0f, 1.0f}, {}, MenuTemplates::kCollectionCard.y + 12.0f);
+    K::ScrollButtons(window, *grid.parent(), {1.0f, 1.0f}, {}, MenuTemplates::kCollectionCard.y + 12.0f, *parts.layout);
     const float arrowsRight = -(K::kHeaderButtonInset + K::kHeaderButton.x + 24.0f);
     const float arrowsDrop = -(K::kHeaderButtonDrop + (K::kHeaderButton.y - K::kScrollButton.y) * 0.5f);
     W::Pin(*window.FindChild("ScrollUpButton"), W::InnerRimCorner({1.0f, 1.0f}), {1.0f, 1.0f},
            {arrowsRight - K::kScrollButton.x - K::kScrollButtonGap, arrowsDrop});
     W::Pin(*window.FindChild("ScrollDownButton"), W::InnerRimCorner({1.0f, 1.0f}), {1.0f, 1.0f},
            {arrowsRight, arrowsDrop});
+    K::CompactScrollButtons(*window.FindChild("ScrollDownButton")->parent(), *parts.layout);
     aviateca.parent = &grid;
     aviateca.planeFrame = MenuTemplates::CollectionCard();
     parts.menuLinks.panels.aviatecaBg = window.parent();

@@ -30,6 +30,17 @@ using M = MainScreenBuilder;
 
 namespace {
 
+// The offline marker's right edge from the bar's, and its width.
+constexpr float kOfflineRight = 420.0f;
+constexpr float kOfflineWidth = 190.0f;
+
+// A compact button's place in a two-column grid at the top of its parent.
+ScreenShapeLayout::Placement CompactCell(int column, int row, float width = M::kCompactButtonWidth) {
+    const float x = static_cast<float>(column) * (M::kCompactButtonWidth + M::kCompactGap);
+    const float y = static_cast<float>(row) * (M::kCompactButtonHeight + M::kCompactGap);
+    return {{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}, {x, -y}, {width, M::kCompactButtonHeight}};
+}
+
 void BuildMenuButtons(GameObject& canvas, MenuSceneParts& parts) {
     Ref<Menu> menu = parts.menu;
     GameObject& column =
@@ -38,6 +49,9 @@ void BuildMenuButtons(GameObject& canvas, MenuSceneParts& parts) {
     parts.layout->AddPlacement(*column.GetComponent<platform::RectTransform>(),
                                W::Span({1.0f, 0.0f}, {1.0f, 1.0f}, -(M::kMargin + M::kNarrowButtonsWidth), M::kMargin,
                                        M::kMargin, M::kTopBarHeight + 12.0f));
+    parts.layout->AddCompactPlacement(*column.GetComponent<platform::RectTransform>(),
+                                      W::Span({1.0f, 0.0f}, {1.0f, 1.0f}, -(M::kMargin + M::kCompactButtonsWidth),
+                                              M::kMargin, M::kMargin, M::kCompactTopBarHeight + M::kCompactGap));
     const Vector2 size{M::kButtonsWidth, 92.0f};
     const float step = 104.0f;
     struct Entry {
@@ -55,9 +69,13 @@ void BuildMenuButtons(GameObject& canvas, MenuSceneParts& parts) {
     };
     // The buttons span the column, whatever width the column has.
     float top = 0.0f;
-    auto place = [&top, size, step](platform::Button& button) {
+    int slot = 0;  // two to a row on a short screen
+    auto place = [&top, &slot, size, step, &parts](platform::Button& button) {
         W::AcrossTop(button.gameObject(), top, size.y);
+        parts.layout->AddCompactPlacement(*button.GetComponent<platform::RectTransform>(),
+                                          CompactCell(slot % 2, slot / 2));
         top += step;
+        ++slot;
     };
     for (const Entry& entry : entries) {
         place(W::AddButton(entry.name, column, {0.5f, 1.0f}, {}, size, entry.colour, entry.caption, 40.0f,
@@ -68,7 +86,11 @@ void BuildMenuButtons(GameObject& canvas, MenuSceneParts& parts) {
     // Hidden until the first recorded flight: there is nothing to show before it.
     GameObject& stats = W::Widget("StatsButtons", column, {0.5f, 1.0f}, {}, {M::kButtonsWidth, step + size.y});
     W::AcrossTop(stats, top, step + size.y);
+    const int statsRow = (slot + 1) / 2;
+    parts.layout->AddCompactPlacement(*stats.GetComponent<platform::RectTransform>(),
+                                      CompactCell(0, statsRow, M::kCompactButtonsWidth));
     top = 0.0f;
+    slot = 0;
     place(W::AddButton("StatisticsButton", stats, {0.5f, 1.0f}, {}, size, ButtonColor::Blue, "Статистика", 40.0f,
                        "OnStatisticsButtonCLick", K::Call(menu, &Menu::OnStatisticsButtonCLick)));
     place(W::AddButton("PlayerStatisticsButton", stats, {0.5f, 1.0f}, {}, size, ButtonColor::Blue, "Справка", 40.0f,
@@ -88,16 +110,22 @@ void BuildMenuButtons(GameObject& canvas, MenuSceneParts& parts) {
 void BuildTopBar(GameObject& canvas, MenuSceneParts& parts) {
     Menu::Links& menu = parts.menuLinks;
     GameObject& bar = W::Spanning("TopBar", canvas, {0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -M::kTopBarHeight, 0.0f, 0.0f);
+    parts.layout->AddCompactPlacement(*bar.GetComponent<platform::RectTransform>(),
+                                      W::Span({0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -M::kCompactTopBarHeight, 0.0f, 0.0f));
     W::AddImage(bar, nullptr, Palette::kBar, Clicks::Catch);
     W::AddImage(W::Widget("Coin", bar, {0.0f, 0.5f}, {26.0f, 0.0f}, {76.0f, 76.0f}), art::SpriteLibrary::Coin(),
                 Color::White(), Clicks::PassThrough);
     GameObject& money = W::Widget("MoneyText", bar, {0.0f, 0.5f}, {118.0f, 0.0f}, {460.0f, 90.0f});
     menu.moneyText = &W::AddLabel(money, "0", 58.0f, Palette::kMoney, platform::TextAlign::Left);
     GameObject& title = W::Widget("Title", bar, {0.5f, 0.5f}, {0.0f, 0.0f}, {560.0f, 90.0f});
-    W::AddLabel(title, "PROPWASH", 60.0f, Palette::kTitle);
-    parts.layout->AddWideOnly(title);  // on a narrow bar it would run into the offline marker
+    platform::Label& titleText = W::AddLabel(title, "PROPWASH", 60.0f, Palette::kTitle);
+    // On a narrow bar the middle runs into the offline marker: the title sits just left of it.
+    parts.layout->AddPlacement(
+        *title.GetComponent<platform::RectTransform>(),
+        {{1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {-(kOfflineRight + kOfflineWidth + 16.0f), 0.0f}, {340.0f, 90.0f}});
+    parts.layout->AddFontSize(titleText, 54.0f);
 
-    GameObject& offline = W::Widget("OfflineMarker", bar, {1.0f, 0.5f}, {-420.0f, 0.0f}, {190.0f, 66.0f});
+    GameObject& offline = W::Widget("OfflineMarker", bar, {1.0f, 0.5f}, {-kOfflineRight, 0.0f}, {kOfflineWidth, 66.0f});
     W::AddImage(offline, nullptr, Palette::kOffline, Clicks::PassThrough);
     W::AddLabel(W::Filling("Text", offline, 4.0f), "Офлайн", 34.0f, Color::White());
     menu.offlineGameImg = &offline;
@@ -106,6 +134,13 @@ void BuildTopBar(GameObject& canvas, MenuSceneParts& parts) {
         W::AddButton("AccountButton", bar, {1.0f, 0.5f}, {-22.0f, 0.0f}, {380.0f, 90.0f}, ButtonColor::Blue,
                      "Подключиться", 38.0f, "ChangeAccount", K::Call(parts.menu, &Menu::ChangeAccount));
     menu.logoutButtonText = &W::CaptionOf(account);
+    auto* accountRect = account.GetComponent<platform::RectTransform>();
+    ScreenShapeLayout::Placement compactAccount{accountRect->anchorMin,
+                                                accountRect->anchorMax,
+                                                accountRect->pivot,
+                                                accountRect->anchoredPosition,
+                                                {380.0f, M::kCompactButtonHeight}};
+    parts.layout->AddCompactPlacement(*accountRect, compactAccount);
 }
 
 // Under every panel, at the foot of the plane's properties, between the list and Play, where it hides

@@ -21,6 +21,14 @@ public:
     // The same on a narrow canvas (4:3 keeps 1440 of the 1920 reference pixels).
     static constexpr float kNarrowListWidth = 440.0f;
     static constexpr float kNarrowButtonsWidth = 320.0f;
+    // The compact shape of a short screen (a landscape phone), sized for 360 points: thumb-sized
+    // buttons in two columns, a taller bar, a taller list header.
+    static constexpr float kCompactTopBarHeight = 150.0f;
+    static constexpr float kCompactButtonWidth = 300.0f;
+    static constexpr float kCompactButtonHeight = 132.0f;
+    static constexpr float kCompactGap = 24.0f;
+    static constexpr float kCompactButtonsWidth = 2.0f * kCompactButtonWidth + kCompactGap;
+    static constexpr float kCompactListHeader = 150.0f;
 
     static void Build(platform::GameObject& canvas, MenuSceneParts& parts);
 };

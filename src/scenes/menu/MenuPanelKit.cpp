@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "game/art/Palette.h"
+#include "game/menu/ScreenShapeLayout.h"
 #include "game/widgets/EmptyListNotice.h"
 #include "game/widgets/GridLayout.h"
 #include "scenes/WidgetKit.h"
@@ -67,7 +68,8 @@ platform::Label& MenuPanelKit::Body(GameObject& window, std::string text, float 
     return label;
 }
 
-void MenuPanelKit::ScrollButtons(GameObject& parent, GameObject& listObject, Vector2 anchor, Vector2 at, float step) {
+void MenuPanelKit::ScrollButtons(GameObject& parent, GameObject& listObject, Vector2 anchor, Vector2 at, float step,
+                                 ScreenShapeLayout& layout) {
     Ref<platform::ScrollList> list = listObject.GetComponent<platform::ScrollList>();
     W::AddButton("ScrollUpButton", parent, anchor, at, kScrollButton, ButtonColor::Grey, "▲", 30.0f, "ScrollUp",
                  [list, step] {
@@ -77,6 +79,23 @@ void MenuPanelKit::ScrollButtons(GameObject& parent, GameObject& listObject, Vec
                  ButtonColor::Grey, "▼", 30.0f, "ScrollDown", [list, step] {
                      if (list) list->ScrollBy(step);
                  });
+    CompactScrollButtons(parent, layout);
+}
+
+// The pair keeps the far edge of the second button: both grow towards the first's side.
+void MenuPanelKit::CompactScrollButtons(GameObject& parent, ScreenShapeLayout& layout) {
+    auto& up = *parent.FindChild("ScrollUpButton")->GetComponent<platform::RectTransform>();
+    auto& down = *parent.FindChild("ScrollDownButton")->GetComponent<platform::RectTransform>();
+    const Vector2 compact{kCompactScrollButton, kCompactScrollButton};
+    const float grow = kCompactScrollButton - down.sizeDelta.x;
+    ScreenShapeLayout::Placement downPlace{down.anchorMin, down.anchorMax, down.pivot, down.anchoredPosition, compact};
+    downPlace.anchoredPosition.x -= grow * (1.0f - down.pivot.x);
+    ScreenShapeLayout::Placement upPlace = downPlace;
+    upPlace.anchorMin = up.anchorMin;
+    upPlace.anchorMax = up.anchorMax;
+    upPlace.anchoredPosition.x -= kCompactScrollButton + kCompactScrollButtonGap;
+    layout.AddCompactPlacement(up, upPlace);
+    layout.AddCompactPlacement(down, downPlace);
 }
 
 GameObject& MenuPanelKit::ScrollingGrid(std::string name, GameObject& parent, float left, float bottom, float right,

@@ -9,6 +9,8 @@
 
 namespace propwash {
 
+class ScreenShapeLayout;
+
 namespace platform {
 class Button;
 class GameObject;
@@ -60,9 +62,14 @@ public:
     static platform::Label& Body(platform::GameObject& window, std::string text, float fontSize, float bottom = 170.0f);
 
     // Two small buttons that scroll a list by a step (reference pixels), for players without a wheel.
-    // The first sits at `at` from `anchor` (its pivot there too), the second to its right.
+    // The first sits at `at` from `anchor` (its pivot there too), the second to its right; on a short
+    // screen both are thumb-sized, the pair ending where it ends on a tall one.
     static void ScrollButtons(platform::GameObject& parent, platform::GameObject& listObject, platform::Vector2 anchor,
-                              platform::Vector2 at, float step);
+                              platform::Vector2 at, float step, ScreenShapeLayout& layout);
+    // Again after the pair was moved: the compact pair ends where the moved one ends.
+    static void CompactScrollButtons(platform::GameObject& parent, ScreenShapeLayout& layout);
+    static constexpr float kCompactScrollButton = 132.0f;
+    static constexpr float kCompactScrollButtonGap = 24.0f;
     // A scrolling view whose one row is a grid that shows only the cells wholly inside the view;
     // returns the grid.
     static platform::GameObject& ScrollingGrid(std::string name, platform::GameObject& parent, float left, float bottom,

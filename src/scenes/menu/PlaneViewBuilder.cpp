@@ -30,6 +30,10 @@ void PlaneViewBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     layout.AddPlacement(*view.GetComponent<platform::RectTransform>(),
                         W::Span({0.0f, 0.0f}, {1.0f, 1.0f}, M::kNarrowListWidth + 2.0f * M::kMargin, M::kMargin,
                                 M::kNarrowButtonsWidth + 2.0f * M::kMargin, M::kTopBarHeight + 12.0f));
+    layout.AddCompactPlacement(
+        *view.GetComponent<platform::RectTransform>(),
+        W::Span({0.0f, 0.0f}, {1.0f, 1.0f}, M::kListWidth + 2.0f * M::kMargin, M::kMargin,
+                M::kCompactButtonsWidth + 2.0f * M::kMargin, M::kCompactTopBarHeight + M::kCompactGap));
     GameObject& plate = W::Spanning("NamePlate", view, {0.0f, 1.0f}, {1.0f, 1.0f}, 0.0f, -84.0f, 0.0f, 0.0f);
     W::AddImage(plate, nullptr, Palette::kListBack, Clicks::PassThrough);
     // Sized for the longest names ("Мессершмитт Bf 109 G «Полярный»") on one line.

@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "game/art/Palette.h"
+#include "game/menu/ScreenShapeLayout.h"
 #include "scenes/WidgetKit.h"
 #include "scenes/menu/MenuPanelKit.h"
 #include "scenes/menu/MenuSceneParts.h"
@@ -11,6 +12,7 @@
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/RectTransform.h"
 #include "ui/ScrollList.h"
 
 namespace propwash {
@@ -140,6 +142,20 @@ platform::Label& Coupons(GameObject& window) {
                        40.0f, Palette::kMoney, platform::TextAlign::Left);
 }
 
+// On a short screen the tab row is thumb-tall and wider, a little lower (clear of the header's close
+// button), and the lists start under it.
+constexpr Vector2 kCompactTab{380.0f, 132.0f};
+constexpr float kCompactTabRowDrop = 40.0f;
+
+ScreenShapeLayout::Placement Lowered(const GameObject& object, float drop, Vector2 size) {
+    const auto& rect = *object.GetComponent<platform::RectTransform>();
+    return {
+        rect.anchorMin, rect.anchorMax, rect.pivot, {rect.anchoredPosition.x, rect.anchoredPosition.y - drop}, size};
+}
+
+void CompactTabRow(ScreenShapeLayout& layout, const std::array<GameObject*, 2>& tabs, GameObject& reload,
+                   GameObject& countdown, const std::array<GameObject*, 2>& lists);
+
 // One tab's list of rows (the rows are the list's children).
 GameObject& ProgressList(const char* name, GameObject& window) {
     GameObject& view = K::TabView(name, window);
@@ -152,18 +168,54 @@ GameObject& ProgressList(const char* name, GameObject& window) {
 
 }  // namespace
 
+namespace {
+
+void CompactTabRow(ScreenShapeLayout& layout, const std::array<GameObject*, 2>& tabs, GameObject& reload,
+                   GameObject& countdown, const std::array<GameObject*, 2>& lists) {
+    float x = K::kTabInset;
+    for (GameObject* tab : tabs) {
+        auto* rect = tab->GetComponent<platform::RectTransform>();
+        ScreenShapeLayout::Placement compact = Lowered(*tab, kCompactTabRowDrop, kCompactTab);
+        compact.anchoredPosition.x = x;
+        layout.AddCompactPlacement(*rect, compact);
+        // The tab's face lies under it, a sibling of its own.
+        if (GameObject* face = tab->parent()->FindChild(tab->name + "Face")) {
+            layout.AddCompactPlacement(*face->GetComponent<platform::RectTransform>(), compact);
+        }
+        x += kCompactTab.x + 24.0f;
+    }
+    layout.AddCompactPlacement(*reload.GetComponent<platform::RectTransform>(),
+                               Lowered(reload, kCompactTabRowDrop, {kRenewalButton.x, kCompactTab.y}));
+    layout.AddCompactPlacement(*countdown.GetComponent<platform::RectTransform>(),
+                               Lowered(countdown, kCompactTabRowDrop + (kCompactTab.y - kProgressTab.y) * 0.5f,
+                                       countdown.GetComponent<platform::RectTransform>()->sizeDelta));
+    const float drop = kCompactTabRowDrop + kCompactTab.y - kProgressTab.y;
+    for (GameObject* list : lists) {
+        auto* rect = list->GetComponent<platform::RectTransform>();
+        ScreenShapeLayout::Placement compact = Lowered(*list, drop * 0.5f, rect->sizeDelta);
+        compact.sizeDelta.y -= drop;
+        layout.AddCompactPlacement(*rect, compact);
+    }
+}
+
+}  // namespace
+
 template <class Screen>
 ProgressPanelBuilder::Built ProgressPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts, Screen* screen,
                                                         typename Screen::Links& links, const Names& names,
                                                         const Wiring<Screen>& wiring) {
     Built made;
     GameObject& window = K::WideModal(names.panel, canvas, names.title);
+    // Nearly the whole of a short screen.
+    parts.layout->AddCompactPlacement(*window.GetComponent<platform::RectTransform>(),
+                                      {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {-20.0f, -20.0f}});
     K::HeaderCloseButton(window, names.closeHandler, K::Call(parts.menu, names.close));
     if (names.coupons) made.coupons = &Coupons(window);
     BuildTabRow(window, screen, names, wiring, made);
     for (std::size_t tab = 0; tab < names.tabs.size(); ++tab)
         made.lists[tab] = &ProgressList(names.tabs[tab].list, window);
     made.panel = window.parent();
+    CompactTabRow(*parts.layout, made.tabs, *made.reload, made.countdown->gameObject(), made.lists);
     BuildRenewal(*made.panel, screen, names, wiring, made);
     Link(links, parts.menuLinks, wiring, made);
     return made;

@@ -15,6 +15,7 @@
 #include "game/hangars/RevealMotion.h"
 #include "game/hangars/SkipAnimation.h"
 #include "game/menu/RandomShopPlane.h"
+#include "game/menu/ScreenShapeLayout.h"
 #include "game/menu/Shop.h"
 #include "game/save/SavedKeys.h"
 #include "game/widgets/GridLayout.h"
@@ -44,6 +45,11 @@ namespace {
 constexpr platform::Vector2 kHangarCard{190.0f, 320.0f};
 constexpr platform::Vector2 kOfferCard{140.0f, 262.0f};
 constexpr float kCardSpacing = 12.0f;
+constexpr platform::Vector2 kCompactOpenButton{186.0f, 132.0f};
+constexpr platform::Vector2 kCompactOddsButton{144.0f, 132.0f};
+constexpr float kCompactCardSpacing = 24.0f;
+constexpr float kCompactHangarCardHeight = 376.0f;
+constexpr float kCompactOfferCardHeight = 342.0f;
 // Clear of the window's inner rim on a full-HD screen, and still room for the narrowest cards at 4:3.
 constexpr float kSideMargin = 80.0f;
 // Four result frames (the coins and three planes) side by side in the results window at 4:3.
@@ -88,6 +94,11 @@ platform::Prefab ChanceRow() {
     });
 }
 
+// A card's part on a short screen: thumb-sized buttons and two-line names at the smallest text.
+void Compact(ScreenShapeLayout& layout, GameObject& object, platform::Vector2 at, platform::Vector2 size) {
+    layout.AddCompactPlacement(*object.GetComponent<platform::RectTransform>(), at, size);
+}
+
 GameObject& Grid(std::string name, GameObject& parent, float bottom, float top, platform::Vector2 cell) {
     GameObject& grid = W::Spanning(std::move(name), parent, {0.0f, 0.0f}, {1.0f, 1.0f}, kSideMargin, bottom, kSideMargin, top);
     auto* layout = grid.AddComponent<GridLayout>();
@@ -97,51 +108,71 @@ GameObject& Grid(std::string name, GameObject& parent, float bottom, float top, 
     return grid;
 }
 
-// One row of `count` cards that share the window's width.
-GameObject& CardRow(std::string name, GameObject& parent, float bottom, float top, platform::Vector2 cell, int count) {
+// One row of `count` cards that share the window's width; on a short screen taller cards from
+// `compactTop` below the window's top.
+GameObject& CardRow(std::string name, GameObject& parent, float bottom, float top, platform::Vector2 cell, int count,
+                    ScreenShapeLayout& shape, float compactTop, float compactHeight) {
     GameObject& grid = Grid(std::move(name), parent, bottom, top, cell);
     auto* layout = grid.GetComponent<GridLayout>();
     layout->columns = count;
     layout->fitWidth = true;
     layout->spacing = {kCardSpacing, kCardSpacing};
+    shape.AddCompactGrid(*layout, {{cell.x, compactHeight}, {kCompactCardSpacing, kCompactCardSpacing}, count});
+    shape.AddCompactPlacement(
+        *grid.GetComponent<platform::RectTransform>(),
+        {{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, -compactTop}, {-2.0f * 10.0f, compactHeight + 16.0f}});
     return grid;
 }
 
 void BuildHangars(GameObject& window, const GameContent& content, MenuSceneParts& parts, Ref<AcceptCaseBuying> accept,
                   Ref<ChancesPanel> chances, Shop::Links& shopLinks, AcceptCaseBuying::Links& acceptLinks) {
     const int count = static_cast<int>(content.hangars.Hangars().size());
-    GameObject& row = CardRow("Hangars", window, 500.0f, 176.0f, kHangarCard, count);
+    GameObject& row =
+        CardRow("Hangars", window, 500.0f, 176.0f, kHangarCard, count, *parts.layout, 136.0f, kCompactHangarCardHeight);
     for (const HangarSpec& offer : content.hangars.Hangars()) {
         // From the top: name, picture, price, day limit; the open and chances buttons at the bottom.
         GameObject& card = W::Widget("Hangar", row, {0.5f, 0.5f}, {}, kHangarCard);
         W::AddImage(card, nullptr, Palette::kListBack, Clicks::PassThrough);  // image 0
         GameObject& name = W::Widget("Name", card, {0.5f, 1.0f}, {}, {});
         W::AcrossTop(name, 2.0f, 54.0f, 6.0f);
+        parts.layout->AddCompactPlacement(*name.GetComponent<platform::RectTransform>(), {0.0f, -2.0f},
+                                          {-12.0f, 84.0f});
         W::AddLabel(name, offer.name, 20.0f, Color::White());  // label 0: two lines at most on the narrowest card
-        W::AddImage(W::Widget("Picture", card, {0.5f, 1.0f}, {0.0f, -56.0f}, {106.0f, 76.0f}),
-                    art::SpriteLibrary::Hangar(offer.id), Color::White(), Clicks::PassThrough);  // image 1
-        W::AddLabel(W::Widget("DayLimit", card, {0.5f, 1.0f}, {0.0f, -172.0f}, {150.0f, 26.0f}), "", 20.0f,
-                    Palette::kMuted);  // label 1
-        W::AddLabel(W::Widget("Price", card, {0.5f, 1.0f}, {16.0f, -134.0f}, {140.0f, 32.0f}), "", 22.0f,
-                    Palette::kMoney);  // label 2
-        W::AddImage(W::Widget("PricePlate", card, {0.5f, 1.0f}, {0.0f, -168.0f}, {150.0f, 3.0f}), nullptr,
-                    Palette::kBar, Clicks::PassThrough);  // image 2
-        W::AddImage(W::Widget("PriceIcon", card, {0.5f, 1.0f}, {-70.0f, -135.0f}, {30.0f, 30.0f}),
-                    art::SpriteLibrary::Coin(), Color::White(), Clicks::PassThrough);  // image 3
+        GameObject& picture = W::Widget("Picture", card, {0.5f, 1.0f}, {0.0f, -56.0f}, {106.0f, 76.0f});
+        Compact(*parts.layout, picture, {0.0f, -88.0f}, {84.0f, 60.0f});
+        W::AddImage(picture, art::SpriteLibrary::Hangar(offer.id), Color::White(), Clicks::PassThrough);  // image 1
+        GameObject& dayLimit = W::Widget("DayLimit", card, {0.5f, 1.0f}, {0.0f, -172.0f}, {150.0f, 26.0f});
+        Compact(*parts.layout, dayLimit, {0.0f, -198.0f}, {250.0f, 36.0f});
+        W::AddLabel(dayLimit, "", 20.0f, Palette::kMuted);  // label 1
+        GameObject& price = W::Widget("Price", card, {0.5f, 1.0f}, {16.0f, -134.0f}, {140.0f, 32.0f});
+        Compact(*parts.layout, price, {20.0f, -150.0f}, {200.0f, 42.0f});
+        W::AddLabel(price, "", 22.0f, Palette::kMoney);  // label 2
+        GameObject& plate = W::Widget("PricePlate", card, {0.5f, 1.0f}, {0.0f, -168.0f}, {150.0f, 3.0f});
+        Compact(*parts.layout, plate, {0.0f, -194.0f}, {220.0f, 3.0f});
+        W::AddImage(plate, nullptr, Palette::kBar, Clicks::PassThrough);  // image 2
+        GameObject& icon = W::Widget("PriceIcon", card, {0.5f, 1.0f}, {-70.0f, -135.0f}, {30.0f, 30.0f});
+        Compact(*parts.layout, icon, {-100.0f, -152.0f}, {38.0f, 38.0f});
+        W::AddImage(icon, art::SpriteLibrary::Coin(), Color::White(), Clicks::PassThrough);  // image 3
         Container* hangar = offer.kind == HangarKind::Coupons ? static_cast<Container*>(card.AddComponent<CouponsContainer>())
                                                               : card.AddComponent<MoneyContainer>();
         hangar->SetLinks({offer, parts.containerLoot, accept, chances, parts.menu});
         Ref<Container> ref = hangar;
         // The private's and the winter hangar open from their own timer button; the others ask first.
         const bool timerButton = offer.rechargeTime > 0.0f;
-        W::AddButton("OpenButton", card, {0.5f, 0.0f}, {0.0f, 62.0f}, {170.0f, 52.0f}, ButtonColor::Green, "Открыть",
-                     26.0f, timerButton ? "StartContainer" : "CreateAcceptContainerBuyingBg",
-                     timerButton ? std::function<void()>([ref] {
-                         if (ref) ref->StartContainer();
-                     })
-                                 : K::Call(ref, &Container::CreateAcceptContainerBuyingBg));
-        W::AddButton("ChancesButton", card, {0.5f, 0.0f}, {0.0f, 10.0f}, {170.0f, 44.0f}, ButtonColor::Blue, "Шансы", 20.0f,
-                     "CreateChancesPanel", K::Call(ref, &Container::CreateChancesPanel));
+        platform::Button& open =
+            W::AddButton("OpenButton", card, {0.5f, 0.0f}, {0.0f, 62.0f}, {170.0f, 52.0f}, ButtonColor::Green,
+                         "Открыть", 26.0f, timerButton ? "StartContainer" : "CreateAcceptContainerBuyingBg",
+                         timerButton ? std::function<void()>([ref] {
+                             if (ref) ref->StartContainer();
+                         })
+                                     : K::Call(ref, &Container::CreateAcceptContainerBuyingBg));
+        platform::Button& odds =
+            W::AddButton("ChancesButton", card, {0.5f, 0.0f}, {0.0f, 10.0f}, {170.0f, 44.0f}, ButtonColor::Blue,
+                         "Шансы", 20.0f, "CreateChancesPanel", K::Call(ref, &Container::CreateChancesPanel));
+        // Side by side on a short screen, each a thumb's size.
+        const float row = kCompactOpenButton.x + kCompactCardSpacing + kCompactOddsButton.x;
+        Compact(*parts.layout, open.gameObject(), {(kCompactOpenButton.x - row) * 0.5f, 10.0f}, kCompactOpenButton);
+        Compact(*parts.layout, odds.gameObject(), {(row - kCompactOddsButton.x) * 0.5f, 10.0f}, kCompactOddsButton);
         (offer.kind == HangarKind::Coupons ? shopLinks.couponsContainer : shopLinks.moneyContainer).push_back(ref);
         if (offer.id >= static_cast<int>(acceptLinks.containerObjects.size()))
             acceptLinks.containerObjects.resize(static_cast<std::size_t>(offer.id) + 1);
@@ -150,51 +181,61 @@ void BuildHangars(GameObject& window, const GameContent& content, MenuSceneParts
 }
 
 // An offer card. Images: 0 card, 1 picture, 2 currency, 3 price backing. Labels: 0 name, 1 price.
-ShopPlane& OfferCard(GameObject& row, bool daily, ShopCurrency currency) {
+ShopPlane& OfferCard(GameObject& row, bool daily, ShopCurrency currency, ScreenShapeLayout& layout) {
     GameObject& card = W::Widget(daily ? "DailyOffer" : "Offer", row, {0.5f, 0.5f}, {}, kOfferCard);
     W::AddImage(card, nullptr, daily ? Palette::kBar : Palette::kListBack, Clicks::PassThrough);
     // From the top: picture, name (two lines), price with its currency; the buy button at the bottom.
-    W::AddImage(W::Widget("Picture", card, {0.5f, 1.0f}, {0.0f, -8.0f}, {130.0f, 80.0f}), nullptr, Color::White(),
-                Clicks::PassThrough);
-    W::AddImage(W::Widget("Currency", card, {0.5f, 1.0f}, {-54.0f, -157.0f}, {26.0f, 26.0f}),
+    GameObject& picture = W::Widget("Picture", card, {0.5f, 1.0f}, {0.0f, -8.0f}, {130.0f, 80.0f});
+    Compact(layout, picture, {0.0f, -6.0f}, {104.0f, 64.0f});
+    W::AddImage(picture, nullptr, Color::White(), Clicks::PassThrough);
+    GameObject& currencyIcon = W::Widget("Currency", card, {0.5f, 1.0f}, {-54.0f, -157.0f}, {26.0f, 26.0f});
+    Compact(layout, currencyIcon, {-84.0f, -161.0f}, {36.0f, 36.0f});
+    W::AddImage(currencyIcon,
                 currency == ShopCurrency::Coupons ? art::SpriteLibrary::Coupon() : art::SpriteLibrary::Coin(),
                 Color::White(), Clicks::PassThrough);
-    W::AddImage(W::Widget("PriceBacking", card, {0.5f, 1.0f}, {0.0f, -194.0f}, {124.0f, 3.0f}), nullptr, Palette::kMoney,
-                Clicks::PassThrough);
+    GameObject& backing = W::Widget("PriceBacking", card, {0.5f, 1.0f}, {0.0f, -194.0f}, {124.0f, 3.0f});
+    Compact(layout, backing, {0.0f, -202.0f}, {190.0f, 3.0f});
+    W::AddImage(backing, nullptr, Palette::kMoney, Clicks::PassThrough);
     GameObject& name = W::Widget("Name", card, {0.5f, 1.0f}, {}, {});
     W::AcrossTop(name, 92.0f, 54.0f, 4.0f);
+    layout.AddCompactPlacement(*name.GetComponent<platform::RectTransform>(), {0.0f, -72.0f}, {-8.0f, 84.0f});
     W::AddLabel(name, "", 17.0f, Color::White());
-    W::AddLabel(W::Widget("Price", card, {0.5f, 1.0f}, {12.0f, -150.0f}, {110.0f, 40.0f}), "", 18.0f, Palette::kMoney);
+    GameObject& price = W::Widget("Price", card, {0.5f, 1.0f}, {12.0f, -150.0f}, {110.0f, 40.0f});
+    Compact(layout, price, {14.0f, -158.0f}, {160.0f, 42.0f});
+    W::AddLabel(price, "", 18.0f, Palette::kMoney);
     return daily ? static_cast<ShopPlane&>(*card.AddComponent<RandomShopPlane>()) : *card.AddComponent<ShopPlane>();
 }
 
-void AddBuyButton(ShopPlane& plane, ShopCurrency currency) {
+void AddBuyButton(ShopPlane& plane, ShopCurrency currency, ScreenShapeLayout& layout) {
     Ref<ShopPlane> ref = &plane;
     const bool coupons = currency == ShopCurrency::Coupons;
-    W::AddButton("BuyButton", plane.gameObject(), {0.5f, 0.0f}, {0.0f, 10.0f}, {124.0f, 48.0f}, ButtonColor::Orange,
-                 "Купить", 22.0f, coupons ? "BuyPlaneByCoupons" : "BuyPlane",
-                 K::Call(ref, coupons ? &ShopPlane::BuyPlaneByCoupons : &ShopPlane::BuyPlane));
+    platform::Button& buy =
+        W::AddButton("BuyButton", plane.gameObject(), {0.5f, 0.0f}, {0.0f, 10.0f}, {124.0f, 48.0f}, ButtonColor::Orange,
+                     "Купить", 22.0f, coupons ? "BuyPlaneByCoupons" : "BuyPlane",
+                     K::Call(ref, coupons ? &ShopPlane::BuyPlaneByCoupons : &ShopPlane::BuyPlane));
+    Compact(layout, buy.gameObject(), {0.0f, 8.0f}, {170.0f, 132.0f});
 }
 
 void BuildOffers(GameObject& window, const GameContent& content, MenuSceneParts& parts, Ref<Shop> shop,
                  Shop::Links& shopLinks) {
     const int count = static_cast<int>(content.shop.DailyOffers().size() + content.shop.FixedOffers().size());
-    GameObject& row = CardRow("Offers", window, 206.0f, 520.0f, kOfferCard, count);
+    GameObject& row =
+        CardRow("Offers", window, 206.0f, 520.0f, kOfferCard, count, *parts.layout, 518.0f, kCompactOfferCardHeight);
     // From the catalogue itself: the menu fills ContainerLoot's table only after the panels are built.
     std::vector<std::string> names;
     for (const PlaneSpec& plane : content.planes.Planes()) names.push_back(plane.name);
     for (const DailyOfferSpec& offer : content.shop.DailyOffers()) {
-        auto& card = static_cast<RandomShopPlane&>(OfferCard(row, true, offer.currency));
+        auto& card = static_cast<RandomShopPlane&>(OfferCard(row, true, offer.currency, *parts.layout));
         card.SetLinks({parts.menu, shop, names, 0, offer.cost});
         card.SetPool(offer.pool,
                      offer.key == keys::CommonRadnomShopPlaneId.Name() ? keys::CommonRadnomShopPlaneId : keys::RareRadnomShopPlaneId);
-        AddBuyButton(card, offer.currency);
+        AddBuyButton(card, offer.currency, *parts.layout);
         shopLinks.randomShopPlanesList.emplace_back(&card);
     }
     for (const ShopOfferSpec& offer : content.shop.FixedOffers()) {
-        ShopPlane& card = OfferCard(row, false, offer.currency);
+        ShopPlane& card = OfferCard(row, false, offer.currency, *parts.layout);
         card.SetLinks({parts.menu, shop, names, offer.id, offer.cost});
-        AddBuyButton(card, offer.currency);
+        AddBuyButton(card, offer.currency, *parts.layout);
     }
 }
 
@@ -218,6 +259,9 @@ void ShopPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     Menu::Links& menu = parts.menuLinks;
     ContainerLoot::Links& loot = parts.containerLootLinks;
     GameObject& window = K::WideModal("ShopPanel", canvas, "Магазин");
+    // Nearly the whole of a short screen.
+    parts.layout->AddCompactPlacement(*window.GetComponent<platform::RectTransform>(),
+                                      {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {-20.0f, -20.0f}});
     K::CloseButton(window, "OnShopEscapeButtonClick", K::Call(parts.menu, &Menu::OnShopEscapeButtonClick));
     // The shop's windows open over it.
     GameObject& shop = *window.parent();

@@ -67,7 +67,8 @@ void BuildPlaneTab(GameObject& window, MenuSceneParts& parts) {
     // On the tab row, at the view's right.
     const float tabsMiddle = K::kViewBelowTabs + K::kTab.y * 0.5f;
     K::ScrollButtons(view, *rows.parent(), {1.0f, 1.0f},
-                     {-(K::kScrollButton.x + K::kScrollButtonGap), tabsMiddle + K::kScrollButton.y * 0.5f}, 112.0f);
+                     {-(K::kScrollButton.x + K::kScrollButtonGap), tabsMiddle + K::kScrollButton.y * 0.5f}, 112.0f,
+                     *parts.layout);
     K::EmptyNotice(view, rows, kNoPlaneRowsText, 72.0f);
     parts.planeStatisticsLinks.frameParent = &rows;
     parts.planeStatisticsLinks.rowTemplate = MenuTemplates::PlaneStatisticsRow();

@@ -695,5 +695,50 @@ INSTANTIATE_TEST_SUITE_P(Screens, MenuScreenshotTest,
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
+// The menu and the statistics window at 4:3, 16:9 and a wide 20:9.
+class MenuShapeTest : public MenuScreenshotTest {};
+
+// The title is shown at every shape, inside the bar, clear of the offline marker and the coins.
+TEST_P(MenuShapeTest, TheTitleFitsBesideTheOfflineMarker) {
+    Draw();
+    Keep("shape-menu");
+    ASSERT_TRUE(menu.Shown("Canvas/TopBar/Title"));
+    ASSERT_TRUE(menu.Shown("Canvas/TopBar/OfflineMarker"));
+    ExpectFits("Canvas/TopBar/Title");
+    const platform::Rect title = ReferenceRect("Canvas/TopBar/Title");
+    const platform::Rect marker = ReferenceRect("Canvas/TopBar/OfflineMarker");
+    const platform::Rect coins = ReferenceRect("Canvas/TopBar/MoneyText");
+    const platform::Rect bar = ReferenceRect("Canvas/TopBar");
+    // The title's text, not its box, must keep clear.
+    platform::TextStyle style;
+    style.fontPx = menu.At("Canvas/TopBar/Title")->GetComponent<platform::Label>()->fontSize * Scale();
+    const float textWidth = renderer->MeasureText("PROPWASH", title.width * Scale(), style).width / Scale();
+    const float textLeft = title.x + (title.width - textWidth) * 0.5f;
+    EXPECT_LE(textLeft + textWidth + 8.0f, marker.x);
+    EXPECT_GE(textLeft, coins.x + 200.0f);  // room for a five-figure balance
+    EXPECT_GE(title.y, bar.y);
+    EXPECT_LE(title.yMax(), bar.yMax());
+}
+
+TEST_P(MenuShapeTest, TheStatisticsTextStaysInsideItsWindow) {
+    ClickAndDraw("OnStatisticsButtonCLick");
+    Keep("shape-statistics");
+    const std::string window = "Canvas/StatisticsPanel/Window";
+    for (int column = 0; column < 2; ++column) {
+        for (int line = 0; line < 9; ++line) {
+            const std::string path =
+                window + "/PlayerView/Column[" + std::to_string(column) + "]/Line[" + std::to_string(line) + "]";
+            ExpectFits(path);
+            ExpectInsideRim(window, path);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MenuShapeTest,
+                         ::testing::Values(Screen{1024, 768}, Screen{1920, 1080}, Screen{2400, 1080}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
 }  // namespace
 }  // namespace propwash::test
