@@ -24,6 +24,7 @@
 #include "game/rules/FixedDecimal.h"
 #include "game/rules/FormatNumsHelper.h"
 #include "game/save/CloudRecord.h"
+#include "game/save/CloudRecordBuilder.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "game/stats/HangarsStatistics.h"
@@ -252,8 +253,7 @@ void Menu::ShowOnlineState() {
 
 Data Menu::ReturnClass() {
     const int hangarKinds = _hangarsStatistics ? _hangarsStatistics->HangarKinds() : 0;
-    std::vector<bool> ownership = _wallet.Ownership();
-    return CloudRecord::Build(ownership, hangarKinds, platform::Clock::Now());
+    return CloudRecordBuilder(_wallet.Ownership(), hangarKinds).Build(platform::Clock::Now());
 }
 
 void Menu::ShowMoney() {
@@ -462,8 +462,9 @@ void Menu::OnChangeAccountButtonClicked() {
 void Menu::LeaveForLogin(bool logOutOfDevice) {
     SaveGame();
     SaveOnlineData();
-    // The next login must not offer this local save as newer than the cloud's.
-    PlayerPrefsSafe::SetDate(keys::LastOfflineSave, SavedKeys::LongPastText);
+    // The next login decides: into another account this local save is not offered as newer than
+    // the cloud's; back into this one, its offline play is kept.
+    PlayerPrefsSafe::SetBool(keys::AccountChangePending, true);
     if (MenuBackend* backend = Backend()) {
         if (logOutOfDevice) {
             backend->LogOutOfDevice();

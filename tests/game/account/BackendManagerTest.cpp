@@ -518,7 +518,7 @@ TEST(BackendManagerTest, AccountChangeWaitsOnTheLoginScreenWithTheFieldsFilled) 
     world.menu()->ChangeAccount();
     world.Frames(8);
     EXPECT_EQ(world.SceneIndex(), kLogin);
-    EXPECT_EQ(PlayerPrefsSafe::GetDate(keys::LastOfflineSave), "01.01.2000 00:00:00");
+    EXPECT_TRUE(PlayerPrefsSafe::GetBool(keys::AccountChangePending)) << "settled by the next login";
     EXPECT_EQ(world.At("Canvas/LoginPanel/EmailInput")->GetComponent<platform::TextInput>()->text(), "pilot@example.com");
     EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithDeviceCredential), 1) << "still flagged online: no automatic login";
 }
