@@ -397,7 +397,7 @@ TEST_F(OnlineE2E, TheDeviceKeepsACredentialNeverThePasswordAndALogOutForgetsIt) 
 
     menu = Run("device", std::string(login) + "type Canvas/LoginPanel/PasswordInput " + newPassword +
                              "\nclick OnLoginButtonClicked\nframes 30\n"
-                             "click OnChangeAccountButtonClicked\nframes 10\n");
+                             "click ChangeAccount\nframes 10\n");
     EXPECT_EQ(menu["scene"], 0) << "logged out" << Errors("device");
     screen = Run("device", "frames 30\n");
     EXPECT_EQ(screen["scene"], 0) << "after a log-out the next start waits for the player";
@@ -550,7 +550,7 @@ TEST_F(OnlineE2E, OfflineFlightsSurviveConnectingAgain) {
     // gift; it leads to the shop.
     const std::string past = "click OpenNewYearGift\nframes 2\nkey escape\nframes 2\n";
     const std::string asGuest =
-        "click OnChangeAccountButtonClicked\nframes 5\nclick OnPlayAsGuestButtonClicked\nframes 20\ndump\nprefs money float\n";
+        "click ChangeAccount\nframes 5\nclick OnPlayAsGuestButtonClicked\nframes 20\ndump\nprefs money float\n";
     device->Send(asGuest);
     const nlohmann::json back = device->ReadJson();
     ASSERT_TRUE(back.is_object()) << Errors("device");
@@ -559,7 +559,7 @@ TEST_F(OnlineE2E, OfflineFlightsSurviveConnectingAgain) {
     EXPECT_EQ(Value(device->ReadJson()).get<float>(), money) << "the offline flights are kept";
 
     device->Send(past +
-                 "click OnChangeAccountButtonClicked\nframes 5\ntype Canvas/LoginPanel/EmailInput pilot@example.com\n"
+                 "click ChangeAccount\nframes 5\ntype Canvas/LoginPanel/EmailInput pilot@example.com\n"
                  "type Canvas/LoginPanel/PasswordInput correct-horse-7\nclick OnLoginButtonClicked\nframes 20\n"
                  "dump\nprefs money float\n");
     const nlohmann::json another = device->ReadJson();

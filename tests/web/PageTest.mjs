@@ -742,8 +742,8 @@ async function playThroughSlowNetwork(puppeteer, origin, binary) {
     await step('slow network: online again once the proxy forwards', async () => {
       proxy.setSilent(false);
       await closeChangelog(page);
-      await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnChangeAccountButtonClicked' && !b.blocked), 'the account button');
-      await tapButton(page, 'OnChangeAccountButtonClicked');
+      await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'ChangeAccount' && !b.blocked), 'the account button');
+      await tapButton(page, 'ChangeAccount');
       await logInAsGuest(page);
       const since = await page.evaluate(() => performance.now());
       const update = await waitForCall(page, proxy, '/v1/player-data/update', since, 2 * SAVE_INTERVAL_MS);

@@ -452,10 +452,9 @@ void Menu::HangarStatisticsChanged() {
 
 void Menu::ServerAnswer() { _lastServerAnswer = platform::Clock::Now(); }
 
-void Menu::ChangeAccount() { LeaveForLogin(/*logOutOfDevice=*/false); }
-
-void Menu::OnChangeAccountButtonClicked() {
-    // Only the player's own «Сменить аккаунт» logs this device out; «Подключиться» keeps its login.
+void Menu::ChangeAccount() {
+    // Only «Сменить аккаунт», pressed while logged in, logs this device out; «Подключиться» and the
+    // connection watch (which clears the online flag first) keep its login.
     LeaveForLogin(/*logOutOfDevice=*/IsLogged());
 }
 

@@ -93,11 +93,10 @@ public:
     void StartOnlineLoading();
     // A plane card was pressed: selects the plane if it is owned.
     void OnPlaneButtonClick(int id);
-    // Saves, logs out and opens the login scene.
-    // Back to the login screen keeping this device's login (the connection watch, «Подключиться»).
+    // The account button and the connection watch: saves, logs out and opens the login scene; pressed
+    // while logged in («Сменить аккаунт») it also forgets this device's login, otherwise
+    // («Подключиться», the watch) the device keeps it.
     void ChangeAccount();
-    // The account button: while logged in, a real log-out as well.
-    void OnChangeAccountButtonClicked();
     void OpenNewYearGift();
     void OnNewYearGiftClosed() { PlaneOn(); }  // closed without going to the shop
 

@@ -132,8 +132,7 @@ void BuildTopBar(GameObject& canvas, MenuSceneParts& parts) {
 
     platform::Button& account =
         W::AddButton("AccountButton", bar, {1.0f, 0.5f}, {-22.0f, 0.0f}, {380.0f, 90.0f}, ButtonColor::Blue,
-                     "Подключиться", 38.0f, "OnChangeAccountButtonClicked",
-                     K::Call(parts.menu, &Menu::OnChangeAccountButtonClicked));
+                     "Подключиться", 38.0f, "ChangeAccount", K::Call(parts.menu, &Menu::ChangeAccount));
     menu.logoutButtonText = &W::CaptionOf(account);
     auto* accountRect = account.GetComponent<platform::RectTransform>();
     ScreenShapeLayout::Placement compactAccount{accountRect->anchorMin,

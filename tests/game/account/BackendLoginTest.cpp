@@ -218,7 +218,7 @@ TEST(BackendLoginTest, ALogOutForgetsTheDeviceAndTheNextStartWaitsWithTheEmailFi
     world.Frames(6);
     ASSERT_EQ(world.SceneIndex(), kMenu);
     ASSERT_EQ(world.Text("Canvas/TopBar/AccountButton/Text"), "Сменить аккаунт");
-    world.menu()->OnChangeAccountButtonClicked();
+    world.menu()->ChangeAccount();
     world.Frames(4);
     EXPECT_EQ(world.SceneIndex(), kLogin);
     const auto logouts = world.client->CallsOf(BackendCall::Logout);
@@ -244,7 +244,7 @@ TEST(BackendLoginTest, TheConnectionWatchAndConnectKeepTheDeviceCredential) {
     world.manager().SetLogged(false);  // offline: the button reads «Подключиться»
     world.Frames(1);
     ASSERT_EQ(world.Text("Canvas/TopBar/AccountButton/Text"), "Подключиться");
-    world.menu()->OnChangeAccountButtonClicked();
+    world.menu()->ChangeAccount();
     world.Frames(8);
     EXPECT_EQ(world.SceneIndex(), kMenu) << "logged in again with the credential";
     EXPECT_EQ(world.client->CallsOf(BackendCall::Logout).at(0).deviceCredential, "");
