@@ -26,7 +26,7 @@ set(PW_LAYERS
   "game/progress:engine | game/hangars game/widgets game/art game/save game/rules game/content ui render prefs base"
   "game/menu:game/progress game/hangars game/save game/rules audio prefs render engine base | game/stats game/widgets game/art game/content ui"
   "game/account:game/menu game/save online engine base | game/progress game/stats game/hangars game/widgets game/art game/rules game/content ui audio prefs render"
-  "scenes:game/menu game/progress game/stats game/hangars game/art game/rules online audio render engine base | game/account game/flight game/widgets game/save game/content host ui prefs"
+  "scenes:game/menu game/progress game/stats game/hangars game/art game/rules game/save online audio render engine base | game/account game/flight game/widgets game/content host ui prefs"
 )
 
 # The backend's own layers, one per folder under server/, lowest first, checked the same way: the

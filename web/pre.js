@@ -9,22 +9,36 @@ new URLSearchParams(location.search).forEach(function (value, name) {
 });
 
 var propwashSaveDir = '/persist';
+var propwashJournalKey = 'propwash-journal';
 Module['preRun'] = (Module['preRun'] || []).concat([function () {
   FS.mkdir(propwashSaveDir);
   FS.mount(IDBFS, {}, propwashSaveDir);
   addRunDependency('saved-folder');
   FS.syncfs(true, function (error) {
     if (error) console.warn('propwash: the saved folder could not be read from IndexedDB:', error);
+    Module['propwashStorage'].opened();
     removeRunDependency('saved-folder');
   });
 }]);
 
-// Writes the saved folder back to IndexedDB: only when a file changed, at most one write at a time
-// and one every 100 ms while the game plays, and at once when the page goes away. A write takes a few
-// IndexedDB round trips, so a tab closed in that moment loses the last changes.
+// The saved folder (the preference store, the embedded backend's database, the credentials) lives
+// in IndexedDB, which is written in the background: a tab closed during a write, or before it,
+// keeps the older copy there. So every commit is also journaled, before the frame ends, into
+// localStorage, which the browser writes before setItem returns and keeps across a close: the
+// journal holds, in 4 KB blocks, what the files now differ in from the copy in IndexedDB (and from
+// the copy being written), so it applies whole onto either. The next start applies it all or not at
+// all over what IndexedDB gave back: the journal wins, as it is never older than IndexedDB's copy
+// (it is cleared only once IndexedDB holds everything it says). A journal that cannot be read is
+// dropped and IndexedDB's copy is used. Writes to IndexedDB go in one transaction of an exact
+// snapshot, at most one at a time and one every 100 ms while the game plays, and at once when the
+// page goes away.
 Module['propwashStorage'] = {
-  writing: false, again: false, timer: null, lastStamp: '',
-  // Every file's name, size and time of change under the folder (credentials/ is a folder of files).
+  blockSize: 4096,
+  writing: false, again: false, timer: null, lastStamp: '', journaledStamp: '',
+  base: {},       // path -> entry as IndexedDB holds it: { mode, timestamp, contents (files only) }
+  pending: null,  // the snapshot being written, until IndexedDB holds it
+  journalMs: [],  // what each journal write cost, for the browser benchmark
+  // Every file's name, size and time of change under the folder.
   stamp: function () {
     var stamp = '';
     function walk(path) {
@@ -40,9 +54,211 @@ Module['propwashStorage'] = {
     try { walk(propwashSaveDir); } catch (e) { return ''; }
     return stamp;
   },
+  // The folder now: each entry's mode and time of change, and for a file a view of its contents
+  // (not a copy: read it before anything writes the file again).
+  listing: function () {
+    var entries = {};
+    function walk(path) {
+      var names = FS.readdir(path);
+      for (var i = 0; i < names.length; i++) {
+        if (names[i] === '.' || names[i] === '..') continue;
+        var child = path + '/' + names[i];
+        var stat = FS.stat(child);
+        if (FS.isDir(stat.mode)) {
+          entries[child] = { mode: stat.mode, timestamp: stat.mtime };
+          walk(child);
+        } else if (FS.isFile(stat.mode)) {
+          entries[child] = { mode: stat.mode, timestamp: stat.mtime,
+            contents: MEMFS.getFileDataAsTypedArray(FS.lookupPath(child).node) };
+        }
+      }
+    }
+    try { walk(propwashSaveDir); } catch (e) { console.warn('propwash: the saved folder could not be read:', e); }
+    return entries;
+  },
+  // Whether a listed entry is still as a copy of it was: not written since. Times of change have
+  // millisecond steps, so a change in the copy's own millisecond counts as possibly written.
+  same: function (entry, copy) {
+    return !!copy && copy.mode === entry.mode && copy.timestamp.getTime() === entry.timestamp.getTime() &&
+        entry.timestamp.getTime() < copy.takenAt &&
+        (!entry.contents || (!!copy.contents && copy.contents.length === entry.contents.length));
+  },
+  // The folder now, every file's contents copied (a file unchanged since IndexedDB's copy shares it).
+  snapshot: function () {
+    var takenAt = Date.now();
+    var entries = this.listing();
+    for (var path in entries) {
+      var entry = entries[path];
+      entry.takenAt = takenAt;
+      if (!entry.contents) continue;
+      if (this.same(entry, this.base[path])) entry.contents = this.base[path].contents;
+      else entry.contents = entry.contents.slice();
+    }
+    return entries;
+  },
+  // IndexedDB's copy is in the folder: it is the base; then a journal left by a closed tab goes over it.
+  opened: function () {
+    this.base = {};
+    this.base = this.snapshot();
+    var text = null;
+    try { text = localStorage.getItem(propwashJournalKey); } catch (e) { text = null; }
+    if (text !== null && !this.apply(text)) {
+      console.warn('propwash: the journal of the last changes could not be read; the saved folder is used as it is');
+    }
+    this.lastStamp = '';
+    this.journaledStamp = this.stamp();
+    this.journal();
+    this.write();
+  },
+  // Applies a journal's text to the folder, all of it or (false) nothing.
+  apply: function (text) {
+    var files = {};
+    var size = this.blockSize;
+    try {
+      var journal = JSON.parse(text);
+      if (!journal || journal.version !== 1) return false;
+      for (var path in journal.files) {
+        var change = journal.files[path];
+        if (change.gone || change.dir) { files[path] = change; continue; }
+        var contents = new Uint8Array(change.size);
+        var old = this.base[path];
+        if (old && old.contents) contents.set(old.contents.subarray(0, Math.min(old.contents.length, change.size)));
+        for (var index in change.blocks) {
+          var bytes = atob(change.blocks[index]);
+          var at = Number(index) * size;
+          if (at + bytes.length > change.size) return false;
+          for (var i = 0; i < bytes.length; i++) contents[at + i] = bytes.charCodeAt(i);
+        }
+        files[path] = { mode: change.mode, contents: contents };
+      }
+    } catch (e) {
+      return false;
+    }
+    var paths = Object.keys(files).sort();
+    for (var n = 0; n < paths.length; n++) {
+      var file = files[paths[n]];
+      try {
+        if (file.gone) {
+          if (FS.analyzePath(paths[n]).exists) FS.unlink(paths[n]);
+        } else if (file.dir) {
+          FS.mkdirTree(paths[n], file.mode);
+        } else {
+          FS.mkdirTree(paths[n].substring(0, paths[n].lastIndexOf('/')));
+          FS.writeFile(paths[n], file.contents);
+          FS.chmod(paths[n], file.mode);
+        }
+      } catch (e) {
+        console.warn('propwash: the journal could not be applied to ' + paths[n] + ':', e);
+      }
+    }
+    return true;
+  },
+  // The blocks of `now` that differ from `than` (missing or shorter counts as different).
+  changedBlocks: function (now, than, into) {
+    var size = this.blockSize;
+    var words = now.byteOffset % 4 === 0 && than && than.byteOffset % 4 === 0;
+    var now32 = words ? new Int32Array(now.buffer, now.byteOffset, now.length >> 2) : null;
+    var than32 = words ? new Int32Array(than.buffer, than.byteOffset, than.length >> 2) : null;
+    for (var at = 0; at < now.length; at += size) {
+      var index = at / size;
+      if (into[index] !== undefined) continue;
+      var end = Math.min(at + size, now.length);
+      var same = !!than && than.length >= end;
+      var i = at;
+      if (same && words) {
+        for (var w = at >> 2, last = end >> 2; w < last; w++) {
+          if (now32[w] !== than32[w]) { same = false; break; }
+        }
+        i = (end >> 2) << 2;
+      }
+      for (; same && i < end; i++) same = now[i] === than[i];
+      if (!same) into[index] = now.subarray(at, end);
+    }
+  },
+  // Base64 of the bytes, through a table (btoa over a string of them costs ten times as much).
+  base64: function (bytes) {
+    if (!this.alphabet) {
+      this.alphabet = new Uint8Array(64);
+      var letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+      for (var n = 0; n < 64; n++) this.alphabet[n] = letters.charCodeAt(n);
+      this.ascii = new TextDecoder('latin1');
+    }
+    var table = this.alphabet;
+    var out = new Uint8Array(Math.ceil(bytes.length / 3) * 4);
+    var o = 0;
+    var i = 0;
+    for (; i + 2 < bytes.length; i += 3) {
+      var v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+      out[o++] = table[v >> 18]; out[o++] = table[(v >> 12) & 63]; out[o++] = table[(v >> 6) & 63]; out[o++] = table[v & 63];
+    }
+    if (i < bytes.length) {
+      var rest = bytes[i] << 16 | (i + 1 < bytes.length ? bytes[i + 1] << 8 : 0);
+      out[o++] = table[rest >> 18]; out[o++] = table[(rest >> 12) & 63];
+      out[o++] = i + 1 < bytes.length ? table[(rest >> 6) & 63] : 61;
+      out[o++] = 61;
+    }
+    return this.ascii.decode(out);
+  },
+  // Writes what the folder differs in from IndexedDB's copy (and the one being written) into
+  // localStorage, or clears it when nothing does. Runs after every commit.
+  journal: function () {
+    var started = performance.now();
+    var now = this.listing();
+    var sources = [this.base];
+    if (this.pending) sources.push(this.pending);
+    var files = {};
+    var any = false;
+    var paths = {};
+    for (var s = 0; s < sources.length; s++) for (var p in sources[s]) paths[p] = true;
+    for (var p2 in now) paths[p2] = true;
+    for (var path in paths) {
+      // SQLite's shared-memory index is rebuilt from its log by the first connection that opens it.
+      if (/-shm$/.test(path)) continue;
+      var entry = now[path];
+      if (!entry) {
+        files[path] = { gone: true };
+        any = true;
+        continue;
+      }
+      if (!entry.contents) {
+        if (sources.some(function (source) { return !source[path]; })) { files[path] = { dir: true, mode: entry.mode }; any = true; }
+        continue;
+      }
+      var blocks = {};
+      var sameSize = true;
+      for (var k = 0; k < sources.length; k++) {
+        var old = sources[k][path];
+        if (this.same(entry, old)) continue;  // not written since that copy
+        sameSize = false;
+        this.changedBlocks(entry.contents, old && old.contents, blocks);
+      }
+      var indexes = Object.keys(blocks);
+      if (indexes.length === 0 && sameSize) continue;
+      var encoded = {};
+      for (var b = 0; b < indexes.length; b++) encoded[indexes[b]] = this.base64(blocks[indexes[b]]);
+      files[path] = { size: entry.contents.length, mode: entry.mode, blocks: encoded };
+      any = true;
+    }
+    try {
+      if (any) localStorage.setItem(propwashJournalKey, JSON.stringify({ version: 1, files: files }));
+      else localStorage.removeItem(propwashJournalKey);
+    } catch (e) {
+      // No room (or no localStorage): IndexedDB is written at once instead.
+      console.warn('propwash: the journal could not be written:', e);
+      this.write();
+    }
+    this.journalMs.push(performance.now() - started);
+    if (this.journalMs.length > 1000) this.journalMs.shift();
+  },
+  // Called after every frame's commit: journals a change at once, writes IndexedDB soon.
   flush: function (now) {
+    var stamp = this.stamp();
+    if (stamp !== this.journaledStamp) {
+      this.journaledStamp = stamp;
+      this.journal();
+    }
     if (now) { this.write(); return; }
-    if (this.timer !== null || this.stamp() === this.lastStamp) return;
+    if (this.timer !== null || stamp === this.lastStamp) return;
     var self = this;
     this.timer = setTimeout(function () { self.timer = null; self.write(); }, 100);
   },
@@ -50,15 +266,52 @@ Module['propwashStorage'] = {
   settled: function () {
     return !this.writing && this.timer === null && this.stamp() === this.lastStamp;
   },
+  // One IndexedDB transaction puts the files that changed since its copy and deletes the ones gone.
   write: function () {
     if (this.writing) { this.again = true; return; }
+    var stamp = this.stamp();
+    var snapshot = this.snapshot();
+    var base = this.base;
+    var puts = [];
+    var deletes = [];
+    for (var path in snapshot) {
+      if (!this.same(snapshot[path], base[path])) puts.push(path);
+    }
+    for (var gone in base) if (!snapshot[gone]) deletes.push(gone);
+    this.lastStamp = stamp;
+    if (puts.length === 0 && deletes.length === 0) {
+      this.base = snapshot;
+      this.journal();
+      return;
+    }
     this.writing = true;
-    this.lastStamp = this.stamp();
+    this.pending = snapshot;
     var self = this;
-    FS.syncfs(false, function (error) {
+    function finished(error) {
       self.writing = false;
-      if (error) console.warn('propwash: the saved folder could not be written to IndexedDB:', error);
+      if (error) {
+        console.warn('propwash: the saved folder could not be written to IndexedDB:', error);
+        self.lastStamp = '';
+      } else {
+        self.base = snapshot;
+      }
+      self.pending = null;
+      self.journal();
       if (self.again) { self.again = false; self.write(); }
+    }
+    IDBFS.getDB(propwashSaveDir, function (error, db) {
+      if (error) return finished(error);
+      var transaction;
+      try {
+        transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        puts.sort().forEach(function (p) { store.put(snapshot[p], p); });
+        deletes.sort().reverse().forEach(function (p) { store.delete(p); });
+      } catch (e) {
+        return finished(e);
+      }
+      transaction.oncomplete = function () { finished(null); };
+      transaction.onabort = function () { finished(transaction.error || new Error('aborted')); };
     });
   }
 };

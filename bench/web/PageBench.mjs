@@ -9,11 +9,14 @@
 //   - delivery: cold loads at 844×390, ratio 3, over loopback and two throttled links, a second visit
 //     in the same profile (which versioned files came over the network again), the published files'
 //     sizes raw, gzip and brotli (the .gz and .br beside them);
+//   - the journal of a commit (web/pre.js): what writing the change into localStorage costs in the
+//     frame that commits it, for a flight's end and a hangar opening with the embedded backend, and
+//     over every commit of that session;
 //   node bench/web/PageBench.mjs PAGE_DIR [--label TEXT] [--loads N] [--seconds S] [--json FILE] [--no-delivery]
 import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, gzipSync, constants as zlib } from 'node:zlib';
-import { loadPuppeteer, launchBrowser, serveBuild, waitReady, dump, label } from '../../tests/web/Page.mjs';
+import { loadPuppeteer, launchBrowser, serveBuild, waitReady, dump, label, waitFor, tapButton } from '../../tests/web/Page.mjs';
 
 const args = process.argv.slice(2);
 function option(name, fallback) {
@@ -163,6 +166,43 @@ async function measureFrameRate(browser, origin, canvas, scene) {
   };
 }
 
+// The journal's cost of the commits in a guest's session: login, a flight no one steers to its
+// result panel, the menu, a free hangar opening.
+async function measureJournal(browser, origin) {
+  const { context, page, errors } = await openPage(browser, `${origin}/?seed=1`,
+    { width: 1280, height: 720, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  const costs = () => page.evaluate(() => Module.propwashStorage.journalMs.slice());
+  const since = async (from) => (await costs()).slice(from);
+  await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnPlayAsGuestButtonClicked' && !b.blocked), 'the guest button');
+  await tapButton(page, 'OnPlayAsGuestButtonClicked');
+  await waitFor(page, (d) => d.scene === 1 && d.buttons.some((b) => b.handler === 'OnPlayButtonClick'), 'the menu', 20000);
+  const changelog = await page.evaluate(() => window.propwash.buttonPoint('OnChangelogEscapeButtonClick', 0));
+  if (changelog) await page.touchscreen.tap(changelog.x, changelog.y);
+  await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnPlayButtonClick' && !b.blocked), 'Play');
+  await tapButton(page, 'OnPlayButtonClick');
+  await waitFor(page, (d) => d.scene === 2, 'the flight');
+  const beforeEnd = (await costs()).length;
+  await waitFor(page, (d) => (label(d, RESULTS) || '').startsWith('Очки: '), 'the result panel', 120000);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const flightEnd = await since(beforeEnd);
+  await tapButton(page, 'ToMenu');
+  await waitFor(page, (d) => d.scene === 1 && d.buttons.some((b) => b.handler === 'OnShopButtonCLick'), 'the menu');
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const gift = await page.evaluate(() => window.propwash.buttonPoint('OpenNewYearGift', 0));
+  await tapButton(page, gift ? 'OpenNewYearGift' : 'OnShopButtonCLick');
+  await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'StartContainer' && !b.blocked), 'the shop');
+  const beforeOpening = (await costs()).length;
+  await tapButton(page, 'StartContainer', 0);
+  await page.waitForFunction(() => window.propwash.prefs('totalOpens0', 'float').value === 1, { timeout: 10000, polling: 20 });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const opening = await since(beforeOpening);
+  const all = await costs();
+  await context.close();
+  if (errors.length) throw new Error(`the page reported errors: ${errors.join('; ')}`);
+  return { flightEndMs: Math.max(...flightEnd), openingMs: Math.max(...opening), medianMs: median(all),
+    maxMs: Math.max(...all), commits: all.length };
+}
+
 // --- delivery: throttled links, a second visit, the published files' sizes ------------------------
 
 // DevTools-protocol throttling, given as numbers (bits per second and round-trip milliseconds).
@@ -281,6 +321,8 @@ function printReport(report) {
   console.log(`  downloaded: ${(downloaded / 1e6).toFixed(2)} MB (${Object.entries(report.load.files).map(([n, b]) => `${n} ${kb(b)}`).join(', ')})`);
   const total = (key) => Object.values(report.sizes).reduce((a, s) => a + s[key], 0);
   console.log(`  build folder: raw ${(total('raw') / 1e6).toFixed(2)} MB, gzip ${(total('gzip') / 1e6).toFixed(2)} MB, brotli ${(total('brotli') / 1e6).toFixed(2)} MB`);
+  const j = report.journal;
+  console.log(`  journal of a commit: flight's end ${j.flightEndMs.toFixed(2)} ms, hangar opening ${j.openingMs.toFixed(2)} ms; median ${j.medianMs.toFixed(2)} ms, slowest ${j.maxMs.toFixed(2)} ms over ${j.commits} journaled commits`);
   for (const r of report.frames) {
     console.log(`  ${r.scene.padEnd(6)} ${r.canvas.padEnd(8)} (${r.renderer}): ${r.fps.toFixed(1)} fps, main thread ${r.busyMsPerFrame.toFixed(1)} ms/frame, slowest frame ${r.slowestFrameMs?.toFixed(0)} ms${r.endedEarly ? `, flight ended after ${r.seconds.toFixed(1)} s` : ''}`);
   }
@@ -292,7 +334,8 @@ async function main() {
   const browser = await launchBrowser(puppeteer);
   try {
     const { availableParallelism } = await import('node:os');
-    const report = { label: runLabel, cpus: availableParallelism(), load: await measureLoads(browser, origin), sizes: fileSizes(), frames: [] };
+    const report = { label: runLabel, cpus: availableParallelism(), load: await measureLoads(browser, origin), sizes: fileSizes(),
+      journal: await measureJournal(browser, origin), frames: [] };
     if (!process.argv.includes('--no-delivery')) report.delivery = await measureDelivery(browser, origin);
     for (const scene of SCENES) {
       for (const canvas of CANVASES) report.frames.push(await measureFrameRate(browser, origin, canvas, scene));

@@ -43,6 +43,13 @@ void AsyncBackendClient::RegisterWithEmail(const std::string& email, const std::
         std::move(onSuccess), std::move(onError));
 }
 
+void AsyncBackendClient::LoginWithDeviceCredential(const std::string& deviceCredential, LoginHandler onSuccess,
+                                                   ErrorHandler onError) {
+    StartLogin([this, deviceCredential](
+                   auto request) { _gateway->LoginWithDeviceCredential(deviceCredential, std::move(request)); },
+               std::move(onSuccess), std::move(onError));
+}
+
 void AsyncBackendClient::SendAccountRecoveryEmail(const std::string& email, const std::string& titleId,
                                                   DoneHandler onSuccess, ErrorHandler onError) {
     _workers->Post([this, email, titleId, onSuccess = std::move(onSuccess), onError = std::move(onError)] {
@@ -86,7 +93,31 @@ void AsyncBackendClient::UpdatePlayerData(const std::map<std::string, std::strin
     StartUpdates(_updates.Submit(data, std::move(token), {std::move(onSuccess), std::move(onError)}));
 }
 
-void AsyncBackendClient::Logout() {
+void AsyncBackendClient::DeleteAccount(const std::string& password, DoneHandler onSuccess, ErrorHandler onError) {
+    // The account and its sessions are gone with a success (even one that came too late): the session
+    // is forgotten before the answer reaches the game, so nothing more goes out in the name of an
+    // account that no longer exists.
+    StartSessionCall<BackendDone>(
+        [this, password](const std::string& session, auto request) {
+            auto reply = std::move(request.reply);
+            request.reply = [this, session, reply](BackendResult<BackendDone> result) {
+                if (result.Ok()) ForgetSession(session);
+                reply(std::move(result));
+            };
+            _gateway->DeleteAccount(session, password, std::move(request));
+        },
+        std::move(onSuccess), std::move(onError));
+}
+
+void AsyncBackendClient::ExportAccount(FunctionResultHandler onSuccess, ErrorHandler onError) {
+    StartSessionCall<nlohmann::json>(
+        [this](const std::string& token, auto request) { _gateway->ExportAccount(token, std::move(request)); },
+        std::move(onSuccess), std::move(onError));
+}
+
+void AsyncBackendClient::Logout() { LogoutAndRevokeDevice({}); }
+
+void AsyncBackendClient::LogoutAndRevokeDevice(const std::string& deviceCredential) {
     std::string token;
     {
         std::lock_guard lock(_sessionMutex);
@@ -94,7 +125,7 @@ void AsyncBackendClient::Logout() {
         ++_logoutGeneration;
     }
     if (token.empty()) return;
-    _workers->Post([this, token] { Revoke(token); });
+    _workers->Post([this, token, deviceCredential] { Revoke(token, deviceCredential); });
 }
 
 bool AsyncBackendClient::IsReachable() const { return _gateway->IsReachable(); }
@@ -119,12 +150,13 @@ void AsyncBackendClient::StartLogin(SessionRequest request, LoginHandler onSucce
             const BackendSession& session = result.Value();
             if (!InstallSession(session.token, generation)) {
                 // Logout() was called while this login was on its way: the player asked to be logged out.
-                Revoke(session.token);
+                Revoke(session.token, {});
                 BackendAnswers::PostError(BackendError::NotLoggedIn(), onError);
                 return;
             }
-            Deliver(BackendResult<LoginResult>::Success({session.playerId, session.newlyCreated}), onSuccess,
-                    onError);
+            Deliver(BackendResult<LoginResult>::Success(
+                        {session.playerId, session.newlyCreated, session.deviceCredential}),
+                    onSuccess, onError);
         };
         request(Watched<BackendSession>(std::move(onAnswer), [onError] {
             BackendAnswers::PostError(BackendError::RequestTimeout(), onError);
@@ -236,17 +268,21 @@ void AsyncBackendClient::ForgetIfRejected(const std::string& token, BackendError
     if (error.code != BackendError::NotLoggedInCode) return;
     // One fixed text whatever the backend wrote, because the game compares it.
     error.message = std::string(BackendError::NotLoggedInMessage);
+    ForgetSession(token);
+}
+
+void AsyncBackendClient::ForgetSession(const std::string& token) {
     std::lock_guard lock(_sessionMutex);
     if (_sessionToken == token) _sessionToken.clear();
 }
 
-void AsyncBackendClient::Revoke(const std::string& token) {
+void AsyncBackendClient::Revoke(const std::string& token, const std::string& deviceCredential) {
     auto onAnswer = [](BackendResult<BackendDone> result) {
         if (!result.Ok() && result.Error().code != BackendError::NotLoggedInCode) {
             Log::Warning("backend: could not revoke a session on logout: " + result.Error().message);
         }
     };
-    _gateway->RevokeSession(token, Watched<BackendDone>(std::move(onAnswer), [] {
+    _gateway->RevokeSession(token, deviceCredential, Watched<BackendDone>(std::move(onAnswer), [] {
         Log::Warning("backend: could not revoke a session on logout: no answer in time");
     }));
 }

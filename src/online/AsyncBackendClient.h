@@ -41,6 +41,8 @@ public:
                            ErrorHandler onError) override;
     void RegisterWithEmail(const std::string& email, const std::string& password, LoginHandler onSuccess,
                            ErrorHandler onError) override;
+    void LoginWithDeviceCredential(const std::string& deviceCredential, LoginHandler onSuccess,
+                                   ErrorHandler onError) override;
     void SendAccountRecoveryEmail(const std::string& email, const std::string& titleId, DoneHandler onSuccess,
                                   ErrorHandler onError) override;
     void GetTitleData(TitleDataHandler onSuccess, ErrorHandler onError) override;
@@ -49,7 +51,10 @@ public:
     void GetPlayerData(PlayerDataHandler onSuccess, ErrorHandler onError) override;
     void UpdatePlayerData(const std::map<std::string, std::string>& data, DoneHandler onSuccess,
                           ErrorHandler onError) override;
+    void DeleteAccount(const std::string& password, DoneHandler onSuccess, ErrorHandler onError) override;
+    void ExportAccount(FunctionResultHandler onSuccess, ErrorHandler onError) override;
     void Logout() override;
+    void LogoutAndRevokeDevice(const std::string& deviceCredential) override;
 
     bool IsReachable() const override;
     bool IsLoggedIn() const override;
@@ -80,7 +85,8 @@ private:
     bool InstallSession(const std::string& token, std::uint64_t logoutGeneration);
     // A session the backend refused is forgotten, unless a newer login has replaced it meanwhile.
     void ForgetIfRejected(const std::string& token, BackendError& error);
-    void Revoke(const std::string& token);
+    void Revoke(const std::string& token, const std::string& deviceCredential);
+    void ForgetSession(const std::string& token);
 
     template <class T, class Handler>
     static void Deliver(BackendResult<T> result, Handler onSuccess, ErrorHandler onError);

@@ -13,6 +13,9 @@ std::string_view BackendCallName(BackendCall call) {
         case BackendCall::GetPlayerData: return "GetPlayerData";
         case BackendCall::UpdatePlayerData: return "UpdatePlayerData";
         case BackendCall::Logout: return "Logout";
+        case BackendCall::LoginWithDeviceCredential: return "LoginWithDeviceCredential";
+        case BackendCall::DeleteAccount: return "DeleteAccount";
+        case BackendCall::ExportAccount: return "ExportAccount";
     }
     return "Unknown";
 }

@@ -4,17 +4,20 @@
 
 namespace propwash::platform {
 
-// The nine calls of BackendClient, for recording and scripting them in tests.
+// The calls of BackendClient, for recording and scripting them in tests.
 enum class BackendCall {
     LoginWithEmail,
     LoginWithCustomId,
     RegisterWithEmail,
+    LoginWithDeviceCredential,
     SendAccountRecoveryEmail,
     GetTitleData,
     ExecuteFunction,
     GetPlayerData,
     UpdatePlayerData,
     Logout,
+    DeleteAccount,
+    ExportAccount,
 };
 
 std::string_view BackendCallName(BackendCall call);

@@ -36,6 +36,9 @@ public:
     // The player is logged in afterwards.
     virtual void RegisterWithEmail(const std::string& email, const std::string& password, LoginHandler onSuccess,
                                    ErrorHandler onError) = 0;
+    // Logs in with the credential an e-mail login or registration issued this device.
+    virtual void LoginWithDeviceCredential(const std::string& deviceCredential, LoginHandler onSuccess,
+                                           ErrorHandler onError) = 0;
     // Needs no session. The answer is the same whether or not the e-mail has an account.
     virtual void SendAccountRecoveryEmail(const std::string& email, const std::string& titleId,
                                           DoneHandler onSuccess, ErrorHandler onError) = 0;
@@ -52,8 +55,16 @@ public:
     virtual void UpdatePlayerData(const std::map<std::string, std::string>& data, DoneHandler onSuccess,
                                   ErrorHandler onError) = 0;
 
+    // Deletes the session's account and everything of it; `password` is the e-mail account's own
+    // (empty for a guest). The session is forgotten once the account is gone.
+    virtual void DeleteAccount(const std::string& password, DoneHandler onSuccess, ErrorHandler onError) = 0;
+    // Everything the backend holds of the player, as JSON.
+    virtual void ExportAccount(FunctionResultHandler onSuccess, ErrorHandler onError) = 0;
+
     // Forgets the session at once and revokes it on the backend without waiting for the answer.
     virtual void Logout() = 0;
+    // The same, and the backend revokes this device's credential with it (a real log-out).
+    virtual void LogoutAndRevokeDevice(const std::string& deviceCredential) = 0;
 
     // Whether the configured backend's transport is usable now (the embedded backend: always).
     virtual bool IsReachable() const = 0;

@@ -35,6 +35,8 @@ public:
                                    GatewayRequest<BackendSession> request) = 0;
     virtual void RegisterWithEmail(const std::string& email, const std::string& password,
                                    GatewayRequest<BackendSession> request) = 0;
+    virtual void LoginWithDeviceCredential(const std::string& deviceCredential,
+                                           GatewayRequest<BackendSession> request) = 0;
     virtual void SendAccountRecoveryEmail(const std::string& email, const std::string& titleId,
                                           GatewayRequest<BackendDone> request) = 0;
     virtual void GetTitleData(const std::string& token,
@@ -45,7 +47,12 @@ public:
                                GatewayRequest<std::map<std::string, PlayerDataEntry>> request) = 0;
     virtual void UpdatePlayerData(const std::string& token, const std::map<std::string, std::string>& data,
                                   GatewayRequest<BackendDone> request) = 0;
-    virtual void RevokeSession(const std::string& token, GatewayRequest<BackendDone> request) = 0;
+    virtual void DeleteAccount(const std::string& token, const std::string& password,
+                               GatewayRequest<BackendDone> request) = 0;
+    virtual void ExportAccount(const std::string& token, GatewayRequest<nlohmann::json> request) = 0;
+    // With a device credential (not empty), the backend revokes it as well.
+    virtual void RevokeSession(const std::string& token, const std::string& deviceCredential,
+                               GatewayRequest<BackendDone> request) = 0;
 
     virtual bool IsReachable() const = 0;
 };

@@ -11,6 +11,7 @@ struct BackendSession {
     std::string playerId;
     bool newlyCreated = false;
     std::int64_t expiresAtUnix = 0;
+    std::string deviceCredential;  // issued by an e-mail login or registration; a secret as well
 };
 
 }  // namespace propwash::platform

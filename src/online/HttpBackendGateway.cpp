@@ -42,6 +42,11 @@ void HttpBackendGateway::RegisterWithEmail(const std::string& email, const std::
     Send({"/v1/register"}, {{"email", email}, {"password", password}}, std::move(request), ToSession);
 }
 
+void HttpBackendGateway::LoginWithDeviceCredential(const std::string& deviceCredential,
+                                                   GatewayRequest<BackendSession> request) {
+    Send({"/v1/login/device"}, {{"deviceCredential", deviceCredential}}, std::move(request), ToSession);
+}
+
 void HttpBackendGateway::SendAccountRecoveryEmail(const std::string& email, const std::string& titleId,
                                                   GatewayRequest<BackendDone> request) {
     Send({"/v1/recovery/send"}, {{"email", email}, {"titleId", titleId}}, std::move(request), ToDone);
@@ -68,8 +73,22 @@ void HttpBackendGateway::UpdatePlayerData(const std::string& token, const std::m
     Send({"/v1/player-data/update", token, "", /*outlivesPage=*/true}, {{"data", data}}, std::move(request), ToDone);
 }
 
-void HttpBackendGateway::RevokeSession(const std::string& token, GatewayRequest<BackendDone> request) {
-    Send({"/v1/logout", token, "", /*outlivesPage=*/true}, nlohmann::json::object(), std::move(request), ToDone);
+void HttpBackendGateway::DeleteAccount(const std::string& token, const std::string& password,
+                                       GatewayRequest<BackendDone> request) {
+    nlohmann::json body = nlohmann::json::object();
+    if (!password.empty()) body["password"] = password;
+    Send({"/v1/account/delete", token}, body, std::move(request), ToDone);
+}
+
+void HttpBackendGateway::ExportAccount(const std::string& token, GatewayRequest<nlohmann::json> request) {
+    Send({"/v1/account/export", token}, nlohmann::json::object(), std::move(request), ToExport);
+}
+
+void HttpBackendGateway::RevokeSession(const std::string& token, const std::string& deviceCredential,
+                                       GatewayRequest<BackendDone> request) {
+    nlohmann::json body = nlohmann::json::object();
+    if (!deviceCredential.empty()) body["deviceCredential"] = deviceCredential;
+    Send({"/v1/logout", token, "", /*outlivesPage=*/true}, body, std::move(request), ToDone);
 }
 
 bool HttpBackendGateway::IsReachable() const { return _transport->IsReachable(); }
@@ -164,7 +183,14 @@ BackendResult<BackendSession> HttpBackendGateway::ToSession(BackendResult<nlohma
     session.newlyCreated = created != data.end() && created->is_boolean() && created->get<bool>();
     const auto expires = data.find("expiresAt");
     if (expires != data.end() && expires->is_number_integer()) session.expiresAtUnix = expires->get<std::int64_t>();
+    const auto credential = data.find("deviceCredential");
+    if (credential != data.end() && credential->is_string()) session.deviceCredential = credential->get<std::string>();
     return BackendResult<BackendSession>::Success(std::move(session));
+}
+
+BackendResult<nlohmann::json> HttpBackendGateway::ToExport(BackendResult<nlohmann::json> answer) {
+    if (answer.Ok() && !answer.Value().is_object()) return BackendResult<nlohmann::json>::Failure(BadAnswer());
+    return answer;
 }
 
 BackendResult<BackendDone> HttpBackendGateway::ToDone(BackendResult<nlohmann::json> answer) {

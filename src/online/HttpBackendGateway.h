@@ -25,6 +25,8 @@ public:
                            GatewayRequest<BackendSession> request) override;
     void RegisterWithEmail(const std::string& email, const std::string& password,
                            GatewayRequest<BackendSession> request) override;
+    void LoginWithDeviceCredential(const std::string& deviceCredential,
+                                   GatewayRequest<BackendSession> request) override;
     void SendAccountRecoveryEmail(const std::string& email, const std::string& titleId,
                                   GatewayRequest<BackendDone> request) override;
     void GetTitleData(const std::string& token, GatewayRequest<std::map<std::string, std::string>> request) override;
@@ -34,7 +36,11 @@ public:
                        GatewayRequest<std::map<std::string, PlayerDataEntry>> request) override;
     void UpdatePlayerData(const std::string& token, const std::map<std::string, std::string>& data,
                           GatewayRequest<BackendDone> request) override;
-    void RevokeSession(const std::string& token, GatewayRequest<BackendDone> request) override;
+    void DeleteAccount(const std::string& token, const std::string& password,
+                       GatewayRequest<BackendDone> request) override;
+    void ExportAccount(const std::string& token, GatewayRequest<nlohmann::json> request) override;
+    void RevokeSession(const std::string& token, const std::string& deviceCredential,
+                       GatewayRequest<BackendDone> request) override;
 
     bool IsReachable() const override;
 
@@ -48,6 +54,7 @@ private:
     static BackendResult<BackendSession> ToSession(BackendResult<nlohmann::json> answer);
     static BackendResult<BackendDone> ToDone(BackendResult<nlohmann::json> answer);
     static BackendResult<std::map<std::string, std::string>> ToTitleData(BackendResult<nlohmann::json> answer);
+    static BackendResult<nlohmann::json> ToExport(BackendResult<nlohmann::json> answer);
     static BackendResult<nlohmann::json> ToFunctionResult(BackendResult<nlohmann::json> answer);
     static BackendResult<std::map<std::string, PlayerDataEntry>> ToEntries(BackendResult<nlohmann::json> answer);
 

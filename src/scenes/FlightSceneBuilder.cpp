@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "audio/SoundSource.h"
-#include "shared/Log.h"
 #include "base/ParallelJobs.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
 #include "engine/Rigidbody2D.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "game/account/BackendManager.h"
 #include "game/art/Palette.h"
 #include "game/art/PlanePainter.h"
 #include "game/art/SpriteLibrary.h"
@@ -21,8 +21,8 @@
 #include "game/content/PlaneCatalogue.h"
 #include "game/flight/BackgroundMove.h"
 #include "game/flight/CheckVolume.h"
-#include "game/flight/FlightAutopilot.h"
 #include "game/flight/FirstFlightHint.h"
+#include "game/flight/FlightAutopilot.h"
 #include "game/flight/GameManager.h"
 #include "game/flight/LabelCaption.h"
 #include "game/flight/OpponentCollision.h"
@@ -40,6 +40,7 @@
 #include "game/flight/TasksRecorder.h"
 #include "game/flight/TrialsRecorder.h"
 #include "game/flight/UIManager.h"
+#include "game/menu/MenuBackend.h"
 #include "game/menu/ScreenShapeLayout.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
@@ -47,6 +48,7 @@
 #include "render/SpriteRenderer.h"
 #include "scenes/FlightSounds.h"
 #include "scenes/WidgetKit.h"
+#include "shared/Log.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/Image.h"
@@ -458,6 +460,10 @@ void FlightSceneBuilder::Wire(const PlaneCatalogue& catalogue, Parts& parts) {
     manager.recordText = parts.recordText;
     manager.resultsText = parts.resultsText;
     manager.levelUpText = parts.levelUpText;
+    manager.resultSaved = [] {
+        GameObject* object = GameObject::FindWithTag(MenuBackend::kTag);
+        if (auto* backend = object ? object->GetComponent<BackendManager>() : nullptr) backend->SaveFlightResult();
+    };
 
     PlayerSpawner::Links player;
     player.playerParent = parts.playerHolder;

@@ -54,6 +54,14 @@ std::vector<bool> MenuSceneBuilder::InitialOwnership(int planeCount) {
     return owned;
 }
 
+CloudRecordBuilder MenuSceneBuilder::RecordBuilder(const GameContent& content) {
+    int hangarKinds = 0;
+    for (const HangarSpec& hangar : content.hangars.Hangars()) {
+        if (hangar.id < kStatisticsHangarKinds) ++hangarKinds;
+    }
+    return CloudRecordBuilder(InitialOwnership(content.planes.Count()), hangarKinds);
+}
+
 void MenuSceneBuilder::Build(platform::Scene& scene, const GameContent& content) {
     // Between flights the store has a quiet moment: its log of the flight's commits is folded away.
     platform::PlayerPrefs::Store().TruncateJournal();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/rules/SceneId.h"
+#include "game/save/CloudRecordBuilder.h"
 
 namespace propwash {
 
@@ -30,6 +31,8 @@ public:
     static void Build(platform::Scene& scene, const GameContent& content);
     // Ownership before anything is stored: the starting plane only.
     static std::vector<bool> InitialOwnership(int planeCount);
+    // The cloud record of the saved state as this menu builds it, without a menu.
+    static CloudRecordBuilder RecordBuilder(const GameContent& content);
 
 private:
     static void BuildCamera(platform::Scene& scene);

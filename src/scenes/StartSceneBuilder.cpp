@@ -14,6 +14,7 @@
 #include "game/flight/Loading.h"
 #include "game/menu/MenuBackend.h"
 #include "game/menu/ScreenShapeLayout.h"
+#include "scenes/MenuSceneBuilder.h"
 #include "scenes/WidgetKit.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
@@ -94,7 +95,7 @@ void StartSceneBuilder::Build(platform::Scene& scene, const GameContent& content
         scene.CreateObject("Loading")->AddComponent<Loading>();
         return;
     }
-    BuildManager(scene);
+    BuildManager(scene, content);
 
     GameObject& canvas = *scene.CreateObject("Canvas");
     canvas.AddComponent<platform::Canvas>();
@@ -122,13 +123,13 @@ void StartSceneBuilder::Build(platform::Scene& scene, const GameContent& content
     screen.AddComponent<BackendLogin>(std::move(parts.links));
 }
 
-void StartSceneBuilder::BuildManager(platform::Scene& scene) {
+void StartSceneBuilder::BuildManager(platform::Scene& scene, const GameContent& content) {
     // A manager kept from the game's first login scene stays the only one.
     if (GameObject::FindWithTag(MenuBackend::kTag) != nullptr) return;
     GameObject& object = *scene.CreateObject(std::string(BackendManager::kObjectName));
     object.tag = std::string(MenuBackend::kTag);
-    object.AddComponent<BackendManager>(
-        BackendManager::Links{Services().client, Services().credentials, Services().device});
+    object.AddComponent<BackendManager>(BackendManager::Links{
+        Services().client, Services().credentials, Services().device, MenuSceneBuilder::RecordBuilder(content)});
 }
 
 void StartSceneBuilder::BuildLoginPanel(GameObject& canvas, Parts& parts) {

@@ -44,7 +44,7 @@ public:
 private:
     struct Parts;
 
-    static void BuildManager(platform::Scene& scene);
+    static void BuildManager(platform::Scene& scene, const GameContent& content);
     static void BuildLoginPanel(platform::GameObject& canvas, Parts& parts);
     static void CompactLoginButtons(ScreenShapeLayout& layout, platform::GameObject& panel);
     static void BuildRecoveryPanel(platform::GameObject& canvas, Parts& parts);

@@ -143,14 +143,15 @@ TEST_F(HangarsE2E, AGuestOpensTheFreeHangarSkipsTheRevealAndBuysAPlaneInTheShop)
     EXPECT_EQ(Saved("planesFromHangar0", "float").get<float>(), static_cast<float>(revealed.size()));
     EXPECT_EQ(Saved("DorvelQuillamet", "string"), "quillamet");
 
-    // Coins on the device's save, which the next login keeps; a player with a flight behind them sees
-    // the statistics buttons. A start after the New Year moment shows the gift, which leads to the shop.
+    // Coins on the device's save, which the next login keeps (the cloud holds this device's last record); a player with
+    // a flight behind them sees the statistics buttons. A start after the New Year moment shows the gift, which leads
+    // to the shop.
     Store("money", "float", "50000");
     Store("totalGamesPlayer", "float", "1");
     Store("playerEmail", "string", "guest");
     Store("lastOfflineSave", "string", "15.03.2024 12:19:00");
     const std::vector<json> shop = Play("15.03.2024 12:20:00",
-                                        "click OnOfflineSaveButtonClicked\n"
+                                        "frames 1\n"
                                         "frames 10\n"
                                         "click OpenNewYearGift\n"
                                         "frames 2\n"

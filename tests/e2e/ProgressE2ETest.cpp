@@ -60,9 +60,9 @@ protected:
         const Outcome outcome = Run({"prefs", "--data", DataDir(), "set", key, type, value});
         EXPECT_EQ(outcome.status, 0) << outcome.err;
     }
-    // Changes made to the device's store after the last cloud save: the next login offers the device's
-    // save (newer by more than a minute), and the script keeps it. The player has opened the winter
-    // hangar, so the menu that opens on the kept save shows no New Year gift over its buttons.
+    // Changes made to the device's store after the last cloud save: the cloud still holds this
+    // device's own last record, so the next login keeps the device's save without asking. The player has opened the
+    // winter hangar, so the menu that opens on the kept save shows no New Year gift over its buttons.
     void KeepOnTheDevice(const std::string& savedAt) {
         Store("playerEmail", "string", "guest");
         Store("lastOfflineSave", "string", savedAt);
@@ -147,7 +147,7 @@ TEST_F(ProgressE2E, ACompletedTaskPaysItsCoinsAndFreeOpeningOnce) {
     Store("completedDayTask0", "float", "1000000");
     KeepOnTheDevice("15.03.2024 12:19:00");
     const std::vector<json> dumps = Play("15.03.2024 12:20:00",
-                                         "click OnOfflineSaveButtonClicked\n"
+                                         "frames 1\n"
                                          "frames 10\n"
                                          "click OnTasksButtonCLick\n"
                                          "click OnTasksEscapeButtonClick\n"
@@ -170,7 +170,7 @@ TEST_F(ProgressE2E, TheTrialsAppearAtTheSeventhPlane) {
     Play("15.03.2024 12:00:00", "key escape\n");
     for (int id = 1; id <= 5; ++id) Store("isPlaneBuyed" + std::to_string(id), "bool", "true");
     KeepOnTheDevice("15.03.2024 12:19:00");
-    std::vector<json> dumps = Play("15.03.2024 12:20:00", "click OnOfflineSaveButtonClicked\nframes 10\ndump\n");
+    std::vector<json> dumps = Play("15.03.2024 12:20:00", "frames 10\ndump\n");
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_FALSE(HasButton(dumps[0], "OnTrialsButtonCLick"));  // six planes
     EXPECT_EQ(Saved("trialId", "int"), 0);  // nothing drawn
@@ -178,7 +178,7 @@ TEST_F(ProgressE2E, TheTrialsAppearAtTheSeventhPlane) {
     Store("isPlaneBuyed6", "bool", "true");
     KeepOnTheDevice("15.03.2024 12:39:00");
     dumps = Play("15.03.2024 12:40:00",
-                 "click OnOfflineSaveButtonClicked\n"
+                 "frames 1\n"
                  "frames 10\n"
                  "click OnTrialsButtonCLick\n"
                  "frames 2\n"
@@ -202,7 +202,7 @@ TEST_F(ProgressE2E, TheMonthlyTrialsRenewAtTheMonthsEnd) {
     for (int id = 1; id <= 6; ++id) Store("isPlaneBuyed" + std::to_string(id), "bool", "true");
     KeepOnTheDevice("31.03.2024 23:57:30");
     const std::vector<json> dumps = Play("31.03.2024 23:59:00",
-                                         "click OnOfflineSaveButtonClicked\n"
+                                         "frames 1\n"
                                          "frames 10\n"
                                          "click OnTrialsButtonCLick\n"
                                          "click OnGeneralTrialsButtonClicked\n"

@@ -31,6 +31,7 @@ public:
         int maxInFlightOfOneEntry = 0;
         std::set<std::string> validTokens;
         std::vector<std::string> revoked;
+        std::vector<std::string> revokedCredentials;  // one per revoke, empty when none was named
         std::optional<BackendError> failUpdates;
         std::thread::id lastWorker;
         int cancelledUpdates = 0;
@@ -68,7 +69,28 @@ public:
                           GatewayRequest<BackendDone> request) override {
         request.reply(UpdatePlayerDataNow(token, data, *request.cancel));
     }
-    void RevokeSession(const std::string& token, GatewayRequest<BackendDone> request) override {
+    void LoginWithDeviceCredential(const std::string& credential, GatewayRequest<BackendSession> request) override {
+        if (credential != "device-1") {
+            return request.reply(BackendResult<BackendSession>::Failure({"InvalidDeviceCredential", "revoked"}));
+        }
+        request.reply(NewSession("device"));
+    }
+    void DeleteAccount(const std::string& token, const std::string& password,
+                       GatewayRequest<BackendDone> request) override {
+        if (!Valid(token)) return request.reply(BackendResult<BackendDone>::Failure(BackendError::NotLoggedIn()));
+        if (password != "secret1") return request.reply(BackendResult<BackendDone>::Failure({"WrongPassword", "Неверный пароль"}));
+        request.reply(RevokeSessionNow(token));
+    }
+    void ExportAccount(const std::string& token, GatewayRequest<nlohmann::json> request) override {
+        if (!Valid(token)) return request.reply(BackendResult<nlohmann::json>::Failure(BackendError::NotLoggedIn()));
+        request.reply(BackendResult<nlohmann::json>::Success({{"account", {{"playerId", "p"}}}}));
+    }
+    void RevokeSession(const std::string& token, const std::string& credential,
+                       GatewayRequest<BackendDone> request) override {
+        {
+            std::lock_guard lock(_shared->mutex);
+            _shared->revokedCredentials.push_back(credential);
+        }
         request.reply(RevokeSessionNow(token));
     }
 
@@ -156,6 +178,7 @@ private:
         BackendSession session;
         session.token = "token-" + who + "-" + std::to_string(_shared->validTokens.size() + _shared->revoked.size());
         session.playerId = "player-" + who;
+        session.deviceCredential = "credential-" + who;
         _shared->validTokens.insert(session.token);
         return BackendResult<BackendSession>::Success(session);
     }
@@ -303,6 +326,53 @@ TEST_F(AsyncBackendClientTest, ASessionTheBackendRefusesIsForgottenAndReportedWi
     ASSERT_TRUE(DrainUntil([&] { return error.has_value(); }));
     EXPECT_EQ(error->message, "Not logged in");  // the gateway wrote "session expired"
     EXPECT_FALSE(Client().IsLoggedIn());
+}
+
+TEST_F(AsyncBackendClientTest, TheDeviceCredentialLogsInAndALogOutThatNamesItRevokesItWithTheSession) {
+    std::optional<LoginResult> issued;
+    Client().LoginWithEmail("pilot@example.com", "secret1", [&](const LoginResult& r) { issued = r; },
+                            [&](const BackendError& e) { FAIL() << e.message; });
+    ASSERT_TRUE(DrainUntil([&] { return issued.has_value(); }));
+    EXPECT_EQ(issued->deviceCredential, "credential-pilot@example.com");
+
+    std::optional<BackendError> refused;
+    Client().LoginWithDeviceCredential("revoked-one", [](const LoginResult&) {}, [&](const BackendError& e) { refused = e; });
+    ASSERT_TRUE(DrainUntil([&] { return refused.has_value(); }));
+    EXPECT_EQ(refused->code, "InvalidDeviceCredential");
+
+    bool loggedIn = false;
+    Client().LoginWithDeviceCredential("device-1", [&](const LoginResult&) { loggedIn = true; },
+                                       [&](const BackendError& e) { FAIL() << e.message; });
+    ASSERT_TRUE(DrainUntil([&] { return loggedIn; }));
+    Client().Logout();
+    LogIn();
+    Client().LogoutAndRevokeDevice("device-1");
+    EXPECT_FALSE(Client().IsLoggedIn());
+    std::unique_lock lock(_shared->mutex);
+    ASSERT_TRUE(_shared->changed.wait_for(lock, std::chrono::seconds(10), [&] { return _shared->revoked.size() == 2; }));
+    EXPECT_EQ(_shared->revokedCredentials, (std::vector<std::string>{"", "device-1"}));
+}
+
+TEST_F(AsyncBackendClientTest, ADeletedAccountsSessionIsForgottenAndAWrongPasswordKeepsIt) {
+    LogIn();
+    std::optional<nlohmann::json> exported;
+    Client().ExportAccount([&](const nlohmann::json& data) { exported = data; },
+                           [&](const BackendError& e) { FAIL() << e.message; });
+    ASSERT_TRUE(DrainUntil([&] { return exported.has_value(); }));
+    EXPECT_EQ((*exported)["account"]["playerId"], "p");
+
+    std::optional<BackendError> wrong;
+    Client().DeleteAccount("guess", [] {}, [&](const BackendError& e) { wrong = e; });
+    ASSERT_TRUE(DrainUntil([&] { return wrong.has_value(); }));
+    EXPECT_EQ(wrong->code, "WrongPassword");
+    EXPECT_TRUE(Client().IsLoggedIn());
+
+    bool deleted = false;
+    Client().DeleteAccount("secret1", [&] {
+        deleted = true;
+        EXPECT_FALSE(Client().IsLoggedIn()) << "the session must be gone when the game hears of the deletion";
+    }, [&](const BackendError& e) { FAIL() << e.message; });
+    ASSERT_TRUE(DrainUntil([&] { return deleted; }));
 }
 
 TEST_F(AsyncBackendClientTest, ABurstOfUpdatesOfOneEntryNeverOvertakesAndTheLastValueWins) {

@@ -92,6 +92,49 @@ protected:
     std::unique_ptr<BackendClient> _client;
 };
 
+TEST_P(BackendClientContractTest, TheDeviceCredentialLogsInUntilALogOutThatNamesItAndDeletionEndsEverything) {
+    auto registered = Register("device@example.com", "secret123");
+    ASSERT_TRUE(registered.value);
+    const std::string credential = registered.value->deviceCredential;
+    EXPECT_EQ(credential.size(), 64u);
+    auto login = Login("device@example.com", "secret123");
+    ASSERT_TRUE(login.value);
+    EXPECT_EQ(login.value->deviceCredential.size(), 64u);
+    EXPECT_NE(login.value->deviceCredential, credential);
+    EXPECT_TRUE(Guest("0123456789abcdef0123456789abcdef").value->deviceCredential.empty()) << "a guest has none";
+
+    auto byDevice = Await<LoginResult>(
+        [&](auto ok, auto fail) { _client->LoginWithDeviceCredential(credential, ok, fail); });
+    ASSERT_TRUE(byDevice.value) << byDevice.error->message;
+    EXPECT_EQ(byDevice.value->playerId, registered.value->playerId);
+    EXPECT_TRUE(byDevice.value->deviceCredential.empty()) << "the device keeps its own";
+
+    auto exported = Await<nlohmann::json>([&](auto ok, auto fail) { _client->ExportAccount(ok, fail); });
+    ASSERT_TRUE(exported.value);
+    EXPECT_EQ((*exported.value)["account"]["email"], "device@example.com");
+
+    _client->LogoutAndRevokeDevice(credential);
+    EXPECT_FALSE(_client->IsLoggedIn());
+    auto refused = Await<LoginResult>([&](auto ok, auto fail) {
+        // The revoke goes out without being waited for; the next login comes after it.
+        ASSERT_TRUE(_client->WaitUntilIdle(std::chrono::seconds(10)));
+        _client->LoginWithDeviceCredential(credential, ok, fail);
+    });
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->code, "InvalidDeviceCredential");
+
+    ASSERT_TRUE(Login("device@example.com", "secret123").value);
+    auto wrong = Done([&](auto ok, auto fail) { _client->DeleteAccount("not-the-password", ok, fail); });
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->code, "WrongPassword");
+    EXPECT_TRUE(_client->IsLoggedIn());
+    EXPECT_FALSE(Done([&](auto ok, auto fail) { _client->DeleteAccount("secret123", ok, fail); }));
+    EXPECT_FALSE(_client->IsLoggedIn());
+    EXPECT_EQ(Login("device@example.com", "secret123").error->code, Login("nobody@example.com", "secret123").error->code)
+        << "the account is gone";
+    EXPECT_TRUE(Register("device@example.com").value) << "the e-mail can register anew";
+}
+
 TEST_P(BackendClientContractTest, EveryCallAnswersAlike) {
     auto registered = Register("pilot@example.com");
     ASSERT_TRUE(registered.value) << registered.error->message;

@@ -51,6 +51,12 @@ void FakeBackendClient::AddGuestAccount(const std::string& customId) { _knownCus
 
 void FakeBackendClient::SetReachable(bool reachable) { _reachable = reachable; }
 
+void FakeBackendClient::RevokeDeviceCredentials() { _deviceCredentials.clear(); }
+
+bool FakeBackendClient::IsDeviceCredentialValid(const std::string& credential) const {
+    return _deviceCredentials.contains(credential);
+}
+
 void FakeBackendClient::FailNext(BackendCall call, BackendError error) {
     _failNext[call].push_back(std::move(error));
 }
@@ -118,6 +124,17 @@ void FakeBackendClient::RegisterWithEmail(const std::string& email, const std::s
     StartLogin(std::move(call), true, std::move(onSuccess), std::move(onError));
 }
 
+void FakeBackendClient::LoginWithDeviceCredential(const std::string& deviceCredential, LoginHandler onSuccess,
+                                                  ErrorHandler onError) {
+    RecordedCall call = NewCall(BackendCall::LoginWithDeviceCredential);
+    call.deviceCredential = deviceCredential;
+    if (!_deviceCredentials.contains(deviceCredential) && !ScriptedFailure(call.call)) {
+        FailNext(BackendCall::LoginWithDeviceCredential,
+                 {"InvalidDeviceCredential", "Вход на этом устройстве больше не действует, войдите снова"});
+    }
+    StartLogin(std::move(call), false, std::move(onSuccess), std::move(onError));
+}
+
 void FakeBackendClient::SendAccountRecoveryEmail(const std::string& email, const std::string& titleId,
                                                  DoneHandler onSuccess, ErrorHandler onError) {
     RecordedCall call = NewCall(BackendCall::SendAccountRecoveryEmail);
@@ -180,8 +197,42 @@ void FakeBackendClient::UpdatePlayerData(const std::map<std::string, std::string
     });
 }
 
+void FakeBackendClient::DeleteAccount(const std::string& password, DoneHandler onSuccess, ErrorHandler onError) {
+    RecordedCall call = NewCall(BackendCall::DeleteAccount);
+    call.password = password;
+    auto failure = _loggedIn ? ScriptedFailure(call.call) : BackendError::NotLoggedIn();
+    if (failure) {
+        Answer(std::move(call), [failure, onError = std::move(onError)] { BackendAnswers::PostError(*failure, onError); });
+        return;
+    }
+    // The account is gone at once, as the real client forgets its session before answering.
+    _loggedIn = false;
+    _playerData.clear();
+    _deviceCredentials.clear();
+    Answer(std::move(call), [onSuccess = std::move(onSuccess)] { BackendAnswers::PostSuccess(onSuccess); });
+}
+
+void FakeBackendClient::ExportAccount(FunctionResultHandler onSuccess, ErrorHandler onError) {
+    RecordedCall call = NewCall(BackendCall::ExportAccount);
+    auto failure = _loggedIn ? ScriptedFailure(call.call) : BackendError::NotLoggedIn();
+    Answer(std::move(call), [this, failure, onSuccess = std::move(onSuccess), onError = std::move(onError)] {
+        if (failure) return BackendAnswers::PostError(*failure, onError);
+        nlohmann::json entries = nlohmann::json::object();
+        for (const auto& [name, entry] : _playerData) entries[name] = entry.value;
+        BackendAnswers::PostSuccess(onSuccess, nlohmann::json{{"playerData", entries}});
+    });
+}
+
 void FakeBackendClient::Logout() {
     _calls.push_back(NewCall(BackendCall::Logout));
+    _loggedIn = false;
+}
+
+void FakeBackendClient::LogoutAndRevokeDevice(const std::string& deviceCredential) {
+    RecordedCall call = NewCall(BackendCall::Logout);
+    call.deviceCredential = deviceCredential;
+    _calls.push_back(std::move(call));
+    _deviceCredentials.erase(deviceCredential);
     _loggedIn = false;
 }
 
@@ -215,8 +266,9 @@ void FakeBackendClient::StartLogin(RecordedCall call, bool newlyCreated, LoginHa
     auto failure = ScriptedFailure(call.call);
     const std::string customId = call.call == BackendCall::LoginWithCustomId ? call.customId : "";
     const bool createAccount = call.createAccount;
-    Answer(std::move(call), [this, failure, newlyCreated, customId, createAccount, onSuccess = std::move(onSuccess),
-                             onError = std::move(onError)] {
+    const bool issuesCredential = call.call == BackendCall::LoginWithEmail || call.call == BackendCall::RegisterWithEmail;
+    Answer(std::move(call), [this, failure, newlyCreated, customId, createAccount, issuesCredential,
+                             onSuccess = std::move(onSuccess), onError = std::move(onError)] {
         if (failure) return BackendAnswers::PostError(*failure, onError);
         bool created = newlyCreated;
         if (!customId.empty() && !_knownCustomIds.contains(customId)) {
@@ -225,8 +277,15 @@ void FakeBackendClient::StartLogin(RecordedCall call, bool newlyCreated, LoginHa
             created = true;
         }
         _loggedIn = true;
-        BackendAnswers::PostSuccess(onSuccess, LoginResult{"fake-player", created});
+        BackendAnswers::PostSuccess(onSuccess,
+                                    LoginResult{"fake-player", created, issuesCredential ? IssueDeviceCredential() : ""});
     });
+}
+
+std::string FakeBackendClient::IssueDeviceCredential() {
+    _lastIssuedCredential = "fake-device-credential-" + std::to_string(++_issuedCredentials);
+    _deviceCredentials.insert(_lastIssuedCredential);
+    return _lastIssuedCredential;
 }
 
 FakeBackendClient::RecordedCall FakeBackendClient::NewCall(BackendCall call) {

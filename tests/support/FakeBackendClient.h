@@ -25,6 +25,7 @@ public:
         std::string email;
         std::string password;
         std::string customId;
+        std::string deviceCredential;  // of a device login or a log-out that revokes it
         bool createAccount = false;
         std::string titleId;
         std::string functionName;
@@ -44,6 +45,13 @@ public:
     // A guest account that already exists: its custom-id login reports newlyCreated = false.
     void AddGuestAccount(const std::string& customId);
     void SetReachable(bool reachable);
+    // What a password reset on another device does: every credential issued so far stops working.
+    void RevokeDeviceCredentials();
+    // The credential the last e-mail login or registration issued (empty before any).
+    const std::string& LastIssuedDeviceCredential() const { return _lastIssuedCredential; }
+    bool IsDeviceCredentialValid(const std::string& credential) const;
+    // A credential as a past e-mail login on this device got it.
+    std::string IssueDeviceCredential();
     // The next call of that kind fails with this error (several queue up in order).
     void FailNext(BackendCall call, BackendError error);
     // Every call of that kind fails with this error until cleared with std::nullopt.
@@ -69,6 +77,8 @@ public:
                            ErrorHandler onError) override;
     void RegisterWithEmail(const std::string& email, const std::string& password, LoginHandler onSuccess,
                            ErrorHandler onError) override;
+    void LoginWithDeviceCredential(const std::string& deviceCredential, LoginHandler onSuccess,
+                                   ErrorHandler onError) override;
     void SendAccountRecoveryEmail(const std::string& email, const std::string& titleId, DoneHandler onSuccess,
                                   ErrorHandler onError) override;
     void GetTitleData(TitleDataHandler onSuccess, ErrorHandler onError) override;
@@ -77,7 +87,10 @@ public:
     void GetPlayerData(PlayerDataHandler onSuccess, ErrorHandler onError) override;
     void UpdatePlayerData(const std::map<std::string, std::string>& data, DoneHandler onSuccess,
                           ErrorHandler onError) override;
+    void DeleteAccount(const std::string& password, DoneHandler onSuccess, ErrorHandler onError) override;
+    void ExportAccount(FunctionResultHandler onSuccess, ErrorHandler onError) override;
     void Logout() override;
+    void LogoutAndRevokeDevice(const std::string& deviceCredential) override;
     bool IsReachable() const override;
     bool IsLoggedIn() const override;
     const std::string& TitleId() const override;
@@ -103,6 +116,9 @@ private:
     std::map<BackendCall, std::deque<BackendError>> _failNext;
     std::map<BackendCall, BackendError> _failAlways;
     std::set<std::string> _knownCustomIds;
+    std::set<std::string> _deviceCredentials;
+    std::string _lastIssuedCredential;
+    int _issuedCredentials = 0;
 };
 
 }  // namespace propwash::platform

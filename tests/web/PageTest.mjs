@@ -678,6 +678,74 @@ async function freePort() {
   return port;
 }
 
+// The last change before a tab goes away: each commit is journaled into localStorage before its
+// frame ends, so with IndexedDB never written after the change (held off here, as a tab closed in
+// that moment would leave it) the next start still has it. The page closed in the same task that
+// saw the result panel, then reopened; a reload in the same task that saw a hangar opening's reveal.
+async function keepsTheLastChange(puppeteer, url) {
+  const RESULT_PANEL = (d) => d.scene === 2 && (label(d, RESULTS) || '').startsWith('Очки: ');
+  const holdIndexedDb = (page) => page.evaluate(() => { Module.propwashStorage.write = function () {}; });
+  const browser = await launchBrowser(puppeteer);
+  try {
+    let { page } = await openPhonePage(browser, url);
+    await logInAsGuest(page);
+    await closeChangelog(page);
+    const atResult = await step('last change: the page closed at once on the result panel', async () => {
+      await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'OnPlayButtonClick' && !b.blocked), 'an unblocked Play button');
+      await holdIndexedDb(page);
+      await tapButton(page, 'OnPlayButtonClick');
+      await waitFor(page, (d) => d.scene === 2, 'the flight');
+      for (const deadline = Date.now() + 150000; Date.now() < deadline; ) {
+        const seen = await page.evaluate(() => ({ dump: window.propwash.dump(), money: window.propwash.prefs('money', 'float'),
+          journal: localStorage.getItem('propwash-journal') !== null }));
+        if (RESULT_PANEL(seen.dump)) {
+          await page.close();
+          assert.ok(seen.journal, 'the change is journaled');
+          assert.ok(seen.money.value > 0, `coins earned: ${JSON.stringify(seen.money)}`);
+          return seen.money.value;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+      throw new Error('the flight did not end within 150 s');
+    });
+    await step('last change: reopened, the guest button shows the flight\'s coins', async () => {
+      ({ page } = await openPhonePage(browser, url));
+      await logInAsGuest(page);
+      const money = await page.evaluate(() => window.propwash.prefs('money', 'float'));
+      assert.equal(money.value, atResult);
+    });
+    const afterOpening = await step('last change: a reload at once after a hangar opening', async () => {
+      await page.waitForFunction(() => window.propwash.saved(), { timeout: 5000, polling: 20 });
+      await holdIndexedDb(page);
+      // An online start may offer the winter hangar's gift first; it leads to the shop too.
+      const gift = await page.evaluate(() => window.propwash.buttonPoint('OpenNewYearGift', 0));
+      await tapButton(page, gift ? 'OpenNewYearGift' : 'OnShopButtonCLick');
+      await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'StartContainer' && !b.blocked), 'the shop');
+      await tapButton(page, 'StartContainer', 0);
+      for (const deadline = Date.now() + 10000; Date.now() < deadline; ) {
+        const seen = await page.evaluate(() => ({ opens: window.propwash.prefs('totalOpens0', 'float'),
+          money: window.propwash.prefs('money', 'float') }));
+        if (seen.opens.value === 1) {
+          await page.reload();
+          return seen.money.value;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 10));
+      }
+      throw new Error('the opening did not happen');
+    });
+    await step('last change: after the reload the opening is kept', async () => {
+      await waitReady(page);
+      await logInAsGuest(page);
+      const seen = await page.evaluate(() => ({ opens: window.propwash.prefs('totalOpens0', 'float'),
+        money: window.propwash.prefs('money', 'float') }));
+      assert.equal(seen.opens.value, 1);
+      assert.equal(seen.money.value, afterOpening);
+    });
+  } finally {
+    await browser.close();
+  }
+}
+
 // --- A slow or dead network: the page never waits for it ----------------------------------------
 // propwash-server behind a proxy that adds 300 ms each way (a phone on a mobile network), then
 // accepts and never answers: every call goes out while the page goes on drawing, and a call that gets
@@ -771,6 +839,7 @@ async function main() {
   const { server, origin } = await serveBuild(buildDir);
   try {
     await playAsPhone(puppeteer, `${origin}/?seed=4`, 'embedded backend: ');
+    await keepsTheLastChange(puppeteer, `${origin}/?seed=4`);
     await playSoftwareCanvas(puppeteer, `${origin}/?seed=4&renderer=software`, `${origin}/?seed=4&renderer=gpu`);
     await playPhoneGestures(puppeteer, `${origin}/?seed=4`);
     await playCompactLayout(puppeteer, `${origin}/?seed=4`);

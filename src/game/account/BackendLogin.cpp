@@ -41,16 +41,17 @@ void Show(const platform::Ref<platform::GameObject>& view, bool shown) {
 BackendLogin::BackendLogin(Links links) : _links(std::move(links)) {}
 
 void BackendLogin::Awake() {
+    // The password is never remembered, so its field starts empty.
     if (_links.emailInput) _links.emailInput->SetText(PlayerPrefsSafe::GetString(keys::PlayerEmail));
-    if (_links.passwordInput && _links.credentials) {
-        _links.passwordInput->SetText(_links.credentials->Load(BackendManager::kPasswordCredential).value_or(""));
-    }
     if (platform::GameObject* manager = platform::GameObject::FindWithTag(MenuBackend::kTag)) {
         _backendManager = manager->GetComponent<BackendManager>();
     }
 }
 
-void BackendLogin::Start() { AutoLogin(); }
+void BackendLogin::Start() {
+    if (BackendManager* manager = Manager()) manager->ShowStatusForLoginScreen();
+    AutoLogin();
+}
 
 BackendManager* BackendLogin::Manager() const { return static_cast<BackendManager*>(_backendManager.get()); }
 
@@ -64,8 +65,8 @@ void BackendLogin::AutoLogin() {
     BackendManager* manager = Manager();
     if (manager == nullptr || manager->IsLogged()) return;
     if (!PlayerPrefsSafe::HasKey(keys::PlayerEmail)) return;
-    // A stored password that is empty (a typed guest login) still counts.
-    if (!_links.credentials || !_links.credentials->Load(BackendManager::kPasswordCredential)) return;
+    // The device's login stands for the stored password; the guest's empty one still counts.
+    if (!manager->Credentials().HasStoredLogin()) return;
     if (PlayerPrefsSafe::GetString(keys::LastPlayerEmail) == BackendManager::kGuestAccount) {
         OnPlayAsGuestButtonClicked();
     } else {
@@ -75,19 +76,23 @@ void BackendLogin::AutoLogin() {
 
 void BackendLogin::SetDataToAutoLogin() {
     const std::string email = Email();
-    PlayerPrefsSafe::SetString(keys::PlayerEmail, email);
-    if (!_links.credentials) return;
-    const std::string password = email == BackendManager::kGuestAccount ? std::string() : Password();
-    if (!_links.credentials->Save(BackendManager::kPasswordCredential, password)) {
-        Log::Warning("BackendLogin: the password could not be remembered");
+    // What this device remembered belongs to the e-mail it was issued for: another account typed in
+    // must log in with its own password.
+    if (BackendManager* manager = Manager()) {
+        if (email == BackendManager::kGuestAccount) {
+            manager->RememberTypedGuest();
+        } else if (email != PlayerPrefsSafe::GetString(keys::PlayerEmail)) {
+            manager->ForgetDeviceLogin();
+        }
     }
+    PlayerPrefsSafe::SetString(keys::PlayerEmail, email);
 }
 
 void BackendLogin::LoginWithFields() {
     if (BackendManager* manager = Manager()) {
         if (Email() == BackendManager::kGuestAccount) {
             manager->LoginAsGuest();
-        } else {
+        } else if (!Password().empty() || !manager->LoginWithStoredCredential(Email())) {
             manager->Login(Email(), Password());
         }
     }
@@ -211,7 +216,11 @@ void BackendLogin::OnOfflineSaveButtonClicked() {
     platform::SceneManager::LoadScene(SceneIndex(SceneId::Menu));
 }
 
-void BackendLogin::SaveLastEmail() { PlayerPrefsSafe::SetString(keys::LastPlayerEmail, Email()); }
+void BackendLogin::SaveLastEmail() {
+    PlayerPrefsSafe::SetString(keys::LastPlayerEmail, Email());
+    // Logged in: the typed password has done its job and is not kept in the field.
+    if (_links.passwordInput) _links.passwordInput->SetText({});
+}
 
 bool BackendLogin::LoginInAnotherAccount() const {
     return PlayerPrefsSafe::GetString(keys::PlayerEmail) != PlayerPrefsSafe::GetString(keys::LastPlayerEmail);

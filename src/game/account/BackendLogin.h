@@ -20,10 +20,11 @@ class TextInput;
 class BackendManager;
 
 // The login screen of scene 0, on the object named "BackendLogin": fills in the remembered e-mail
-// and password, logs in by itself when it can, and offers login, registration, guest play and
-// password recovery; shows the warning panel (update, maintenance, long absence) and the choice
-// between the cloud save and a newer local one. Every backend action goes through the manager. The
-// password lives in the credential store, never in the preference store or a log.
+// (never a password), logs in by itself with this device's remembered login when it can, and
+// offers login, registration, guest play and password recovery; shows the warning panel (update,
+// maintenance, long absence) and the choice between the cloud save and a newer local one. Every
+// backend action goes through the manager. No password is kept after a login: the device
+// credential lives in the credential store.
 class BackendLogin : public platform::Component {
 public:
     static constexpr std::string_view kObjectName = "BackendLogin";

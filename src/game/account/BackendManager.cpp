@@ -5,19 +5,22 @@
 #include <limits>
 
 #include "base/Clock.h"
-#include "shared/Log.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "engine/SceneManager.h"
 #include "game/account/BackendLogin.h"
+#include "game/account/PlayerFacingError.h"
+#include "game/save/CloudRecord.h"
 #include "game/menu/Menu.h"
 #include "game/rules/SceneId.h"
+#include "game/save/CloudSync.h"
 #include "game/save/DataJson.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "online/CredentialStore.h"
 #include "online/DeviceInfo.h"
 #include "prefs/PlayerPrefs.h"
+#include "shared/Log.h"
 #include "ui/Label.h"
 
 namespace propwash {
@@ -38,6 +41,9 @@ constexpr std::string_view kVersionKey = "Version";
 constexpr std::string_view kLoginSucceededText = "Вход произведён успешно!";
 constexpr std::string_view kRegisteredText = "Регистрация прошла успешно!";
 constexpr std::string_view kRecoverySentText = "Письмо отправлено на почту!";
+constexpr std::string_view kLoggedOutText = "Вы вышли из аккаунта. До встречи в небе!";
+constexpr std::string_view kAccountDeletedText = "Аккаунт удалён. Можно начать заново.";
+constexpr std::string_view kInvalidDeviceCredentialCode = "InvalidDeviceCredential";
 
 constexpr std::string_view kThrottledUpdateMessage = "DataUpdateRateExceeded";
 constexpr std::string_view kThrottledMessage =
@@ -80,7 +86,7 @@ double DaysSince(std::string_view savedDate, const DateTime& now) {
 
 }  // namespace
 
-BackendManager::BackendManager(Links links) : _links(std::move(links)) {}
+BackendManager::BackendManager(Links links) : _links(std::move(links)), _credentials(_links.credentials) {}
 
 void BackendManager::Awake() { platform::Object::DontDestroyOnLoad(&gameObject()); }
 
@@ -90,8 +96,10 @@ void BackendManager::Login(const std::string& email, const std::string& password
     platform::Ref<BackendManager> self(this);
     _links.client->LoginWithEmail(
         email, password,
-        [self, email](const platform::LoginResult&) {
-            if (self) self->OnLoginSuccess(email);
+        [self, email](const platform::LoginResult& result) {
+            if (!self) return;
+            self->_credentials.RememberDevice(result.deviceCredential);
+            self->OnLoginSuccess(email, result.playerId);
         },
         [self](const BackendError& error) {
             if (self) self->OnError(error);
@@ -102,8 +110,10 @@ void BackendManager::LoginAsGuest() {
     platform::Ref<BackendManager> self(this);
     _links.client->LoginWithCustomId(
         _links.device->UniqueIdentifier(), true,
-        [self](const platform::LoginResult&) {
-            if (self) self->OnLoginSuccess(std::string(kGuestAccount));
+        [self](const platform::LoginResult& result) {
+            if (!self) return;
+            self->_credentials.OnGuestLoggedIn();
+            self->OnLoginSuccess(std::string(kGuestAccount), result.playerId);
         },
         [self](const BackendError& error) {
             if (self) self->OnError(error);
@@ -114,12 +124,42 @@ void BackendManager::Register(const std::string& email, const std::string& passw
     platform::Ref<BackendManager> self(this);
     _links.client->RegisterWithEmail(
         email, password,
-        [self, email](const platform::LoginResult&) {
-            if (self) self->OnRegisterSuccess(email);
+        [self, email, password](const platform::LoginResult& result) {
+            if (!self) return;
+            self->_credentials.RememberDevice(result.deviceCredential);
+            // A backend that issued no credential: the password typed a moment ago, from memory only.
+            self->OnRegisterSuccess(email, result.playerId,
+                                    result.deviceCredential.empty() ? std::optional(password) : std::nullopt);
         },
         [self](const BackendError& error) {
             if (self) self->OnError(error);
         });
+}
+
+bool BackendManager::LoginWithStoredCredential(const std::string& email) {
+    const std::string credential = _credentials.DeviceCredential();
+    if (credential.empty()) {
+        const std::optional<std::string> password = _credentials.LegacyPassword();
+        if (!password) return false;
+        Login(email, *password);
+        return true;
+    }
+    platform::Ref<BackendManager> self(this);
+    _links.client->LoginWithDeviceCredential(
+        credential,
+        [self, email](const platform::LoginResult& result) {
+            if (self) self->OnLoginSuccess(email, result.playerId);
+        },
+        [self](const BackendError& error) {
+            if (self) self->OnDeviceLoginRefused(error);
+        });
+    return true;
+}
+
+void BackendManager::OnDeviceLoginRefused(const BackendError& error) {
+    // Revoked (a password reset, a log-out elsewhere) or expired: the player logs in with the password.
+    if (error.code == kInvalidDeviceCredentialCode) _credentials.Forget();
+    OnError(error);
 }
 
 void BackendManager::ResetPassword(const std::string& email) {
@@ -141,10 +181,60 @@ void BackendManager::Logout() {
     _registration.reset();
 }
 
-void BackendManager::OnLoginSuccess(const std::string& account) {
+void BackendManager::LogOutOfDevice() {
+    _links.client->LogoutAndRevokeDevice(_credentials.DeviceCredential());
+    _credentials.Forget();
+    _registration.reset();
+    _isLogged = false;
+    _statusForLoginScreen = std::string(kLoggedOutText);
+}
+
+void BackendManager::ShowStatusForLoginScreen() {
+    if (_statusForLoginScreen.empty()) return;
+    SetStatus(_statusForLoginScreen);
+    _statusForLoginScreen.clear();
+}
+
+void BackendManager::DeleteAccount(const std::string& password,
+                                   std::function<void(const std::string& shownText)> onFailed) {
+    platform::Ref<BackendManager> self(this);
+    _links.client->DeleteAccount(
+        IsGuestAccount() ? std::string() : password,
+        [self] {
+            if (self) self->OnAccountDeleted();
+        },
+        [onFailed = std::move(onFailed)](const BackendError& error) {
+            // Not OnError: a wrong password must not cost the player the menu or the online state.
+            if (onFailed) onFailed(PlayerFacingError::Text(error));
+        });
+}
+
+void BackendManager::OnAccountDeleted() {
+    // Nothing of the deleted account stays on the device: it starts again as a new player's.
+    _credentials.Forget();
+    _isLogged = false;
+    _registration.reset();
+    _unreadableText.reset();
+    if (_periodicSave) StopRoutine(_periodicSave);
+    _periodicSave = {};
+    CloudRecord::Reset(Clock::Now(), std::nullopt);
+    for (const auto& key : {keys::PlayerEmail, keys::LastPlayerEmail, keys::LastEmailLogin}) {
+        PlayerPrefs::DeleteKey(key.Name());
+    }
+    for (const auto& key : {keys::LastOfflineSave, keys::LastLoginTime}) PlayerPrefs::DeleteKey(key.Name());
+    PlayerPrefs::Save();
+    _account.clear();
+    _playerId.clear();
+    _statusForLoginScreen = std::string(kAccountDeletedText);
+    platform::SceneManager::LoadScene(SceneIndex(SceneId::Login));
+}
+
+void BackendManager::OnLoginSuccess(const std::string& account, const std::string& playerId) {
     SetStatus(kLoginSucceededText);
     PlayerPrefsSafe::SetBool(keys::IsOutdatedVersion, false);
     _account = account;
+    _playerId = playerId;
+    SettleAccountChange(playerId);
     if (BackendLogin* login = FindLogin()) {
         login->SaveLastEmail();
     } else {
@@ -154,15 +244,31 @@ void BackendManager::OnLoginSuccess(const std::string& account) {
     GetTitleData();
 }
 
-void BackendManager::OnRegisterSuccess(const std::string& email) {
+// After «Сменить аккаунт»: a login into another player than the one this device last saved for
+// must not be offered the local state as newer than the cloud's; back into the same player, the
+// offline play is kept (the unsent-progress rule at the data fetch decides).
+void BackendManager::SettleAccountChange(const std::string& playerId) {
+    if (!PlayerPrefsSafe::GetBool(keys::AccountChangePending)) return;
+    if (!CloudSync::LastSyncedWas(playerId)) PlayerPrefsSafe::SetDate(keys::LastOfflineSave, SavedKeys::LongPastText);
+    PlayerPrefsSafe::SetBool(keys::AccountChangePending, false);
+}
+
+void BackendManager::OnRegisterSuccess(const std::string& email, const std::string& playerId,
+                                       const std::optional<std::string>& typedPassword) {
     _account = email;
+    _playerId = playerId;
     const DateTime now = Clock::Now();
     _registration = CloudRecord::RegistrationValues{now.ToText(), NumberOfNewYear(now)};
     ClearData();
     PlayerPrefsSafe::SetDate(keys::PlayerRegisterDate, _registration->playerRegisterDate);
     PlayerPrefsSafe::SetInt(keys::NumberOfNewYear, _registration->numberOfNewYear);
     SetStatus(kRegisteredText);
-    Login(PlayerPrefsSafe::GetString(keys::PlayerEmail), StoredPassword());
+    const std::string storedEmail = PlayerPrefsSafe::GetString(keys::PlayerEmail);
+    if (typedPassword) {
+        Login(storedEmail, *typedPassword);
+    } else {
+        LoginWithStoredCredential(storedEmail);
+    }
 }
 
 void BackendManager::OnPasswordReset() {
@@ -223,9 +329,11 @@ void BackendManager::OnExecuteSuccess(const nlohmann::json& result) {
     }
     _lastCheckTime = backendTime->ToLocalTime();
     const double seconds = Clock::Now().SecondsSince(_lastCheckTime);
-    if (seconds > kClockToleranceSeconds || seconds < -kClockToleranceSeconds || !_links.client->IsReachable()) {
-        _isLogged = false;
-    }
+    // The failure holds until a check passes: a save answered meanwhile does not bring the game back
+    // online with a clock that the backend disagrees with.
+    _clockCheckFailed =
+        seconds > kClockToleranceSeconds || seconds < -kClockToleranceSeconds || !_links.client->IsReachable();
+    if (_clockCheckFailed) _isLogged = false;
 }
 
 // Errors ---------------------------------------------------------------------------------------------
@@ -235,7 +343,7 @@ void BackendManager::OnError(const BackendError& error) {
         login->StopLoading();
         platform::Label* status = FindStatus();
         if (status == nullptr) return;
-        status->text = error.message;
+        status->text = PlayerFacingError::Text(error);
         if (error.IsTransportFailure()) OnNetworkUnusable(*login);
         return;
     }
@@ -286,26 +394,93 @@ void BackendManager::SaveData(std::string_view dataName) {
         SendUnreadableRecord();
         return;
     }
-    const std::string json = DataJson::ToJson(menu->ReturnClass());
+    SendRecord(dataName, menu->ReturnClass());
+}
+
+long long BackendManager::SendRecord(std::string_view dataName, Data record) {
+    const long long sequence = ++_sentRecords;
+    const bool live = dataName == CloudRecord::kLiveEntry;
+    std::string json = DataJson::ToJson(record);
+    if (live) CloudSync::Sending(json);
     platform::Ref<BackendManager> self(this);
     _links.client->UpdatePlayerData(
         {{std::string(dataName), json}},
-        [self] {
-            if (self) self->OnDataSend();
+        [self, live, sequence, playerId = _playerId, json, record = std::move(record)] {
+            if (!self) return;
+            if (live) self->OnLiveRecordSaved(sequence, playerId, json, record);
+            self->OnDataSend();
         },
-        [self](const BackendError& error) {
-            if (self) self->OnError(error);
+        [self, sequence](const BackendError& error) {
+            if (!self) return;
+            self->OnLiveRecordFailed(sequence);
+            self->OnError(error);
         });
+    return sequence;
+}
+
+// Answers may come back out of order (a newer update replaces a waiting one and both get its
+// answer): only a newer acknowledgement moves what this device knows the cloud holds.
+void BackendManager::OnLiveRecordSaved(long long sequence, const std::string& playerId, const std::string& json,
+                                       const Data& record) {
+    if (_flightResultSend != 0 && sequence >= _flightResultSend) {
+        _flightResultSend = 0;
+        _flightResultFailed = false;
+    }
+    if (sequence <= _ackedRecords) return;
+    _ackedRecords = sequence;
+    CloudSync::Acknowledged(playerId, json, record);
+}
+
+void BackendManager::OnLiveRecordFailed(long long sequence) {
+    if (sequence == _flightResultSend) _flightResultFailed = true;
 }
 
 void BackendManager::OnDataSend() {
-    if (!_isLogged) _isLogged = true;
+    if (!_isLogged && !_clockCheckFailed) _isLogged = true;
     if (Menu* menu = FindMenu()) {
         menu->ServerAnswer();
         // Back online after a lost connection: the menu stops showing its offline marker.
         menu->ShowOnlineState();
     }
     Log::Debug("Data send!");
+}
+
+void BackendManager::SaveFlightResult() {
+    if (!_isLogged || _clockCheckFailed || !_links.client->IsLoggedIn()) return;
+    SendFlightResult();
+    if (!(_flightResultRetry && IsRoutineRunning(_flightResultRetry))) {
+        _flightResultRetry = StartRoutine(
+            kFlightSaveRetrySeconds,
+            [this](platform::Routine& routine) {
+                RetryFlightResult();
+                if (_flightResultSend != 0) routine.Again(kFlightSaveRetrySeconds);
+            },
+            platform::TimeKind::Real);
+    }
+}
+
+void BackendManager::SendFlightResult() {
+    CheckDate();
+    _flightResultFailed = false;
+    if (_unreadableText) {
+        // As in SaveData: the unreadable record goes first; the menu sends "Data" after it.
+        SendUnreadableRecord();
+        _flightResultSend = 0;
+        return;
+    }
+    _flightResultSend = SendRecord(CloudRecord::kLiveEntry, _links.recordBuilder.Build(Clock::Now()));
+}
+
+// Only a send that failed goes again, and only while the flight scene shows: the menu and the login
+// scene send the record themselves.
+void BackendManager::RetryFlightResult() {
+    if (_flightResultSend == 0) return;
+    if (FindMenu() != nullptr || FindLogin() != nullptr) {
+        _flightResultSend = 0;
+        return;
+    }
+    if (!_flightResultFailed || _clockCheckFailed || !_links.client->IsLoggedIn()) return;
+    SendFlightResult();
 }
 
 void BackendManager::SaveBackups() {
@@ -356,14 +531,21 @@ void BackendManager::OnDataRecieved(const PlayerData& data) {
     const auto entry = data.find(std::string(CloudRecord::kLiveEntry));
     if (entry == data.end()) {
         ResetState();
+        MarkSyncedWithCloud({});
     } else if (std::optional<Data> record = DataJson::FromJson(entry->second.value)) {
         ResetState();
         CloudRecord::Apply(*record, Clock::Now(), _account);
+        MarkSyncedWithCloud(entry->second.value);
     } else {
         KeepUnreadableRecord(entry->second.value);
     }
     platform::SceneManager::LoadScene(SceneIndex(SceneId::Menu));
     StartPeriodicSave();
+}
+
+// The saved state is now the cloud's record: nothing of it is unsent.
+void BackendManager::MarkSyncedWithCloud(const std::string& cloudText) {
+    CloudSync::TookCloudRecord(_playerId, cloudText, _links.recordBuilder.Build(Clock::Now()));
 }
 
 void BackendManager::LoadData(const Data& data) {
@@ -404,12 +586,38 @@ void BackendManager::OnTimeDataRecieved(const PlayerData& data) {
     const auto entry = data.find(std::string(CloudRecord::kLiveEntry));
     const std::optional<Data> record =
         entry == data.end() ? std::nullopt : DataJson::FromJson(entry->second.value);
+    if (entry == data.end() && KeepUnsentProgress(nullptr, {})) return;
     if (record) {
+        if (KeepUnsentProgress(&*record, entry->second.value)) return;
         LoadLastSaveTime(*record);
     } else {
         // No record yet (a new account), or one that cannot be read: the "all" answer deals with both.
         ClearData();
     }
+}
+
+// Back into the player this device last saved for, with progress no save has carried yet (a flight
+// whose send never landed, play offline): if the cloud still holds this device's own last record,
+// nothing happened elsewhere and the local state is kept and sent; otherwise another device played
+// or the save was restored, and the player chooses. Player ids and record texts are compared, never
+// e-mail texts or clocks.
+// A cloud without "Data" (`record` null) holds nothing another device could have made.
+bool BackendManager::KeepUnsentProgress(const Data* record, const std::string& cloudText) {
+    if (!CloudSync::LastSyncedWas(_playerId)) return false;
+    if (!CloudSync::HasUnsentProgress(_links.recordBuilder.Build(Clock::Now()))) return false;
+    BackendLogin* login = FindLogin();
+    if (login == nullptr) return false;
+    if (record) PlayerPrefsSafe::SetDate(keys::LastSaveTime, record->lastSaveTime);
+    if (record && !CloudSync::CloudIsThisDevicesRecord(cloudText)) {
+        login->CreateChangeSavePanel();
+        return true;
+    }
+    Log::Info("BackendManager: this device's unsent progress is kept and sent");
+    PlayerPrefsSafe::SetString(keys::LastEmailLogin, _account);
+    // As the local button of the choice: the menu sends the local state on start.
+    StartPeriodicSave();
+    platform::SceneManager::LoadScene(SceneIndex(SceneId::Menu));
+    return true;
 }
 
 void BackendManager::LoadLastSaveTime(const Data& record) {
@@ -441,7 +649,14 @@ void BackendManager::StartPeriodicSave() {
         [this](platform::Routine& routine) {
             // Without a session the client could only answer "not logged in", which would throw an
             // offline menu back to the login screen.
-            if (_links.client->IsLoggedIn()) SaveData(CloudRecord::kLiveEntry);
+            // While the clock check fails only the check goes out, until one passes.
+            if (_links.client->IsLoggedIn()) {
+                if (_clockCheckFailed) {
+                    CheckDate();
+                } else {
+                    SaveData(CloudRecord::kLiveEntry);
+                }
+            }
             routine.Again(kPeriodicSaveSeconds);
         },
         platform::TimeKind::Real);
@@ -468,11 +683,6 @@ platform::Label* BackendManager::FindStatus() const {
 
 void BackendManager::SetStatus(std::string_view text) {
     if (platform::Label* status = FindStatus()) status->text = std::string(text);
-}
-
-std::string BackendManager::StoredPassword() const {
-    if (!_links.credentials) return {};
-    return _links.credentials->Load(kPasswordCredential).value_or(std::string());
 }
 
 }  // namespace propwash

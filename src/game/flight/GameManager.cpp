@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio/SoundSource.h"
+#include "base/Clock.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
@@ -147,6 +148,9 @@ void GameManager::TheEndGame() {
     }
     StopRoutine(_boostRoutine);
     StopRoutine(_scoreRoutine);
+    // The flight's end is a local save like the menu's: the save choice dates it from now.
+    PlayerPrefsSafe::SetDate(keys::LastOfflineSave, platform::Clock::Now().ToText());
+    if (_links.resultSaved) _links.resultSaved();
 }
 
 // The flying screen gives way to the result panel.

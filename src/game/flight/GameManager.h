@@ -93,6 +93,8 @@ public:
         platform::Ref<platform::Label> recordText;
         platform::Ref<platform::Label> resultsText;
         platform::Ref<platform::Label> levelUpText;  // shown only when the flight raised the plane's level
+        // Runs once the flight's result is in the store (the cloud save of a flight's end).
+        std::function<void()> resultSaved;
     };
     void SetLinks(Links links) { _links = std::move(links); }
 

@@ -24,6 +24,7 @@
 #include "game/rules/FixedDecimal.h"
 #include "game/rules/FormatNumsHelper.h"
 #include "game/save/CloudRecord.h"
+#include "game/save/CloudRecordBuilder.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "game/stats/HangarsStatistics.h"
@@ -252,8 +253,7 @@ void Menu::ShowOnlineState() {
 
 Data Menu::ReturnClass() {
     const int hangarKinds = _hangarsStatistics ? _hangarsStatistics->HangarKinds() : 0;
-    std::vector<bool> ownership = _wallet.Ownership();
-    return CloudRecord::Build(ownership, hangarKinds, platform::Clock::Now());
+    return CloudRecordBuilder(_wallet.Ownership(), hangarKinds).Build(platform::Clock::Now());
 }
 
 void Menu::ShowMoney() {
@@ -453,11 +453,24 @@ void Menu::HangarStatisticsChanged() {
 void Menu::ServerAnswer() { _lastServerAnswer = platform::Clock::Now(); }
 
 void Menu::ChangeAccount() {
+    // Only «Сменить аккаунт», pressed while logged in, logs this device out; «Подключиться» and the
+    // connection watch (which clears the online flag first) keep its login.
+    LeaveForLogin(/*logOutOfDevice=*/IsLogged());
+}
+
+void Menu::LeaveForLogin(bool logOutOfDevice) {
     SaveGame();
     SaveOnlineData();
-    // The next login must not offer this local save as newer than the cloud's.
-    PlayerPrefsSafe::SetDate(keys::LastOfflineSave, SavedKeys::LongPastText);
-    if (MenuBackend* backend = Backend()) backend->Logout();
+    // The next login decides: into another account this local save is not offered as newer than
+    // the cloud's; back into this one, its offline play is kept.
+    PlayerPrefsSafe::SetBool(keys::AccountChangePending, true);
+    if (MenuBackend* backend = Backend()) {
+        if (logOutOfDevice) {
+            backend->LogOutOfDevice();
+        } else {
+            backend->Logout();
+        }
+    }
     platform::SceneManager::LoadScene(SceneIndex(SceneId::Login));
 }
 

@@ -93,7 +93,9 @@ public:
     void StartOnlineLoading();
     // A plane card was pressed: selects the plane if it is owned.
     void OnPlaneButtonClick(int id);
-    // Saves, logs out and opens the login scene.
+    // The account button and the connection watch: saves, logs out and opens the login scene; pressed
+    // while logged in («Сменить аккаунт») it also forgets this device's login, otherwise
+    // («Подключиться», the watch) the device keeps it.
     void ChangeAccount();
     void OpenNewYearGift();
     void OnNewYearGiftClosed() { PlaneOn(); }  // closed without going to the shop
@@ -205,6 +207,7 @@ private:
     void OfferNewYearGift();
     void GrantMaintenanceCompensation();
     void WatchConnection();
+    void LeaveForLogin(bool logOutOfDevice);
     void HandleEscape();
     void DisplayPlane();
     bool AnyBlockingPanelShown() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace propwash {
@@ -24,6 +26,16 @@ public:
     virtual void CheckDate() = 0;
     // Ends the backend session; the remembered credentials stay for the next automatic login.
     virtual void Logout() = 0;
+    // A real log-out: the backend ends the session and revokes this device's credential, and the
+    // device forgets it; the e-mail stays for the login screen.
+    virtual void LogOutOfDevice() = 0;
+
+    // The logged-in account is the device's guest account (no password to confirm a deletion with).
+    virtual bool IsGuestAccount() const = 0;
+    // Deletes the logged-in account on the backend (`password`: the e-mail account's, empty for a
+    // guest). On success the device is reset as a new player's and the login screen opens; on
+    // failure `onFailed` gets the text to show the player.
+    virtual void DeleteAccount(const std::string& password, std::function<void(const std::string& shownText)> onFailed) = 0;
 };
 
 }  // namespace propwash

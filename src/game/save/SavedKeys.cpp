@@ -212,6 +212,11 @@ constexpr auto kCatalogue = std::to_array<SavedKey>({
     WithReset(Carried(AntiCheatTriggers, "antiCheatTriggers", 50), CloudReset::NotReset),
     Local(Changelog),
     Local(FirstFlightSurvived),
+    Local(SyncedPlayerId),
+    Local(SyncedRecordDigest),
+    Local(SyncedProgressDigest),
+    Local(SentRecordDigests),
+    Local(AccountChangePending),
     Local(NewYearGiftShown),
 
     // Settings

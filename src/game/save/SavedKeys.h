@@ -133,6 +133,16 @@ inline constexpr PlainDate Backup3{"backup3"};
 inline constexpr PlainBool IsOutdatedVersion{"isOutdatedVersion"};
 inline constexpr PlainBool TechnicalWorks{"technicalWorks"};
 inline constexpr ProtectedInt AntiCheatTriggers{"antiCheatTriggers"};
+// This device's view of its cloud save: the player id of its last acknowledged "Data" save and the
+// digests of that record's text and of its progress (the record without its save time).
+inline constexpr PlainString SyncedPlayerId{"syncedPlayerId"};
+inline constexpr PlainString SyncedRecordDigest{"syncedRecordDigest"};
+inline constexpr PlainString SyncedProgressDigest{"syncedProgressDigest"};
+// The digests of the "Data" records sent since the newest acknowledged one, oldest first and
+// separated by spaces: any of them may have landed unanswered, as several can be on their way.
+inline constexpr PlainString SentRecordDigests{"sentRecordDigests"};
+// «Сменить аккаунт» was used; the next login decides whether the account really changed.
+inline constexpr PlainBool AccountChangePending{"accountChangePending"};
 inline constexpr ProtectedInt Changelog{"changelog"};
 inline constexpr PlainBool FirstFlightSurvived{"firstFlightSurvived"};  // a flight has lasted 15 s: no more flying hint
 inline constexpr PlainDate NewYearGiftShown{"newYearGiftShown"};  // when this device last showed the gift window

@@ -21,7 +21,7 @@ BackendResult<BackendSession> ToSession(const server::Outcome<server::SessionInf
     if (!outcome.ok()) return Failure<BackendSession>(outcome);
     const server::SessionInfo& info = *outcome.value;
     return BackendResult<BackendSession>::Success(
-        {info.sessionToken, info.playerId, info.newlyCreated, info.expiresAtUnix});
+        {info.sessionToken, info.playerId, info.newlyCreated, info.expiresAtUnix, info.deviceCredential});
 }
 
 BackendResult<BackendDone> ToDone(const server::Outcome<server::Unit>& outcome) {
@@ -49,6 +49,11 @@ void EmbeddedBackendGateway::LoginWithCustomId(const std::string& customId, bool
 void EmbeddedBackendGateway::RegisterWithEmail(const std::string& email, const std::string& password,
                                                GatewayRequest<BackendSession> request) {
     request.reply(ToSession(_service->RegisterWithEmail(Context(), email, password)));
+}
+
+void EmbeddedBackendGateway::LoginWithDeviceCredential(const std::string& deviceCredential,
+                                                       GatewayRequest<BackendSession> request) {
+    request.reply(ToSession(_service->LoginWithDeviceCredential(Context(), deviceCredential)));
 }
 
 void EmbeddedBackendGateway::SendAccountRecoveryEmail(const std::string& email, const std::string& titleId,
@@ -86,8 +91,21 @@ void EmbeddedBackendGateway::UpdatePlayerData(const std::string& token, const st
     request.reply(ToDone(_service->UpdatePlayerData(token, data)));
 }
 
-void EmbeddedBackendGateway::RevokeSession(const std::string& token, GatewayRequest<BackendDone> request) {
-    request.reply(ToDone(_service->RevokeSession(token)));
+void EmbeddedBackendGateway::DeleteAccount(const std::string& token, const std::string& password,
+                                           GatewayRequest<BackendDone> request) {
+    request.reply(ToDone(_service->DeleteAccount(Context(), token, password)));
+}
+
+void EmbeddedBackendGateway::ExportAccount(const std::string& token, GatewayRequest<nlohmann::json> request) {
+    auto outcome = _service->ExportAccount(token);
+    if (!outcome.ok()) return request.reply(Failure<nlohmann::json>(outcome));
+    request.reply(BackendResult<nlohmann::json>::Success(std::move(*outcome.value)));
+}
+
+void EmbeddedBackendGateway::RevokeSession(const std::string& token, const std::string& deviceCredential,
+                                           GatewayRequest<BackendDone> request) {
+    if (deviceCredential.empty()) return request.reply(ToDone(_service->RevokeSession(token)));
+    request.reply(ToDone(_service->RevokeSessionAndDevice(token, deviceCredential)));
 }
 
 bool EmbeddedBackendGateway::IsReachable() const { return true; }

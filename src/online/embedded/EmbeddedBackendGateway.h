@@ -24,6 +24,8 @@ public:
                            GatewayRequest<BackendSession> request) override;
     void RegisterWithEmail(const std::string& email, const std::string& password,
                            GatewayRequest<BackendSession> request) override;
+    void LoginWithDeviceCredential(const std::string& deviceCredential,
+                                   GatewayRequest<BackendSession> request) override;
     void SendAccountRecoveryEmail(const std::string& email, const std::string& titleId,
                                   GatewayRequest<BackendDone> request) override;
     void GetTitleData(const std::string& token, GatewayRequest<std::map<std::string, std::string>> request) override;
@@ -33,7 +35,11 @@ public:
                        GatewayRequest<std::map<std::string, PlayerDataEntry>> request) override;
     void UpdatePlayerData(const std::string& token, const std::map<std::string, std::string>& data,
                           GatewayRequest<BackendDone> request) override;
-    void RevokeSession(const std::string& token, GatewayRequest<BackendDone> request) override;
+    void DeleteAccount(const std::string& token, const std::string& password,
+                       GatewayRequest<BackendDone> request) override;
+    void ExportAccount(const std::string& token, GatewayRequest<nlohmann::json> request) override;
+    void RevokeSession(const std::string& token, const std::string& deviceCredential,
+                       GatewayRequest<BackendDone> request) override;
 
     // Nothing stands between the game and its own backend.
     bool IsReachable() const override;

@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "game/art/Palette.h"
 #include "scenes/WidgetKit.h"
+#include "scenes/menu/AccountDeletionBuilder.h"
 #include "scenes/menu/MenuPanelKit.h"
 #include "scenes/menu/MenuSceneParts.h"
 #include "ui/Button.h"
@@ -24,7 +25,7 @@ using K = MenuPanelKit;
 void SettingsPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     Menu::Links& menu = parts.menuLinks;
     Ref<Menu> menuRef = parts.menu;
-    GameObject& window = W::Modal("SettingsPanel", canvas, {1300.0f, 960.0f}, "Настройки");
+    GameObject& window = W::Modal("SettingsPanel", canvas, {1300.0f, 1040.0f}, "Настройки");
     auto caption = [&window](const char* name, const char* text, float y) {
         W::AddLabel(W::Widget(name, window, {0.0f, 1.0f}, {80.0f, y}, {480.0f, 80.0f}), text, 36.0f, Palette::kText,
                     platform::TextAlign::Left);
@@ -75,6 +76,7 @@ void SettingsPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
                  K::Call(menuRef, &Menu::TransitionInTelegramChannel));
     K::CloseButton(window, "OnSettingsEscapeButtonClick", K::Call(menuRef, &Menu::OnSettingsEscapeButtonClick));
     menu.panels.settingsBg = window.parent();
+    AccountDeletionBuilder::Build(canvas, window);
 }
 
 }  // namespace propwash

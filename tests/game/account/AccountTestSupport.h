@@ -73,11 +73,19 @@ public:
     AccountWorld& operator=(const AccountWorld&) = delete;
 
     static void SkipChangelog() { PlayerPrefsSafe::SetInt(keys::Changelog, Menu::kChangelogVersion); }
-    // A player who played on this device before: credentials remembered, online yesterday.
-    void RememberPlayer(const std::string& email, const std::string& password) {
+    // A player who logged in on this device before: its device credential remembered. Answers it.
+    std::string RememberPlayer(const std::string& email) {
         PlayerPrefsSafe::SetString(keys::PlayerEmail, email);
         PlayerPrefsSafe::SetString(keys::LastPlayerEmail, email);
-        credentials->Save(BackendManager::kPasswordCredential, password);
+        const std::string credential = client->IssueDeviceCredential();
+        credentials->Save(AccountCredentials::kDeviceCredential, credential);
+        return credential;
+    }
+    // The same player as an older version left it: the password itself in the credential store.
+    void RememberPlayerOfAnOlderVersion(const std::string& email, const std::string& password) {
+        PlayerPrefsSafe::SetString(keys::PlayerEmail, email);
+        PlayerPrefsSafe::SetString(keys::LastPlayerEmail, email);
+        credentials->Save(AccountCredentials::kLegacyPassword, password);
     }
 
     void OpenLogin() {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <variant>
 
+#include "game/account/AccountCredentials.h"
+#include "game/account/PlayerFacingError.h"
 #include "game/content/GameContent.h"
 #include "tests/game/account/AccountTestSupport.h"
 
@@ -31,14 +36,107 @@ bool StoreHolds(const std::string& text) {
     return false;
 }
 
-TEST(BackendLoginTest, FieldsAreFilledFromTheRememberedAccount) {
+TEST(BackendLoginTest, TheRememberedEmailIsFilledInAndTheDeviceCredentialLogsIn) {
     AccountWorld world;
-    world.RememberPlayer("pilot@example.com", "secret");
-    world.client->FailAlways(BackendCall::LoginWithEmail, platform::BackendError{"InvalidCredentials", "Неверная почта или пароль"});
+    const std::string credential = world.RememberPlayer("pilot@example.com");
+    world.client->FailAlways(BackendCall::LoginWithDeviceCredential,
+                             platform::BackendError{"ServiceUnavailable", "Сервер временно недоступен, попробуйте позже"});
     world.OpenLogin();
     EXPECT_EQ(InputText(world, "Canvas/LoginPanel/EmailInput"), "pilot@example.com");
-    EXPECT_EQ(InputText(world, "Canvas/LoginPanel/PasswordInput"), "secret");
+    EXPECT_EQ(InputText(world, "Canvas/LoginPanel/PasswordInput"), "");
+    EXPECT_EQ(world.client->CallsOf(BackendCall::LoginWithDeviceCredential).at(0).deviceCredential, credential);
+    EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithEmail), 0);
+    EXPECT_EQ(world.credentials->Load(AccountCredentials::kDeviceCredential), credential)
+        << "a refusal that is not about the credential keeps it";
+}
+
+TEST(BackendLoginTest, ARevokedDeviceCredentialIsForgottenAndTheNextStartShowsTheLoginScreen) {
+    AccountWorld world;
+    AccountWorld::SkipChangelog();
+    world.RememberPlayer("pilot@example.com");
+    world.client->RevokeDeviceCredentials();  // the password was reset on another device
+    world.OpenLogin();
+    world.Frames(4);
+    EXPECT_EQ(world.SceneIndex(), kLogin);
+    EXPECT_EQ(world.Status(), "Вход на этом устройстве больше не действует, войдите снова");
+    EXPECT_FALSE(world.credentials->Load(AccountCredentials::kDeviceCredential).has_value());
+    world.OpenLogin();
+    world.Frames(4);
+    EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithDeviceCredential), 1) << "nothing left to log in with";
+    EXPECT_EQ(InputText(world, "Canvas/LoginPanel/EmailInput"), "pilot@example.com");
+}
+
+TEST(BackendLoginTest, AnOlderVersionsPasswordLogsInOnceAndIsExchangedForADeviceCredential) {
+    AccountWorld world;
+    AccountWorld::SkipChangelog();
+    world.RememberPlayerOfAnOlderVersion("pilot@example.com", "secret");
+    world.OpenLogin();
+    world.Frames(6);
+    ASSERT_EQ(world.SceneIndex(), kMenu);
     EXPECT_EQ(world.client->CallsOf(BackendCall::LoginWithEmail).at(0).password, "secret");
+    EXPECT_FALSE(world.credentials->Load(AccountCredentials::kLegacyPassword).has_value());
+    EXPECT_EQ(world.credentials->Load(AccountCredentials::kDeviceCredential), world.client->LastIssuedDeviceCredential());
+    world.manager().SetLogged(false);
+    world.menu()->ChangeAccount();
+    world.Frames(8);
+    EXPECT_EQ(world.SceneIndex(), kMenu);
+    EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithEmail), 1);
+    EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithDeviceCredential), 1);
+}
+
+TEST(BackendLoginTest, AnOldCredentialsFileIsRewrittenWithoutThePasswordKeepingTheDeviceIdByteForByte) {
+    AccountWorld world;
+    AccountWorld::SkipChangelog();
+    PlayerPrefsSafe::SetString(keys::PlayerEmail, "pilot@example.com");
+    PlayerPrefsSafe::SetString(keys::LastPlayerEmail, "pilot@example.com");
+    // As an older version wrote it: "secret123" in hex, and the guest identifier of this device.
+    const std::string idLine = "deviceUniqueIdentifier\t6139663063376531326234356436386130313233343536373839616263646566\n";
+    {
+        std::ofstream old(world.credentials->FilePath(), std::ios::binary | std::ios::trunc);
+        old << "playerPassword\t736563726574313233\n" << idLine;
+    }
+    world.OpenLogin();
+    world.Frames(6);
+    ASSERT_EQ(world.SceneIndex(), kMenu);
+    EXPECT_EQ(world.client->CallsOf(BackendCall::LoginWithEmail).at(0).password, "secret123");
+    std::ifstream in(world.credentials->FilePath(), std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content.find("playerPassword"), std::string::npos);
+    EXPECT_EQ(content.find("736563726574313233"), std::string::npos);
+    EXPECT_NE(content.find(idLine), std::string::npos) << content;
+    EXPECT_EQ(world.credentials->Load(AccountCredentials::kDeviceCredential), world.client->LastIssuedDeviceCredential());
+    EXPECT_EQ(std::filesystem::status(world.credentials->FilePath()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(BackendLoginTest, ShownErrorsAreRussianWhileTheRawTextIsStillClassified) {
+    struct Case {
+        platform::BackendError error;
+        std::string shown;
+        bool networkUnusable;
+    };
+    const Case cases[] = {
+        {{"InvalidCredentials", "Неверная почта или пароль"}, "Неверная почта или пароль", false},
+        {platform::BackendError::NotLoggedIn(), std::string(PlayerFacingError::kGenericText), false},
+        {{"APIRequestRateExceeded", "The client has exceeded the maximum API request rate and is being throttled"},
+         std::string(PlayerFacingError::kGenericText), false},
+        {platform::BackendError::RequestTimeout(), std::string(PlayerFacingError::kNetworkText), true},
+        {platform::BackendError::CannotResolveHost(), std::string(PlayerFacingError::kNetworkText), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error.message);
+        AccountWorld world;
+        AccountWorld::SkipChangelog();
+        world.client->FailNext(BackendCall::LoginWithEmail, c.error);
+        world.OpenLogin();
+        world.Type("Canvas/LoginPanel/EmailInput", "pilot@example.com");
+        world.Type("Canvas/LoginPanel/PasswordInput", "secret");
+        ASSERT_TRUE(world.Press("Canvas/LoginPanel/LoginButton"));
+        world.Frames(3);
+        EXPECT_EQ(world.Status(), c.shown);
+        // Never online on this device: a network failure shows the long-absence notice.
+        EXPECT_EQ(world.Shown("Canvas/WarningPanel"), c.networkUnusable) << "classified by the raw text";
+    }
 }
 
 TEST(BackendLoginTest, TheGuestButtonStoresNothingSoTheNextStartWaits) {
@@ -51,7 +149,8 @@ TEST(BackendLoginTest, TheGuestButtonStoresNothingSoTheNextStartWaits) {
     world.Frames(6);
     ASSERT_EQ(world.SceneIndex(), kMenu);
     EXPECT_FALSE(PlayerPrefs::HasKey(keys::PlayerEmail.Name()));
-    EXPECT_FALSE(world.credentials->Load(BackendManager::kPasswordCredential).has_value());
+    EXPECT_FALSE(world.credentials->Load(AccountCredentials::kDeviceCredential).has_value())
+        << "so no automatic login at the next start";
     EXPECT_EQ(PlayerPrefsSafe::GetString(keys::LastPlayerEmail), "guest");
     EXPECT_EQ(world.client->CallsOf(BackendCall::LoginWithCustomId).at(0).createAccount, true);
     // Back at the login screen with the online flag cleared (as the connection watch leaves it).
@@ -72,7 +171,7 @@ TEST(BackendLoginTest, ATypedGuestIsRememberedAndLogsInByItself) {
     world.Frames(6);
     ASSERT_EQ(world.SceneIndex(), kMenu);
     EXPECT_EQ(PlayerPrefsSafe::GetString(keys::PlayerEmail), "guest");
-    EXPECT_EQ(world.credentials->Load(BackendManager::kPasswordCredential), "");
+    EXPECT_EQ(world.credentials->Load(AccountCredentials::kDeviceCredential), "");
     EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithEmail), 0);
     world.manager().SetLogged(false);
     world.menu()->ChangeAccount();
@@ -92,7 +191,7 @@ TEST(BackendLoginTest, AfterTheGuestButtonTheLocalSaveIsAnotherAccounts) {
     EXPECT_TRUE(world.login()->LoginInAnotherAccount());
 }
 
-TEST(BackendLoginTest, ThePasswordStaysOutOfThePreferenceStore) {
+TEST(BackendLoginTest, ThePasswordIsKeptNowhereAfterALoginOnlyTheDeviceCredential) {
     AccountWorld world;
     AccountWorld::SkipChangelog();
     world.OpenLogin();
@@ -100,9 +199,57 @@ TEST(BackendLoginTest, ThePasswordStaysOutOfThePreferenceStore) {
     world.Type("Canvas/LoginPanel/PasswordInput", "hunter2-secret");
     ASSERT_TRUE(world.Press("Canvas/LoginPanel/LoginButton"));
     world.Frames(6);
-    EXPECT_EQ(world.credentials->Load(BackendManager::kPasswordCredential), "hunter2-secret");
+    ASSERT_EQ(world.SceneIndex(), kMenu);
+    EXPECT_EQ(world.credentials->Load(AccountCredentials::kDeviceCredential), world.client->LastIssuedDeviceCredential());
+    EXPECT_FALSE(world.credentials->Load(AccountCredentials::kLegacyPassword).has_value());
     EXPECT_FALSE(StoreHolds("hunter2-secret"));
     EXPECT_EQ(PlayerPrefsSafe::GetString(keys::LastPlayerEmail), "pilot@example.com");
+    world.manager().SetLogged(false);
+    world.menu()->ChangeAccount();
+    world.Frames(2);
+    EXPECT_EQ(InputText(world, "Canvas/LoginPanel/PasswordInput"), "") << "the field is not kept filled";
+}
+
+TEST(BackendLoginTest, ALogOutForgetsTheDeviceAndTheNextStartWaitsWithTheEmailFilledIn) {
+    AccountWorld world;
+    AccountWorld::SkipChangelog();
+    const std::string credential = world.RememberPlayer("pilot@example.com");
+    world.OpenLogin();
+    world.Frames(6);
+    ASSERT_EQ(world.SceneIndex(), kMenu);
+    ASSERT_EQ(world.Text("Canvas/TopBar/AccountButton/Text"), "Сменить аккаунт");
+    world.menu()->ChangeAccount();
+    world.Frames(4);
+    EXPECT_EQ(world.SceneIndex(), kLogin);
+    const auto logouts = world.client->CallsOf(BackendCall::Logout);
+    ASSERT_EQ(logouts.size(), 1u);
+    EXPECT_EQ(logouts[0].deviceCredential, credential);
+    EXPECT_FALSE(world.client->IsDeviceCredentialValid(credential));
+    EXPECT_FALSE(world.credentials->Load(AccountCredentials::kDeviceCredential).has_value());
+    world.OpenLogin();
+    world.Frames(4);
+    EXPECT_EQ(world.SceneIndex(), kLogin);
+    EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithDeviceCredential), 1);
+    EXPECT_EQ(InputText(world, "Canvas/LoginPanel/EmailInput"), "pilot@example.com");
+    EXPECT_EQ(InputText(world, "Canvas/LoginPanel/PasswordInput"), "");
+}
+
+TEST(BackendLoginTest, TheConnectionWatchAndConnectKeepTheDeviceCredential) {
+    AccountWorld world;
+    AccountWorld::SkipChangelog();
+    const std::string credential = world.RememberPlayer("pilot@example.com");
+    world.OpenLogin();
+    world.Frames(6);
+    ASSERT_EQ(world.SceneIndex(), kMenu);
+    world.manager().SetLogged(false);  // offline: the button reads «Подключиться»
+    world.Frames(1);
+    ASSERT_EQ(world.Text("Canvas/TopBar/AccountButton/Text"), "Подключиться");
+    world.menu()->ChangeAccount();
+    world.Frames(8);
+    EXPECT_EQ(world.SceneIndex(), kMenu) << "logged in again with the credential";
+    EXPECT_EQ(world.client->CallsOf(BackendCall::Logout).at(0).deviceCredential, "");
+    EXPECT_TRUE(world.client->IsDeviceCredentialValid(credential));
+    EXPECT_EQ(world.credentials->Load(AccountCredentials::kDeviceCredential), credential);
 }
 
 TEST(BackendLoginTest, PasswordRecovery) {
@@ -128,7 +275,7 @@ TEST(BackendLoginTest, TheWarningButtons) {
         SCOPED_TRACE("update");
         AccountWorld world;
         world.client->SetTitleData({{"Version", "25"}});
-        world.RememberPlayer("pilot@example.com", "secret");
+        world.RememberPlayer("pilot@example.com");
         world.OpenLogin();
         world.Frames(4);
         EXPECT_EQ(world.Text("Canvas/WarningPanel/Window/WarningButton/Text"), "Обновить");
@@ -142,7 +289,7 @@ TEST(BackendLoginTest, TheWarningButtons) {
         AccountWorld world;
         AccountWorld::SkipChangelog();
         world.client->SetTitleData({{"Version", "228666"}});
-        world.RememberPlayer("pilot@example.com", "secret");
+        world.RememberPlayer("pilot@example.com");
         world.OpenLogin();
         world.Frames(4);
         EXPECT_EQ(world.Text("Canvas/WarningPanel/Window/WarningButton/Text"), "Ок");
@@ -156,18 +303,16 @@ TEST(BackendLoginTest, TheWarningButtons) {
         SCOPED_TRACE("long absence");
         AccountWorld world;
         AccountWorld::SkipChangelog();
-        world.RememberPlayer("pilot@example.com", "secret");
-        world.client->FailNext(BackendCall::LoginWithEmail, platform::BackendError::FailedToReceiveData());
+        world.RememberPlayer("pilot@example.com");
+        world.client->FailNext(BackendCall::LoginWithDeviceCredential, platform::BackendError::FailedToReceiveData());
         world.OpenLogin();
         world.Frames(2);
         EXPECT_EQ(world.Text("Canvas/WarningPanel/Window/WarningButton/Text"), "Подключиться");
-        world.credentials->Erase(BackendManager::kPasswordCredential);
         ASSERT_TRUE(world.Press("Canvas/WarningPanel/Window/WarningButton"));
         world.Frames(6);
         EXPECT_EQ(world.SceneIndex(), kMenu);
-        EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithEmail), 2);
-        EXPECT_FALSE(world.credentials->Load(BackendManager::kPasswordCredential).has_value())
-            << "the retry does not store the credentials again";
+        EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithDeviceCredential), 2) << "the retry uses the credential";
+        EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithEmail), 0);
     }
 }
 

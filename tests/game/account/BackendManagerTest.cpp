@@ -8,6 +8,7 @@
 
 #include "game/save/CloudRecord.h"
 #include "game/save/DataJson.h"
+#include "game/account/PlayerFacingError.h"
 #include "tests/game/account/AccountTestSupport.h"
 #include "tests/support/StorageTestSupport.h"
 
@@ -43,7 +44,7 @@ std::vector<std::pair<std::string, platform::PreferenceValue>> Snapshot() {
 
 // Logs in with the remembered e-mail: the screen's auto-login, and everything up to the menu.
 void LogInToMenu(AccountWorld& world) {
-    world.RememberPlayer("pilot@example.com", "secret");
+    world.RememberPlayer("pilot@example.com");
     world.OpenLogin();
     world.Frames(6);
 }
@@ -138,20 +139,20 @@ TEST(BackendManagerTest, NetworkUnusableAtLogin) {
         AccountWorld::SkipChangelog();
         if (*c.lastLoginTime != '\0') PlayerPrefsSafe::SetDate(keys::LastLoginTime, c.lastLoginTime);
         PlayerPrefsSafe::SetBool(keys::IsOutdatedVersion, c.outdated);
-        world.client->FailNext(BackendCall::LoginWithEmail, BackendError::RequestTimeout());
+        world.client->FailNext(BackendCall::LoginWithDeviceCredential, BackendError::RequestTimeout());
         LogInToMenu(world);
         EXPECT_EQ(world.SceneIndex(), c.scene);
         EXPECT_FALSE(world.manager().IsLogged());
         if (c.warning != nullptr) {
             EXPECT_EQ(world.Text("Canvas/WarningPanel/Window/Message"), c.warning);
-            EXPECT_EQ(world.Status(), "Request timeout");
+            EXPECT_EQ(world.Status(), PlayerFacingError::kNetworkText);
         }
     }
 }
 
 TEST(BackendManagerTest, OtherLoginErrorsStayOnTheLoginScreenWithTheMessage) {
     AccountWorld world;
-    world.client->FailNext(BackendCall::LoginWithEmail, {"InvalidCredentials", "Неверная почта или пароль"});
+    world.client->FailNext(BackendCall::LoginWithDeviceCredential, {"InvalidCredentials", "Неверная почта или пароль"});
     LogInToMenu(world);
     EXPECT_EQ(world.SceneIndex(), kLogin);
     EXPECT_EQ(world.Status(), "Неверная почта или пароль");
@@ -201,7 +202,7 @@ TEST(BackendManagerTest, AFailedFetchLeavesTheStoreAsItWas) {
     world.Frames(2);
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(world.SceneIndex(), kLogin);
-    EXPECT_EQ(world.Status(), "Internal server error");
+    EXPECT_EQ(world.Status(), PlayerFacingError::kGenericText) << "an English text is never shown";
 }
 
 TEST(BackendManagerTest, ErrorsInTheMenu) {
@@ -445,7 +446,7 @@ TEST(BackendManagerTest, WithoutASessionThePeriodicSaveSendsNothing) {
     LogInToMenu(world);
     ASSERT_EQ(world.SceneIndex(), kMenu);
     // «Подключиться» while the backend is down: the session ends and the new login fails.
-    world.client->FailAlways(BackendCall::LoginWithEmail, BackendError::CannotResolveHost());
+    world.client->FailAlways(BackendCall::LoginWithDeviceCredential, BackendError::CannotResolveHost());
     world.manager().SetLogged(false);
     world.menu()->ChangeAccount();
     world.Frames(6);
@@ -488,7 +489,7 @@ TEST(BackendManagerTest, AnUnreadableRecordIsKeptApart) {
 TEST(BackendManagerTest, AGuestLoginMarksTheStateAsTheGuests) {
     AccountWorld world;
     AccountWorld::SkipChangelog();
-    world.RememberPlayer("pilot@example.com", "secret");
+    world.RememberPlayer("pilot@example.com");
     PlayerPrefsSafe::SetString(keys::LastPlayerEmail, "guest");
     world.OpenLogin();  // auto-login as the guest
     world.Frames(6);
@@ -506,7 +507,7 @@ TEST(BackendManagerTest, LogoutEndsOnlyTheSession) {
     EXPECT_FALSE(world.client->IsLoggedIn());
     EXPECT_TRUE(world.manager().IsLogged());
     EXPECT_EQ(PlayerPrefsSafe::GetString(keys::PlayerEmail), "pilot@example.com");
-    EXPECT_EQ(world.credentials->Load(BackendManager::kPasswordCredential), "secret");
+    EXPECT_EQ(world.credentials->Load(AccountCredentials::kDeviceCredential), world.client->LastIssuedDeviceCredential());
 }
 
 TEST(BackendManagerTest, AccountChangeWaitsOnTheLoginScreenWithTheFieldsFilled) {
@@ -517,9 +518,9 @@ TEST(BackendManagerTest, AccountChangeWaitsOnTheLoginScreenWithTheFieldsFilled) 
     world.menu()->ChangeAccount();
     world.Frames(8);
     EXPECT_EQ(world.SceneIndex(), kLogin);
-    EXPECT_EQ(PlayerPrefsSafe::GetDate(keys::LastOfflineSave), "01.01.2000 00:00:00");
+    EXPECT_TRUE(PlayerPrefsSafe::GetBool(keys::AccountChangePending)) << "settled by the next login";
     EXPECT_EQ(world.At("Canvas/LoginPanel/EmailInput")->GetComponent<platform::TextInput>()->text(), "pilot@example.com");
-    EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithEmail), 1) << "still flagged online: no automatic login";
+    EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithDeviceCredential), 1) << "still flagged online: no automatic login";
 }
 
 TEST(BackendManagerTest, ASilentMinuteLogsOutAndLogsInAgain) {
@@ -535,7 +536,7 @@ TEST(BackendManagerTest, ASilentMinuteLogsOutAndLogsInAgain) {
     world.client->ReleaseAllAnswers();
     world.Frames(10);
     EXPECT_EQ(world.SceneIndex(), kMenu) << "the remembered account logs in again";
-    EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithEmail), 2);
+    EXPECT_EQ(world.client->CallCount(BackendCall::LoginWithDeviceCredential), 2);
 }
 
 TEST(BackendManagerTest, MaintenanceOpeningsAtTheNextLoggedInMenu) {

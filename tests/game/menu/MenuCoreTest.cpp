@@ -315,8 +315,9 @@ TEST_F(MenuCoreTest, AMinuteWithoutAnAnswerLogsThePlayerOut) {
     EXPECT_NEAR(58.5 + frames * MenuScene::kFrame, 60.0, 0.05);
     EXPECT_FALSE(backend.logged);
     EXPECT_EQ(menu.engine().activeSceneIndex(), 0);
-    // The next login must not prefer this local save over the cloud's.
-    EXPECT_EQ(PlayerPrefsSafe::GetDate(keys::LastOfflineSave), SavedKeys::LongPastText);
+    // The next login decides whether the account changed (BackendManager); the local save's date stays.
+    EXPECT_TRUE(PlayerPrefsSafe::GetBool(keys::AccountChangePending));
+    EXPECT_NE(PlayerPrefsSafe::GetDate(keys::LastOfflineSave), SavedKeys::LongPastText);
     menu.Frames(2);
     EXPECT_EQ(menu.engine().activeSceneIndex(), 1);  // scene 0 opens the menu again at once
 }

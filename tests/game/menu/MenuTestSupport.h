@@ -40,6 +40,8 @@ public:
     int backupRolls = 0;
     int dateChecks = 0;
     int logouts = 0;
+    int deviceLogouts = 0;
+    bool guest = false;
 
     bool IsLogged() const override { return logged; }
     void SetLogged(bool isLogged) override { logged = isLogged; }
@@ -47,6 +49,14 @@ public:
     void SaveBackups() override { ++backupRolls; }
     void CheckDate() override { ++dateChecks; }
     void Logout() override { ++logouts; }
+    void LogOutOfDevice() override { ++deviceLogouts; }
+    bool IsGuestAccount() const override { return guest; }
+    void DeleteAccount(const std::string& password, std::function<void(const std::string&)> onFailed) override {
+        deletions.push_back(password);
+        if (onFailed && !deletionFailure.empty()) onFailed(deletionFailure);
+    }
+    std::vector<std::string> deletions;  // the passwords given
+    std::string deletionFailure;         // when set, every deletion fails with this text
 };
 
 // The real menu scene on the null renderer: a fresh engine with every scene registered, an in-memory
