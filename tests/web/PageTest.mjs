@@ -820,6 +820,9 @@ async function playThroughSlowNetwork(puppeteer, origin, binary) {
       await closeChangelog(page);
       await waitFor(page, (d) => d.buttons.some((b) => b.handler === 'ChangeAccount' && !b.blocked), 'the account button');
       await tapButton(page, 'ChangeAccount');
+      // The scene changes at the frame's end: until then the menu still shows, and logInAsGuest
+      // would take it for a login already done and never tap the guest button.
+      await waitFor(page, (d) => d.scene === 0, 'the login scene after «Сменить аккаунт»');
       await logInAsGuest(page);
       const since = await page.evaluate(() => performance.now());
       const update = await waitForCall(page, proxy, '/v1/player-data/update', since, 2 * SAVE_INTERVAL_MS);
