@@ -301,6 +301,15 @@ async function playPhoneGestures(puppeteer, url) {
       assert.ok(dragged.buttons.some((b) => b.handler === 'OnAviatecaEscapeButtonClick' && !b.blocked),
         'the collection is still open and nothing else opened');
       assert.notDeepEqual(shownCards(dragged), before);
+      // The swipe coasts on; the wheel is turned once the content is at rest, so a slow frame cannot
+      // deliver the release and the wheel together.
+      let resting = JSON.stringify(shownCards(dragged));
+      for (const deadline = Date.now() + 5000; Date.now() < deadline; ) {
+        await new Promise((resolve) => setTimeout(resolve, 250));
+        const now = JSON.stringify(shownCards(await dump(page)));
+        if (now === resting) break;
+        resting = now;
+      }
       await page.mouse.move(start.x, start.y);
       await page.mouse.wheel({ deltaY: -2000 });
       await waitFor(page, (d) => shownCards(d).includes(`${CARDS}CollectionCard[0]`), 'the wheel back at the top');
