@@ -460,21 +460,21 @@ bool PostgresStorage::Ping() {
 }
 
 StorageResult<AccountRecord> PostgresStorage::FindAccountByEmail(const std::string& email) {
-    return FindAccount(kFindAccountByEmail, email);
+    return FindAccount(kFindAccountByEmail, {email});
 }
 
 StorageResult<AccountRecord> PostgresStorage::FindAccountByCustomIdHash(const std::string& customIdHash) {
-    return FindAccount(kFindAccountByCustomIdHash, customIdHash);
+    return FindAccount(kFindAccountByCustomIdHash, {customIdHash});
 }
 
 StorageResult<AccountRecord> PostgresStorage::FindAccountByPlayerId(const std::string& playerId) {
-    return FindAccount(kFindAccountByPlayerId, playerId);
+    return FindAccount(kFindAccountByPlayerId, {playerId});
 }
 
-StorageResult<AccountRecord> PostgresStorage::FindAccount(const char* sql, const std::string& key) {
+StorageResult<AccountRecord> PostgresStorage::FindAccount(const char* sql, const std::vector<std::string>& parameters) {
     auto result = StorageResult<AccountRecord>::Status(StorageStatus::Failed);
     WithReader([&](PostgresConnection& db) {
-        PostgresResult row = db.Run(sql, {key});
+        PostgresResult row = db.Run(sql, parameters);
         if (!row.Ok()) return;
         if (row.Rows() == 0) {
             result = StorageResult<AccountRecord>::Status(StorageStatus::NotFound);
@@ -757,25 +757,7 @@ StorageStatus PostgresStorage::CreateDeviceCredential(const std::string& tokenHa
 
 StorageResult<AccountRecord> PostgresStorage::FindDeviceCredentialAccount(const std::string& tokenHash,
                                                                           std::int64_t nowUnix) {
-    auto result = StorageResult<AccountRecord>::Status(StorageStatus::Failed);
-    WithReader([&](PostgresConnection& db) {
-        PostgresResult row = db.Run(kFindDeviceCredentialAccount, {tokenHash, Number(nowUnix)});
-        if (!row.Ok()) return;
-        if (row.Rows() == 0) {
-            result = StorageResult<AccountRecord>::Status(StorageStatus::NotFound);
-            return;
-        }
-        AccountRecord account;
-        account.playerId = row.Text(0, 0);
-        account.email = row.Text(0, 1);
-        account.passwordHash = row.Text(0, 2);
-        account.customIdHash = row.Text(0, 3);
-        account.createdAtUnix = row.Integer(0, 4);
-        account.credentialGeneration = row.Integer(0, 5);
-        account.deviceGeneration = row.Integer(0, 6);
-        result = StorageResult<AccountRecord>::Found(std::move(account));
-    });
-    return result;
+    return FindAccount(kFindDeviceCredentialAccount, {tokenHash, Number(nowUnix)});
 }
 
 StorageStatus PostgresStorage::DeleteDeviceCredential(const std::string& tokenHash) {

@@ -96,7 +96,7 @@ public:
 private:
     PostgresStorage(std::string uri, std::string password, std::unique_ptr<PostgresConnection> writer);
 
-    StorageResult<AccountRecord> FindAccount(const char* sql, const std::string& key);
+    StorageResult<AccountRecord> FindAccount(const char* sql, const std::vector<std::string>& parameters);
     using WriteWork = std::function<StorageStatus(PostgresConnection&)>;
     using Writes = GroupCommit<PostgresConnection, PostgresWrite>;
     using PendingWrite = Writes::Pending;
