@@ -24,8 +24,8 @@ set(PW_LAYERS
   "game/stats:render engine | game/hangars game/widgets game/save game/rules game/content ui base"
   "game/flight:game/save audio render engine base | game/art game/rules game/content ui prefs"
   "game/progress:engine | game/hangars game/widgets game/art game/save game/rules game/content ui render prefs base"
-  "game/menu:game/progress game/hangars game/save game/rules audio prefs render engine base | game/stats game/widgets game/art game/content ui"
-  "game/account:game/menu game/save online engine base | game/progress game/stats game/hangars game/widgets game/art game/rules game/content ui audio prefs render"
+  "game/account:game/save online engine base | game/rules ui prefs"
+  "game/menu:game/account game/progress game/hangars game/save game/rules audio prefs render engine base | game/stats game/widgets game/art game/content ui"
   "scenes:game/menu game/progress game/stats game/hangars game/art game/rules game/save online audio render engine base | game/account game/flight game/widgets game/content host ui prefs"
 )
 

@@ -40,7 +40,7 @@
 #include "game/flight/TasksRecorder.h"
 #include "game/flight/TrialsRecorder.h"
 #include "game/flight/UIManager.h"
-#include "game/menu/MenuBackend.h"
+#include "game/account/MenuBackend.h"
 #include "game/menu/ScreenShapeLayout.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"

@@ -15,6 +15,7 @@
 #include "game/content/GameContent.h"
 #include "game/content/HangarCatalogue.h"
 #include "game/content/PlaneCatalogue.h"
+#include "game/account/MenuConnection.h"
 #include "game/menu/CreateObj.h"
 #include "game/menu/ScreenShapeLayout.h"
 #include "audio/SoundSource.h"
@@ -93,7 +94,7 @@ void MenuSceneBuilder::BuildCamera(platform::Scene& scene) {
 
 void MenuSceneBuilder::BuildManager(platform::Scene& scene, MenuSceneParts& parts) {
     // The menu first: it loads the saved state that its siblings' screens then read.
-    GameObject& manager = *scene.CreateObject("MenuManager");
+    GameObject& manager = *scene.CreateObject(std::string(MenuConnection::kObjectName));
     parts.menu = manager.AddComponent<Menu>();
     parts.aviateca = manager.AddComponent<Aviateca>();
     parts.containerLoot = manager.AddComponent<ContainerLoot>();

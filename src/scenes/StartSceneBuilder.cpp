@@ -12,7 +12,7 @@
 #include "game/art/SpriteLibrary.h"
 #include "game/content/GameContent.h"
 #include "game/flight/Loading.h"
-#include "game/menu/MenuBackend.h"
+#include "game/account/MenuBackend.h"
 #include "game/menu/ScreenShapeLayout.h"
 #include "scenes/MenuSceneBuilder.h"
 #include "scenes/WidgetKit.h"

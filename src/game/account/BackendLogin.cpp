@@ -6,7 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "game/account/BackendManager.h"
-#include "game/menu/MenuBackend.h"
+#include "game/account/MenuBackend.h"
 #include "game/rules/SceneId.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"

@@ -7,6 +7,7 @@
 #include "base/UrlOpener.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "game/account/LoginScreen.h"
 
 namespace propwash {
 
@@ -25,9 +26,9 @@ class BackendManager;
 // maintenance, long absence) and the choice between the cloud save and a newer local one. Every
 // backend action goes through the manager. No password is kept after a login: the device
 // credential lives in the credential store.
-class BackendLogin : public platform::Component {
+class BackendLogin : public platform::Component, public LoginScreen {
 public:
-    static constexpr std::string_view kObjectName = "BackendLogin";
+    static constexpr std::string_view kObjectName = LoginScreen::kObjectName;
 
     struct Links {
         platform::Ref<platform::TextInput> emailInput;
@@ -61,16 +62,13 @@ public:
     void OnOnlineSaveButtonClicked();
     void OnOfflineSaveButtonClicked();
 
-    // What the backend manager calls.
-    void StartLoading();
-    void StopLoading();
-    void CreateWarningPanel(bool isOutdatedVersion, int numOfError);
-    void CreateChangeSavePanel();
-    void SaveLastEmail();
-    bool LoginInAnotherAccount() const;
-
-    static constexpr int kUpdateNotice = 0;
-    static constexpr int kMaintenanceNotice = 1;
+    // What the account layer calls (LoginScreen).
+    void StartLoading() override;
+    void StopLoading() override;
+    void CreateWarningPanel(bool isOutdatedVersion, int numOfError) override;
+    void CreateChangeSavePanel() override;
+    void SaveLastEmail() override;
+    bool LoginInAnotherAccount() const override;
 
 private:
     void AutoLogin();

@@ -1,7 +1,7 @@
 #include "game/menu/AccountDeletion.h"
 
 #include "engine/GameObject.h"
-#include "game/menu/MenuBackend.h"
+#include "game/account/MenuBackend.h"
 #include "ui/Label.h"
 #include "ui/TextInput.h"
 

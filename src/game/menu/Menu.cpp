@@ -16,7 +16,7 @@
 #include "game/hangars/ContainerLoot.h"
 #include "game/menu/Advices.h"
 #include "game/menu/Aviateca.h"
-#include "game/menu/MenuBackend.h"
+#include "game/account/MenuBackend.h"
 #include "game/menu/NewYearGift.h"
 #include "game/menu/PlaneLvlPanel.h"
 #include "game/progress/TasksInMenu.h"
@@ -156,8 +156,7 @@ void Menu::Update() {
 }
 
 void Menu::WatchConnection() {
-    const double minutes = platform::Clock::Now().SecondsSince(_lastServerAnswer) / 60.0;
-    if (minutes < 1.0 || !IsLogged()) return;
+    if (!_connectionWatch.Lost(platform::Clock::Now(), IsLogged())) return;
     Backend()->SetLogged(false);
     // A hangar opening in the shop selects the newest plane it dropped in the store.
     if (_panels.Shown(Panel::Shop)) ReloadSelection();
@@ -242,7 +241,7 @@ void Menu::SaveOnlineData() {
     ShowOnlineState();
     if (!IsLogged()) return;
     Backend()->SaveData(CloudRecord::kLiveEntry);
-    _lastServerAnswer = platform::Clock::Now();
+    _connectionWatch.Answered(platform::Clock::Now());
 }
 
 void Menu::ShowOnlineState() {
@@ -450,7 +449,7 @@ void Menu::HangarStatisticsChanged() {
     if (_hangarsStatistics) _hangarsStatistics->UpdateHangarsStatistics();
 }
 
-void Menu::ServerAnswer() { _lastServerAnswer = platform::Clock::Now(); }
+void Menu::ServerAnswer() { _connectionWatch.Answered(platform::Clock::Now()); }
 
 void Menu::ChangeAccount() {
     // Only «Сменить аккаунт», pressed while logged in, logs this device out; «Подключиться» and the

@@ -11,6 +11,8 @@
 #include "engine/Component.h"
 #include "engine/Prefab.h"
 #include "engine/Ref.h"
+#include "game/account/ConnectionWatch.h"
+#include "game/account/MenuConnection.h"
 #include "game/hangars/HangarHost.h"
 #include "game/menu/MenuPanels.h"
 #include "game/menu/MenuSettings.h"
@@ -40,12 +42,13 @@ class TasksInMenu;
 class TrialsInMenu;
 
 // The controller of the menu scene, on the object named "MenuManager": the scene's handlers, the
-// selected plane with its values (loaded from and saved to the protected store) and the watch over
-// the backend connection. Money and owned planes go through the wallet, the panels through
+// selected plane with its values (loaded from and saved to the protected store) and what the menu
+// does when the account layer reports on the connection (MenuConnection; ConnectionWatch tells when
+// it is lost). Money and owned planes go through the wallet, the panels through
 // MenuPanels (opening one saves, closing one reloads), the plane cards and model through
 // PlaneShowcase, the settings through MenuSettings. It never sends anything while the player is not
 // logged in.
-class Menu : public platform::Component, public ProgressHost, public HangarHost {
+class Menu : public platform::Component, public ProgressHost, public HangarHost, public MenuConnection {
 public:
     // The version whose changes the changelog panel describes; it opens once per installation of it.
     static constexpr int kChangelogVersion = 14;
@@ -87,10 +90,10 @@ public:
     std::optional<TrialCatalogue::PlaneValues> TrialPlaneValues(int id) const override;
     // Sends the whole saved state while logged in (nothing else: no marker, no watch stamp).
     void SendRecord() override;
-    // The backend answered (or took a save): the connection watch counts from now.
-    void ServerAnswer();
-    // The backend refused a save for its request rate: show the reconnect panel and retry every 2 s.
-    void StartOnlineLoading();
+    // What the account layer tells the menu (MenuConnection): the connection watch counts from an
+    // answer; a save refused for the request rate shows the reconnect panel and retries every 2 s.
+    void ServerAnswer() override;
+    void StartOnlineLoading() override;
     // A plane card was pressed: selects the plane if it is owned.
     void OnPlaneButtonClick(int id);
     // The account button and the connection watch: saves, logs out and opens the login scene; pressed
@@ -105,7 +108,7 @@ public:
     // Sends the whole saved state when logged in, else shows the offline marker.
     void SaveOnlineData();
     // The offline marker and the account button's text for the online flag now; sends nothing.
-    void ShowOnlineState();
+    void ShowOnlineState() override;
     // The cloud record of the saved state now (the ownership array is refreshed from the store).
     Data ReturnClass();
     // Loads plane id's values, experience and level and fills the property panel.
@@ -239,7 +242,7 @@ private:
     int _planeLvl = 0;
     float _experience = 0.0f;
     bool _propertiesLoaded = false;  // ChangePropertyes has run for the selected plane
-    DateTime _lastServerAnswer;
+    ConnectionWatch _connectionWatch;
     bool _isPlaneDisplayed = false;
 
     Links _links;

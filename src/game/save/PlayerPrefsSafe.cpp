@@ -7,6 +7,7 @@
 #endif
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -245,6 +246,13 @@ void PlayerPrefsSafe::SetDate(const PlainDate& key, std::string_view dateText) {
 }
 
 std::string PlayerPrefsSafe::GetDate(const PlainDate& key) { return PlayerPrefs::GetString(key.Name()); }
+
+double PlayerPrefsSafe::DaysSinceDate(const PlainDate& key, const DateTime& now) {
+    constexpr double kSecondsPerDay = 86400.0;
+    const std::optional<DateTime> date = DateTime::TryParseText(GetDate(key));
+    if (!date) return std::numeric_limits<double>::infinity();
+    return now.SecondsSince(*date) / kSecondsPerDay;
+}
 
 bool PlayerPrefsSafe::HasKey(const PlainDate& key) { return PlayerPrefs::HasKey(key.Name()); }
 

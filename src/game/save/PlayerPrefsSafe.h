@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/DateTime.h"
 #include "game/save/IndexedKey.h"
 #include "game/save/TypedKey.h"
 
@@ -48,6 +49,9 @@ public:
     static bool HasKey(const PlainString& key);
     static void SetDate(const PlainDate& key, std::string_view dateText);
     static std::string GetDate(const PlainDate& key);
+    // Days from the date under the key to `now`; a date that is absent or cannot be read lies beyond
+    // any number of days (infinity).
+    static double DaysSinceDate(const PlainDate& key, const DateTime& now);
     static bool HasKey(const PlainDate& key);
     static void SetPlainFloat(const PlainFloat& key, float value);
     static float GetPlainFloat(const PlainFloat& key, float defaultValue);

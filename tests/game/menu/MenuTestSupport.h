@@ -18,7 +18,7 @@
 #include "game/content/PlaneCatalogue.h"
 #include "game/hangars/Container.h"
 #include "game/menu/Menu.h"
-#include "game/menu/MenuBackend.h"
+#include "game/account/MenuBackend.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "prefs/PlayerPrefs.h"

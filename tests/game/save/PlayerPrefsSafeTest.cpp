@@ -228,5 +228,18 @@ TEST(PlayerPrefsSafeTest, ManyKeysKeepTheirOwnValues) {
     EXPECT_EQ(store.Store().Entries().size(), 400u);
 }
 
+// Days since a saved date: an absent or unreadable date is further back than any allowance.
+TEST(PlayerPrefsSafeTest, DaysSinceDateReadsTheSavedDate) {
+    ScopedStore store;
+    const DateTime now = DateTime::ParseText("15.03.2024 12:00:00");
+    EXPECT_EQ(PlayerPrefsSafe::DaysSinceDate(keys::LastLoginTime, now), std::numeric_limits<double>::infinity());
+    PlayerPrefsSafe::SetDate(keys::LastLoginTime, "not a date");
+    EXPECT_EQ(PlayerPrefsSafe::DaysSinceDate(keys::LastLoginTime, now), std::numeric_limits<double>::infinity());
+    PlayerPrefsSafe::SetDate(keys::LastLoginTime, "13.03.2024 00:00:00");
+    EXPECT_DOUBLE_EQ(PlayerPrefsSafe::DaysSinceDate(keys::LastLoginTime, now), 2.5);
+    PlayerPrefsSafe::SetDate(keys::LastLoginTime, "16.03.2024 12:00:00");
+    EXPECT_DOUBLE_EQ(PlayerPrefsSafe::DaysSinceDate(keys::LastLoginTime, now), -1.0);
+}
+
 }  // namespace
 }  // namespace propwash
