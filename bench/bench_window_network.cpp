@@ -4,11 +4,15 @@
 // PROPWASH_BENCH_SERVER (bench/network-figures puts tests/web/DelayProxy.mjs before it, adding
 // 300 ms each way or none). Last the proxy is told to stop answering (SIGUSR1 to the process in
 // PROPWASH_BENCH_PROXY_PID) and the seconds to «Офлайн» are taken. Reported per part: the longest
-// frame (the time from one frame's start to the next's) and the frames over 50 ms.
+// frame (the time from one frame's start to the next's) and the frames over 50 ms, and the same by
+// the main thread's own processor time, so a frame made long by waiting (blocked, or ready while
+// other processes held the game's cores) tells itself from one made long by its work.
 // Needs a display of 1920×1080 and those two variables; skips otherwise.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -61,14 +65,34 @@ bool HasButton(const Snapshot& shown, const std::string& handler) {
     return false;
 }
 
-// The game in a window, frame by frame, with the start time of every frame kept.
+// The calling thread's processor time and its context switches: a voluntary one is a wait (a lock,
+// a socket, the X server), an involuntary one a preemption by another runnable thread.
+struct ThreadTimes {
+    double cpuSeconds = 0.0;
+    long waits = 0;
+    long preemptions = 0;
+
+    static ThreadTimes Now() {
+        timespec cpu{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return {static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9, usage.ru_nvcsw,
+                usage.ru_nivcsw};
+    }
+};
+
+// The game in a window, frame by frame, with the start time and the main thread's times of every
+// frame kept.
 class PacedWindow {
 public:
     PacedWindow(platform::Engine& engine, platform::WindowRenderer& window) : _engine(engine), _window(window) {}
 
     void Frame() {
         const SteadyClock::time_point start = SteadyClock::now();
+        const ThreadTimes before = ThreadTimes::Now();
         _starts.push_back(start);
+        _times.push_back(before);
         _window.PumpEvents(_events);
         for (const auto& event : _pending.mouse) _events.mouse.push_back(event);
         _pending.Clear();
@@ -78,10 +102,15 @@ public:
         _drawer.Draw(_engine.scene(), _window);
         const double worked = std::chrono::duration<double>(SteadyClock::now() - start).count();
         if (worked > kSlowFrameSeconds) {
-            // Which frames were slow, for telling a scene change from anything else.
+            // Which frames were slow, for telling a scene change from anything else, and whether the
+            // main thread worked all that time or waited.
+            const ThreadTimes after = ThreadTimes::Now();
             Log::Error("bench: frame " + std::to_string(_starts.size()) + " took " +
                        std::to_string(static_cast<int>(worked * 1000)) + " ms in scene " +
-                       std::to_string(_engine.activeSceneIndex()));
+                       std::to_string(_engine.activeSceneIndex()) + ", " +
+                       std::to_string(static_cast<int>((after.cpuSeconds - before.cpuSeconds) * 1000)) +
+                       " ms of them on a core; " + std::to_string(after.waits - before.waits) + " waits, " +
+                       std::to_string(after.preemptions - before.preemptions) + " preemptions");
         }
         std::this_thread::sleep_until(start +
                                       std::chrono::duration_cast<SteadyClock::duration>(
@@ -117,16 +146,25 @@ public:
         return true;
     }
     std::size_t FrameCount() const { return _starts.size(); }
-    // The longest frame and the frames over 50 ms among those from `first` on.
-    std::pair<double, int> FiguresSince(std::size_t first) const {
+    struct Figures {
         double longest = 0.0;
         int slow = 0;
+        // By the main thread's processor time alone (the pacing sleep takes none).
+        double longestWork = 0.0;
+        int slowWork = 0;
+    };
+    // The longest frame and the frames over 50 ms among those from `first` on.
+    Figures FiguresSince(std::size_t first) const {
+        Figures figures;
         for (std::size_t i = first + 1; i < _starts.size(); ++i) {
             const double seconds = std::chrono::duration<double>(_starts[i] - _starts[i - 1]).count();
-            longest = std::max(longest, seconds);
-            slow += seconds > kSlowFrameSeconds ? 1 : 0;
+            const double work = _times[i].cpuSeconds - _times[i - 1].cpuSeconds;
+            figures.longest = std::max(figures.longest, seconds);
+            figures.slow += seconds > kSlowFrameSeconds ? 1 : 0;
+            figures.longestWork = std::max(figures.longestWork, work);
+            figures.slowWork += work > kSlowFrameSeconds ? 1 : 0;
         }
-        return {longest, slow};
+        return figures;
     }
 
 private:
@@ -137,6 +175,7 @@ private:
     platform::SceneDrawer _drawer;
     std::optional<SteadyClock::time_point> _previous;
     std::vector<SteadyClock::time_point> _starts;
+    std::vector<ThreadTimes> _times;
 };
 
 bool InstallServices(const std::string& serverUrl, const std::filesystem::path& directory) {
@@ -188,9 +227,11 @@ void BM_WindowRoundOnTheNetwork(benchmark::State& state) {
             const std::size_t first = paced.FrameCount();
             const auto started = SteadyClock::now();
             const bool ok = body();
-            const auto [longest, slow] = paced.FiguresSince(first);
-            state.counters[std::string(name) + "_longest_ms"] = longest * 1000.0;
-            state.counters[std::string(name) + "_over50"] = slow;
+            const PacedWindow::Figures figures = paced.FiguresSince(first);
+            state.counters[std::string(name) + "_longest_ms"] = figures.longest * 1000.0;
+            state.counters[std::string(name) + "_over50"] = figures.slow;
+            state.counters[std::string(name) + "_longest_work_ms"] = figures.longestWork * 1000.0;
+            state.counters[std::string(name) + "_work_over50"] = figures.slowWork;
             state.counters[std::string(name) + "_s"] =
                 std::chrono::duration<double>(SteadyClock::now() - started).count();
             if (!ok) state.SkipWithError((std::string(name) + " did not finish").c_str());
