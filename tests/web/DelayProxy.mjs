@@ -5,17 +5,44 @@
 // (what they carried is lost), as a network coming back would.
 // Shared by the browser test and the browser benchmark.
 import { createConnection, createServer } from 'node:net';
+import { performance } from 'node:perf_hooks';
+
+// What one side of a connection did (data, its end, its close), done to the other side `delayMs`
+// later and in the order it happened. One timer per direction: timers of different lengths give no
+// order once the event loop runs late (node runs every due timer of one length before the next
+// length's), and a close passed on before the data it followed would lose that data.
+function delayedLine(state) {
+  const pending = [];
+  let timer = null;
+  const run = () => {
+    timer = null;
+    while (pending.length > 0 && pending[0].due <= performance.now()) pending.shift().action();
+    if (pending.length > 0) timer = setTimeout(run, Math.max(1, pending[0].due - performance.now()));
+  };
+  return (action) => {
+    pending.push({ due: performance.now() + state.delayMs, action });
+    if (timer === null) timer = setTimeout(run, state.delayMs);
+  };
+}
+
+// Closes a socket once what was written to it has gone out.
+function closeAfterWrites(socket) {
+  if (socket.destroyed) return;
+  if (socket.writableLength === 0) socket.destroy();
+  else if (socket.writableEnded) socket.once('finish', () => socket.destroy());
+  else socket.end(() => socket.destroy());
+}
 
 export async function startDelayProxy({ targetHost = '127.0.0.1', targetPort, delayMs = 300 }) {
   const sockets = new Set();
   const state = { delayMs, silent: false };
 
-  const pass = (from, to) => {
+  const pass = (from, to, line) => {
     from.on('data', (chunk) => {
       if (state.silent) return;
-      setTimeout(() => { if (!to.destroyed) to.write(chunk); }, state.delayMs);
+      line(() => { if (!to.destroyed) to.write(chunk); });
     });
-    from.on('end', () => { if (!state.silent) setTimeout(() => to.end(), state.delayMs); });
+    from.on('end', () => { if (!state.silent) line(() => { if (!to.destroyed) to.end(); }); });
   };
 
   const server = createServer((client) => {
@@ -25,13 +52,14 @@ export async function startDelayProxy({ targetHost = '127.0.0.1', targetPort, de
     if (state.silent) return;  // accepted, and never answered
     const upstream = createConnection({ host: targetHost, port: targetPort });
     sockets.add(upstream);
+    const toUpstream = delayedLine(state);
+    const toClient = delayedLine(state);
     // A side that closed closes the other once what it sent before has been passed on.
-    const later = (action) => () => setTimeout(action, state.delayMs + 1);
-    upstream.on('close', later(() => { sockets.delete(upstream); client.destroy(); }));
+    upstream.on('close', () => toClient(() => { sockets.delete(upstream); closeAfterWrites(client); }));
     upstream.on('error', () => {});
-    client.on('close', later(() => upstream.destroy()));
-    pass(client, upstream);
-    pass(upstream, client);
+    client.on('close', () => toUpstream(() => closeAfterWrites(upstream)));
+    pass(client, upstream, toUpstream);
+    pass(upstream, client, toClient);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 

@@ -12,7 +12,7 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { createConnection, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { loadPuppeteer, launchBrowser, serveBuild, waitReady, dump, label, waitFor, tapButton,
@@ -779,6 +779,37 @@ function assertDrewWhileWaiting(call) {
   assert.ok(call.framesDuring >= 1, `no frame drawn during the ${took.toFixed(0)} ms of ${call.route}`);
 }
 
+// The proxy itself, with its event loop running late (a loaded machine): an answer that its
+// connection's close followed closely must still reach the client, before that close. Another
+// connection reset just before gives the proxy a close to pass on that falls due first.
+async function proxyKeepsAnAnswerBeforeItsClose() {
+  const target = createServer((socket) => {
+    if (target.connections++ === 0) return socket.resetAndDestroy();
+    socket.end('answer');
+    setTimeout(() => { for (const until = Date.now() + 150; Date.now() < until; ); }, 5);
+  });
+  target.connections = 0;
+  await new Promise((resolve) => target.listen(0, '127.0.0.1', resolve));
+  const proxy = await startDelayProxy({ targetPort: target.address().port, delayMs: 50 });
+  const { port } = new URL(proxy.url);
+  const receive = () => new Promise((resolve) => {
+    let text = '';
+    const socket = createConnection({ host: '127.0.0.1', port: Number(port) });
+    socket.on('data', (chunk) => { text += chunk; });
+    socket.on('error', () => {});
+    socket.on('close', () => resolve(text));
+  });
+  try {
+    const first = receive();
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    assert.equal(await receive(), 'answer');
+    assert.equal(await first, '');
+  } finally {
+    await proxy.close();
+    target.close();
+  }
+}
+
 async function playThroughSlowNetwork(puppeteer, origin, binary) {
   const backend = await startBackend(binary, origin);
   const proxy = await startDelayProxy({ targetPort: backend.port, delayMs: PROXY_DELAY_MS });
@@ -865,6 +896,7 @@ async function main() {
       } finally {
         backend.stop();
       }
+      await step('slow network: the delaying proxy passes an answer on before the close that followed it', proxyKeepsAnAnswerBeforeItsClose);
       await playThroughSlowNetwork(puppeteer, origin, binary);
     } else {
       console.log('skipped the propwash-server run: PROPWASH_SERVER_BINARY names no built server');
