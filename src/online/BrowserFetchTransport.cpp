@@ -21,8 +21,10 @@ EM_JS(void, StartFetch, (int fetchId, const char* url, const char* token, const 
     var headers = { 'Content-Type': 'application/json' };
     var bearer = UTF8ToString(token);
     if (bearer !== '') headers['Authorization'] = 'Bearer ' + bearer;
+    // No cache mode: 'no-store' or 'no-cache' also makes Chromium skip its preflight cache, so every
+    // call would wait for a preflight's round trip first. The answers are POSTs (never stored).
     var init = { method: 'POST', headers: headers, body: text, signal: controller.signal, mode: 'cors',
-                 credentials: 'omit', cache: 'no-store' };
+                 credentials: 'omit' };
     var bytes = lengthBytesUTF8(text);
     var kept = keepalive && fetches.keepaliveBytes + bytes <= 65536;
     if (kept) {

@@ -36,6 +36,12 @@ function closeAfterWrites(socket) {
 export async function startDelayProxy({ targetHost = '127.0.0.1', targetPort, delayMs = 300 }) {
   const sockets = new Set();
   const state = { delayMs, silent: false };
+  // The method and path of every request the clients sent (read from the start of a chunk).
+  const requests = [];
+  const noteRequest = (chunk) => {
+    const line = /^([A-Z]+) (\S+) HTTP\//.exec(chunk.toString('latin1', 0, Math.min(chunk.length, 2048)));
+    if (line) requests.push({ method: line[1], path: line[2] });
+  };
 
   const pass = (from, to, line) => {
     from.on('data', (chunk) => {
@@ -58,6 +64,7 @@ export async function startDelayProxy({ targetHost = '127.0.0.1', targetPort, de
     upstream.on('close', () => toClient(() => { sockets.delete(upstream); closeAfterWrites(client); }));
     upstream.on('error', () => {});
     client.on('close', () => toUpstream(() => closeAfterWrites(upstream)));
+    client.on('data', noteRequest);
     pass(client, upstream, toUpstream);
     pass(upstream, client, toClient);
   });
@@ -66,6 +73,7 @@ export async function startDelayProxy({ targetHost = '127.0.0.1', targetPort, de
   const dropConnections = () => { for (const socket of sockets) socket.destroy(); };
   return {
     url: `http://127.0.0.1:${server.address().port}`,
+    requests,
     setDelay(ms) { state.delayMs = ms; },
     setSilent(silent) {
       if (state.silent === silent) return;

@@ -829,11 +829,22 @@ async function playThroughSlowNetwork(puppeteer, origin, binary) {
       calls.forEach(assertDrewWhileWaiting);
     });
 
-    const saved = await step('slow network: a save completes while the page draws', async () => {
+    const saved = await step('slow network: a save completes while the page draws, its routes\' preflights cached', async () => {
+      const preflights = () => proxy.requests.filter((r) => r.method === 'OPTIONS' && /update|execute/.test(r.path)).length;
+      // The login's saves went out together, each with a preflight before any was cached: once they
+      // are answered, the next save finds both routes in the browser's preflight cache.
+      for (const until = Date.now() + 2 * SAVE_INTERVAL_MS; ; ) {
+        if ((await backendCalls(page, proxy.url)).every((c) => c.end !== null)) break;
+        if (Date.now() > until) throw new Error('the login\'s calls did not end');
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
       const since = await page.evaluate(() => performance.now());
+      const before = preflights();
       const update = await waitForCall(page, proxy, '/v1/player-data/update', since, 2 * SAVE_INTERVAL_MS);
       assert.equal(update.status, 200);
       assertDrewWhileWaiting(update);
+      // A preflight before every call would double each call's round trips.
+      assert.equal(preflights(), before, `preflights asked again: ${JSON.stringify(proxy.requests.slice(-6))}`);
       return update;
     });
 
