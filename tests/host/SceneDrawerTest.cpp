@@ -41,6 +41,9 @@ public:
     void DrawText(std::string_view utf8, PixelRect box, const TextStyle& style) override {
         calls.push_back({"text:" + std::string(utf8), box, 0, false, style.color, style.fontPx});
     }
+    void SetClip(std::optional<PixelRect> clip) override {
+        calls.push_back({clip ? "clip" : "unclip", clip.value_or(PixelRect{}), 0, false, Color{}, 0});
+    }
     void EndFrame() override {}
     bool SavePng(const std::string&) override { return false; }
 

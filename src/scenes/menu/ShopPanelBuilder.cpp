@@ -45,13 +45,18 @@ namespace {
 constexpr platform::Vector2 kHangarCard{190.0f, 320.0f};
 constexpr platform::Vector2 kOfferCard{140.0f, 262.0f};
 constexpr float kCardSpacing = 12.0f;
-constexpr platform::Vector2 kCompactOpenButton{186.0f, 132.0f};
-constexpr platform::Vector2 kCompactOddsButton{144.0f, 132.0f};
+// On a short screen «Открыть» and «Шансы» share a hangar card's width side by side, the first a
+// little wider for its longer word, the card spacing between them; their captions keep only a
+// narrow inset, so that each word stays on one line at the smallest text.
+constexpr float kCompactButtonHeight = 132.0f;
+constexpr float kCompactOpenShare = 0.55f;
+constexpr float kCompactCaptionInset = 4.0f;
 constexpr float kCompactCardSpacing = 24.0f;
 constexpr float kCompactHangarCardHeight = 376.0f;
 constexpr float kCompactOfferCardHeight = 342.0f;
-// Clear of the window's inner rim on a full-HD screen, and still room for the narrowest cards at 4:3.
-constexpr float kSideMargin = 80.0f;
+// Reference pixels between the window's inner rim (a share of its width) and the card rows, at any
+// width: the rows start 80 from the window's edge on a full-HD screen.
+constexpr float kClearOfRim = 14.0f;
 // Four result frames (the coins and three planes) side by side in the results window at 4:3.
 constexpr platform::Vector2 kRevealFrame{280.0f, 300.0f};
 
@@ -100,7 +105,8 @@ void Compact(ScreenShapeLayout& layout, GameObject& object, platform::Vector2 at
 }
 
 GameObject& Grid(std::string name, GameObject& parent, float bottom, float top, platform::Vector2 cell) {
-    GameObject& grid = W::Spanning(std::move(name), parent, {0.0f, 0.0f}, {1.0f, 1.0f}, kSideMargin, bottom, kSideMargin, top);
+    GameObject& grid = W::Spanning(std::move(name), parent, {W::kInnerRimX, 0.0f}, {1.0f - W::kInnerRimX, 1.0f},
+                                   kClearOfRim, bottom, kClearOfRim, top);
     auto* layout = grid.AddComponent<GridLayout>();
     layout->cellSize = cell;
     layout->spacing = {18.0f, 18.0f};
@@ -120,7 +126,8 @@ GameObject& CardRow(std::string name, GameObject& parent, float bottom, float to
     shape.AddCompactGrid(*layout, {{cell.x, compactHeight}, {kCompactCardSpacing, kCompactCardSpacing}, count});
     shape.AddCompactPlacement(
         *grid.GetComponent<platform::RectTransform>(),
-        {{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, -compactTop}, {-2.0f * 10.0f, compactHeight + 16.0f}});
+        {{W::kInnerRimX, 1.0f}, {1.0f - W::kInnerRimX, 1.0f}, {0.5f, 1.0f}, {0.0f, -compactTop},
+         {-2.0f * kClearOfRim, compactHeight + 16.0f}});
     return grid;
 }
 
@@ -169,10 +176,19 @@ void BuildHangars(GameObject& window, const GameContent& content, MenuSceneParts
         platform::Button& odds =
             W::AddButton("ChancesButton", card, {0.5f, 0.0f}, {0.0f, 10.0f}, {170.0f, 44.0f}, ButtonColor::Blue,
                          "Шансы", 20.0f, "CreateChancesPanel", K::Call(ref, &Container::CreateChancesPanel));
-        // Side by side on a short screen, each a thumb's size.
-        const float row = kCompactOpenButton.x + kCompactCardSpacing + kCompactOddsButton.x;
-        Compact(*parts.layout, open.gameObject(), {(kCompactOpenButton.x - row) * 0.5f, 10.0f}, kCompactOpenButton);
-        Compact(*parts.layout, odds.gameObject(), {(row - kCompactOddsButton.x) * 0.5f, 10.0f}, kCompactOddsButton);
+        // Side by side on a short screen, each a thumb's size, across the card at any width.
+        const float halfGap = kCompactCardSpacing * 0.5f;
+        parts.layout->AddCompactPlacement(*open.GetComponent<platform::RectTransform>(),
+                                          {{0.0f, 0.0f}, {kCompactOpenShare, 0.0f}, {0.5f, 0.0f}, {-halfGap * 0.5f, 10.0f},
+                                           {-halfGap, kCompactButtonHeight}});
+        parts.layout->AddCompactPlacement(*odds.GetComponent<platform::RectTransform>(),
+                                          {{kCompactOpenShare, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {halfGap * 0.5f, 10.0f},
+                                           {-halfGap, kCompactButtonHeight}});
+        for (platform::Button* button : {&open, &odds}) {
+            auto& caption = *button->gameObject().FindChild("Text")->GetComponent<platform::RectTransform>();
+            parts.layout->AddCompactPlacement(caption, caption.anchoredPosition,
+                                              {-2.0f * kCompactCaptionInset, caption.sizeDelta.y});
+        }
         (offer.kind == HangarKind::Coupons ? shopLinks.couponsContainer : shopLinks.moneyContainer).push_back(ref);
         if (offer.id >= static_cast<int>(acceptLinks.containerObjects.size()))
             acceptLinks.containerObjects.resize(static_cast<std::size_t>(offer.id) + 1);
@@ -309,7 +325,7 @@ void ShopPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     // Beside the close button: the countdown on the left (up to the button's edge at any width), the
     // coupons on the right.
     shopLinks.timeToUpdateText =
-        &W::AddLabel(W::Spanning("TimeToUpdate", window, {0.0f, 0.0f}, {0.5f, 0.0f}, kSideMargin, 80.0f, 200.0f, -140.0f),
+        &W::AddLabel(W::Spanning("TimeToUpdate", window, {W::kInnerRimX, 0.0f}, {0.5f, 0.0f}, kClearOfRim, 80.0f, 200.0f, -140.0f),
                      "", 32.0f, Palette::kText, platform::TextAlign::Left);
     W::AddImage(W::Widget("CouponIcon", window, {1.0f, 0.0f}, {-140.0f, 80.0f}, {50.0f, 50.0f}), art::SpriteLibrary::Coupon(),
                 Color::White(), Clicks::PassThrough);
