@@ -14,6 +14,7 @@
 #include "game/menu/ScreenShapeLayout.h"
 #include "host/SceneDrawer.h"
 #include "render/OffscreenRenderer.h"
+#include "scenes/WidgetKit.h"
 #include "tests/game/menu/MenuTestSupport.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
@@ -256,6 +257,44 @@ TEST_P(CompactMenuTest, EveryButtonAndTextOfTheMenuAndShopIsThumbSizedOnAShortSc
     menu.Frames(3);
     Keep("compact-tasks");
     ExpectThumbSized("tasks");
+}
+
+// The shop's card rows and the collection's cards on a landscape phone lie inside their window's
+// faint inner line, 8 reference pixels clear of it: the line is a share of the window's width, so
+// fixed margins from the window's edge crossed it.
+TEST_P(CompactMenuTest, TheShopsRowsAndTheCollectionsCardsKeepInsideTheWindowsRim) {
+    if (!Short()) GTEST_SKIP() << "the compact shape only";
+    const auto expectInside = [this](const std::string& window, const platform::GameObject& widget) {
+        const platform::Rect w = platform::UiLayout::RectOf(*menu.At(window));
+        const platform::Rect r = platform::UiLayout::RectOf(widget);
+        const float gap = 8.0f;
+        const std::string what = widget.name + " in " + window;
+        EXPECT_GE(r.x, w.x + WidgetKit::kInnerRimX * w.width + gap) << what;
+        EXPECT_LE(r.xMax(), w.xMax() - WidgetKit::kInnerRimX * w.width - gap) << what;
+        EXPECT_GE(r.y, w.y + WidgetKit::kInnerRimY * w.height + gap) << what;
+        EXPECT_LE(r.yMax(), w.yMax() - WidgetKit::kInnerRimY * w.height - gap) << what;
+    };
+    const auto expectShownInside = [&](const std::string& window, const std::string& parent) {
+        platform::GameObject* cards = menu.At(parent);
+        ASSERT_NE(cards, nullptr) << parent;
+        int shown = 0;
+        for (int i = 0; i < cards->childCount(); ++i) {
+            if (!cards->GetChild(i)->activeSelf()) continue;
+            ++shown;
+            expectInside(window, *cards->GetChild(i));
+        }
+        EXPECT_GT(shown, 0) << parent;
+    };
+    menu.Click("OnShopButtonCLick");
+    menu.Frames(3);
+    const std::string shop = "Canvas/ShopPanel/Window";
+    expectShownInside(shop, shop + "/Hangars");
+    expectShownInside(shop, shop + "/Offers");
+    menu.Escape();
+    menu.Click("OnAviatecaButtonCLick");
+    menu.Frames(3);
+    const std::string collection = "Canvas/AviatecaPanel/Window";
+    expectShownInside(collection, collection + "/Cards/Grid");
 }
 
 TEST(CompactMenuSwitchTest, GrowingTallGivesTheDesktopSizesBack) {
