@@ -18,6 +18,7 @@
 #include "tests/game/menu/MenuTestSupport.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
+#include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/RectTransform.h"
 #include "ui/UiLayout.h"
@@ -162,6 +163,54 @@ TEST(SafeAreaTest, TheMenuKeepsItsButtonsInsideTheSafeAreaAndItsBackgroundOnTheW
     menu.Click("OnShopButtonCLick");
     menu.Frames(3);
     expectInside("shop");
+}
+
+// The layout runs on a change, not every frame: whatever changes between two frames (a label
+// refitted below the smallest text, a button made later, a top-level widget moved by other code)
+// is floored and inset again by the next frame; a size just above the floor is left as it is.
+TEST(SafeAreaTest, AnyChangeIsFlooredAndInsetAgainByTheNextFrame) {
+    MenuScene menu;
+    MenuScene::SkipChangelog();
+    menu.engine().SetScreenSize(2532, 1170);
+    menu.engine().SetPixelsPerPoint(3.0f);
+    const platform::SafeAreaInsets points{47.0f, 0.0f, 47.0f, 21.0f};
+    menu.engine().SetSafeAreaInsets(points);
+    menu.OpenAndSettle();
+    const float perPoint = ScreenShapeLayout::ReferencePerPoint();
+    const float smallestText = ScreenShapeLayout::kSmallestTextPoints * perPoint;
+    const float smallestTarget = ScreenShapeLayout::kSmallestTargetPoints * perPoint;
+
+    auto& title = *menu.At("Canvas/TopBar/Title")->GetComponent<platform::Label>();
+    const struct {
+        float set;
+        float expected;
+    } fonts[] = {{std::nextafter(smallestText, 0.0f), smallestText}, {smallestText + 0.5f, smallestText + 0.5f}};
+    for (const auto& font : fonts) {
+        title.fontSize = font.set;
+        menu.Frame();
+        EXPECT_EQ(title.fontSize, font.expected) << font.set;
+    }
+
+    platform::GameObject& late = *menu.scene().CreateObject("Late", menu.At("Canvas"));
+    late.AddComponent<platform::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {20.0f, 20.0f});
+    late.AddComponent<platform::Image>();
+    late.AddComponent<platform::Button>();
+    menu.Frame();
+    const platform::Rect box = platform::UiLayout::RectOf(late);
+    EXPECT_GE(box.width, smallestTarget - 0.01f);
+    EXPECT_GE(box.height, smallestTarget - 0.01f);
+
+    auto& bar = *menu.At("Canvas/TopBar")->GetComponent<platform::RectTransform>();
+    const ScreenShapeLayout::Placement moved{bar.anchorMin, bar.anchorMax, bar.pivot, {0.0f, -50.0f}, {0.0f, 120.0f}};
+    bar.anchoredPosition = moved.anchoredPosition;
+    bar.sizeDelta = moved.sizeDelta;
+    menu.Frame();
+    const ScreenShapeLayout::Placement expected = ScreenShapeLayout::InsetPlacement(
+        moved, {points.left * perPoint, points.top * perPoint, points.right * perPoint, points.bottom * perPoint});
+    EXPECT_EQ(bar.anchoredPosition.x, expected.anchoredPosition.x);
+    EXPECT_EQ(bar.anchoredPosition.y, expected.anchoredPosition.y);
+    EXPECT_EQ(bar.sizeDelta.x, expected.sizeDelta.x);
+    EXPECT_EQ(bar.sizeDelta.y, expected.sizeDelta.y);
 }
 
 struct Phone {
