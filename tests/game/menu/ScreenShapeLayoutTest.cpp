@@ -308,11 +308,10 @@ TEST_P(CompactMenuTest, EveryButtonAndTextOfTheMenuAndShopIsThumbSizedOnAShortSc
     ExpectThumbSized("tasks");
 }
 
-// The shop's card rows and the collection's cards on a landscape phone lie inside their window's
-// faint inner line, 8 reference pixels clear of it: the line is a share of the window's width, so
-// fixed margins from the window's edge crossed it.
+// The shop's card rows and the collection's cards on a landscape phone (and on one just tall enough
+// for the desktop look) lie inside their window's faint inner line, 8 reference pixels clear of it:
+// the line is a share of the window's width, so fixed margins from the window's edge crossed it.
 TEST_P(CompactMenuTest, TheShopsRowsAndTheCollectionsCardsKeepInsideTheWindowsRim) {
-    if (!Short()) GTEST_SKIP() << "the compact shape only";
     const auto expectInside = [this](const std::string& window, const platform::GameObject& widget) {
         const platform::Rect w = platform::UiLayout::RectOf(*menu.At(window));
         const platform::Rect r = platform::UiLayout::RectOf(widget);
