@@ -12,7 +12,6 @@
 
 #include "base/Clock.h"
 #include "base/DateTime.h"
-#include "shared/Log.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -27,6 +26,7 @@
 #include "prefs/PlayerPrefs.h"
 #include "render/NullRenderer.h"
 #include "scenes/MenuSceneBuilder.h"
+#include "shared/Log.h"
 
 namespace {
 

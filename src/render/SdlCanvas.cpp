@@ -92,8 +92,8 @@ void SdlCanvas::SetClip(std::optional<PixelRect> clip) {
     const int right = static_cast<int>(std::lround(clip->x + clip->w));
     const int bottom = static_cast<int>(std::lround(clip->y + clip->h));
     // An empty rectangle would turn clipping off in SDL: one outside the output shows nothing.
-    const SDL_Rect rect = right > left && bottom > top ? SDL_Rect{left, top, right - left, bottom - top}
-                                                       : SDL_Rect{-2, -2, 1, 1};
+    const SDL_Rect rect =
+        right > left && bottom > top ? SDL_Rect{left, top, right - left, bottom - top} : SDL_Rect{-2, -2, 1, 1};
     SDL_RenderSetClipRect(_renderer, &rect);
 }
 

@@ -176,7 +176,6 @@ TEST_F(EngineTest, ANonInteractableButtonsImageIsGreyed) {
     EXPECT_LT(backend.calls[0].color.a, 1.0f);
 }
 
-
 // A list's view from y 390 to 690 (400 wide, centred) with two rows of 200: the second runs 100
 // past the view's lower edge. Each row is a coloured button.
 struct TwoRowList {
@@ -212,7 +211,7 @@ TEST_F(EngineTest, ARowIsDrawnAndClickedOnlyInsideItsListsView) {
     constexpr std::uint32_t kRed = 0xff0000ffu, kBlue = 0x0000ffffu;
     struct Case {
         float offset;
-        float y;  // a row of pixels
+        float y;              // a row of pixels
         std::uint32_t drawn;  // 0: the background
         int clicked;          // the row clicked there, -1 none
     };
@@ -223,8 +222,7 @@ TEST_F(EngineTest, ARowIsDrawnAndClickedOnlyInsideItsListsView) {
         {0.0f, 690.0f, 0, -1},     // just below the view: the second row goes on there
         {0.0f, 789.0f, 0, -1},     // the second row's last line
         {100.0f, 389.0f, 0, -1},   // scrolled: the first row now starts above the view
-        {100.0f, 390.0f, kRed, 0},
-        {100.0f, 689.0f, kBlue, 1},
+        {100.0f, 390.0f, kRed, 0}, {100.0f, 689.0f, kBlue, 1},
     };
     for (const Case& c : cases) {
         scroll.list->SetScrollOffset(c.offset);

@@ -189,7 +189,7 @@ TEST_P(CanvasTest, AClipKeepsEveryDrawingInsideItAndANewFrameIsUnclipped) {
     TextStyle style;
     style.fontPx = 40;
     style.color = Color::White();
-    const PixelRect clip{60, 40, 120, 80};  // x 60..179, y 40..119
+    const PixelRect clip{60, 40, 120, 80};   // x 60..179, y 40..119
     const PixelRect over{20, 10, 260, 170};  // larger than the clip on every side
     struct Case {
         const char* what;
@@ -197,9 +197,16 @@ TEST_P(CanvasTest, AClipKeepsEveryDrawingInsideItAndANewFrameIsUnclipped) {
     };
     const std::vector<Case> cases = {
         {"fill", [&](FrameCanvas& canvas) { canvas.FillRect(over, Color::White()); }},
-        {"upright sprite", [&](FrameCanvas& canvas) { canvas.DrawSprite(*Solid(kWhite), over, 0.0f, false, Color::White()); }},
-        {"turned sprite", [&](FrameCanvas& canvas) { canvas.DrawSprite(*Solid(kWhite), {-100, -100, 520, 400}, 30.0f, true, Color::White()); }},
-        {"text", [&](FrameCanvas& canvas) { canvas.DrawText("ЖЖЖЖЖЖЖЖЖЖ", {0, 40, 320, 80}, style); }},
+        {"upright sprite",
+         [&](FrameCanvas& canvas) { canvas.DrawSprite(*Solid(kWhite), over, 0.0f, false, Color::White()); }},
+        {"turned sprite",
+         [&](FrameCanvas& canvas) {
+             canvas.DrawSprite(*Solid(kWhite), {-100, -100, 520, 400}, 30.0f, true, Color::White());
+         }},
+        {"text",
+         [&](FrameCanvas& canvas) {
+             canvas.DrawText("ЖЖЖЖЖЖЖЖЖЖ", {0, 40, 320, 80}, style);
+         }},
     };
     for (const Case& c : cases) {
         Draw([&](FrameCanvas& canvas) {

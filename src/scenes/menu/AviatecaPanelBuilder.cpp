@@ -45,9 +45,9 @@ void AviatecaPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     // Three rows of cards under the divider at full height, the view inside the rim (a share of the
     // window's width) at any width; the columns are centred in it.
     const float top = W::HeaderBottom(K::WindowHeight(window)) + 4.0f;
-    GameObject& grid = K::ScrollingGrid("Cards", window, {W::kInnerRimX, 0.0f}, {1.0f - W::kInnerRimX, 1.0f},
-                                        kCardsClearOfRim, 48.0f, kCardsClearOfRim, top, MenuTemplates::kCollectionCard,
-                                        0, false);
+    GameObject& grid =
+        K::ScrollingGrid("Cards", window, {W::kInnerRimX, 0.0f}, {1.0f - W::kInnerRimX, 1.0f}, kCardsClearOfRim, 48.0f,
+                         kCardsClearOfRim, top, MenuTemplates::kCollectionCard, 0, false);
     grid.GetComponent<GridLayout>()->spacing = {12.0f, 12.0f};
     grid.GetComponent<GridLayout>()->centerColumns = true;
     // A narrow header has no room for the title between the sort button and the arrows.

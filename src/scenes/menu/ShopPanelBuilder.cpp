@@ -124,10 +124,12 @@ GameObject& CardRow(std::string name, GameObject& parent, float bottom, float to
     layout->fitWidth = true;
     layout->spacing = {kCardSpacing, kCardSpacing};
     shape.AddCompactGrid(*layout, {{cell.x, compactHeight}, {kCompactCardSpacing, kCompactCardSpacing}, count});
-    shape.AddCompactPlacement(
-        *grid.GetComponent<platform::RectTransform>(),
-        {{W::kInnerRimX, 1.0f}, {1.0f - W::kInnerRimX, 1.0f}, {0.5f, 1.0f}, {0.0f, -compactTop},
-         {-2.0f * kClearOfRim, compactHeight + 16.0f}});
+    shape.AddCompactPlacement(*grid.GetComponent<platform::RectTransform>(),
+                              {{W::kInnerRimX, 1.0f},
+                               {1.0f - W::kInnerRimX, 1.0f},
+                               {0.5f, 1.0f},
+                               {0.0f, -compactTop},
+                               {-2.0f * kClearOfRim, compactHeight + 16.0f}});
     return grid;
 }
 
@@ -179,10 +181,16 @@ void BuildHangars(GameObject& window, const GameContent& content, MenuSceneParts
         // Side by side on a short screen, each a thumb's size, across the card at any width.
         const float halfGap = kCompactCardSpacing * 0.5f;
         parts.layout->AddCompactPlacement(*open.GetComponent<platform::RectTransform>(),
-                                          {{0.0f, 0.0f}, {kCompactOpenShare, 0.0f}, {0.5f, 0.0f}, {-halfGap * 0.5f, 10.0f},
+                                          {{0.0f, 0.0f},
+                                           {kCompactOpenShare, 0.0f},
+                                           {0.5f, 0.0f},
+                                           {-halfGap * 0.5f, 10.0f},
                                            {-halfGap, kCompactButtonHeight}});
         parts.layout->AddCompactPlacement(*odds.GetComponent<platform::RectTransform>(),
-                                          {{kCompactOpenShare, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {halfGap * 0.5f, 10.0f},
+                                          {{kCompactOpenShare, 0.0f},
+                                           {1.0f, 0.0f},
+                                           {0.5f, 0.0f},
+                                           {halfGap * 0.5f, 10.0f},
                                            {-halfGap, kCompactButtonHeight}});
         for (platform::Button* button : {&open, &odds}) {
             auto& caption = *button->gameObject().FindChild("Text")->GetComponent<platform::RectTransform>();
@@ -324,9 +332,9 @@ void ShopPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     BuildOffers(window, content, parts, shopRef, shopLinks);
     // Beside the close button: the countdown on the left (up to the button's edge at any width), the
     // coupons on the right.
-    shopLinks.timeToUpdateText =
-        &W::AddLabel(W::Spanning("TimeToUpdate", window, {W::kInnerRimX, 0.0f}, {0.5f, 0.0f}, kClearOfRim, 80.0f, 200.0f, -140.0f),
-                     "", 32.0f, Palette::kText, platform::TextAlign::Left);
+    shopLinks.timeToUpdateText = &W::AddLabel(
+        W::Spanning("TimeToUpdate", window, {W::kInnerRimX, 0.0f}, {0.5f, 0.0f}, kClearOfRim, 80.0f, 200.0f, -140.0f),
+        "", 32.0f, Palette::kText, platform::TextAlign::Left);
     W::AddImage(W::Widget("CouponIcon", window, {1.0f, 0.0f}, {-140.0f, 80.0f}, {50.0f, 50.0f}), art::SpriteLibrary::Coupon(),
                 Color::White(), Clicks::PassThrough);
     shopLinks.couponsText = &W::AddLabel(W::Widget("CouponsText", window, {1.0f, 0.0f}, {-250.0f, 80.0f}, {160.0f, 60.0f}),
