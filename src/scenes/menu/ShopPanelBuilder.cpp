@@ -54,6 +54,10 @@ constexpr float kCompactCaptionInset = 4.0f;
 constexpr float kCompactCardSpacing = 24.0f;
 constexpr float kCompactHangarCardHeight = 376.0f;
 constexpr float kCompactOfferCardHeight = 342.0f;
+// The rows' tops below the window's top on a short screen (the window 1060 tall): the hangars just
+// under the header's divider, the offers under them.
+constexpr float kCompactHangarsTop = 184.0f;
+constexpr float kCompactOffersTop = kCompactHangarsTop + 382.0f;
 // Reference pixels between the window's inner rim (a share of its width) and the card rows, at any
 // width: the rows start 80 from the window's edge on a full-HD screen.
 constexpr float kClearOfRim = 14.0f;
@@ -137,7 +141,8 @@ void BuildHangars(GameObject& window, const GameContent& content, MenuSceneParts
                   Ref<ChancesPanel> chances, Shop::Links& shopLinks, AcceptCaseBuying::Links& acceptLinks) {
     const int count = static_cast<int>(content.hangars.Hangars().size());
     GameObject& row =
-        CardRow("Hangars", window, 500.0f, 176.0f, kHangarCard, count, *parts.layout, 136.0f, kCompactHangarCardHeight);
+        CardRow("Hangars", window, 500.0f, 176.0f, kHangarCard, count, *parts.layout, kCompactHangarsTop,
+                kCompactHangarCardHeight);
     for (const HangarSpec& offer : content.hangars.Hangars()) {
         // From the top: name, picture, price, day limit; the open and chances buttons at the bottom.
         GameObject& card = W::Widget("Hangar", row, {0.5f, 0.5f}, {}, kHangarCard);
@@ -244,7 +249,8 @@ void BuildOffers(GameObject& window, const GameContent& content, MenuSceneParts&
                  Shop::Links& shopLinks) {
     const int count = static_cast<int>(content.shop.DailyOffers().size() + content.shop.FixedOffers().size());
     GameObject& row =
-        CardRow("Offers", window, 206.0f, 520.0f, kOfferCard, count, *parts.layout, 518.0f, kCompactOfferCardHeight);
+        CardRow("Offers", window, 206.0f, 520.0f, kOfferCard, count, *parts.layout, kCompactOffersTop,
+                kCompactOfferCardHeight);
     // From the catalogue itself: the menu fills ContainerLoot's table only after the panels are built.
     std::vector<std::string> names;
     for (const PlaneSpec& plane : content.planes.Planes()) names.push_back(plane.name);
@@ -286,7 +292,17 @@ void ShopPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     // Nearly the whole of a short screen.
     parts.layout->AddCompactPlacement(*window.GetComponent<platform::RectTransform>(),
                                       {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {-20.0f, -20.0f}});
-    K::CloseButton(window, "OnShopEscapeButtonClick", K::Call(parts.menu, &Menu::OnShopEscapeButtonClick));
+    platform::Button& shopClose =
+        K::CloseButton(window, "OnShopEscapeButtonClick", K::Call(parts.menu, &Menu::OnShopEscapeButtonClick));
+    // On a short screen it closes from the header, as the other panels do, so that both card rows
+    // fit under the header's divider.
+    const platform::Vector2 headerCorner = W::InnerRimCorner({1.0f, 1.0f});
+    parts.layout->AddCompactPlacement(*shopClose.GetComponent<platform::RectTransform>(),
+                                      {headerCorner,
+                                       headerCorner,
+                                       {1.0f, 1.0f},
+                                       {-K::kHeaderButtonInset, -K::kHeaderButtonDrop},
+                                       K::kHeaderButton});
     // The shop's windows open over it.
     GameObject& shop = *window.parent();
     auto* shopScript = shop.AddComponent<Shop>();

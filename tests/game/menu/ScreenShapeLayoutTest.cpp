@@ -309,8 +309,9 @@ TEST_P(CompactMenuTest, EveryButtonAndTextOfTheMenuAndShopIsThumbSizedOnAShortSc
 }
 
 // The shop's card rows and the collection's cards on a landscape phone (and on one just tall enough
-// for the desktop look) lie inside their window's faint inner line, 8 reference pixels clear of it:
-// the line is a share of the window's width, so fixed margins from the window's edge crossed it.
+// for the desktop look) lie inside their window's faint inner line, 8 reference pixels clear of it
+// (the line is a share of the window's width, so fixed margins from the window's edge crossed it),
+// and clear of the header's divider.
 TEST_P(CompactMenuTest, TheShopsRowsAndTheCollectionsCardsKeepInsideTheWindowsRim) {
     const auto expectInside = [this](const std::string& window, const platform::GameObject& widget) {
         const platform::Rect w = platform::UiLayout::RectOf(*menu.At(window));
@@ -321,6 +322,8 @@ TEST_P(CompactMenuTest, TheShopsRowsAndTheCollectionsCardsKeepInsideTheWindowsRi
         EXPECT_LE(r.xMax(), w.xMax() - WidgetKit::kInnerRimX * w.width - gap) << what;
         EXPECT_GE(r.y, w.y + WidgetKit::kInnerRimY * w.height + gap) << what;
         EXPECT_LE(r.yMax(), w.yMax() - WidgetKit::kInnerRimY * w.height - gap) << what;
+        const float divider = w.y + WidgetKit::kHeaderDivider * w.height;
+        EXPECT_TRUE(r.yMax() <= divider - 4.0f || r.y >= divider + 4.0f) << what << " lies across the header divider";
     };
     const auto expectShownInside = [&](const std::string& window, const std::string& parent) {
         platform::GameObject* cards = menu.At(parent);
