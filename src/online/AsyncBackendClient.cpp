@@ -290,10 +290,11 @@ AsyncBackendClient::Session AsyncBackendClient::CurrentSession() const {
 bool AsyncBackendClient::InstallSession(const BackendSession& session, std::uint64_t logoutGeneration) {
     std::lock_guard lock(_sessionMutex);
     if (logoutGeneration != _logoutGeneration) return false;
-    // The same player's session renewed (the login right after a registration) keeps the epoch: the
-    // answers of the session it replaces are still that player's own.
-    const bool samePlayer = !session.playerId.empty() && session.playerId == _sessionPlayerId;
-    if (!samePlayer) _epoch->Advance();
+    // A live session of the same player renewed (the login right after a registration) keeps the
+    // epoch: the answers of the session it replaces are still that player's own. After the backend
+    // refused the session, a new login begins anew: the old one's late refusals are no longer news.
+    const bool renewed = !_sessionToken.empty() && !session.playerId.empty() && session.playerId == _sessionPlayerId;
+    if (!renewed) _epoch->Advance();
     _sessionToken = session.token;
     _sessionPlayerId = session.playerId;
     return true;

@@ -646,6 +646,27 @@ TEST_F(AsyncBackendClientTest, TheSamePlayersRenewedSessionKeepsTheAnswersOfTheO
     EXPECT_EQ(outcomes, (std::vector<std::string>{"a1 ok", "a2 ok"}));
 }
 
+TEST_F(AsyncBackendClientTest, ALoginAfterTheBackendRefusedTheSessionLeavesTheOldSessionsLateRefusalsBehind) {
+    LogIn();
+    CloseGate();
+    std::vector<std::string> outcomes;
+    Update("a1", outcomes);
+    WaitForStartedUpdates(1);
+    {
+        std::lock_guard lock(_shared->mutex);
+        _shared->validTokens.clear();  // expired on the server
+    }
+    std::optional<BackendError> refused;
+    Client().GetTitleData([](const auto&) {}, [&](const BackendError& e) { refused = e; });
+    ASSERT_TRUE(DrainUntil([&] { return refused.has_value(); }));
+    EXPECT_EQ(refused->message, "Not logged in");  // the session's own loss, as before
+    LogIn();                                       // the same player again
+    LetOneUpdateThrough();
+    ASSERT_TRUE(DrainUntil([&] { return outcomes.size() == 1; }));
+    EXPECT_EQ(outcomes, std::vector<std::string>{"a1 Session ended"});
+    EXPECT_TRUE(Client().IsLoggedIn());
+}
+
 TEST_F(AsyncBackendClientTest, ALeftSessionsOverdueUpdateIsNoTimeoutOfTheCurrentOne) {
     ClientWithDeadline();
     LogIn();
