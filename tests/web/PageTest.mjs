@@ -301,17 +301,14 @@ async function playPhoneGestures(puppeteer, url) {
       assert.ok(dragged.buttons.some((b) => b.handler === 'OnAviatecaEscapeButtonClick' && !b.blocked),
         'the collection is still open and nothing else opened');
       assert.notDeepEqual(shownCards(dragged), before);
-      // The swipe coasts on; the wheel is turned once the content is at rest, so a slow frame cannot
-      // deliver the release and the wheel together.
-      let resting = JSON.stringify(shownCards(dragged));
-      for (const deadline = Date.now() + 5000; Date.now() < deadline; ) {
-        await new Promise((resolve) => setTimeout(resolve, 250));
-        const now = JSON.stringify(shownCards(await dump(page)));
-        if (now === resting) break;
-        resting = now;
-      }
+      // How far the swipe carries the content depends on how its last move and the release fall into
+      // frames (a slow frame that holds both lets it coast on at the finger's speed), so the wheel is
+      // turned further than the whole collection is long: back at the top wherever it came to rest.
+      // Chromium hands the page deltaY over the device's pixel ratio (3 here), SDL makes a notch of
+      // each 100 of those, and a notch scrolls ScrollList::kWheelNotch (120) reference pixels:
+      // 30000 is 100 notches, 12000 reference pixels, some 48 rows of cards.
       await page.mouse.move(start.x, start.y);
-      await page.mouse.wheel({ deltaY: -2000 });
+      await page.mouse.wheel({ deltaY: -30000 });
       await waitFor(page, (d) => shownCards(d).includes(`${CARDS}CollectionCard[0]`), 'the wheel back at the top');
       await tapButton(page, 'OnAviatecaEscapeButtonClick');
     });
