@@ -11,15 +11,18 @@
 // (scripts/test-web runs it)
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { randomUUID } from 'node:crypto';
+import { cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { loadPuppeteer, launchBrowser, serveBuild, waitReady, dump, label, waitFor, tapButton,
   recordFramesAndFetches, backendCalls, longestFrameGapSince } from './Page.mjs';
 import { startBackend } from './Backend.mjs';
 import { startDelayProxy } from './DelayProxy.mjs';
 import { startServer } from '../../web/tools/serve.mjs';
+import { publish } from '../../web/tools/publish.mjs';
 
 const buildDir = process.argv[2] || 'build-web/page';
 const MONEY = 'Canvas/TopBar/MoneyText';
@@ -532,6 +535,26 @@ async function checkServedHeaders(origin) {
   return scripts;
 }
 
+// Linking again draws a new data package id into index.js and changes nothing else: published
+// again, every versioned file keeps its name, so a returning player downloads none of them again.
+function checkRelinkKeepsNames() {
+  const built = dirname(buildDir);
+  const relinked = mkdtempSync(join(tmpdir(), 'propwash-relinked-'));
+  try {
+    for (const name of ['index.html', 'index.wasm', 'index.data']) cpSync(join(built, name), join(relinked, name));
+    const linked = readFileSync(join(built, 'index.js'), 'utf8');
+    const redrawn = linked.replace(/"package_uuid":"[0-9a-f-]{36}"/, `"package_uuid":"${randomUUID()}"`);
+    assert.notEqual(redrawn, linked, 'the linked index.js carries a package id');
+    writeFileSync(join(relinked, 'index.js'), redrawn);
+    const renamed = publish({ built: relinked, icons: join(built, 'icons'), out: join(relinked, 'page'),
+      serviceWorkerTemplate: fileURLToPath(new URL('../../web/service-worker.js', import.meta.url)) });
+    const published = readdirSync(buildDir).filter((name) => /\.[0-9a-f]{12}\.[a-z]+$/.test(name)).sort();
+    assert.deepEqual(Object.values(renamed).sort(), published);
+  } finally {
+    rmSync(relinked, { recursive: true, force: true });
+  }
+}
+
 async function checkInstallable(page) {
   const cdp = await page.createCDPSession();
   const manifest = await cdp.send('Page.getAppManifest');
@@ -633,6 +656,8 @@ async function playInstalledPage(puppeteer) {
   try {
     const scripts = await step('installed page: hashed files cached for good, index.html and sw.js revalidated',
       () => checkServedHeaders(origin));
+    await step('installed page: a relink of the same build publishes every versioned file under the same name',
+      checkRelinkKeepsNames);
     await step('installed page: a slow link shows the bytes received on a growing bar', () => checkProgressBar(browser, origin));
     const { page, problems } = await step('installed page: the page loads and shows the login scene', async () => {
       const opened = await openPhonePage(browser, `${origin}/?seed=4`);
