@@ -25,18 +25,25 @@ Module['preRun'] = (Module['preRun'] || []).concat([function () {
 // in IndexedDB, which is written in the background: a tab closed during a write, or before it,
 // keeps the older copy there. So every commit is also journaled, before the frame ends, into
 // localStorage, which the browser writes before setItem returns and keeps across a close: the
-// journal holds, in 4 KB blocks, what the files now differ in from the copy in IndexedDB (and from
-// the copy being written), so it applies whole onto either. The next start applies it all or not at
-// all over what IndexedDB gave back: the journal wins, as it is never older than IndexedDB's copy
-// (it is cleared only once IndexedDB holds everything it says). A journal that cannot be read is
-// dropped and IndexedDB's copy is used. Writes to IndexedDB go in one transaction of an exact
-// snapshot, at most one at a time and one every 100 ms while the game plays, and at once when the
-// page goes away.
+// journal holds what the folder now differs in from the copy in IndexedDB (and from the copy being
+// written), so it applies whole onto either. Files are journaled in 4 KB blocks, except the
+// preference store's file, whose entries are spread all over it: once IndexedDB holds a copy of
+// it taken after the store was opened, the store tells every commit's entries (BrowserStorage) and
+// the journal holds the entries written since that copy instead. The next start applies it all
+// or not at all over what IndexedDB gave back (the entries are stored by the preference store when
+// it opens, in one commit): the journal wins, as it is never older than IndexedDB's copy (it is
+// cleared only once IndexedDB holds everything it says). A journal that cannot be read is dropped
+// and IndexedDB's copy is used. Writes to IndexedDB go in one transaction of an exact snapshot, at
+// most one at a time and one every 100 ms while the game plays, and at once when the page goes away.
 Module['propwashStorage'] = {
   blockSize: 4096,
   writing: false, again: false, timer: null, lastStamp: '', journaledStamp: '',
   base: {},       // path -> entry as IndexedDB holds it: { mode, timestamp, contents (files only) }
   pending: null,  // the snapshot being written, until IndexedDB holds it
+  // The preference store's entries: commits counts the store's commits (and its opening), entries
+  // holds each key written since IndexedDB's copy with the commit that wrote it last.
+  entriesFile: null, entriesFrom: 0, commits: 0, entries: {}, baseCommits: 0,
+  carried: null,  // entries a closed tab journaled for the store, until the store takes them
   journalMs: [],  // what each journal write cost, for the browser benchmark
   // Every file's name, size and time of change under the folder.
   stamp: function () {
@@ -116,7 +123,12 @@ Module['propwashStorage'] = {
     var size = this.blockSize;
     try {
       var journal = JSON.parse(text);
-      if (!journal || journal.version !== 1) return false;
+      if (!journal || (journal.version !== 1 && journal.version !== 2)) return false;
+      var carried = null;
+      if (journal.entries !== undefined) {
+        if (!this.readableEntries(journal.entries)) return false;
+        carried = journal.entries;
+      }
       for (var path in journal.files) {
         var change = journal.files[path];
         if (change.gone || change.dir) { files[path] = change; continue; }
@@ -134,6 +146,7 @@ Module['propwashStorage'] = {
     } catch (e) {
       return false;
     }
+    this.carried = carried;
     var paths = Object.keys(files).sort();
     for (var n = 0; n < paths.length; n++) {
       var file = files[paths[n]];
@@ -152,6 +165,63 @@ Module['propwashStorage'] = {
       }
     }
     return true;
+  },
+  // Whether journaled entries are { file, writes: { key: [type, value] or null } } as the store tells them.
+  readableEntries: function (entries) {
+    if (!entries || typeof entries.file !== 'string' || !entries.writes || typeof entries.writes !== 'object') return false;
+    for (var key in entries.writes) {
+      var value = entries.writes[key];
+      if (value === null) continue;
+      if (!Array.isArray(value) || value.length !== 2 || typeof value[0] !== 'string' ||
+          (typeof value[1] !== 'number' && typeof value[1] !== 'string')) return false;
+    }
+    return true;
+  },
+  // The store's file is journaled by its entries from now on, once IndexedDB holds a later copy.
+  journalEntriesOf: function (file) {
+    this.commits++;
+    this.entriesFile = file;
+    this.entriesFrom = this.commits;
+  },
+  // The entries a closed tab journaled for the store (JSON), handed over once; null if none.
+  takeEntries: function (file) {
+    if (!this.carried || this.carried.file !== file) return null;
+    var text = JSON.stringify(this.carried.writes);
+    this.carried = null;
+    return text;
+  },
+  // The store committed these entries (JSON), or null: entries it could not tell, so its file goes by
+  // blocks again until IndexedDB holds a copy taken after this commit.
+  committed: function (file, text) {
+    if (file !== this.entriesFile) return;
+    this.commits++;
+    if (text === null) { this.entriesFrom = this.commits; return; }
+    var writes = JSON.parse(text);
+    for (var key in writes) this.entries[key] = { commit: this.commits, value: writes[key] };
+  },
+  // Whether the store's file is one of those journaled by blocks now.
+  byEntries: function (path) {
+    return this.entriesFile !== null && this.baseCommits >= this.entriesFrom &&
+        (path === this.entriesFile || path.indexOf(this.entriesFile + '-') === 0);
+  },
+  // What the journal says of the store's entries: the carried ones not yet stored, else the ones
+  // written since IndexedDB's copy (when its file goes by entries); null when there are none.
+  journaledEntries: function () {
+    if (this.carried) return this.carried;
+    if (this.entriesFile === null || this.baseCommits < this.entriesFrom) return null;
+    var writes = {};
+    var any = false;
+    for (var key in this.entries) {
+      if (this.entries[key].commit <= this.baseCommits) continue;
+      writes[key] = this.entries[key].value;
+      any = true;
+    }
+    return any ? { file: this.entriesFile, writes: writes } : null;
+  },
+  // IndexedDB holds every commit up to `commits`: the entries they wrote need no journal.
+  held: function (commits) {
+    this.baseCommits = commits;
+    for (var key in this.entries) if (this.entries[key].commit <= commits) delete this.entries[key];
   },
   // The blocks of `now` that differ from `than` (missing or shorter counts as different).
   changedBlocks: function (now, than, into) {
@@ -213,7 +283,7 @@ Module['propwashStorage'] = {
     for (var p2 in now) paths[p2] = true;
     for (var path in paths) {
       // SQLite's shared-memory index is rebuilt from its log by the first connection that opens it.
-      if (/-shm$/.test(path)) continue;
+      if (/-shm$/.test(path) || this.byEntries(path)) continue;
       var entry = now[path];
       if (!entry) {
         files[path] = { gone: true };
@@ -239,8 +309,11 @@ Module['propwashStorage'] = {
       files[path] = { size: entry.contents.length, mode: entry.mode, blocks: encoded };
       any = true;
     }
+    var entries = this.journaledEntries();
+    var journal = { version: 2, files: files };
+    if (entries) { journal.entries = entries; any = true; }
     try {
-      if (any) localStorage.setItem(propwashJournalKey, JSON.stringify({ version: 1, files: files }));
+      if (any) localStorage.setItem(propwashJournalKey, JSON.stringify(journal));
       else localStorage.removeItem(propwashJournalKey);
     } catch (e) {
       // No room (or no localStorage): IndexedDB is written at once instead.
@@ -271,6 +344,7 @@ Module['propwashStorage'] = {
     if (this.writing) { this.again = true; return; }
     var stamp = this.stamp();
     var snapshot = this.snapshot();
+    var commits = this.commits;
     var base = this.base;
     var puts = [];
     var deletes = [];
@@ -281,6 +355,7 @@ Module['propwashStorage'] = {
     this.lastStamp = stamp;
     if (puts.length === 0 && deletes.length === 0) {
       this.base = snapshot;
+      this.held(commits);
       this.journal();
       return;
     }
@@ -294,6 +369,7 @@ Module['propwashStorage'] = {
         self.lastStamp = '';
       } else {
         self.base = snapshot;
+        self.held(commits);
       }
       self.pending = null;
       self.journal();
