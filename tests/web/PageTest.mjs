@@ -717,11 +717,43 @@ async function keepsTheLastChange(puppeteer, url) {
       }
       throw new Error('the flight did not end within 150 s');
     });
-    await step('last change: reopened, the guest button shows the flight\'s coins', async () => {
+    await step('last change: reopened, the store holds the flight\'s coins and the guest button shows them', async () => {
       ({ page } = await openPhonePage(browser, url));
+      // Before the login, which could bring them back from the backend's copy of the record.
+      const stored = await page.evaluate(() => window.propwash.prefs('money', 'float'));
+      assert.equal(stored.value, atResult, 'the store as the page starts');
       await logInAsGuest(page);
       const money = await page.evaluate(() => window.propwash.prefs('money', 'float'));
       assert.equal(money.value, atResult);
+    });
+    await step('last change: a journal of the earlier form, the files\' 4 KB blocks, is still applied', async () => {
+      // This profile's whole folder as a journal of that form, opened in a fresh profile.
+      const earlier = await page.evaluate(() => {
+        const storage = Module.propwashStorage;
+        const listing = storage.listing();
+        const files = {};
+        for (const path in listing) {
+          const entry = listing[path];
+          if (!entry.contents || /-shm$/.test(path)) continue;
+          const blocks = {};
+          for (let at = 0; at < entry.contents.length; at += storage.blockSize) {
+            blocks[at / storage.blockSize] = storage.base64(entry.contents.subarray(at, at + storage.blockSize));
+          }
+          files[path] = { size: entry.contents.length, mode: entry.mode, blocks };
+        }
+        return JSON.stringify({ version: 1, files });
+      });
+      const context = await browser.createBrowserContext();
+      try {
+        const fresh = await context.newPage();
+        await fresh.evaluateOnNewDocument((text) => { localStorage.setItem('propwash-journal', text); }, earlier);
+        await fresh.goto(url);
+        await waitReady(fresh);
+        const money = await fresh.evaluate(() => window.propwash.prefs('money', 'float'));
+        assert.equal(money.value, atResult);
+      } finally {
+        await context.close();
+      }
     });
     const afterOpening = await step('last change: a reload at once after a hangar opening', async () => {
       await page.waitForFunction(() => window.propwash.saved(), { timeout: 5000, polling: 20 });
@@ -744,6 +776,9 @@ async function keepsTheLastChange(puppeteer, url) {
     });
     await step('last change: after the reload the opening is kept', async () => {
       await waitReady(page);
+      const stored = await page.evaluate(() => ({ opens: window.propwash.prefs('totalOpens0', 'float'),
+        money: window.propwash.prefs('money', 'float') }));
+      assert.deepEqual([stored.opens.value, stored.money.value], [1, afterOpening], 'the store as the page starts');
       await logInAsGuest(page);
       const seen = await page.evaluate(() => ({ opens: window.propwash.prefs('totalOpens0', 'float'),
         money: window.propwash.prefs('money', 'float') }));
