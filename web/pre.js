@@ -14,12 +14,36 @@ Module['preRun'] = (Module['preRun'] || []).concat([function () {
   FS.mkdir(propwashSaveDir);
   FS.mount(IDBFS, {}, propwashSaveDir);
   addRunDependency('saved-folder');
-  FS.syncfs(true, function (error) {
-    if (error) console.warn('propwash: the saved folder could not be read from IndexedDB:', error);
-    Module['propwashStorage'].opened();
-    removeRunDependency('saved-folder');
+  propwashOwnSavedFolder(function () {
+    FS.syncfs(true, function (error) {
+      if (error) console.warn('propwash: the saved folder could not be read from IndexedDB:', error);
+      Module['propwashStorage'].opened();
+      removeRunDependency('saved-folder');
+    });
   });
 }]);
+
+// Two tabs of the site share IndexedDB and the journal: each would write its own progress over the
+// other's, and a start could mix the files of both. So one tab at a time owns the saved folder,
+// through a Web Lock held for the page's life (the browser lets it go when the tab closes). A tab
+// that finds it owned says so and waits, then starts from what the other tab left. A browser
+// without Web Locks starts at once.
+var propwashFolderLock = 'propwash-saved-folder';
+function propwashOwnSavedFolder(then) {
+  if (!navigator.locks || !navigator.locks.request) { then(); return; }
+  var forever = new Promise(function () {});
+  navigator.locks.request(propwashFolderLock, { ifAvailable: true }, function (lock) {
+    if (lock) { then(); return forever; }
+    var message = document.getElementById('message');
+    var loading = message ? message.textContent : '';
+    if (message) message.textContent = 'Игра уже открыта в другой вкладке. Закройте ту вкладку, и игра продолжится здесь.';
+    navigator.locks.request(propwashFolderLock, function () {
+      if (message) message.textContent = loading;
+      then();
+      return forever;
+    });
+  });
+}
 
 // The saved folder (the preference store, the embedded backend's database, the credentials) lives
 // in IndexedDB, which is written in the background: a tab closed during a write, or before it,

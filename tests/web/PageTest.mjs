@@ -182,11 +182,13 @@ async function playSoftwareCanvas(puppeteer, url, gpuUrl) {
       return opened;
     });
     await step('software canvas: the login scene in the colours of the GPU path', async () => {
-      const gpu = await openPhonePage(browser, gpuUrl);
+      // In a profile of its own: a second tab of one profile waits for the first to close.
+      const context = await browser.createBrowserContext();
+      const gpu = await openPhonePage(context, gpuUrl);
       await waitFor(gpu.page, (d) => d.scene === 0, 'the login scene drawn by the GPU path');
       const [software, reference] = [await averageColour(page, await page.screenshot()),
         await averageColour(gpu.page, await gpu.page.screenshot())];
-      await gpu.page.close();
+      await context.close();
       // Red and blue swapped move the sky's average by far more than this.
       software.forEach((channel, c) => assert.ok(Math.abs(channel - reference[c]) < 8,
         `average colour ${software.map(Math.round)} drawn in software, ${reference.map(Math.round)} by the GPU`));
@@ -784,6 +786,23 @@ async function keepsTheLastChange(puppeteer, url) {
         money: window.propwash.prefs('money', 'float') }));
       assert.equal(seen.opens.value, 1);
       assert.equal(seen.money.value, afterOpening);
+    });
+    await step('two tabs: a second tab waits, saying so, while the first owns the saved folder, then starts from it', async () => {
+      const second = await browser.newPage();
+      await second.goto(url);
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      const waiting = await second.evaluate(() => ({ ready: window.propwashIsReady === true,
+        message: document.getElementById('message')?.textContent }));
+      assert.equal(waiting.ready, false, 'the second tab started beside the first');
+      assert.match(waiting.message || '', /другой вкладке/);
+      const first = await page.evaluate(() => ({ opens: window.propwash.prefs('totalOpens0', 'float').value,
+        money: window.propwash.prefs('money', 'float').value }));
+      await page.close();
+      page = second;
+      await waitReady(second);
+      const seen = await second.evaluate(() => ({ opens: window.propwash.prefs('totalOpens0', 'float').value,
+        money: window.propwash.prefs('money', 'float').value }));
+      assert.deepEqual(seen, first);
     });
   } finally {
     await browser.close();
