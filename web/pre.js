@@ -50,8 +50,9 @@ function propwashOwnSavedFolder(then) {
 // keeps the older copy there. So every commit is also journaled, before the frame ends, into
 // localStorage, which the browser writes before setItem returns and keeps across a close: the
 // journal holds what the folder now differs in from the copy in IndexedDB (and from the copy being
-// written), so it applies whole onto either. Files are journaled in 4 KB blocks, except the
-// preference store's file, whose entries are spread all over it: once IndexedDB holds a copy of
+// written), so it applies whole onto either. Files are journaled by 4 KB blocks, each as the byte
+// ranges in which it differs from both copies (the bytes outside them are the same in all three),
+// except the preference store's file, whose entries are spread all over it: once IndexedDB holds a copy of
 // it taken after the store was opened, the store tells every commit's entries (BrowserStorage) and
 // the journal holds the entries written since that copy instead. The next start applies it all
 // or not at all over what IndexedDB gave back (the entries are stored by the preference store when
@@ -160,10 +161,17 @@ Module['propwashStorage'] = {
         var old = this.base[path];
         if (old && old.contents) contents.set(old.contents.subarray(0, Math.min(old.contents.length, change.size)));
         for (var index in change.blocks) {
-          var bytes = atob(change.blocks[index]);
           var at = Number(index) * size;
-          if (at + bytes.length > change.size) return false;
-          for (var i = 0; i < bytes.length; i++) contents[at + i] = bytes.charCodeAt(i);
+          var parts = change.blocks[index];
+          if (typeof parts === 'string') parts = [0, parts];
+          if (!Array.isArray(parts) || parts.length % 2 !== 0) return false;
+          for (var p = 0; p < parts.length; p += 2) {
+            var bytes = atob(parts[p + 1]);
+            var from = at + parts[p];
+            if (typeof parts[p] !== 'number' || parts[p] < 0 || parts[p] + bytes.length > size ||
+                from + bytes.length > change.size) return false;
+            for (var i = 0; i < bytes.length; i++) contents[from + i] = bytes.charCodeAt(i);
+          }
         }
         files[path] = { mode: change.mode, contents: contents };
       }
@@ -247,27 +255,71 @@ Module['propwashStorage'] = {
     this.baseCommits = commits;
     for (var key in this.entries) if (this.entries[key].commit <= commits) delete this.entries[key];
   },
-  // The blocks of `now` that differ from `than` (missing or shorter counts as different).
-  changedBlocks: function (now, than, into) {
+  // The parts of `now`'s blocks that differ from `than`, by block: into[index] is true for a whole
+  // block (missing or shorter in `than`) or a list of [from, to) byte ranges within it, joined with
+  // what an earlier call put there (the journal covers both IndexedDB's copy and the one being written).
+  changedParts: function (now, than, into) {
     var size = this.blockSize;
     var words = now.byteOffset % 4 === 0 && than && than.byteOffset % 4 === 0;
     var now32 = words ? new Int32Array(now.buffer, now.byteOffset, now.length >> 2) : null;
     var than32 = words ? new Int32Array(than.buffer, than.byteOffset, than.length >> 2) : null;
     for (var at = 0; at < now.length; at += size) {
       var index = at / size;
-      if (into[index] !== undefined) continue;
+      if (into[index] === true) continue;
       var end = Math.min(at + size, now.length);
-      var same = !!than && than.length >= end;
+      if (!than || than.length < end) { into[index] = true; continue; }
+      var same = true;
       var i = at;
-      if (same && words) {
+      if (words) {
         for (var w = at >> 2, last = end >> 2; w < last; w++) {
           if (now32[w] !== than32[w]) { same = false; break; }
         }
         i = (end >> 2) << 2;
       }
       for (; same && i < end; i++) same = now[i] === than[i];
-      if (!same) into[index] = now.subarray(at, end);
+      if (same) continue;
+      var runs = this.differingRuns(now, than, at, end);
+      into[index] = into[index] ? this.joinRuns(into[index], runs) : runs;
     }
+  },
+  // The byte ranges (from the block's start) in which two blocks differ; ranges fewer than `gap`
+  // equal bytes apart go as one.
+  gap: 32,
+  differingRuns: function (now, than, at, end) {
+    var runs = [];
+    var from = -1;
+    var to = -1;
+    for (var i = at; i < end; i++) {
+      if (now[i] === than[i]) continue;
+      if (from >= 0 && i - to >= this.gap) { runs.push([from - at, to - at]); from = -1; }
+      if (from < 0) from = i;
+      to = i + 1;
+    }
+    if (from >= 0) runs.push([from - at, to - at]);
+    return runs;
+  },
+  joinRuns: function (a, b) {
+    var all = a.concat(b).sort(function (x, y) { return x[0] - y[0]; });
+    var joined = [all[0].slice()];
+    for (var n = 1; n < all.length; n++) {
+      var last = joined[joined.length - 1];
+      if (all[n][0] - last[1] < this.gap) last[1] = Math.max(last[1], all[n][1]);
+      else joined.push(all[n].slice());
+    }
+    return joined;
+  },
+  // A block's changed parts as the journal holds them: the whole block in base64, or (when the
+  // changes cover less of it) [from, base64 of the bytes from there, from, ...].
+  encodedParts: function (contents, index, parts) {
+    var at = index * this.blockSize;
+    var block = contents.subarray(at, Math.min(at + this.blockSize, contents.length));
+    if (parts === true) return this.base64(block);
+    var covered = 0;
+    for (var n = 0; n < parts.length; n++) covered += parts[n][1] - parts[n][0];
+    if (covered * 4 > block.length * 3) return this.base64(block);
+    var encoded = [];
+    for (var m = 0; m < parts.length; m++) encoded.push(parts[m][0], this.base64(block.subarray(parts[m][0], parts[m][1])));
+    return encoded;
   },
   // Base64 of the bytes, through a table (btoa over a string of them costs ten times as much).
   base64: function (bytes) {
@@ -324,12 +376,12 @@ Module['propwashStorage'] = {
         var old = sources[k][path];
         if (this.same(entry, old)) continue;  // not written since that copy
         sameSize = false;
-        this.changedBlocks(entry.contents, old && old.contents, blocks);
+        this.changedParts(entry.contents, old && old.contents, blocks);
       }
       var indexes = Object.keys(blocks);
       if (indexes.length === 0 && sameSize) continue;
       var encoded = {};
-      for (var b = 0; b < indexes.length; b++) encoded[indexes[b]] = this.base64(blocks[indexes[b]]);
+      for (var b = 0; b < indexes.length; b++) encoded[indexes[b]] = this.encodedParts(entry.contents, Number(indexes[b]), blocks[indexes[b]]);
       files[path] = { size: entry.contents.length, mode: entry.mode, blocks: encoded };
       any = true;
     }
