@@ -26,6 +26,7 @@ public:
     void DrawSprite(const Sprite&, PixelRect, float, bool, Color) override {}
     void FillRect(PixelRect, Color) override {}
     void DrawText(std::string_view, PixelRect, const TextStyle&) override {}
+    void SetClip(std::optional<PixelRect>) override {}
     void EndFrame() override {}
     bool SavePng(const std::string&) override { return false; }
 };

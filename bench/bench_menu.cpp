@@ -1,6 +1,8 @@
 // The menu scene's running costs on the null renderer: one frame of the menu with every plane owned
 // and the statistics window built (goal: under 1 ms), and LoadGame, which runs on every panel close,
-// with 50 planes (goal: under 5 ms).
+// with 50 planes (goal: under 5 ms). On a landscape phone (844×390 points at three pixels a point,
+// with and without a notch's safe-area insets) a frame of the menu and of the collection, and the
+// screen-shape layout's own share of it.
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -10,13 +12,13 @@
 
 #include "base/Clock.h"
 #include "base/DateTime.h"
-#include "shared/Log.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "game/content/GameContent.h"
 #include "game/content/PlaneCatalogue.h"
 #include "game/menu/Menu.h"
+#include "game/menu/ScreenShapeLayout.h"
 #include "game/save/PlayerPrefsSafe.h"
 #include "game/save/SavedKeys.h"
 #include "game/stats/StatisticsPanel.h"
@@ -24,6 +26,7 @@
 #include "prefs/PlayerPrefs.h"
 #include "render/NullRenderer.h"
 #include "scenes/MenuSceneBuilder.h"
+#include "shared/Log.h"
 
 namespace {
 
@@ -77,7 +80,12 @@ void StoreVeteran(int planes) {
 }
 
 struct MenuFixture {
-    MenuFixture() {
+    explicit MenuFixture(bool phone = false, bool notch = false) {
+        if (phone) {
+            engine.SetScreenSize(2532, 1170);
+            engine.SetPixelsPerPoint(3.0f);
+            if (notch) engine.SetSafeAreaInsets({47.0f, 0.0f, 47.0f, 21.0f});
+        }
         setenv("SDL_AUDIODRIVER", "dummy", 0);  // silent, and no sound card needed
         Log::SetMinimumLevel(Log::Level::Warning);
         platform::Clock::Set(DateTime::ParseText("15.03.2024 12:00:00"));
@@ -134,6 +142,37 @@ void BM_LoadGame50Planes(benchmark::State& state) {
     state.counters["planes"] = fixture.menu->PlanesNumber();
 }
 BENCHMARK(BM_LoadGame50Planes)->Unit(benchmark::kMillisecond);
+
+double CollectionShown(MenuFixture& fixture) {
+    const platform::GameObject* collection = fixture.engine.scene().Find("AviatecaPanel");
+    return collection && collection->activeInHierarchy() ? 1.0 : 0.0;
+}
+
+// Arguments: the collection open (0/1), a notch's insets (0/1).
+void BM_PhoneMenuFrame(benchmark::State& state) {
+    MenuFixture fixture(true, state.range(1) != 0);
+    if (state.range(0) != 0) fixture.menu->OnAviatecaButtonCLick();
+    for (int i = 0; i < 3; ++i) fixture.engine.Frame(kFrame);
+    platform::NullRenderer screen(2532, 1170);
+    platform::SceneDrawer drawer;
+    for (auto _ : state) {
+        fixture.engine.Frame(kFrame);
+        drawer.Draw(fixture.engine.scene(), screen);
+    }
+    state.counters["objects"] = fixture.engine.scene().objectCount();
+    state.counters["collection"] = CollectionShown(fixture);
+}
+BENCHMARK(BM_PhoneMenuFrame)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// The layout's own pass after a frame in which nothing changed: what each frame pays for it.
+void BM_PhoneLayoutPass(benchmark::State& state) {
+    MenuFixture fixture(true, state.range(1) != 0);
+    if (state.range(0) != 0) fixture.menu->OnAviatecaButtonCLick();
+    for (int i = 0; i < 3; ++i) fixture.engine.Frame(kFrame);
+    auto* layout = fixture.engine.scene().FindObjectOfType<ScreenShapeLayout>();
+    for (auto _ : state) layout->LateUpdate();
+}
+BENCHMARK(BM_PhoneLayoutPass)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -30,6 +30,10 @@ SqliteConnection::~SqliteConnection() {
 
 void SqliteConnection::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(_database, milliseconds); }
 
+const char* SqliteConnection::JournalModeStatement(Journal journal) {
+    return journal == Journal::Rollback ? "PRAGMA journal_mode = DELETE" : "PRAGMA journal_mode = WAL";
+}
+
 bool SqliteConnection::Execute(const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(_database, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;

@@ -23,6 +23,14 @@ public:
     // ReadWrite creates the file when it is missing. ReadOnlyUri takes a "file:" URI (its query may
     // ask for mode=ro or immutable=1) and never writes.
     enum class Access { ReadWrite, ReadOnlyUri };
+    // How a writing connection keeps a transaction safe until it is in the file. WriteAheadLog appends
+    // each commit to the "-wal" file and folds it into the file at checkpoints (readers go on during a
+    // write). Rollback writes the changed pages into the file in place, the old ones kept in a
+    // "-journal" file that is deleted at the commit: between transactions the file alone is the whole
+    // database, changed only in the pages a transaction touched. Both are the same file format.
+    enum class Journal { WriteAheadLog, Rollback };
+    // The statement that puts a connection in that mode (the mode is kept in the file).
+    static const char* JournalModeStatement(Journal journal);
 
     // nullptr when the file cannot be opened or created; `error` then holds SQLite's message and
     // `code` its result code.

@@ -82,8 +82,15 @@ struct Page {
 };
 Page* page = nullptr;
 
+// The page's databases keep a rollback journal: the page saves its files by the blocks that changed
+// (web/pre.js), and a write-ahead log would turn every commit into appended log frames and now and then
+// a checkpoint that rewrites much of the file.
+constexpr SqliteConnection::Journal kPageJournal = SqliteConnection::Journal::Rollback;
+
 void InstallPreferenceStore(Engine& engine) {
-    PlayerPrefs::Install(SqlitePreferenceStore::Open(BrowserStorage::Directory() + "/prefs.sqlite"));
+    auto store = SqlitePreferenceStore::Open(BrowserStorage::Directory() + "/prefs.sqlite", kPageJournal);
+    BrowserStorage::JournalEntriesOf(*store);
+    PlayerPrefs::Install(std::move(store));
     engine.AddEndOfFrameCallback([] {
         PlayerPrefs::Commit();
         BrowserStorage::FlushSoon();
@@ -95,7 +102,9 @@ void InstallPreferenceStore(Engine& engine) {
 bool InstallAccountServices(const GameOptions& options) {
     const std::string directory = BrowserStorage::Directory();
     std::string error;
-    std::unique_ptr<BackendClient> client = BackendClients::Create(options.BackendOptions(directory), &error);
+    BackendClientOptions backendOptions = options.BackendOptions(directory);
+    backendOptions.embeddedJournal = kPageJournal;
+    std::unique_ptr<BackendClient> client = BackendClients::Create(backendOptions, &error);
     if (!client) {
         Log::Error("the backend cannot be used: " + error);
         return false;

@@ -20,8 +20,9 @@ using Step = SqliteStatement::Step;
 // 64 MiB) holds them without spilling mid-transaction. Checkpoints every 10,000 pages (40 MB of
 // WAL) rather than SQLite's 1,000: each copies the latest version of every page, and players
 // rewrite the same rows, so fewer checkpoints copy far less.
+// The journal mode comes first, from the caller (the browser page's embedded backend uses a rollback
+// journal: see SqliteConnection::Journal).
 constexpr const char* kWriterPragmas =
-    "PRAGMA journal_mode = WAL;"
     "PRAGMA synchronous = FULL;"
     "PRAGMA cache_size = -65536;"
     "PRAGMA wal_autocheckpoint = 10000;"
@@ -414,13 +415,13 @@ StorageStatus WriteBucket(SqliteConnection& db, const BucketClaim& claim, const 
 
 }  // namespace
 
-std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::string& path, std::string& error) {
+std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::string& path, std::string& error, Journal journal) {
     int code = 0;
     std::unique_ptr<SqliteConnection> writer =
         SqliteConnection::Open(path, SqliteConnection::Access::ReadWrite, SqliteConnection::Failures::Logged, error,
                                code);
     if (!writer) return nullptr;
-    if (!writer->Execute(kWriterPragmas)) {
+    if (!writer->Execute(SqliteConnection::JournalModeStatement(journal)) || !writer->Execute(kWriterPragmas)) {
         error = "cannot set up " + path + ": " + writer->LastError();
         return nullptr;
     }

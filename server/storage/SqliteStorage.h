@@ -12,7 +12,8 @@
 
 namespace propwash::server {
 
-// Storage in one SQLite file: WAL journal, synchronous=FULL (in WAL mode NORMAL may lose the last
+// Storage in one SQLite file: WAL journal (or, for the browser page's embedded backend, a rollback
+// journal), synchronous=FULL (in WAL mode NORMAL may lose the last
 // commits on power loss; FULL syncs the log at every commit, so an answer never promises a write
 // that could vanish). One writer connection (SQLite allows one writer anyway) with group commit:
 // writes that arrive while a commit is syncing wait and then go together in the next transaction,
@@ -21,9 +22,13 @@ namespace propwash::server {
 // Every SQL statement of this backend is in SqliteStorage.cpp, each with bound parameters.
 class SqliteStorage : public Storage {
 public:
+    using Journal = SqliteConnection::Journal;
+
     // Opens or creates the database; a new one starts with title data "Version" = "24".
-    // nullptr (and `error` filled) when the file cannot be used.
-    static std::unique_ptr<SqliteStorage> Open(const std::string& path, std::string& error);
+    // nullptr (and `error` filled) when the file cannot be used. A file kept in the other journal
+    // mode is switched over, its commits kept.
+    static std::unique_ptr<SqliteStorage> Open(const std::string& path, std::string& error,
+                                               Journal journal = Journal::WriteAheadLog);
 
     bool Ping() override;
 

@@ -13,6 +13,7 @@ Component::~Component() = default;
 void Component::SetEnabled(bool enabled) {
     if (enabled == _enabled) return;
     _enabled = enabled;
+    if (_gameObject) _gameObject->scene().NoteChange();
     if (!_awoken || !_gameObject->activeInHierarchy() || _pendingDestroy) return;
     if (enabled && !_enabledCalled) {
         _enabledCalled = true;

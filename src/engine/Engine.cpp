@@ -184,6 +184,7 @@ void Engine::ScheduleDestroy(Object& object) {
     } else if (auto* component = dynamic_cast<Component*>(&object)) {
         if (component->_pendingDestroy) return;
         component->_pendingDestroy = true;
+        component->gameObject().scene().NoteChange();
     } else {
         return;
     }

@@ -16,6 +16,7 @@ GameObject::~GameObject() = default;
 void GameObject::SetActive(bool active) {
     if (active == _activeSelf) return;
     _activeSelf = active;
+    _scene->NoteChange();
     bool wasActive = _activeInHierarchy;
     RefreshActiveInHierarchy(_parent ? _parent->_activeInHierarchy : true);
     if (wasActive && !_activeInHierarchy) _scene->engine().OnObjectDeactivated(*this);
@@ -93,6 +94,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     oldSiblings.erase(it);
     LinkParent(newParent);
     _scene->SiblingsOf(newParent).push_back(std::move(self));
+    _scene->NoteChange();
     _scene->engine().physics().OnHierarchyChanged();
 
     if (worldPositionStays) {
@@ -125,6 +127,7 @@ void GameObject::SetSiblingIndex(int index) {
     std::unique_ptr<GameObject> self = std::move(siblings[static_cast<std::size_t>(current)]);
     siblings.erase(siblings.begin() + current);
     siblings.insert(siblings.begin() + index, std::move(self));
+    _scene->NoteChange();
 }
 
 void GameObject::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(_scene->SiblingsOf(_parent).size()) - 1); }
@@ -145,6 +148,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     attached._gameObject = this;
     attached._pendingDestroy = _pendingDestroy;
     _components.push_back(std::move(component));
+    _scene->NoteChange();
     Engine& engine = _scene->engine();
     engine.OnComponentAttached(attached);
     engine.WakeComponent(attached);
@@ -164,10 +168,12 @@ namespace propwash::platform {
 
 void GameObject::RemoveComponent(Component& component) {
     std::erase_if(_components, [&component](const std::unique_ptr<Component>& owned) { return owned.get() == &component; });
+    _scene->NoteChange();
 }
 
 void GameObject::MarkPendingDestroy() {
     _pendingDestroy = true;
+    _scene->NoteChange();
     for (auto& component : _components) component->_pendingDestroy = true;
 }
 

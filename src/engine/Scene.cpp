@@ -14,6 +14,7 @@ Scene& Scene::Current() { return Engine::Current().scene(); }
 
 std::unique_ptr<GameObject> Scene::NewObject(std::string name) {
     ++_objectCount;
+    NoteChange();
     return std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
 }
 
@@ -158,6 +159,7 @@ void Scene::Remove(GameObject& object) {
                            [&object](const std::unique_ptr<GameObject>& sibling) { return sibling.get() == &object; });
     if (it == siblings.end()) return;
     _objectCount -= object.SubtreeSize();
+    NoteChange();
     std::unique_ptr<GameObject> doomed = std::move(*it);
     siblings.erase(it);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,6 +73,11 @@ public:
     // Every object, active or not, scheduled for destruction or not, depth-first pre-order.
     void ForEachObject(const std::function<void(GameObject&)>& visit) const;
     int objectCount() const { return _objectCount; }
+    // Moves on whenever the hierarchy changes: an object is made, scheduled for destruction or
+    // freed, shown or hidden, moved to another parent or place among its siblings, or a component
+    // is added, removed or switched on or off. Code that derives state from the hierarchy can redo
+    // it only when this has moved.
+    std::uint64_t changeCount() const { return _changeCount; }
 
     // Calls visit for each component on every active object, hierarchy order, until it returns false.
     void VisitActiveComponents(const std::function<bool(Component&)>& visit) const;
@@ -82,6 +88,7 @@ private:
     friend class Component;
 
     std::unique_ptr<GameObject> NewObject(std::string name);
+    void NoteChange() { ++_changeCount; }
     // Pre-order over active objects not scheduled for destruction; false from visit stops it.
     bool ForEachActive(const std::function<bool(GameObject&)>& visit) const;
     std::vector<std::unique_ptr<GameObject>>& SiblingsOf(GameObject* parent);
@@ -94,6 +101,7 @@ private:
     int _index = -1;
     int _buildDepth = 0;
     int _objectCount = 0;
+    std::uint64_t _changeCount = 0;
     std::vector<std::unique_ptr<GameObject>> _roots;
 };
 

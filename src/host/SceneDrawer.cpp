@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/Camera.h"
 #include "engine/Scene.h"
@@ -185,9 +186,16 @@ void SceneDrawer::DrawCanvases(const Scene& scene, RenderBackend& backend) {
     int height = backend.Height();
     Vector2 canvasSize = Canvas::ReferenceSizeFor(width, height);
     float scale = Canvas::ScaleFor(width, height);
+    const Rect whole{0.0f, 0.0f, canvasSize.x, canvasSize.y};
     for (const Canvas* canvas : UiLayout::CanvasesInDrawOrder(scene)) {
+        // Rows of a scrolled list are drawn only inside its view, as they are clicked only there.
+        Rect clip = whole;
         UiLayout::Walk(*canvas, canvasSize, [&](const UiLayout::Visit& visit) {
             if (!visit.visible) return;
+            if (visit.clip != clip) {
+                clip = visit.clip;
+                backend.SetClip(clip == whole ? std::nullopt : std::optional(ToPixels(clip, scale)));
+            }
             PixelRect box = ToPixels(visit.rect, scale);
             const GameObject& object = visit.object;
             for (int i = 0; i < object.componentCount(); ++i) {
@@ -204,6 +212,7 @@ void SceneDrawer::DrawCanvases(const Scene& scene, RenderBackend& backend) {
                 }
             }
         });
+        if (clip != whole) backend.SetClip(std::nullopt);
     }
 }
 

@@ -85,28 +85,45 @@ void AsyncBackendClient::GetPlayerData(PlayerDataHandler onSuccess, ErrorHandler
 
 void AsyncBackendClient::UpdatePlayerData(const std::map<std::string, std::string>& data, DoneHandler onSuccess,
                                           ErrorHandler onError) {
-    std::string token = CurrentToken();
-    if (token.empty()) {
+    Session session = CurrentSession();
+    if (session.token.empty()) {
         BackendAnswers::PostError(BackendError::NotLoggedIn(), std::move(onError));
         return;
     }
-    StartUpdates(_updates.Submit(data, std::move(token), {std::move(onSuccess), std::move(onError)}));
+    PlayerDataUpdateQueue::Waiter waiter{
+        SessionEpoch::BindSuccess(_epoch, session.epoch, std::move(onSuccess), onError),
+        SessionEpoch::BindError(_epoch, session.epoch, onError)};
+    StartUpdates(_updates.Submit(data, std::move(session.token), session.epoch, std::move(waiter)));
 }
 
 void AsyncBackendClient::DeleteAccount(const std::string& password, DoneHandler onSuccess, ErrorHandler onError) {
+    const Session session = CurrentSession();
+    if (session.token.empty()) {
+        BackendAnswers::PostError(BackendError::NotLoggedIn(), std::move(onError));
+        return;
+    }
     // The account and its sessions are gone with a success (even one that came too late): the session
-    // is forgotten before the answer reaches the game, so nothing more goes out in the name of an
-    // account that no longer exists.
-    StartSessionCall<BackendDone>(
-        [this, password](const std::string& session, auto request) {
-            auto reply = std::move(request.reply);
-            request.reply = [this, session, reply](BackendResult<BackendDone> result) {
-                if (result.Ok()) ForgetSession(session);
-                reply(std::move(result));
-            };
-            _gateway->DeleteAccount(session, password, std::move(request));
-        },
-        std::move(onSuccess), std::move(onError));
+    // ends before the answer reaches the game, so nothing more goes out in the name of an account that
+    // no longer exists and no answer of it is taken for a later session's. The deletion's own success
+    // belongs to the epoch it began; a failure, to the session it was asked in.
+    ErrorHandler failed = SessionEpoch::BindError(_epoch, session.epoch, onError);
+    _workers->Post([this, session, password, onSuccess = std::move(onSuccess), onError = std::move(onError),
+                    failed = std::move(failed)] {
+        auto onAnswer = [this, session, onSuccess, onError, failed](BackendResult<BackendDone> result) {
+            if (!result.Ok()) {
+                BackendError error = result.Error();
+                ForgetIfRejected(session.token, error);
+                BackendAnswers::PostError(std::move(error), failed);
+                return;
+            }
+            const std::optional<std::uint64_t> ended = EndSession(session);
+            if (!ended) return BackendAnswers::PostError(BackendError::SessionEnded(), onError);
+            BackendAnswers::PostSuccess(SessionEpoch::BindSuccess(_epoch, *ended, onSuccess, onError));
+        };
+        _gateway->DeleteAccount(session.token, password, Watched<BackendDone>(std::move(onAnswer), [failed] {
+                                    BackendAnswers::PostError(BackendError::RequestTimeout(), failed);
+                                }));
+    });
 }
 
 void AsyncBackendClient::ExportAccount(FunctionResultHandler onSuccess, ErrorHandler onError) {
@@ -122,7 +139,9 @@ void AsyncBackendClient::LogoutAndRevokeDevice(const std::string& deviceCredenti
     {
         std::lock_guard lock(_sessionMutex);
         token.swap(_sessionToken);
+        _sessionPlayerId.clear();
         ++_logoutGeneration;
+        _epoch->Advance();
     }
     if (token.empty()) return;
     _workers->Post([this, token, deviceCredential] { Revoke(token, deviceCredential); });
@@ -130,7 +149,7 @@ void AsyncBackendClient::LogoutAndRevokeDevice(const std::string& deviceCredenti
 
 bool AsyncBackendClient::IsReachable() const { return _gateway->IsReachable(); }
 
-bool AsyncBackendClient::IsLoggedIn() const { return !CurrentToken().empty(); }
+bool AsyncBackendClient::IsLoggedIn() const { return !CurrentSession().token.empty(); }
 
 const std::string& AsyncBackendClient::TitleId() const { return _titleId; }
 
@@ -148,10 +167,11 @@ void AsyncBackendClient::StartLogin(SessionRequest request, LoginHandler onSucce
                 return;
             }
             const BackendSession& session = result.Value();
-            if (!InstallSession(session.token, generation)) {
-                // Logout() was called while this login was on its way: the player asked to be logged out.
+            if (!InstallSession(session, generation)) {
+                // Logout() was called while this login was on its way: the player asked to be logged out,
+                // and the answer belongs to what came before.
                 Revoke(session.token, {});
-                BackendAnswers::PostError(BackendError::NotLoggedIn(), onError);
+                BackendAnswers::PostError(BackendError::SessionEnded(), onError);
                 return;
             }
             Deliver(BackendResult<LoginResult>::Success(
@@ -167,12 +187,14 @@ void AsyncBackendClient::StartLogin(SessionRequest request, LoginHandler onSucce
 template <class T, class Handler>
 void AsyncBackendClient::StartSessionCall(std::function<void(const std::string& token, GatewayRequest<T>)> request,
                                           Handler onSuccess, ErrorHandler onError) {
-    std::string token = CurrentToken();
-    if (token.empty()) {
+    const Session session = CurrentSession();
+    if (session.token.empty()) {
         BackendAnswers::PostError(BackendError::NotLoggedIn(), std::move(onError));
         return;
     }
-    _workers->Post([this, token, request = std::move(request), onSuccess = std::move(onSuccess),
+    auto bound = SessionEpoch::BindSuccess(_epoch, session.epoch, std::function(std::move(onSuccess)), onError);
+    onError = SessionEpoch::BindError(_epoch, session.epoch, std::move(onError));
+    _workers->Post([this, token = session.token, request = std::move(request), onSuccess = std::move(bound),
                     onError = std::move(onError)] {
         auto onAnswer = [this, token, onSuccess, onError](BackendResult<T> result) {
             if (!result.Ok()) {
@@ -196,6 +218,14 @@ void AsyncBackendClient::StartUpdates(std::vector<PlayerDataUpdateQueue::Update>
 }
 
 void AsyncBackendClient::RunUpdate(PlayerDataUpdateQueue::Update update) {
+    if (!_epoch->IsCurrent(update.sessionEpoch)) {
+        // Queued before a log-out or another login: the player's data of that session stays unsent
+        // rather than go out after the player has left it.
+        for (const auto& waiter : update.waiters)
+            BackendAnswers::PostError(BackendError::SessionEnded(), waiter.onError);
+        StartUpdates(_updates.Finish(update.id));
+        return;
+    }
     auto shared = std::make_shared<PlayerDataUpdateQueue::Update>(std::move(update));
     auto onOverdue = [shared] {
         for (const auto& waiter : shared->waiters) {
@@ -252,15 +282,21 @@ void AsyncBackendClient::ExpireOverdueCalls() {
     if (_deadlines) _deadlines->ExpireOverdue();
 }
 
-std::string AsyncBackendClient::CurrentToken() const {
+AsyncBackendClient::Session AsyncBackendClient::CurrentSession() const {
     std::lock_guard lock(_sessionMutex);
-    return _sessionToken;
+    return {_sessionToken, _epoch->Current()};
 }
 
-bool AsyncBackendClient::InstallSession(const std::string& token, std::uint64_t logoutGeneration) {
+bool AsyncBackendClient::InstallSession(const BackendSession& session, std::uint64_t logoutGeneration) {
     std::lock_guard lock(_sessionMutex);
     if (logoutGeneration != _logoutGeneration) return false;
-    _sessionToken = token;
+    // A live session of the same player renewed (the login right after a registration) keeps the
+    // epoch: the answers of the session it replaces are still that player's own. After the backend
+    // refused the session, a new login begins anew: the old one's late refusals are no longer news.
+    const bool renewed = !_sessionToken.empty() && !session.playerId.empty() && session.playerId == _sessionPlayerId;
+    if (!renewed) _epoch->Advance();
+    _sessionToken = session.token;
+    _sessionPlayerId = session.playerId;
     return true;
 }
 
@@ -274,6 +310,15 @@ void AsyncBackendClient::ForgetIfRejected(const std::string& token, BackendError
 void AsyncBackendClient::ForgetSession(const std::string& token) {
     std::lock_guard lock(_sessionMutex);
     if (_sessionToken == token) _sessionToken.clear();
+}
+
+std::optional<std::uint64_t> AsyncBackendClient::EndSession(const Session& session) {
+    std::lock_guard lock(_sessionMutex);
+    if (!_epoch->IsCurrent(session.epoch)) return std::nullopt;
+    if (_sessionToken == session.token) _sessionToken.clear();
+    _sessionPlayerId.clear();
+    _epoch->Advance();
+    return _epoch->Current();
 }
 
 void AsyncBackendClient::Revoke(const std::string& token, const std::string& deviceCredential) {

@@ -13,6 +13,7 @@
 #include "online/CallDeadlines.h"
 #include "online/DeadlineTicker.h"
 #include "online/PlayerDataUpdateQueue.h"
+#include "online/SessionEpoch.h"
 
 namespace propwash::platform {
 
@@ -21,7 +22,11 @@ namespace propwash::platform {
 // per-entry update order and the calls' deadline, so the HTTP and the embedded client behave alike.
 // With a deadline, a call not answered in time is cancelled and fails as "Request timeout"; its late
 // answer is dropped, and an update's entries stay busy until its cancelled request has ended.
-// Destruction waits for requests already made.
+// Every answer of a session call is bound to the session it was made under: once that session has
+// ended (a log-out, a login into another player, the account's deletion) the answer reaches the game as
+// BackendError::SessionEnded(), and an update still waiting then is never sent at all (it could
+// only go out in the name of a session the player has left). Destruction waits for requests
+// already made.
 class AsyncBackendClient : public BackendClient {
 public:
     struct Deadline {
@@ -65,6 +70,10 @@ public:
     void ExpireOverdueCalls();
 
 private:
+    struct Session {
+        std::string token;  // empty: none
+        std::uint64_t epoch = 0;
+    };
     using SessionRequest = std::function<void(GatewayRequest<BackendSession>)>;
 
     void StartLogin(SessionRequest request, LoginHandler onSuccess, ErrorHandler onError);
@@ -81,12 +90,16 @@ private:
     GatewayRequest<T> Watched(std::function<void(BackendResult<T>)> onAnswer, std::function<void()> onOverdue,
                               std::function<void()> onLate = nullptr);
 
-    std::string CurrentToken() const;
-    bool InstallSession(const std::string& token, std::uint64_t logoutGeneration);
+    Session CurrentSession() const;
+    bool InstallSession(const BackendSession& session, std::uint64_t logoutGeneration);
     // A session the backend refused is forgotten, unless a newer login has replaced it meanwhile.
+    // The refusal itself is still the session's own answer.
     void ForgetIfRejected(const std::string& token, BackendError& error);
     void Revoke(const std::string& token, const std::string& deviceCredential);
     void ForgetSession(const std::string& token);
+    // Ends the session for good (its account is gone); returns the epoch that begins, or nothing when
+    // the session had already ended otherwise.
+    std::optional<std::uint64_t> EndSession(const Session& session);
 
     template <class T, class Handler>
     static void Deliver(BackendResult<T> result, Handler onSuccess, ErrorHandler onError);
@@ -95,7 +108,10 @@ private:
     std::string _titleId;
     mutable std::mutex _sessionMutex;
     std::string _sessionToken;
+    std::string _sessionPlayerId;  // of the last session installed; kept when the backend refuses it
     std::uint64_t _logoutGeneration = 0;
+    // Shared with the answers' handlers, which may run after the client is gone.
+    std::shared_ptr<SessionEpoch> _epoch = std::make_shared<SessionEpoch>();
     PlayerDataUpdateQueue _updates;
     std::unique_ptr<CallDeadlines> _deadlines;
     std::unique_ptr<DeadlineTicker> _ticker;  // after the workers: it cuts short what they still wait for

@@ -17,6 +17,9 @@ namespace propwash::platform {
 // runs later, always on the main thread (posted to MainThreadQueue), never inside the call itself.
 // Answers of different calls may arrive in any order, except that updates of one player-data entry
 // are applied and answered in the order they were made.
+// A session call's answer belongs to the session it was made in: when it arrives after that session
+// ended (a log-out, a login into another player, the account's deletion) its error handler gets
+// BackendError::SessionEnded() instead of the answer, and an update still waiting then is not sent.
 class BackendClient {
 public:
     using ErrorHandler = std::function<void(const BackendError&)>;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "online/HttpBackendSettings.h"
+#include "shared/SqliteConnection.h"
 
 namespace propwash::platform {
 
@@ -24,6 +25,8 @@ struct BackendClientOptions {
     std::function<std::chrono::system_clock::time_point()> clock;
     // Password hashing cost of the embedded backend: tests lower it to keep fast. Production leaves it.
     bool minimalPasswordHashing = false;
+    // How the embedded backend's database keeps its commits (the page uses a rollback journal).
+    SqliteConnection::Journal embeddedJournal = SqliteConnection::Journal::WriteAheadLog;
 
     bool UsesEmbedded() const { return forceEmbedded || serverUrl.empty(); }
     // A title identifier is five ASCII letters or digits.

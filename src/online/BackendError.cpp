@@ -6,6 +6,8 @@ BackendError BackendError::NotLoggedIn() {
     return {std::string(NotLoggedInCode), std::string(NotLoggedInMessage)};
 }
 
+BackendError BackendError::SessionEnded() { return {std::string(SessionEndedCode), std::string(SessionEndedMessage)}; }
+
 BackendError BackendError::CannotResolveHost() {
     return {"CannotResolveHost", std::string(CannotResolveHostMessage)};
 }
@@ -19,6 +21,8 @@ BackendError BackendError::RequestTimeout() {
 }
 
 bool BackendError::IsNotLoggedIn() const { return message == NotLoggedInMessage; }
+
+bool BackendError::IsSessionEnded() const { return message == SessionEndedMessage; }
 
 bool BackendError::IsTransportFailure() const {
     return message == CannotResolveHostMessage || message == FailedToReceiveDataMessage ||

@@ -5,12 +5,14 @@
 namespace propwash::platform {
 
 std::vector<PlayerDataUpdateQueue::Update> PlayerDataUpdateQueue::Submit(std::map<std::string, std::string> data,
-                                                                         std::string sessionToken, Waiter waiter) {
+                                                                         std::string sessionToken,
+                                                                         std::uint64_t sessionEpoch, Waiter waiter) {
     std::lock_guard lock(_mutex);
     Update update;
     update.id = _nextId++;
     update.data = std::move(data);
     update.sessionToken = std::move(sessionToken);
+    update.sessionEpoch = sessionEpoch;
     update.waiters.push_back(std::move(waiter));
 
     std::set<std::string> entries;
@@ -20,7 +22,7 @@ std::vector<PlayerDataUpdateQueue::Update> PlayerDataUpdateQueue::Submit(std::ma
     // let the new value jump ahead of a waiting update of an overlapping entry set.
     for (auto it = _waiting.rbegin(); it != _waiting.rend(); ++it) {
         if (!Touches(*it, entries)) continue;
-        if (SameEntries(*it, update)) {
+        if (SameEntries(*it, update) && SameSession(*it, update)) {
             for (auto& earlier : it->waiters) update.waiters.insert(update.waiters.end() - 1, std::move(earlier));
             update.id = it->id;
             *it = std::move(update);
@@ -55,6 +57,10 @@ bool PlayerDataUpdateQueue::SameEntries(const Update& a, const Update& b) {
         if (left->first != right->first) return false;
     }
     return true;
+}
+
+bool PlayerDataUpdateQueue::SameSession(const Update& a, const Update& b) {
+    return a.sessionEpoch == b.sessionEpoch && a.sessionToken == b.sessionToken;
 }
 
 bool PlayerDataUpdateQueue::Touches(const Update& update, const std::set<std::string>& entries) {

@@ -27,6 +27,8 @@ public:
 
     // Puts a value as it is, of its own type (used when loading a store file).
     void Set(std::string_view key, PreferenceValue value);
+    // The value stored under the key, or null.
+    const PreferenceValue* Find(std::string_view key) const { return _entries.Find(key); }
     std::size_t Size() const { return _entries.Size(); }
 
 private:

@@ -78,6 +78,18 @@ std::optional<PreferenceValue> ReadRowValue(const SqliteStatement& row) {
     return std::nullopt;
 }
 
+// Whether a stored value is already this one, of its type (a float bit for bit).
+bool Holds(const PreferenceValue* stored, std::int32_t value) {
+    return stored != nullptr && std::holds_alternative<std::int32_t>(*stored) && std::get<std::int32_t>(*stored) == value;
+}
+bool Holds(const PreferenceValue* stored, float value) {
+    return stored != nullptr && std::holds_alternative<float>(*stored) &&
+           BitCast<std::uint32_t>(std::get<float>(*stored)) == BitCast<std::uint32_t>(value);
+}
+bool Holds(const PreferenceValue* stored, std::string_view value) {
+    return stored != nullptr && std::holds_alternative<std::string>(*stored) && std::get<std::string>(*stored) == value;
+}
+
 // A file that is there but that this process may not write, or beside which the journal files
 // cannot be made (SQLite keeps them next to the file).
 bool ExistsButCannotBeWritten(const std::filesystem::path& file) {
@@ -108,10 +120,12 @@ std::string FileUri(const std::filesystem::path& file, std::string_view query) {
 
 }  // namespace
 
-SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file) : _file(std::move(file)) {}
+SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file, Journal journal)
+    : _file(std::move(file)), _journal(journal) {}
 
-std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::filesystem::path& file) {
-    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(file));
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::filesystem::path& file,
+                                                                    Journal journal) {
+    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(file, journal));
     std::string error;
     if (ExistsButCannotBeWritten(file)) {
         if (store->TryOpenReadOnly(error)) {
@@ -159,7 +173,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenReadOnly(const
         error = "no such file";
         return nullptr;
     }
-    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(file));
+    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(file, Journal::WriteAheadLog));
     if (!store->TryOpenReadOnly(error)) return nullptr;
     return store;
 }
@@ -254,8 +268,8 @@ SqlitePreferenceStore::OpenOutcome SqlitePreferenceStore::TryOpen(std::string& e
     // Most of these answer with a row, which is skipped.
     const std::string journalLimit = "PRAGMA journal_size_limit = " + std::to_string(kJournalSizeLimit);
     const std::string checkpointPages = "PRAGMA wal_autocheckpoint = " + std::to_string(kAutoCheckpointPages);
-    for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", journalLimit.c_str(),
-                               checkpointPages.c_str()}) {
+    for (const char* pragma : {SqliteConnection::JournalModeStatement(_journal), "PRAGMA synchronous = FULL",
+                               journalLimit.c_str(), checkpointPages.c_str()}) {
         SqliteStatement statement = _database->Prepare(pragma);
         if (statement.Run() != Step::Done) return FailLastCall(error, pragma);
     }
@@ -360,17 +374,22 @@ void SqlitePreferenceStore::Remember(std::string_view key, std::optional<Prefere
     _pending.emplace(std::string(key), std::move(value));
 }
 
+// A write of the value a key already holds changes nothing and is not stored again: the game rewrites
+// many unchanged values at a time, and every row written rewrites its page of the file.
 void SqlitePreferenceStore::SetInt(std::string_view key, std::int32_t value) {
+    if (Holds(_entries.Find(key), value)) return;
     _entries.SetInt(key, value);
     Remember(key, PreferenceValue(value));
 }
 
 void SqlitePreferenceStore::SetFloat(std::string_view key, float value) {
+    if (Holds(_entries.Find(key), value)) return;
     _entries.SetFloat(key, value);
     Remember(key, PreferenceValue(value));
 }
 
 void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value) {
+    if (Holds(_entries.Find(key), value)) return;
     _entries.SetString(key, value);
     Remember(key, PreferenceValue(std::in_place_type<std::string>, value));
 }
@@ -390,6 +409,7 @@ bool SqlitePreferenceStore::Commit() {
     }
     std::string error;
     if (WritePending(error)) {
+        if (_commitListener) _commitListener(_pending);
         _pending.clear();
         _commitFailureLogged = false;
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +16,9 @@ namespace propwash::platform {
 // The game's preference store: one SQLite file (WAL, synchronous FULL) in the data directory. The
 // write-ahead log is folded into the file every kAutoCheckpointPages pages and cut back to
 // kJournalSizeLimit bytes when it restarts, so that a long session of per-frame commits keeps it small;
-// TruncateJournal empties it (the menu does so when it loads).
+// TruncateJournal empties it (the menu does so when it loads). The page opens it with a rollback
+// journal instead (its files live in memory and are saved by the page block by block, see
+// BrowserStorage): a commit then changes only the pages it touched.
 // Reads are served from a copy in memory loaded at opening; writes go to that copy at once and are
 // buffered until Commit, which stores all of them in one transaction. The engine commits at the end of
 // every frame and at exit, so the two entries of a protected value are stored together or not at all,
@@ -29,8 +32,15 @@ namespace propwash::platform {
 // infinities and NaN payloads come back bit for bit. Main thread only.
 class SqlitePreferenceStore final : public PreferenceStore {
 public:
+    using Journal = SqliteConnection::Journal;
+    // Writes by key: the value to store, or nullopt to delete.
+    using Writes = std::unordered_map<std::string, std::optional<PreferenceValue>, TransparentStringHash, std::equal_to<>>;
+    using CommitListener = std::function<void(const Writes&)>;
+
     // Never fails: when not even a fresh file can be made, the store works in memory only (logged).
-    static std::unique_ptr<SqlitePreferenceStore> Open(const std::filesystem::path& file);
+    // A file kept in the other journal mode is switched over at opening, its commits kept.
+    static std::unique_ptr<SqlitePreferenceStore> Open(const std::filesystem::path& file,
+                                                       Journal journal = Journal::WriteAheadLog);
     // Opens an existing file for reading only: nothing is created, written or moved aside. Null, with
     // the reason in error, when the file is missing or cannot be read.
     static std::unique_ptr<SqlitePreferenceStore> OpenReadOnly(const std::filesystem::path& file, std::string& error);
@@ -70,11 +80,13 @@ public:
     // Where a damaged file found at opening was moved; empty when none was.
     const std::filesystem::path& MovedAsideTo() const { return _movedAsideTo; }
     std::size_t PendingWrites() const { return _pending.size(); }
+    // Told, after each commit that stored something, what it stored.
+    void SetCommitListener(CommitListener listener) { _commitListener = std::move(listener); }
 
 private:
     enum class OpenOutcome { Opened, Damaged, Unavailable };
 
-    explicit SqlitePreferenceStore(std::filesystem::path file);
+    SqlitePreferenceStore(std::filesystem::path file, Journal journal);
 
     OpenOutcome TryOpen(std::string& error);
     bool TryOpenReadOnly(std::string& error);
@@ -92,11 +104,13 @@ private:
     void Remember(std::string_view key, std::optional<PreferenceValue> value);
 
     std::filesystem::path _file;
+    Journal _journal;
     std::filesystem::path _movedAsideTo;
     std::unique_ptr<SqliteConnection> _database;
     MemoryPreferenceStore _entries;
-    // Writes since the last successful Commit, by key: the value to store, or nullopt to delete.
-    std::unordered_map<std::string, std::optional<PreferenceValue>, TransparentStringHash, std::equal_to<>> _pending;
+    // Writes since the last successful Commit.
+    Writes _pending;
+    CommitListener _commitListener;
     bool _commitFailureLogged = false;
     bool _readOnly = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "render/FontFiles.h"
@@ -20,6 +21,8 @@ public:
     virtual void FillRect(PixelRect dst, Color color) = 0;
     virtual void DrawText(std::string_view utf8, PixelRect box, const TextStyle& style) = 0;
     virtual TextExtent MeasureText(std::string_view utf8, float maxWidth, const TextStyle& style) = 0;
+    // Drawing after this stays inside clip (output pixels); nullopt: the whole output.
+    virtual void SetClip(std::optional<PixelRect> clip) = 0;
     // Finishes the frame's drawing and ages the caches.
     virtual void EndFrame() = 0;
     virtual void SetFontFiles(FontFiles fonts) = 0;

@@ -50,6 +50,8 @@ TextExtent OffscreenRenderer::MeasureText(std::string_view utf8, float maxWidth,
     return _canvas.MeasureText(utf8, maxWidth, style);
 }
 
+void OffscreenRenderer::SetClip(std::optional<PixelRect> clip) { _canvas.SetClip(clip); }
+
 void OffscreenRenderer::EndFrame() {
     _canvas.EndFrame();
     _inFrame = false;

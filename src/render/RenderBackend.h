@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,9 @@ public:
         (void)utf8, (void)maxWidth, (void)style;
         return {};
     }
+    // Keeps the drawing that follows inside clip (output pixels, a scrolled list's view); nullopt
+    // gives back the whole output. A new frame starts unclipped.
+    virtual void SetClip(std::optional<PixelRect> clip) = 0;
     virtual void EndFrame() = 0;  // presents (window) or keeps the frame for SavePng (offscreen)
 
     // Saves the last finished frame; false (with a log line) when it cannot.

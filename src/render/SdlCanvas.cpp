@@ -31,6 +31,7 @@ void SdlCanvas::SetOutputSize(int width, int height) {
 void SdlCanvas::SetFontFiles(FontFiles fonts) { _text.SetFontFiles(std::move(fonts)); }
 
 void SdlCanvas::Clear(Color color) {
+    SetClip(std::nullopt);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), 255);
     SDL_RenderClear(_renderer);
@@ -78,6 +79,22 @@ void SdlCanvas::DrawText(std::string_view utf8, PixelRect box, const TextStyle& 
 
 TextExtent SdlCanvas::MeasureText(std::string_view utf8, float maxWidth, const TextStyle& style) {
     return _text.Measure(utf8, maxWidth, style);
+}
+
+// SDL clips to whole pixels: the edges are rounded as the software canvas rounds them.
+void SdlCanvas::SetClip(std::optional<PixelRect> clip) {
+    if (!clip) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        return;
+    }
+    const int left = static_cast<int>(std::lround(clip->x));
+    const int top = static_cast<int>(std::lround(clip->y));
+    const int right = static_cast<int>(std::lround(clip->x + clip->w));
+    const int bottom = static_cast<int>(std::lround(clip->y + clip->h));
+    // An empty rectangle would turn clipping off in SDL: one outside the output shows nothing.
+    const SDL_Rect rect =
+        right > left && bottom > top ? SDL_Rect{left, top, right - left, bottom - top} : SDL_Rect{-2, -2, 1, 1};
+    SDL_RenderSetClipRect(_renderer, &rect);
 }
 
 void SdlCanvas::EndFrame() {

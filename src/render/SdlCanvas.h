@@ -21,6 +21,7 @@ public:
     void FillRect(PixelRect dst, Color color) override;
     void DrawText(std::string_view utf8, PixelRect box, const TextStyle& style) override;
     TextExtent MeasureText(std::string_view utf8, float maxWidth, const TextStyle& style) override;
+    void SetClip(std::optional<PixelRect> clip) override;
     void EndFrame() override;
     void SetFontFiles(FontFiles fonts) override;
 

@@ -53,7 +53,40 @@ SoftwareCanvas::SoftwareCanvas(FontFiles fonts) : _text(std::move(fonts)) {}
 
 void SoftwareCanvas::SetFontFiles(FontFiles fonts) { _text.SetFontFiles(std::move(fonts)); }
 
+void SoftwareCanvas::SetTarget(const PixelBuffer& target) {
+    _whole = target;
+    SetClip(std::nullopt);
+}
+
+// Every draw goes into the clip's part of the target with its rect shifted by the clip's corner, so
+// the loops' own bounds checks keep it inside. Whole pixels only: the shift leaves each edge's
+// rounding as it was.
+void SoftwareCanvas::SetClip(std::optional<PixelRect> clip) {
+    _clipLeft = 0;
+    _clipTop = 0;
+    _target = _whole;
+    if (!clip || !_whole.IsValid()) return;
+    if (!IsUsable(*clip)) {
+        _target = PixelBuffer{};
+        return;
+    }
+    const int left = std::max(Round(clip->x), 0), right = std::min(Round(clip->x + clip->w), _whole.width);
+    const int top = std::max(Round(clip->y), 0), bottom = std::min(Round(clip->y + clip->h), _whole.height);
+    if (left >= right || top >= bottom) {
+        _target = PixelBuffer{};
+        return;
+    }
+    _clipLeft = left;
+    _clipTop = top;
+    _target = PixelBuffer{_whole.Row(top) + left, right - left, bottom - top, _whole.pitch};
+}
+
+PixelRect SoftwareCanvas::Shifted(PixelRect rect) const {
+    return {rect.x - static_cast<float>(_clipLeft), rect.y - static_cast<float>(_clipTop), rect.w, rect.h};
+}
+
 void SoftwareCanvas::Clear(Color color) {
+    SetClip(std::nullopt);
     if (!_target.IsValid()) return;
     std::uint32_t pixel = 0xFF000000u | (std::uint32_t(ColorChannelToByte(color.r)) << 16) |
                           (std::uint32_t(ColorChannelToByte(color.g)) << 8) | ColorChannelToByte(color.b);
@@ -63,6 +96,7 @@ void SoftwareCanvas::Clear(Color color) {
 
 void SoftwareCanvas::DrawSprite(const Sprite& sprite, PixelRect dst, float rotationDegrees, bool flipX, Color tint) {
     if (!_target.IsValid() || !IsUsable(dst) || !std::isfinite(rotationDegrees)) return;
+    dst = Shifted(dst);
     PixelMath::Tint multiplier = MakeTint(tint);
     if (multiplier.a == 0) return;
     float turn = std::fmod(rotationDegrees, 360.0f);
@@ -158,6 +192,7 @@ void SoftwareCanvas::SampleTurned(const PremultipliedImage& image, PixelRect dst
 
 void SoftwareCanvas::FillRect(PixelRect dst, Color color) {
     if (!_target.IsValid() || !IsUsable(dst)) return;
+    dst = Shifted(dst);
     std::uint32_t source = PremultipliedColor(color);
     if ((source >> 24) == 0) return;
     int x0 = std::max(Round(dst.x), 0), x1 = std::min(Round(dst.x + dst.w), _target.width);
@@ -178,7 +213,7 @@ void SoftwareCanvas::DrawText(std::string_view utf8, PixelRect box, const TextSt
         !std::isfinite(box.h)) {
         return;
     }
-    _text.Draw(_target, utf8, box, style);
+    _text.Draw(_target, utf8, Shifted(box), style);
 }
 
 TextExtent SoftwareCanvas::MeasureText(std::string_view utf8, float maxWidth, const TextStyle& style) {

@@ -21,15 +21,16 @@ class SoftwareCanvas : public FrameCanvas {
 public:
     explicit SoftwareCanvas(FontFiles fonts);
 
-    // Where the next drawing goes; the memory must outlive its use.
-    void SetTarget(const PixelBuffer& target) { _target = target; }
-    const PixelBuffer& Target() const { return _target; }
+    // Where the next drawing goes (unclipped); the memory must outlive its use.
+    void SetTarget(const PixelBuffer& target);
+    const PixelBuffer& Target() const { return _whole; }
 
     void Clear(Color color) override;
     void DrawSprite(const Sprite& sprite, PixelRect dst, float rotationDegrees, bool flipX, Color tint) override;
     void FillRect(PixelRect dst, Color color) override;
     void DrawText(std::string_view utf8, PixelRect box, const TextStyle& style) override;
     TextExtent MeasureText(std::string_view utf8, float maxWidth, const TextStyle& style) override;
+    void SetClip(std::optional<PixelRect> clip) override;
     void EndFrame() override;
     void SetFontFiles(FontFiles fonts) override;
 
@@ -41,7 +42,13 @@ private:
     void SampleTurned(const PremultipliedImage& image, PixelRect dst, float radians, bool flipX,
                       const PixelMath::Tint& tint);
 
+    // The clip's part of the target, where every draw goes, shifted by the clip's corner.
+    PixelRect Shifted(PixelRect rect) const;
+
+    PixelBuffer _whole;
     PixelBuffer _target;
+    int _clipLeft = 0;
+    int _clipTop = 0;
     std::vector<std::uint32_t> _mirrored;  // one flipped row of a picture
     SpriteImageCache _sprites;
     SoftwareTextRenderer _text;

@@ -268,6 +268,8 @@ TextExtent WindowRenderer::MeasureText(std::string_view utf8, float maxWidth, co
     return _canvas->MeasureText(utf8, maxWidth, style);
 }
 
+void WindowRenderer::SetClip(std::optional<PixelRect> clip) { _canvas->SetClip(clip); }
+
 void WindowRenderer::EndFrame() {
     _canvas->EndFrame();
     if (_renderer) {

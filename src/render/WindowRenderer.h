@@ -55,6 +55,7 @@ public:
     void FillRect(PixelRect dst, Color color) override;
     void DrawText(std::string_view utf8, PixelRect box, const TextStyle& style) override;
     TextExtent MeasureText(std::string_view utf8, float maxWidth, const TextStyle& style) override;
+    void SetClip(std::optional<PixelRect> clip) override;
     void EndFrame() override;
     // A window's frames are presented, not kept: always false with a log line (screenshots come
     // from the offscreen renderer).

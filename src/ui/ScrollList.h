@@ -10,7 +10,8 @@ namespace propwash::platform {
 // tall as its RectTransform's sizeDelta.y (rowHeight without one) and placed horizontally by its
 // own anchors, with `spacing` between rows and `padding` at both ends. The content scrolls by
 // scrollOffset (reference pixels from the top, kept within the content). Rows wholly outside the
-// list's rect are neither drawn nor clickable.
+// list's rect are neither drawn nor clickable, and a row partly outside is drawn and clicked only
+// inside it (UiLayout's clip).
 //
 // A pointer held on the list drags its content: once it has moved kTapSlop from where it went down,
 // the content follows it; let go, the content coasts on at the pointer's last speed, slowing by

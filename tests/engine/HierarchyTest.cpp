@@ -1,4 +1,7 @@
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "engine/ObjectPath.h"
 #include "engine/Prefab.h"
@@ -171,6 +174,53 @@ TEST_F(EngineTest, ObjectPathsIndexSameNamedSiblingsAndResolveBack) {
     EXPECT_EQ(ObjectPath::Find(scene(), "Canvas[0]/Nothing"), nullptr);
     rows[3]->SetActive(false);  // hidden objects keep their paths
     EXPECT_EQ(ObjectPath::Find(scene(), ObjectPath::Of(*label)), label);
+}
+
+}  // namespace
+}  // namespace propwash::platform::testing
+
+namespace propwash::platform::testing {
+namespace {
+
+class Marker : public Component {};
+
+// Every change of the hierarchy moves the scene's change count on; asking for what already holds
+// (showing a shown object, the same parent, the same place, the same switch) leaves it.
+TEST_F(EngineTest, TheChangeCountMovesOnWithEveryChangeOfTheHierarchyAndOnlyThen) {
+    GameObject* parent = scene().CreateObject("Parent");
+    GameObject* other = scene().CreateObject("Other");
+    GameObject* child = scene().CreateObject("Child", parent);
+    scene().CreateObject("Sibling", parent);
+    Marker* marker = child->AddComponent<Marker>();
+    engine.Frame(1.0f / 60.0f);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"a new object", [&] { scene().CreateObject("New", parent); }, true},
+        {"hidden", [&] { child->SetActive(false); }, true},
+        {"hidden again", [&] { child->SetActive(false); }, false},
+        {"shown", [&] { child->SetActive(true); }, true},
+        {"the same parent", [&] { child->SetParent(parent); }, false},
+        {"another parent", [&] { child->SetParent(other); }, true},
+        {"back", [&] { child->SetParent(parent); }, true},
+        {"the same place", [&] { child->SetSiblingIndex(child->GetSiblingIndex()); }, false},
+        {"first among its siblings", [&] { child->SetAsFirstSibling(); }, true},
+        {"a component added", [&] { child->AddComponent<Marker>(); }, true},
+        {"switched off", [&] { marker->SetEnabled(false); }, true},
+        {"switched off again", [&] { marker->SetEnabled(false); }, false},
+        {"a component destroyed", [&] { scene().Destroy(marker); }, true},
+        {"an object destroyed", [&] { scene().Destroy(other); }, true},
+        {"the frame that frees them", [&] { engine.Frame(1.0f / 60.0f); }, true},
+        {"a frame with no change", [&] { engine.Frame(1.0f / 60.0f); }, false},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = scene().changeCount();
+        c.change();
+        EXPECT_EQ(scene().changeCount() != before, c.moves) << c.what;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/Camera.h"
 #include "host/SceneDrawer.h"
+#include "render/OffscreenRenderer.h"
 #include "render/RenderBackend.h"
 #include "render/SpriteRenderer.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -10,7 +11,9 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/RectTransform.h"
+#include "ui/ScrollList.h"
 #include "ui/TextInput.h"
+#include "ui/UiRaycaster.h"
 
 namespace propwash::platform::testing {
 namespace {
@@ -40,6 +43,9 @@ public:
     void FillRect(PixelRect dst, Color color) override { calls.push_back({"fill", dst, 0, false, color, 0}); }
     void DrawText(std::string_view utf8, PixelRect box, const TextStyle& style) override {
         calls.push_back({"text:" + std::string(utf8), box, 0, false, style.color, style.fontPx});
+    }
+    void SetClip(std::optional<PixelRect> clip) override {
+        calls.push_back({clip ? "clip" : "unclip", clip.value_or(PixelRect{}), 0, false, Color{}, 0});
     }
     void EndFrame() override {}
     bool SavePng(const std::string&) override { return false; }
@@ -168,6 +174,70 @@ TEST_F(EngineTest, ANonInteractableButtonsImageIsGreyed) {
     ASSERT_EQ(backend.calls.size(), 1u);
     EXPECT_LT(backend.calls[0].color.r, 1.0f);
     EXPECT_LT(backend.calls[0].color.a, 1.0f);
+}
+
+// A list's view from y 390 to 690 (400 wide, centred) with two rows of 200: the second runs 100
+// past the view's lower edge. Each row is a coloured button.
+struct TwoRowList {
+    explicit TwoRowList(Scene& scene) {
+        GameObject* canvas = scene.CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        GameObject* view = scene.CreateObject("View", canvas);
+        view->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {400.0f, 300.0f});
+        list = view->AddComponent<ScrollList>();
+        list->padding = 0.0f;
+        list->spacing = 0.0f;
+        for (const Color colour : {Color{1, 0, 0, 1}, Color{0, 0, 1, 1}}) {
+            GameObject* row = scene.CreateObject("Row", view);
+            auto* rect = row->AddComponent<RectTransform>();
+            rect->anchorMin = {0.0f, 0.5f};
+            rect->anchorMax = {1.0f, 0.5f};
+            rect->sizeDelta = {0.0f, 200.0f};
+            row->AddComponent<Image>()->color = colour;
+            rows.push_back(row->AddComponent<Button>());
+        }
+    }
+    ScrollList* list;
+    std::vector<Button*> rows;
+};
+
+// The part of a row outside its list's view is neither drawn nor clicked, to the pixel at the
+// view's edges, before and after the list scrolls.
+TEST_F(EngineTest, ARowIsDrawnAndClickedOnlyInsideItsListsView) {
+    engine.SetScreenSize(1920, 1080);
+    TwoRowList scroll(scene());
+    auto renderer = OffscreenRenderer::Create(1920, 1080);
+    ASSERT_NE(renderer, nullptr);
+    constexpr std::uint32_t kRed = 0xff0000ffu, kBlue = 0x0000ffffu;
+    struct Case {
+        float offset;
+        float y;              // a row of pixels
+        std::uint32_t drawn;  // 0: the background
+        int clicked;          // the row clicked there, -1 none
+    };
+    const Case cases[] = {
+        {0.0f, 390.0f, kRed, 0},   // the view's top edge
+        {0.0f, 389.0f, 0, -1},     // just above it
+        {0.0f, 689.0f, kBlue, 1},  // the last line of the view, on the second row
+        {0.0f, 690.0f, 0, -1},     // just below the view: the second row goes on there
+        {0.0f, 789.0f, 0, -1},     // the second row's last line
+        {100.0f, 389.0f, 0, -1},   // scrolled: the first row now starts above the view
+        {100.0f, 390.0f, kRed, 0}, {100.0f, 689.0f, kBlue, 1},
+    };
+    for (const Case& c : cases) {
+        scroll.list->SetScrollOffset(c.offset);
+        SceneDrawer().Draw(scene(), *renderer);
+        const std::uint32_t pixel = renderer->PixelAt(960, static_cast<int>(c.y));
+        if (c.drawn != 0) {
+            EXPECT_EQ(pixel, c.drawn) << c.offset << " " << c.y;
+        } else {
+            EXPECT_NE(pixel, kRed) << c.offset << " " << c.y;
+            EXPECT_NE(pixel, kBlue) << c.offset << " " << c.y;
+        }
+        Component* receiver = UiRaycaster::ReceiverAt(scene(), {960.0f, c.y + 0.5f});
+        EXPECT_EQ(receiver, c.clicked < 0 ? nullptr : scroll.rows[static_cast<std::size_t>(c.clicked)])
+            << c.offset << " " << c.y;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -26,6 +27,7 @@ public:
         bool gateClosed = false;
         int gateOpenings = 0;  // updates allowed through while the gate is closed
         std::vector<std::pair<std::string, std::string>> started;  // entry, value in start order
+        std::vector<std::string> startedTokens;                    // the session of each, in start order
         std::map<std::string, std::string> stored;
         std::map<std::string, int> inFlight;
         int maxInFlightOfOneEntry = 0;
@@ -145,6 +147,7 @@ public:
         std::unique_lock lock(_shared->mutex);
         for (const auto& [name, value] : data) {
             _shared->started.emplace_back(name, value);
+            _shared->startedTokens.push_back(token);
             _shared->maxInFlightOfOneEntry = std::max(_shared->maxInFlightOfOneEntry, ++_shared->inFlight[name]);
         }
         _shared->changed.notify_all();
@@ -155,10 +158,13 @@ public:
             return BackendResult<BackendDone>::Failure(BackendError::FailedToReceiveData());
         }
         if (_shared->gateClosed) --_shared->gateOpenings;
+        // A session revoked while the update was on its way is refused when it arrives.
+        const bool refused = !_shared->validTokens.contains(token);
         for (const auto& [name, value] : data) {
             --_shared->inFlight[name];
-            if (!_shared->failUpdates) _shared->stored[name] = value;
+            if (!_shared->failUpdates && !refused) _shared->stored[name] = value;
         }
+        if (refused) return BackendResult<BackendDone>::Failure(BackendError::NotLoggedIn());
         if (_shared->failUpdates) return BackendResult<BackendDone>::Failure(*_shared->failUpdates);
         return BackendResult<BackendDone>::Success({});
     }
@@ -255,6 +261,36 @@ protected:
     std::vector<std::pair<std::string, std::string>> Started() {
         std::lock_guard lock(_shared->mutex);
         return _shared->started;
+    }
+    std::vector<std::string> StartedTokens() {
+        std::lock_guard lock(_shared->mutex);
+        return _shared->startedTokens;
+    }
+    // The one session the backend holds now.
+    std::string OnlyValidToken() {
+        std::lock_guard lock(_shared->mutex);
+        return _shared->validTokens.size() == 1 ? *_shared->validTokens.begin() : std::string();
+    }
+    void WaitForRevokes(std::size_t count) {
+        std::unique_lock lock(_shared->mutex);
+        ASSERT_TRUE(_shared->changed.wait_for(lock, std::chrono::seconds(10),
+                                              [&] { return _shared->revoked.size() >= count; }));
+    }
+    void LogInAsGuest() {
+        bool done = false;
+        Client().LoginWithCustomId(
+            "guest-device", true, [&](const LoginResult&) { done = true; },
+            [&](const BackendError& e) { FAIL() << e.message; });
+        ASSERT_TRUE(DrainUntil([&] { return done; }));
+    }
+    // Handlers that note "<tag> ok" or "<tag> <message>".
+    PlayerDataUpdateQueue::Waiter Noting(std::vector<std::string>& outcomes, const std::string& tag) {
+        return {[&outcomes, tag] { outcomes.push_back(tag + " ok"); },
+                [&outcomes, tag](const BackendError& e) { outcomes.push_back(tag + " " + e.message); }};
+    }
+    void Update(const std::string& value, std::vector<std::string>& outcomes) {
+        auto waiter = Noting(outcomes, value);
+        Client().UpdatePlayerData({{"Data", value}}, waiter.onSuccess, waiter.onError);
     }
 
     std::shared_ptr<GatedGateway::Shared> _shared = std::make_shared<GatedGateway::Shared>();
@@ -523,6 +559,173 @@ TEST_F(AsyncBackendClientTest, AnEntrysNextUpdateStartsOnlyOnceTheOverdueOneHasE
     std::lock_guard lock(_shared->mutex);
     EXPECT_EQ(_shared->stored["Data"], "v2");
     EXPECT_EQ(_shared->maxInFlightOfOneEntry, 1);
+}
+
+// How the pilot's session ends while its update "a1" is in flight and a newer "a2" waits behind it.
+struct SessionChangeCase {
+    const char* name;
+    bool logOut;
+    bool guestLogsIn;  // afterwards; the guest then saves "b1"
+};
+
+void PrintTo(const SessionChangeCase& sessionCase, std::ostream* out) { *out << sessionCase.name; }
+
+class SessionChangeTest : public AsyncBackendClientTest, public ::testing::WithParamInterface<SessionChangeCase> {};
+
+TEST_P(SessionChangeTest, TheLeftSessionsUpdatesAnswerAsEndedAndTheWaitingOneNeverGoesOut) {
+    const SessionChangeCase& param = GetParam();
+    LogIn();
+    const std::string pilot = OnlyValidToken();
+    CloseGate();
+    std::vector<std::string> outcomes;
+    Update("a1", outcomes);
+    WaitForStartedUpdates(1);
+    Update("a2", outcomes);
+    if (param.logOut) {
+        Client().Logout();
+        WaitForRevokes(1);  // the backend refuses "a1" when it arrives
+    }
+    std::string guest;
+    if (param.guestLogsIn) {
+        LogInAsGuest();
+        guest = "token-guest-device-";
+        Update("b1", outcomes);
+    }
+    LetOneUpdateThrough();
+    if (param.guestLogsIn) {
+        WaitForStartedUpdates(2);
+        LetOneUpdateThrough();
+    }
+    std::vector<std::string> expected{"a1 Session ended", "a2 Session ended"};
+    if (param.guestLogsIn) expected.push_back("b1 ok");
+    ASSERT_TRUE(DrainUntil([&] { return outcomes.size() == expected.size(); }));
+    Settle();
+    EXPECT_EQ(outcomes, expected);
+
+    // "a2" never went out, under either session; "b1" went out under the guest's alone.
+    std::vector<std::pair<std::string, std::string>> sent{{"Data", "a1"}};
+    if (param.guestLogsIn) sent.emplace_back("Data", "b1");
+    EXPECT_EQ(Started(), sent);
+    const std::vector<std::string> tokens = StartedTokens();
+    ASSERT_EQ(tokens.size(), sent.size());
+    EXPECT_EQ(tokens[0], pilot);
+    if (param.guestLogsIn) {
+        EXPECT_EQ(tokens[1].rfind(guest, 0), 0u) << tokens[1];
+    }
+    EXPECT_EQ(Client().IsLoggedIn(), param.guestLogsIn);
+    if (!param.guestLogsIn) return;
+
+    // The guest's own refusal is the guest's: it reaches the game as such and ends the session.
+    {
+        std::lock_guard lock(_shared->mutex);
+        _shared->validTokens.clear();
+    }
+    OpenGate();
+    Update("b2", outcomes);
+    ASSERT_TRUE(DrainUntil([&] { return outcomes.size() == expected.size() + 1; }));
+    EXPECT_EQ(outcomes.back(), "b2 Not logged in");
+    EXPECT_FALSE(Client().IsLoggedIn());
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionEnds, SessionChangeTest,
+                         ::testing::Values(SessionChangeCase{"LogOut", true, false},
+                                           SessionChangeCase{"LogOutThenAnotherLogin", true, true},
+                                           SessionChangeCase{"AnotherLoginWithoutLogOut", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AsyncBackendClientTest, TheSamePlayersRenewedSessionKeepsTheAnswersOfTheOneItReplaced) {
+    LogIn();
+    CloseGate();
+    std::vector<std::string> outcomes;
+    Update("a1", outcomes);
+    WaitForStartedUpdates(1);
+    Update("a2", outcomes);
+    LogIn();  // as after a registration: the same player's new session
+    OpenGate();
+    ASSERT_TRUE(DrainUntil([&] { return outcomes.size() == 2; }));
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"a1 ok", "a2 ok"}));
+}
+
+TEST_F(AsyncBackendClientTest, ALoginAfterTheBackendRefusedTheSessionLeavesTheOldSessionsLateRefusalsBehind) {
+    LogIn();
+    CloseGate();
+    std::vector<std::string> outcomes;
+    Update("a1", outcomes);
+    WaitForStartedUpdates(1);
+    {
+        std::lock_guard lock(_shared->mutex);
+        _shared->validTokens.clear();  // expired on the server
+    }
+    std::optional<BackendError> refused;
+    Client().GetTitleData([](const auto&) {}, [&](const BackendError& e) { refused = e; });
+    ASSERT_TRUE(DrainUntil([&] { return refused.has_value(); }));
+    EXPECT_EQ(refused->message, "Not logged in");  // the session's own loss, as before
+    LogIn();                                       // the same player again
+    LetOneUpdateThrough();
+    ASSERT_TRUE(DrainUntil([&] { return outcomes.size() == 1; }));
+    EXPECT_EQ(outcomes, std::vector<std::string>{"a1 Session ended"});
+    EXPECT_TRUE(Client().IsLoggedIn());
+}
+
+TEST_F(AsyncBackendClientTest, ALeftSessionsOverdueUpdateIsNoTimeoutOfTheCurrentOne) {
+    ClientWithDeadline();
+    LogIn();
+    CloseGate();
+    std::vector<std::string> outcomes;
+    Update("a1", outcomes);
+    WaitForStartedUpdates(1);
+    Client().Logout();
+    LogInAsGuest();
+    Update("b1", outcomes);  // waits until "a1" has ended
+    AdvanceClock(9999);
+    Settle();
+    EXPECT_TRUE(outcomes.empty());
+    AdvanceClock(1);
+    WaitForStartedUpdates(2);  // "a1" cut off at its deadline, "b1" goes out
+    ASSERT_TRUE(DrainUntil([&] { return outcomes.size() == 1; }));
+    EXPECT_EQ(outcomes, std::vector<std::string>{"a1 Session ended"});
+
+    // The guest's own update still times out at its deadline, as the guest's.
+    AdvanceClock(9999);
+    Settle();
+    EXPECT_EQ(outcomes.size(), 1u);
+    AdvanceClock(1);
+    ASSERT_TRUE(DrainUntil([&] { return outcomes.size() == 2; }));
+    EXPECT_EQ(outcomes.back(), "b1 Request timeout");
+    EXPECT_TRUE(Client().IsLoggedIn());
+}
+
+TEST_F(AsyncBackendClientTest, ADeletionEndsItsSessionForTheAnswersStillOnTheirWay) {
+    LogIn();
+    CloseGate();
+    std::vector<std::string> outcomes;
+    Update("a1", outcomes);
+    WaitForStartedUpdates(1);
+    bool deleted = false;
+    Client().DeleteAccount(
+        "secret1", [&] { deleted = true; }, [&](const BackendError& e) { FAIL() << e.message; });
+    ASSERT_TRUE(DrainUntil([&] { return deleted; }));
+    LetOneUpdateThrough();  // refused: the account is gone
+    ASSERT_TRUE(DrainUntil([&] { return outcomes.size() == 1; }));
+    EXPECT_EQ(outcomes, std::vector<std::string>{"a1 Session ended"});
+}
+
+TEST_F(AsyncBackendClientTest, ALeftSessionsCallsAnswerAsEndedWhateverTheyGot) {
+    LogIn();
+    std::vector<std::string> outcomes;
+    auto note = [&](const std::string& tag) {
+        return [&outcomes, tag](const BackendError& e) { outcomes.push_back(tag + " " + e.message); };
+    };
+    // Answers already posted but not yet run on the main thread when the session changes.
+    Client().GetTitleData([&](const auto&) { outcomes.push_back("title ok"); }, note("title"));
+    Client().ExecuteFunction(
+        "CheckDate", [&](const auto&) { outcomes.push_back("date ok"); }, note("date"));
+    Client().GetPlayerData([&](const auto&) { outcomes.push_back("data ok"); }, note("data"));
+    ASSERT_TRUE(Client().WaitUntilIdle(std::chrono::seconds(10)));
+    Client().Logout();
+    ASSERT_TRUE(DrainUntil([&] { return outcomes.size() == 3; }));
+    std::sort(outcomes.begin(), outcomes.end());
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"data Session ended", "date Session ended", "title Session ended"}));
 }
 
 }  // namespace

@@ -218,6 +218,74 @@ TEST_F(SqlitePreferenceStoreTest, CrashLosesUncommittedWritesButNeverSplitsAProt
     EXPECT_EQ(store.Store().Entries().size(), 4u);
 }
 
+// The page keeps its store with a rollback journal; a player's file from before, in WAL mode with
+// commits still in its log (the tab never closes the store), keeps them all, and the native game
+// opens the file back in WAL mode.
+TEST_F(SqlitePreferenceStoreTest, AFileSwitchedBetweenJournalModesKeepsEveryCommit) {
+    const std::filesystem::path copy = _dir.Path() / "copied.sqlite";
+    {
+        auto store = SqlitePreferenceStore::Open(File());
+        StoreAProfile(*store);
+        store->SetFloat("money", 451.5f);
+        ASSERT_TRUE(store->Commit());
+        ASSERT_GT(JournalSize(File()), 0u);
+        std::filesystem::copy_file(File(), copy);
+        std::filesystem::copy_file(File().string() + "-wal", copy.string() + "-wal");
+    }
+    {
+        auto store = SqlitePreferenceStore::Open(copy, SqlitePreferenceStore::Journal::Rollback);
+        EXPECT_EQ(store->GetFloat("money"), 451.5f);
+        EXPECT_EQ(store->Entries().size(), 601u);
+        EXPECT_FALSE(std::filesystem::exists(copy.string() + "-wal"));
+        store->SetInt("distance", 7);
+        ASSERT_TRUE(store->Commit());
+        EXPECT_FALSE(std::filesystem::exists(copy.string() + "-journal")) << "the rollback journal outlived its commit";
+        EXPECT_EQ(QueryText(copy, "PRAGMA journal_mode"), "delete");
+    }
+    auto native = SqlitePreferenceStore::Open(copy);
+    EXPECT_EQ(native->GetFloat("money"), 451.5f);
+    EXPECT_EQ(native->GetInt("distance"), 7);
+    EXPECT_EQ(QueryText(copy, "PRAGMA journal_mode"), "wal");
+}
+
+// What the page journals: each commit's stored entries, told once; a write of the value a key already
+// holds (bit for bit) is neither stored nor told.
+TEST_F(SqlitePreferenceStoreTest, TheCommitListenerIsToldWhatEachCommitStored) {
+    auto store = SqlitePreferenceStore::Open(File(), SqlitePreferenceStore::Journal::Rollback);
+    std::vector<SqlitePreferenceStore::Writes> told;
+    store->SetCommitListener([&told](const SqlitePreferenceStore::Writes& writes) { told.push_back(writes); });
+    store->SetFloat("money", 0.0f);
+    store->SetString("email", "пилот@example.com");
+    store->SetInt("gone", 1);
+    ASSERT_TRUE(store->Commit());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].size(), 3u);
+
+    store->SetFloat("money", 0.0f);
+    store->SetString("email", "пилот@example.com");
+    store->SetInt("gone", 1);
+    EXPECT_EQ(store->PendingWrites(), 0u);
+    ASSERT_TRUE(store->Commit());
+    EXPECT_EQ(told.size(), 1u) << "nothing was stored";
+
+    store->SetFloat("money", -0.0f);
+    store->SetInt("email", 3);
+    store->Delete("gone");
+    ASSERT_TRUE(store->Commit());
+    ASSERT_EQ(told.size(), 2u);
+    const SqlitePreferenceStore::Writes& second = told[1];
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(std::get<float>(*second.at("money"))), 0x80000000u);
+    EXPECT_EQ(std::get<std::int32_t>(*second.at("email")), 3);
+    EXPECT_FALSE(second.at("gone").has_value());
+
+    store.reset();
+    auto reopened = SqlitePreferenceStore::Open(File());
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*reopened->GetFloat("money")), 0x80000000u);
+    EXPECT_EQ(reopened->GetInt("email"), 3);
+    EXPECT_FALSE(reopened->Has("gone"));
+}
+
 TEST_F(SqlitePreferenceStoreTest, DestroyingTheStoreCommitsWhatIsPending) {
     { auto store = SqlitePreferenceStore::Open(File()); store->SetInt("changelog", 14); }
     EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetInt("changelog"), 14);
@@ -330,16 +398,20 @@ TEST_F(SqlitePreferenceStoreTest, ASaveThatKeepsFailingIsLoggedOnceAndStoredOnce
     ExecuteSql(File(), "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'refused'"
                        " BEGIN SELECT json('not json'); END");
     auto store = SqlitePreferenceStore::Open(File());
+    int told = 0;
+    store->SetCommitListener([&told](const SqlitePreferenceStore::Writes&) { ++told; });
     LogCapture log;
     store->SetInt("refused", 2);
     EXPECT_FALSE(store->Commit());
     EXPECT_FALSE(store->Commit());
+    EXPECT_EQ(told, 0) << "a commit that failed was told as stored";
     EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_TRUE(log.Contains("saving failed"));
     EXPECT_EQ(store->PendingWrites(), 1u);
 
     ExecuteSql(File(), "DROP TRIGGER refuse");
     EXPECT_TRUE(store->Commit());
+    EXPECT_EQ(told, 1);
     store.reset();
     EXPECT_EQ(SqlitePreferenceStore::Open(File())->GetInt("refused"), 2);
 }

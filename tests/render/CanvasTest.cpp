@@ -183,6 +183,67 @@ TEST_P(CanvasTest, TextIsDrawnInsideItsBoxOnly) {
     }
 }
 
+// A clip (a scrolled list's view) keeps every kind of drawing inside it, to the pixel at each edge;
+// a new frame draws unclipped again.
+TEST_P(CanvasTest, AClipKeepsEveryDrawingInsideItAndANewFrameIsUnclipped) {
+    TextStyle style;
+    style.fontPx = 40;
+    style.color = Color::White();
+    const PixelRect clip{60, 40, 120, 80};   // x 60..179, y 40..119
+    const PixelRect over{20, 10, 260, 170};  // larger than the clip on every side
+    struct Case {
+        const char* what;
+        std::function<void(FrameCanvas&)> draw;
+    };
+    const std::vector<Case> cases = {
+        {"fill", [&](FrameCanvas& canvas) { canvas.FillRect(over, Color::White()); }},
+        {"upright sprite",
+         [&](FrameCanvas& canvas) { canvas.DrawSprite(*Solid(kWhite), over, 0.0f, false, Color::White()); }},
+        {"turned sprite",
+         [&](FrameCanvas& canvas) {
+             canvas.DrawSprite(*Solid(kWhite), {-100, -100, 520, 400}, 30.0f, true, Color::White());
+         }},
+        {"text",
+         [&](FrameCanvas& canvas) {
+             canvas.DrawText("ЖЖЖЖЖЖЖЖЖЖ", {0, 40, 320, 80}, style);
+         }},
+    };
+    for (const Case& c : cases) {
+        Draw([&](FrameCanvas& canvas) {
+            canvas.SetClip(clip);
+            c.draw(canvas);
+        });
+        EXPECT_GT(Inked(60, 40, 180, 120), 200) << c.what;
+        EXPECT_EQ(InkedEverywhere(), Inked(60, 40, 180, 120)) << c.what << ": drawn outside the clip";
+        if (std::string(c.what) != "text") {
+            EXPECT_EQ(frame->PixelAt(60, 40), kWhite) << c.what;
+            EXPECT_EQ(frame->PixelAt(179, 119), kWhite) << c.what;
+            EXPECT_EQ(frame->PixelAt(59, 80), kBackgroundRgba) << c.what;
+            EXPECT_EQ(frame->PixelAt(180, 80), kBackgroundRgba) << c.what;
+            EXPECT_EQ(frame->PixelAt(100, 39), kBackgroundRgba) << c.what;
+            EXPECT_EQ(frame->PixelAt(100, 120), kBackgroundRgba) << c.what;
+        }
+    }
+    // Taken off, and at the next frame: the whole rect again.
+    Draw([&](FrameCanvas& canvas) {
+        canvas.SetClip(clip);
+        canvas.SetClip(std::nullopt);
+        canvas.FillRect(over, Color::White());
+    });
+    EXPECT_EQ(frame->PixelAt(20, 10), kWhite);
+    Draw([&](FrameCanvas& canvas) { canvas.SetClip(clip); });
+    Draw([&](FrameCanvas& canvas) { canvas.FillRect(over, Color::White()); });
+    EXPECT_EQ(frame->PixelAt(20, 10), kWhite);
+    // An empty clip, or one off the output, shows nothing.
+    for (const PixelRect empty : {PixelRect{100, 100, 0, 50}, PixelRect{400, 10, 50, 50}}) {
+        Draw([&](FrameCanvas& canvas) {
+            canvas.SetClip(empty);
+            canvas.FillRect(over, Color::White());
+        });
+        EXPECT_EQ(InkedEverywhere(), 0) << empty.x;
+    }
+}
+
 TEST_P(CanvasTest, AlignmentPlacesTheTextInTheBox) {
     TextStyle style;
     style.fontPx = 20;

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "server/storage/SqliteStorage.h"
@@ -80,6 +81,42 @@ TEST(SqliteStorageTest, AcknowledgedWritesSurviveAProcessThatDiesWithoutClosing)
     ASSERT_TRUE(data.ok());
     EXPECT_EQ(data.value->at("Data").value, "saved before the crash");
     EXPECT_EQ(data.value->at("Data").updatedAtUnixMs, 1000);
+}
+
+// The browser page's embedded backend keeps a rollback journal; a database from before, its last
+// commits still in the write-ahead log of a process that never closed it, keeps them, and opens back
+// in WAL mode.
+TEST(SqliteStorageTest, ADatabaseSwitchedBetweenJournalModesKeepsEveryCommit) {
+    TemporaryDirectory directory;
+    const std::string path = directory.File("switched.db");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string error;
+        auto storage = SqliteStorage::Open(path, error);
+        bool written = storage && storage->CreateAccount(Guest("p1")) == StorageStatus::Ok &&
+                       storage->CreateSession("s1", "p1", 0, 9000, 0, 20) == StorageStatus::Ok &&
+                       storage->UpdatePlayerData("s1", "p1", {{"Data", "in the log"}}, 1000, 1 << 20) ==
+                           StorageStatus::Ok;
+        _exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+    {
+        std::string error;
+        auto storage = SqliteStorage::Open(path, error, SqliteStorage::Journal::Rollback);
+        ASSERT_NE(storage, nullptr) << error;
+        EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+        EXPECT_EQ(storage->GetPlayerData("p1").value->at("Data").value, "in the log");
+        ASSERT_EQ(storage->UpdatePlayerData("s1", "p1", {{"Data", "in place"}}, 2000, 1 << 20), StorageStatus::Ok);
+        EXPECT_EQ(QueryText(path, "PRAGMA journal_mode"), "delete");
+    }
+    auto native = OpenOrFail(path);
+    EXPECT_EQ(native->GetPlayerData("p1").value->at("Data").value, "in place");
+    EXPECT_EQ(QueryText(path, "PRAGMA journal_mode"), "wal");
 }
 
 TEST(SqliteStorageTest, ADatabaseOfTheFirstSchemaIsUpgradedKeepingItsAccounts) {

@@ -11,15 +11,18 @@
 // (scripts/test-web runs it)
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { randomUUID } from 'node:crypto';
+import { cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createConnection, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { loadPuppeteer, launchBrowser, serveBuild, waitReady, dump, label, waitFor, tapButton,
   recordFramesAndFetches, backendCalls, longestFrameGapSince } from './Page.mjs';
 import { startBackend } from './Backend.mjs';
 import { startDelayProxy } from './DelayProxy.mjs';
 import { startServer } from '../../web/tools/serve.mjs';
+import { publish } from '../../web/tools/publish.mjs';
 
 const buildDir = process.argv[2] || 'build-web/page';
 const MONEY = 'Canvas/TopBar/MoneyText';
@@ -182,11 +185,13 @@ async function playSoftwareCanvas(puppeteer, url, gpuUrl) {
       return opened;
     });
     await step('software canvas: the login scene in the colours of the GPU path', async () => {
-      const gpu = await openPhonePage(browser, gpuUrl);
+      // In a profile of its own: a second tab of one profile waits for the first to close.
+      const context = await browser.createBrowserContext();
+      const gpu = await openPhonePage(context, gpuUrl);
       await waitFor(gpu.page, (d) => d.scene === 0, 'the login scene drawn by the GPU path');
       const [software, reference] = [await averageColour(page, await page.screenshot()),
         await averageColour(gpu.page, await gpu.page.screenshot())];
-      await gpu.page.close();
+      await context.close();
       // Red and blue swapped move the sky's average by far more than this.
       software.forEach((channel, c) => assert.ok(Math.abs(channel - reference[c]) < 8,
         `average colour ${software.map(Math.round)} drawn in software, ${reference.map(Math.round)} by the GPU`));
@@ -301,17 +306,14 @@ async function playPhoneGestures(puppeteer, url) {
       assert.ok(dragged.buttons.some((b) => b.handler === 'OnAviatecaEscapeButtonClick' && !b.blocked),
         'the collection is still open and nothing else opened');
       assert.notDeepEqual(shownCards(dragged), before);
-      // The swipe coasts on; the wheel is turned once the content is at rest, so a slow frame cannot
-      // deliver the release and the wheel together.
-      let resting = JSON.stringify(shownCards(dragged));
-      for (const deadline = Date.now() + 5000; Date.now() < deadline; ) {
-        await new Promise((resolve) => setTimeout(resolve, 250));
-        const now = JSON.stringify(shownCards(await dump(page)));
-        if (now === resting) break;
-        resting = now;
-      }
+      // How far the swipe carries the content depends on how its last move and the release fall into
+      // frames (a slow frame that holds both lets it coast on at the finger's speed), so the wheel is
+      // turned further than the whole collection is long: back at the top wherever it came to rest.
+      // Chromium hands the page deltaY over the device's pixel ratio (3 here), SDL makes a notch of
+      // each 100 of those, and a notch scrolls ScrollList::kWheelNotch (120) reference pixels:
+      // 30000 is 100 notches, 12000 reference pixels, some 48 rows of cards.
       await page.mouse.move(start.x, start.y);
-      await page.mouse.wheel({ deltaY: -2000 });
+      await page.mouse.wheel({ deltaY: -30000 });
       await waitFor(page, (d) => shownCards(d).includes(`${CARDS}CollectionCard[0]`), 'the wheel back at the top');
       await tapButton(page, 'OnAviatecaEscapeButtonClick');
     });
@@ -532,6 +534,26 @@ async function checkServedHeaders(origin) {
   return scripts;
 }
 
+// Linking again draws a new data package id into index.js and changes nothing else: published
+// again, every versioned file keeps its name, so a returning player downloads none of them again.
+function checkRelinkKeepsNames() {
+  const built = dirname(buildDir);
+  const relinked = mkdtempSync(join(tmpdir(), 'propwash-relinked-'));
+  try {
+    for (const name of ['index.html', 'index.wasm', 'index.data']) cpSync(join(built, name), join(relinked, name));
+    const linked = readFileSync(join(built, 'index.js'), 'utf8');
+    const redrawn = linked.replace(/"package_uuid":"[0-9a-f-]{36}"/, `"package_uuid":"${randomUUID()}"`);
+    assert.notEqual(redrawn, linked, 'the linked index.js carries a package id');
+    writeFileSync(join(relinked, 'index.js'), redrawn);
+    const renamed = publish({ built: relinked, icons: join(built, 'icons'), out: join(relinked, 'page'),
+      serviceWorkerTemplate: fileURLToPath(new URL('../../web/service-worker.js', import.meta.url)) });
+    const published = readdirSync(buildDir).filter((name) => /\.[0-9a-f]{12}\.[a-z]+$/.test(name)).sort();
+    assert.deepEqual(Object.values(renamed).sort(), published);
+  } finally {
+    rmSync(relinked, { recursive: true, force: true });
+  }
+}
+
 async function checkInstallable(page) {
   const cdp = await page.createCDPSession();
   const manifest = await cdp.send('Page.getAppManifest');
@@ -633,6 +655,8 @@ async function playInstalledPage(puppeteer) {
   try {
     const scripts = await step('installed page: hashed files cached for good, index.html and sw.js revalidated',
       () => checkServedHeaders(origin));
+    await step('installed page: a relink of the same build publishes every versioned file under the same name',
+      checkRelinkKeepsNames);
     await step('installed page: a slow link shows the bytes received on a growing bar', () => checkProgressBar(browser, origin));
     const { page, problems } = await step('installed page: the page loads and shows the login scene', async () => {
       const opened = await openPhonePage(browser, `${origin}/?seed=4`);
@@ -717,11 +741,43 @@ async function keepsTheLastChange(puppeteer, url) {
       }
       throw new Error('the flight did not end within 150 s');
     });
-    await step('last change: reopened, the guest button shows the flight\'s coins', async () => {
+    await step('last change: reopened, the store holds the flight\'s coins and the guest button shows them', async () => {
       ({ page } = await openPhonePage(browser, url));
+      // Before the login, which could bring them back from the backend's copy of the record.
+      const stored = await page.evaluate(() => window.propwash.prefs('money', 'float'));
+      assert.equal(stored.value, atResult, 'the store as the page starts');
       await logInAsGuest(page);
       const money = await page.evaluate(() => window.propwash.prefs('money', 'float'));
       assert.equal(money.value, atResult);
+    });
+    await step('last change: a journal of the earlier form, the files\' 4 KB blocks, is still applied', async () => {
+      // This profile's whole folder as a journal of that form, opened in a fresh profile.
+      const earlier = await page.evaluate(() => {
+        const storage = Module.propwashStorage;
+        const listing = storage.listing();
+        const files = {};
+        for (const path in listing) {
+          const entry = listing[path];
+          if (!entry.contents || /-shm$/.test(path)) continue;
+          const blocks = {};
+          for (let at = 0; at < entry.contents.length; at += storage.blockSize) {
+            blocks[at / storage.blockSize] = storage.base64(entry.contents.subarray(at, at + storage.blockSize));
+          }
+          files[path] = { size: entry.contents.length, mode: entry.mode, blocks };
+        }
+        return JSON.stringify({ version: 1, files });
+      });
+      const context = await browser.createBrowserContext();
+      try {
+        const fresh = await context.newPage();
+        await fresh.evaluateOnNewDocument((text) => { localStorage.setItem('propwash-journal', text); }, earlier);
+        await fresh.goto(url);
+        await waitReady(fresh);
+        const money = await fresh.evaluate(() => window.propwash.prefs('money', 'float'));
+        assert.equal(money.value, atResult);
+      } finally {
+        await context.close();
+      }
     });
     const afterOpening = await step('last change: a reload at once after a hangar opening', async () => {
       await page.waitForFunction(() => window.propwash.saved(), { timeout: 5000, polling: 20 });
@@ -744,11 +800,31 @@ async function keepsTheLastChange(puppeteer, url) {
     });
     await step('last change: after the reload the opening is kept', async () => {
       await waitReady(page);
+      const stored = await page.evaluate(() => ({ opens: window.propwash.prefs('totalOpens0', 'float'),
+        money: window.propwash.prefs('money', 'float') }));
+      assert.deepEqual([stored.opens.value, stored.money.value], [1, afterOpening], 'the store as the page starts');
       await logInAsGuest(page);
       const seen = await page.evaluate(() => ({ opens: window.propwash.prefs('totalOpens0', 'float'),
         money: window.propwash.prefs('money', 'float') }));
       assert.equal(seen.opens.value, 1);
       assert.equal(seen.money.value, afterOpening);
+    });
+    await step('two tabs: a second tab waits, saying so, while the first owns the saved folder, then starts from it', async () => {
+      const second = await browser.newPage();
+      await second.goto(url);
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      const waiting = await second.evaluate(() => ({ ready: window.propwashIsReady === true,
+        message: document.getElementById('message')?.textContent }));
+      assert.equal(waiting.ready, false, 'the second tab started beside the first');
+      assert.match(waiting.message || '', /другой вкладке/);
+      const first = await page.evaluate(() => ({ opens: window.propwash.prefs('totalOpens0', 'float').value,
+        money: window.propwash.prefs('money', 'float').value }));
+      await page.close();
+      page = second;
+      await waitReady(second);
+      const seen = await second.evaluate(() => ({ opens: window.propwash.prefs('totalOpens0', 'float').value,
+        money: window.propwash.prefs('money', 'float').value }));
+      assert.deepEqual(seen, first);
     });
   } finally {
     await browser.close();

@@ -21,8 +21,12 @@ function option(args, name) {
   return args[at + 1];
 }
 
+function sha256(content) {
+  return createHash('sha256').update(content).digest('hex');
+}
+
 function hashedName(name, content) {
-  const hash = createHash('sha256').update(content).digest('hex').slice(0, 12);
+  const hash = sha256(content).slice(0, 12);
   const ext = extname(name);
   return `${basename(name, ext)}.${hash}${ext}`;
 }
@@ -45,6 +49,18 @@ function manifest(icons) {
       { src: icons['icon-maskable-512.png'], sizes: '512x512', type: 'image/png', purpose: 'maskable' },
     ],
   }, null, 2);
+}
+
+// The data file's loader in index.js carries a package id that the linker draws at random, so an
+// unchanged build would publish index.js under a new name and a returning player would download it
+// again. The id is only compared with itself: it becomes the data's digest, shaped as the id was.
+export function steadyPackageId(script, data) {
+  const id = /"package_uuid":"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"/g;
+  const found = script.match(id)?.length ?? 0;
+  if (found !== 1) throw new Error(`publish: index.js names ${found} data package ids, not one`);
+  const digest = sha256(data);
+  const steady = [digest.slice(0, 8), digest.slice(8, 12), digest.slice(12, 16), digest.slice(16, 20), digest.slice(20, 32)].join('-');
+  return script.replace(id, `"package_uuid":"${steady}"`);
 }
 
 // The emitted script tag gives way to the list of files the page's loader fetches.
@@ -72,7 +88,7 @@ function compress(path) {
   execFileSync('gzip', ['-9', '--keep', '--force', '--no-name', path]);
 }
 
-function publish({ built, icons, serviceWorkerTemplate, out }) {
+export function publish({ built, icons, serviceWorkerTemplate, out }) {
   rmSync(out, { recursive: true, force: true });
   mkdirSync(out, { recursive: true });
   const renamed = {};
@@ -82,7 +98,10 @@ function publish({ built, icons, serviceWorkerTemplate, out }) {
     sizes[name] = content.length;
     writeFileSync(join(out, renamed[name]), content);
   };
-  for (const name of ['index.js', 'index.wasm', 'index.data']) place(name, readFileSync(join(built, name)));
+  const data = readFileSync(join(built, 'index.data'));
+  place('index.js', Buffer.from(steadyPackageId(readFileSync(join(built, 'index.js'), 'utf8'), data)));
+  place('index.wasm', readFileSync(join(built, 'index.wasm')));
+  place('index.data', data);
   for (const name of ICONS) place(name, readFileSync(join(icons, name)));
   place('manifest.webmanifest', Buffer.from(manifest(renamed)));
   const html = indexHtml(readFileSync(join(built, 'index.html'), 'utf8'), renamed, sizes);

@@ -230,7 +230,7 @@ void AccountSession::DeleteAccount(const std::string& password,
         },
         [onFailed = std::move(onFailed)](const BackendError& error) {
             // Not OnError: a wrong password must not cost the player the menu or the online state.
-            if (onFailed) onFailed(PlayerFacingError::Text(error));
+            if (onFailed && !error.IsSessionEnded()) onFailed(PlayerFacingError::Text(error));
         });
 }
 
@@ -312,6 +312,9 @@ void AccountSession::OnExecuteSuccess(const nlohmann::json& result) {
 // Errors ---------------------------------------------------------------------------------------------
 
 void AccountSession::OnError(const BackendError& error) {
+    // The answer of a session the player has left (a log-out, another login) tells nothing about the
+    // current one.
+    if (error.IsSessionEnded()) return;
     if (LoginScreen* login = AccountScreens::Login()) {
         login->StopLoading();
         platform::Label* status = AccountScreens::Status();

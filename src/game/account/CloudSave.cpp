@@ -50,7 +50,7 @@ Data CloudSave::BuildRecord() const { return _recordBuilder.Build(Clock::Now());
 void CloudSave::SaveData(std::string_view dataName) {
     if (AccountScreens::Menu() == nullptr) return;
     _session.CheckDate();
-    if (dataName == CloudRecord::kLiveEntry && _unreadableText) {
+    if (dataName == CloudRecord::kLiveEntry && HasUnreadableRecordToSend()) {
         // The unreadable record goes first, so that a new "Data" never replaces it unseen.
         SendUnreadableRecord();
         return;
@@ -124,7 +124,7 @@ void CloudSave::SaveFlightResult() {
 void CloudSave::SendFlightResult() {
     _session.CheckDate();
     _flightResultFailed = false;
-    if (_unreadableText) {
+    if (HasUnreadableRecordToSend()) {
         // As in SaveData: the unreadable record goes first; the menu sends "Data" after it.
         SendUnreadableRecord();
         _flightResultSend = 0;
@@ -258,11 +258,20 @@ void CloudSave::KeepUnreadableRecord(const std::string& text) {
                            (localIsThisAccounts ? ", and this device's state is used" : ", and the state is reset"));
     if (!localIsThisAccounts) ResetState();
     _unreadableText = text;
+    _unreadablePlayerId = _session.PlayerId();
     SendUnreadableRecord();
 }
 
+// An unreadable record fetched for another player than the one logged in now (the account changed
+// before it went out) is dropped: it still lies untouched in that player's own "Data", and it must
+// never be written into this player's account.
+bool CloudSave::HasUnreadableRecordToSend() {
+    if (_unreadableText && _unreadablePlayerId != _session.PlayerId()) _unreadableText.reset();
+    return _unreadableText.has_value();
+}
+
 void CloudSave::SendUnreadableRecord() {
-    if (!_unreadableText || _unreadableInFlight) return;
+    if (!HasUnreadableRecordToSend() || _unreadableInFlight) return;
     _unreadableInFlight = true;
     _client->UpdatePlayerData(
         {{std::string(kUnreadableEntry), *_unreadableText}},

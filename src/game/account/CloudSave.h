@@ -69,6 +69,7 @@ private:
     void OnDataRecieved(const PlayerData& data);
     void MarkSyncedWithCloud(const std::string& cloudText);
     void KeepUnreadableRecord(const std::string& text);
+    bool HasUnreadableRecordToSend();
     void SendUnreadableRecord();
     void OnTimeDataRecieved(const PlayerData& data);
     bool KeepUnsentProgress(const Data* record, const std::string& cloudText);
@@ -86,6 +87,7 @@ private:
     platform::RoutineHandle _flightResultRetry;
     // An unreadable "Data" waits to be sent as kUnreadableEntry; no "Data" goes out meanwhile.
     std::optional<std::string> _unreadableText;
+    std::string _unreadablePlayerId;  // whose "Data" it was
     bool _unreadableInFlight = false;
     platform::RoutineHandle _periodicSave;
 };

@@ -86,9 +86,67 @@ void ScreenShapeLayout::Apply() {
         _applied = true;
         ApplySwitches();
     }
-    // Widgets come and go (a shop's cards, a flight's result): the floors are kept every frame.
-    if (_shape == Shape::Short) RaiseToFloors();
+    // Widgets come and go (a shop's cards, a flight's result): the floors are kept at every change.
+    if (_shape == Shape::Short) {
+        RaiseToFloors();
+    } else {
+        KeepFloors({}, {}, {}, {});
+    }
     KeepInSafeArea();
+    _seen = Now();
+}
+
+ScreenShapeLayout::Seen ScreenShapeLayout::Now() const {
+    const platform::Engine& engine = platform::Engine::Current();
+    return {platform::Canvas::ReferenceSize(), engine.screenHeightPoints(), engine.safeAreaInsets(),
+            gameObject().scene().changeCount()};
+}
+
+bool ScreenShapeLayout::UpToDate() const {
+    if (!_applied) return false;
+    const Seen now = Now();
+    const auto sameInsets = [](const platform::SafeAreaInsets& a, const platform::SafeAreaInsets& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    if (!(now.canvasSize == _seen.canvasSize) || now.screenHeightPoints != _seen.screenHeightPoints ||
+        !sameInsets(now.insets, _seen.insets) || now.hierarchy != _seen.hierarchy) {
+        return false;
+    }
+    for (const InsetWidget& widget : _insetWidgets) {
+        if (!widget.rect || !(Read(*widget.rect) == widget.written)) return false;
+    }
+    return FloorsKept();
+}
+
+// Nothing the floors raised or measured has been rewritten since.
+bool ScreenShapeLayout::FloorsKept() const {
+    for (const KeptFont& kept : _keptFonts) {
+        if (!kept.label || kept.label->fontSize != kept.size) return false;
+    }
+    for (const KeptTarget& kept : _keptTargets) {
+        if (!kept.rect || !(kept.rect->sizeDelta == kept.sizeDelta)) return false;
+    }
+    for (const KeptGrid& kept : _keptGrids) {
+        if (!kept.grid || !(kept.grid->cellSize == kept.cell) || !(kept.grid->spacing == kept.spacing)) return false;
+    }
+    for (const KeptList& kept : _keptLists) {
+        if (!kept.list || kept.list->spacing != kept.spacing) return false;
+    }
+    return true;
+}
+
+void ScreenShapeLayout::KeepFloors(const std::vector<platform::Label*>& labels,
+                                   const std::vector<platform::RectTransform*>& targets,
+                                   const std::vector<GridLayout*>& grids,
+                                   const std::vector<platform::ScrollList*>& lists) {
+    _keptFonts.clear();
+    _keptTargets.clear();
+    _keptGrids.clear();
+    _keptLists.clear();
+    for (platform::Label* label : labels) _keptFonts.push_back({label, label->fontSize});
+    for (platform::RectTransform* rect : targets) _keptTargets.push_back({rect, rect->sizeDelta});
+    for (GridLayout* grid : grids) _keptGrids.push_back({grid, grid->cellSize, grid->spacing});
+    for (platform::ScrollList* list : lists) _keptLists.push_back({list, list->spacing});
 }
 
 ScreenShapeLayout::Placement ScreenShapeLayout::InsetPlacement(const Placement& placement,
@@ -219,6 +277,10 @@ void ScreenShapeLayout::RaiseToFloors() {
     for (GridLayout* grid : grids) RaiseGrid(*grid, smallestTarget, smallestGap);
     for (platform::ScrollList* list : lists) RaiseList(*list, smallestGap);
     for (const Target& target : targets) RaiseTarget(*target.rect, target.size, smallestTarget);
+    std::vector<platform::RectTransform*> rects;
+    rects.reserve(targets.size());
+    for (const Target& target : targets) rects.push_back(target.rect);
+    KeepFloors(labels, rects, grids, lists);
 }
 
 void ScreenShapeLayout::RaiseFont(platform::Label& label, float smallest) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,11 @@ class RectTransform;
 // inside the rest: each top-level widget is placed in the inset rectangle instead of the whole
 // canvas, except a layer that fills the screen (a background, a panel's dimming), which keeps the
 // whole screen while its own children are inset the same way. One per scene, on its first canvas.
+//
+// The work runs when something it depends on changed, not every frame: the canvas's size, the
+// screen's height or the insets, the scene's hierarchy (a panel shown, cards made: Scene::changeCount),
+// a switch added, or a widget it sized or placed rewritten since by other code (a label refitted
+// below the smallest text, a button resized, an inset widget moved). Each frame checks only those.
 class ScreenShapeLayout : public platform::Component {
 public:
     enum class Shape { Wide, Narrow, Short };
@@ -82,7 +88,9 @@ public:
     void AddWideOnly(platform::GameObject& object);
 
     void Awake() override { Apply(); }
-    void LateUpdate() override { Apply(); }
+    void LateUpdate() override {
+        if (!UpToDate()) Apply();
+    }
     // The canvas is narrower than narrowBelow (a short screen may be narrow too).
     bool IsNarrow() const { return _narrowCanvas; }
     bool IsShort() const { return _shape == Shape::Short; }
@@ -134,7 +142,37 @@ private:
         Placement written;
     };
 
+    // What the last run saw and left, so that a frame can tell whether to run again.
+    struct Seen {
+        platform::Vector2 canvasSize;
+        float screenHeightPoints = 0.0f;
+        platform::SafeAreaInsets insets;
+        std::uint64_t hierarchy = 0;
+    };
+    struct KeptFont {
+        platform::Ref<platform::Label> label;
+        float size;
+    };
+    struct KeptTarget {
+        platform::Ref<platform::RectTransform> rect;
+        platform::Vector2 sizeDelta;
+    };
+    struct KeptGrid {
+        platform::Ref<GridLayout> grid;
+        platform::Vector2 cell;
+        platform::Vector2 spacing;
+    };
+    struct KeptList {
+        platform::Ref<platform::ScrollList> list;
+        float spacing;
+    };
+
     void Apply();
+    Seen Now() const;
+    bool UpToDate() const;
+    bool FloorsKept() const;
+    void KeepFloors(const std::vector<platform::Label*>& labels, const std::vector<platform::RectTransform*>& targets,
+                    const std::vector<GridLayout*>& grids, const std::vector<platform::ScrollList*>& lists);
     void TakeBackSafeArea();
     void KeepInSafeArea();
     void InsetChildren(platform::GameObject& parent, const platform::SafeAreaInsets& insets);
@@ -159,6 +197,11 @@ private:
     std::unordered_map<const void*, RaisedGrid> _raisedGrids;
     std::unordered_map<const void*, RaisedList> _raisedLists;
     std::vector<InsetWidget> _insetWidgets;
+    Seen _seen;
+    std::vector<KeptFont> _keptFonts;
+    std::vector<KeptTarget> _keptTargets;
+    std::vector<KeptGrid> _keptGrids;
+    std::vector<KeptList> _keptLists;
     Shape _shape = Shape::Wide;
     bool _narrowCanvas = false;
     bool _applied = false;

@@ -36,7 +36,7 @@ std::unique_ptr<EmbeddedBackendClient> EmbeddedBackendClient::Open(const Backend
         (std::filesystem::path(options.dataDirectory) / BackendClientOptions::EmbeddedDatabaseName).string();
 
     std::string storageError;
-    auto storage = server::SqliteStorage::Open(path, storageError);
+    auto storage = server::SqliteStorage::Open(path, storageError, options.embeddedJournal);
     if (!storage) return fail("cannot open the embedded backend at " + path + ": " + storageError);
     auto service = std::make_unique<server::BackendService>(std::move(storage), ConfigFor(options));
     auto gateway = std::make_unique<EmbeddedBackendGateway>(std::move(service));

@@ -22,6 +22,11 @@ using platform::Ref;
 using W = WidgetKit;
 using K = MenuPanelKit;
 
+namespace {
+// Reference pixels between the inner rim and the cards' view: six columns still fit at 16:9.
+constexpr float kCardsClearOfRim = 8.0f;
+}  // namespace
+
 void AviatecaPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     Aviateca::Links& aviateca = parts.aviatecaLinks;
     GameObject& window = K::WideModal("AviatecaPanel", canvas, "Авиатека");
@@ -37,11 +42,12 @@ void AviatecaPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     aviateca.sortTypeText = &W::CaptionOf(sort);
     K::HeaderCloseButton(window, "OnAviatecaEscapeButtonClick",
                          K::Call(parts.menu, &Menu::OnAviatecaEscapeButtonClick));
-    // Three rows of cards under the divider at full height; the columns are centred, so the cards
-    // keep clear of the rim at the sides.
+    // Three rows of cards under the divider at full height, the view inside the rim (a share of the
+    // window's width) at any width; the columns are centred in it.
     const float top = W::HeaderBottom(K::WindowHeight(window)) + 4.0f;
     GameObject& grid =
-        K::ScrollingGrid("Cards", window, 40.0f, 48.0f, 40.0f, top, MenuTemplates::kCollectionCard, 0, false);
+        K::ScrollingGrid("Cards", window, {W::kInnerRimX, 0.0f}, {1.0f - W::kInnerRimX, 1.0f}, kCardsClearOfRim, 48.0f,
+                         kCardsClearOfRim, top, MenuTemplates::kCollectionCard, 0, false);
     grid.GetComponent<GridLayout>()->spacing = {12.0f, 12.0f};
     grid.GetComponent<GridLayout>()->centerColumns = true;
     // A narrow header has no room for the title between the sort button and the arrows.

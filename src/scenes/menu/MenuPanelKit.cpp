@@ -98,9 +98,10 @@ void MenuPanelKit::CompactScrollButtons(GameObject& parent, ScreenShapeLayout& l
     layout.AddCompactPlacement(down, downPlace);
 }
 
-GameObject& MenuPanelKit::ScrollingGrid(std::string name, GameObject& parent, float left, float bottom, float right,
-                                        float top, Vector2 cell, int columns, bool fitWidth) {
-    GameObject& view = W::Spanning(std::move(name), parent, {0.0f, 0.0f}, {1.0f, 1.0f}, left, bottom, right, top);
+GameObject& MenuPanelKit::ScrollingGrid(std::string name, GameObject& parent, Vector2 anchorMin, Vector2 anchorMax,
+                                        float left, float bottom, float right, float top, Vector2 cell, int columns,
+                                        bool fitWidth) {
+    GameObject& view = W::Spanning(std::move(name), parent, anchorMin, anchorMax, left, bottom, right, top);
     auto* list = view.AddComponent<platform::ScrollList>();
     list->padding = 0.0f;
     list->spacing = 0.0f;

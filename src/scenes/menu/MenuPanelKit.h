@@ -71,10 +71,11 @@ public:
     static constexpr float kCompactScrollButton = 132.0f;
     static constexpr float kCompactScrollButtonGap = 24.0f;
     // A scrolling view whose one row is a grid that shows only the cells wholly inside the view;
-    // returns the grid.
-    static platform::GameObject& ScrollingGrid(std::string name, platform::GameObject& parent, float left, float bottom,
-                                               float right, float top, platform::Vector2 cell, int columns,
-                                               bool fitWidth);
+    // returns the grid. The view spans its parent between the anchors less the margins, as Spanning.
+    static platform::GameObject& ScrollingGrid(std::string name, platform::GameObject& parent,
+                                               platform::Vector2 anchorMin, platform::Vector2 anchorMax, float left,
+                                               float bottom, float right, float top, platform::Vector2 cell,
+                                               int columns, bool fitWidth);
     // A line in the middle of a list's view, shown while the list has no rows; `top` keeps it under
     // the view's header.
     static void EmptyNotice(platform::GameObject& view, platform::GameObject& rows, const char* text, float top);

@@ -45,13 +45,22 @@ namespace {
 constexpr platform::Vector2 kHangarCard{190.0f, 320.0f};
 constexpr platform::Vector2 kOfferCard{140.0f, 262.0f};
 constexpr float kCardSpacing = 12.0f;
-constexpr platform::Vector2 kCompactOpenButton{186.0f, 132.0f};
-constexpr platform::Vector2 kCompactOddsButton{144.0f, 132.0f};
+// On a short screen «Открыть» and «Шансы» share a hangar card's width side by side, the first a
+// little wider for its longer word, the card spacing between them; their captions keep only a
+// narrow inset, so that each word stays on one line at the smallest text.
+constexpr float kCompactButtonHeight = 132.0f;
+constexpr float kCompactOpenShare = 0.55f;
+constexpr float kCompactCaptionInset = 4.0f;
 constexpr float kCompactCardSpacing = 24.0f;
 constexpr float kCompactHangarCardHeight = 376.0f;
 constexpr float kCompactOfferCardHeight = 342.0f;
-// Clear of the window's inner rim on a full-HD screen, and still room for the narrowest cards at 4:3.
-constexpr float kSideMargin = 80.0f;
+// The rows' tops below the window's top on a short screen (the window 1060 tall): the hangars just
+// under the header's divider, the offers under them.
+constexpr float kCompactHangarsTop = 184.0f;
+constexpr float kCompactOffersTop = kCompactHangarsTop + 382.0f;
+// Reference pixels between the window's inner rim (a share of its width) and the card rows, at any
+// width: the rows start 80 from the window's edge on a full-HD screen.
+constexpr float kClearOfRim = 14.0f;
 // Four result frames (the coins and three planes) side by side in the results window at 4:3.
 constexpr platform::Vector2 kRevealFrame{280.0f, 300.0f};
 
@@ -100,7 +109,8 @@ void Compact(ScreenShapeLayout& layout, GameObject& object, platform::Vector2 at
 }
 
 GameObject& Grid(std::string name, GameObject& parent, float bottom, float top, platform::Vector2 cell) {
-    GameObject& grid = W::Spanning(std::move(name), parent, {0.0f, 0.0f}, {1.0f, 1.0f}, kSideMargin, bottom, kSideMargin, top);
+    GameObject& grid = W::Spanning(std::move(name), parent, {W::kInnerRimX, 0.0f}, {1.0f - W::kInnerRimX, 1.0f},
+                                   kClearOfRim, bottom, kClearOfRim, top);
     auto* layout = grid.AddComponent<GridLayout>();
     layout->cellSize = cell;
     layout->spacing = {18.0f, 18.0f};
@@ -118,9 +128,12 @@ GameObject& CardRow(std::string name, GameObject& parent, float bottom, float to
     layout->fitWidth = true;
     layout->spacing = {kCardSpacing, kCardSpacing};
     shape.AddCompactGrid(*layout, {{cell.x, compactHeight}, {kCompactCardSpacing, kCompactCardSpacing}, count});
-    shape.AddCompactPlacement(
-        *grid.GetComponent<platform::RectTransform>(),
-        {{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, -compactTop}, {-2.0f * 10.0f, compactHeight + 16.0f}});
+    shape.AddCompactPlacement(*grid.GetComponent<platform::RectTransform>(),
+                              {{W::kInnerRimX, 1.0f},
+                               {1.0f - W::kInnerRimX, 1.0f},
+                               {0.5f, 1.0f},
+                               {0.0f, -compactTop},
+                               {-2.0f * kClearOfRim, compactHeight + 16.0f}});
     return grid;
 }
 
@@ -128,7 +141,8 @@ void BuildHangars(GameObject& window, const GameContent& content, MenuSceneParts
                   Ref<ChancesPanel> chances, Shop::Links& shopLinks, AcceptCaseBuying::Links& acceptLinks) {
     const int count = static_cast<int>(content.hangars.Hangars().size());
     GameObject& row =
-        CardRow("Hangars", window, 500.0f, 176.0f, kHangarCard, count, *parts.layout, 136.0f, kCompactHangarCardHeight);
+        CardRow("Hangars", window, 500.0f, 176.0f, kHangarCard, count, *parts.layout, kCompactHangarsTop,
+                kCompactHangarCardHeight);
     for (const HangarSpec& offer : content.hangars.Hangars()) {
         // From the top: name, picture, price, day limit; the open and chances buttons at the bottom.
         GameObject& card = W::Widget("Hangar", row, {0.5f, 0.5f}, {}, kHangarCard);
@@ -169,10 +183,25 @@ void BuildHangars(GameObject& window, const GameContent& content, MenuSceneParts
         platform::Button& odds =
             W::AddButton("ChancesButton", card, {0.5f, 0.0f}, {0.0f, 10.0f}, {170.0f, 44.0f}, ButtonColor::Blue,
                          "Шансы", 20.0f, "CreateChancesPanel", K::Call(ref, &Container::CreateChancesPanel));
-        // Side by side on a short screen, each a thumb's size.
-        const float row = kCompactOpenButton.x + kCompactCardSpacing + kCompactOddsButton.x;
-        Compact(*parts.layout, open.gameObject(), {(kCompactOpenButton.x - row) * 0.5f, 10.0f}, kCompactOpenButton);
-        Compact(*parts.layout, odds.gameObject(), {(row - kCompactOddsButton.x) * 0.5f, 10.0f}, kCompactOddsButton);
+        // Side by side on a short screen, each a thumb's size, across the card at any width.
+        const float halfGap = kCompactCardSpacing * 0.5f;
+        parts.layout->AddCompactPlacement(*open.GetComponent<platform::RectTransform>(),
+                                          {{0.0f, 0.0f},
+                                           {kCompactOpenShare, 0.0f},
+                                           {0.5f, 0.0f},
+                                           {-halfGap * 0.5f, 10.0f},
+                                           {-halfGap, kCompactButtonHeight}});
+        parts.layout->AddCompactPlacement(*odds.GetComponent<platform::RectTransform>(),
+                                          {{kCompactOpenShare, 0.0f},
+                                           {1.0f, 0.0f},
+                                           {0.5f, 0.0f},
+                                           {halfGap * 0.5f, 10.0f},
+                                           {-halfGap, kCompactButtonHeight}});
+        for (platform::Button* button : {&open, &odds}) {
+            auto& caption = *button->gameObject().FindChild("Text")->GetComponent<platform::RectTransform>();
+            parts.layout->AddCompactPlacement(caption, caption.anchoredPosition,
+                                              {-2.0f * kCompactCaptionInset, caption.sizeDelta.y});
+        }
         (offer.kind == HangarKind::Coupons ? shopLinks.couponsContainer : shopLinks.moneyContainer).push_back(ref);
         if (offer.id >= static_cast<int>(acceptLinks.containerObjects.size()))
             acceptLinks.containerObjects.resize(static_cast<std::size_t>(offer.id) + 1);
@@ -220,7 +249,8 @@ void BuildOffers(GameObject& window, const GameContent& content, MenuSceneParts&
                  Shop::Links& shopLinks) {
     const int count = static_cast<int>(content.shop.DailyOffers().size() + content.shop.FixedOffers().size());
     GameObject& row =
-        CardRow("Offers", window, 206.0f, 520.0f, kOfferCard, count, *parts.layout, 518.0f, kCompactOfferCardHeight);
+        CardRow("Offers", window, 206.0f, 520.0f, kOfferCard, count, *parts.layout, kCompactOffersTop,
+                kCompactOfferCardHeight);
     // From the catalogue itself: the menu fills ContainerLoot's table only after the panels are built.
     std::vector<std::string> names;
     for (const PlaneSpec& plane : content.planes.Planes()) names.push_back(plane.name);
@@ -262,7 +292,17 @@ void ShopPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     // Nearly the whole of a short screen.
     parts.layout->AddCompactPlacement(*window.GetComponent<platform::RectTransform>(),
                                       {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {-20.0f, -20.0f}});
-    K::CloseButton(window, "OnShopEscapeButtonClick", K::Call(parts.menu, &Menu::OnShopEscapeButtonClick));
+    platform::Button& shopClose =
+        K::CloseButton(window, "OnShopEscapeButtonClick", K::Call(parts.menu, &Menu::OnShopEscapeButtonClick));
+    // On a short screen it closes from the header, as the other panels do, so that both card rows
+    // fit under the header's divider.
+    const platform::Vector2 headerCorner = W::InnerRimCorner({1.0f, 1.0f});
+    parts.layout->AddCompactPlacement(*shopClose.GetComponent<platform::RectTransform>(),
+                                      {headerCorner,
+                                       headerCorner,
+                                       {1.0f, 1.0f},
+                                       {-K::kHeaderButtonInset, -K::kHeaderButtonDrop},
+                                       K::kHeaderButton});
     // The shop's windows open over it.
     GameObject& shop = *window.parent();
     auto* shopScript = shop.AddComponent<Shop>();
@@ -308,9 +348,9 @@ void ShopPanelBuilder::Build(GameObject& canvas, MenuSceneParts& parts) {
     BuildOffers(window, content, parts, shopRef, shopLinks);
     // Beside the close button: the countdown on the left (up to the button's edge at any width), the
     // coupons on the right.
-    shopLinks.timeToUpdateText =
-        &W::AddLabel(W::Spanning("TimeToUpdate", window, {0.0f, 0.0f}, {0.5f, 0.0f}, kSideMargin, 80.0f, 200.0f, -140.0f),
-                     "", 32.0f, Palette::kText, platform::TextAlign::Left);
+    shopLinks.timeToUpdateText = &W::AddLabel(
+        W::Spanning("TimeToUpdate", window, {W::kInnerRimX, 0.0f}, {0.5f, 0.0f}, kClearOfRim, 80.0f, 200.0f, -140.0f),
+        "", 32.0f, Palette::kText, platform::TextAlign::Left);
     W::AddImage(W::Widget("CouponIcon", window, {1.0f, 0.0f}, {-140.0f, 80.0f}, {50.0f, 50.0f}), art::SpriteLibrary::Coupon(),
                 Color::White(), Clicks::PassThrough);
     shopLinks.couponsText = &W::AddLabel(W::Widget("CouponsText", window, {1.0f, 0.0f}, {-250.0f, 80.0f}, {160.0f, 60.0f}),

@@ -62,7 +62,8 @@ void BuildPlaneTab(GameObject& window, MenuSceneParts& parts) {
                                        {MenuTemplates::kPlaneRowColumns[column + 1], 1.0f}, 2.0f, 2.0f, 2.0f, 2.0f);
         parts.layout->AddFontSize(W::AddLabel(cell, captions[column - 1], 20.0f, Palette::kMuted), 18.0f);
     }
-    GameObject& rows = K::ScrollingGrid("Rows", view, 0.0f, 0.0f, 0.0f, 72.0f, {1600.0f, 104.0f}, 1, true);
+    GameObject& rows =
+        K::ScrollingGrid("Rows", view, {0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 0.0f, 0.0f, 72.0f, {1600.0f, 104.0f}, 1, true);
     rows.GetComponent<GridLayout>()->spacing = {0.0f, 8.0f};
     // On the tab row, at the view's right.
     const float tabsMiddle = K::kViewBelowTabs + K::kTab.y * 0.5f;

@@ -36,13 +36,14 @@ namespace propwash::test {
 
 // The game from its login scene on the null renderer, against the scripted FakeBackendClient: an
 // in-memory store, a set clock in a zone without summer time, and the credential store and device
-// identifier in a temporary directory. The fake's "CheckDate" reads the same clock.
+// identifier in a temporary directory. The fake's "CheckDate" reads the same clock. Given a
+// `backend`, the game talks to it instead of the fake.
 class AccountWorld {
 public:
     static constexpr double kFrame = 1.0 / 60.0;
     static constexpr const char* kStartTime = "15.03.2024 12:00:00";
 
-    AccountWorld() : _zone("MSK-3") {
+    explicit AccountWorld(std::shared_ptr<platform::BackendClient> backend = nullptr) : _zone("MSK-3") {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         platform::MainThreadQueue::Instance().Clear();
         platform::PlayerPrefs::Install(nullptr);
@@ -52,7 +53,7 @@ public:
         client->SetClock([] { return platform::Clock::NowInstant(); });
         credentials = std::make_shared<platform::CredentialStore>(_directory.Path());
         AccountServices services;
-        services.client = client;
+        services.client = backend ? std::move(backend) : client;
         services.credentials = credentials;
         services.device = std::make_shared<platform::DeviceInfo>(_directory.Path());
         services.urlOpener = platform::UrlOpener([this](const std::vector<std::string>& argv) {

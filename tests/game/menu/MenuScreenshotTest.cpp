@@ -690,7 +690,8 @@ TEST(MenuPanelPicture, HasItsInnerRimAndDividerWhereTheLayoutPlacesWidgets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MenuScreenshotTest,
-                         ::testing::Values(Screen{1920, 1080}, Screen{1024, 576}, Screen{1024, 768}),
+                         ::testing::Values(Screen{1920, 1080}, Screen{1024, 576}, Screen{1024, 768},
+                                           Screen{2400, 1080}),
                          [](const ::testing::TestParamInfo<Screen>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

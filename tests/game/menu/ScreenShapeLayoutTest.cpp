@@ -14,9 +14,11 @@
 #include "game/menu/ScreenShapeLayout.h"
 #include "host/SceneDrawer.h"
 #include "render/OffscreenRenderer.h"
+#include "scenes/WidgetKit.h"
 #include "tests/game/menu/MenuTestSupport.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
+#include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/RectTransform.h"
 #include "ui/UiLayout.h"
@@ -163,6 +165,54 @@ TEST(SafeAreaTest, TheMenuKeepsItsButtonsInsideTheSafeAreaAndItsBackgroundOnTheW
     expectInside("shop");
 }
 
+// The layout runs on a change, not every frame: whatever changes between two frames (a label
+// refitted below the smallest text, a button made later, a top-level widget moved by other code)
+// is floored and inset again by the next frame; a size just above the floor is left as it is.
+TEST(SafeAreaTest, AnyChangeIsFlooredAndInsetAgainByTheNextFrame) {
+    MenuScene menu;
+    MenuScene::SkipChangelog();
+    menu.engine().SetScreenSize(2532, 1170);
+    menu.engine().SetPixelsPerPoint(3.0f);
+    const platform::SafeAreaInsets points{47.0f, 0.0f, 47.0f, 21.0f};
+    menu.engine().SetSafeAreaInsets(points);
+    menu.OpenAndSettle();
+    const float perPoint = ScreenShapeLayout::ReferencePerPoint();
+    const float smallestText = ScreenShapeLayout::kSmallestTextPoints * perPoint;
+    const float smallestTarget = ScreenShapeLayout::kSmallestTargetPoints * perPoint;
+
+    auto& title = *menu.At("Canvas/TopBar/Title")->GetComponent<platform::Label>();
+    const struct {
+        float set;
+        float expected;
+    } fonts[] = {{std::nextafter(smallestText, 0.0f), smallestText}, {smallestText + 0.5f, smallestText + 0.5f}};
+    for (const auto& font : fonts) {
+        title.fontSize = font.set;
+        menu.Frame();
+        EXPECT_EQ(title.fontSize, font.expected) << font.set;
+    }
+
+    platform::GameObject& late = *menu.scene().CreateObject("Late", menu.At("Canvas"));
+    late.AddComponent<platform::RectTransform>()->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {20.0f, 20.0f});
+    late.AddComponent<platform::Image>();
+    late.AddComponent<platform::Button>();
+    menu.Frame();
+    const platform::Rect box = platform::UiLayout::RectOf(late);
+    EXPECT_GE(box.width, smallestTarget - 0.01f);
+    EXPECT_GE(box.height, smallestTarget - 0.01f);
+
+    auto& bar = *menu.At("Canvas/TopBar")->GetComponent<platform::RectTransform>();
+    const ScreenShapeLayout::Placement moved{bar.anchorMin, bar.anchorMax, bar.pivot, {0.0f, -50.0f}, {0.0f, 120.0f}};
+    bar.anchoredPosition = moved.anchoredPosition;
+    bar.sizeDelta = moved.sizeDelta;
+    menu.Frame();
+    const ScreenShapeLayout::Placement expected = ScreenShapeLayout::InsetPlacement(
+        moved, {points.left * perPoint, points.top * perPoint, points.right * perPoint, points.bottom * perPoint});
+    EXPECT_EQ(bar.anchoredPosition.x, expected.anchoredPosition.x);
+    EXPECT_EQ(bar.anchoredPosition.y, expected.anchoredPosition.y);
+    EXPECT_EQ(bar.sizeDelta.x, expected.sizeDelta.x);
+    EXPECT_EQ(bar.sizeDelta.y, expected.sizeDelta.y);
+}
+
 struct Phone {
     int width;
     int height;
@@ -256,6 +306,46 @@ TEST_P(CompactMenuTest, EveryButtonAndTextOfTheMenuAndShopIsThumbSizedOnAShortSc
     menu.Frames(3);
     Keep("compact-tasks");
     ExpectThumbSized("tasks");
+}
+
+// The shop's card rows and the collection's cards on a landscape phone (and on one just tall enough
+// for the desktop look) lie inside their window's faint inner line, 8 reference pixels clear of it
+// (the line is a share of the window's width, so fixed margins from the window's edge crossed it),
+// and clear of the header's divider.
+TEST_P(CompactMenuTest, TheShopsRowsAndTheCollectionsCardsKeepInsideTheWindowsRim) {
+    const auto expectInside = [this](const std::string& window, const platform::GameObject& widget) {
+        const platform::Rect w = platform::UiLayout::RectOf(*menu.At(window));
+        const platform::Rect r = platform::UiLayout::RectOf(widget);
+        const float gap = 8.0f;
+        const std::string what = widget.name + " in " + window;
+        EXPECT_GE(r.x, w.x + WidgetKit::kInnerRimX * w.width + gap) << what;
+        EXPECT_LE(r.xMax(), w.xMax() - WidgetKit::kInnerRimX * w.width - gap) << what;
+        EXPECT_GE(r.y, w.y + WidgetKit::kInnerRimY * w.height + gap) << what;
+        EXPECT_LE(r.yMax(), w.yMax() - WidgetKit::kInnerRimY * w.height - gap) << what;
+        const float divider = w.y + WidgetKit::kHeaderDivider * w.height;
+        EXPECT_TRUE(r.yMax() <= divider - 4.0f || r.y >= divider + 4.0f) << what << " lies across the header divider";
+    };
+    const auto expectShownInside = [&](const std::string& window, const std::string& parent) {
+        platform::GameObject* cards = menu.At(parent);
+        ASSERT_NE(cards, nullptr) << parent;
+        int shown = 0;
+        for (int i = 0; i < cards->childCount(); ++i) {
+            if (!cards->GetChild(i)->activeSelf()) continue;
+            ++shown;
+            expectInside(window, *cards->GetChild(i));
+        }
+        EXPECT_GT(shown, 0) << parent;
+    };
+    menu.Click("OnShopButtonCLick");
+    menu.Frames(3);
+    const std::string shop = "Canvas/ShopPanel/Window";
+    expectShownInside(shop, shop + "/Hangars");
+    expectShownInside(shop, shop + "/Offers");
+    menu.Escape();
+    menu.Click("OnAviatecaButtonCLick");
+    menu.Frames(3);
+    const std::string collection = "Canvas/AviatecaPanel/Window";
+    expectShownInside(collection, collection + "/Cards/Grid");
 }
 
 TEST(CompactMenuSwitchTest, GrowingTallGivesTheDesktopSizesBack) {
