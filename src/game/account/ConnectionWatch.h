@@ -14,7 +14,6 @@ public:
     void Answered(const DateTime& now) { _lastAnswer = now; }
     // At `now`, for a player who is logged in: the backend has been silent for the whole minute.
     bool Lost(const DateTime& now, bool isLogged) const;
-    const DateTime& LastAnswer() const { return _lastAnswer; }
 
 private:
     DateTime _lastAnswer;

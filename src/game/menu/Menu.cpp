@@ -252,7 +252,7 @@ void Menu::ShowOnlineState() {
 
 Data Menu::ReturnClass() {
     const int hangarKinds = _hangarsStatistics ? _hangarsStatistics->HangarKinds() : 0;
-    return CloudRecordBuilder(_wallet.Ownership(), hangarKinds).Build(platform::Clock::Now());
+    return CloudRecordBuilder(_links.builtInOwnership, hangarKinds).Build(platform::Clock::Now());
 }
 
 void Menu::ShowMoney() {

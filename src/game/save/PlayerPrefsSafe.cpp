@@ -217,15 +217,15 @@ void PlayerPrefsSafe::SetBoolArray(const IndexedKey<PlainBool>& key, const std::
 }
 
 std::vector<bool>& PlayerPrefsSafe::GetBoolArray(const IndexedKey<PlainBool>& key, std::vector<bool>& array) {
-    for (std::size_t i = 0; i < array.size(); ++i) {
-        const std::optional<std::string> text = PlayerPrefs::Store().GetString(key[static_cast<int>(i)].Name());
-        if (text == kTrueText) {
-            array[i] = true;
-        } else if (text == kFalseText) {
-            array[i] = false;
-        }
-    }
+    for (std::size_t i = 0; i < array.size(); ++i) array[i] = GetBoolAt(key, static_cast<int>(i), array[i]);
     return array;
+}
+
+bool PlayerPrefsSafe::GetBoolAt(const IndexedKey<PlainBool>& key, int index, bool defaultValue) {
+    const std::optional<std::string> text = PlayerPrefs::Store().GetString(key[index].Name());
+    if (text == kTrueText) return true;
+    if (text == kFalseText) return false;
+    return defaultValue;
 }
 
 std::span<float> PlayerPrefsSafe::GetFloatArray(const IndexedKey<ProtectedFloat>& key, std::span<float> array) {

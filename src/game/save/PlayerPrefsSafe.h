@@ -40,6 +40,8 @@ public:
     // Element i becomes true for "T" and false for "F" under key[i]; any other text, or none, leaves it
     // as the caller passed it. Returns the same array.
     static std::vector<bool>& GetBoolArray(const IndexedKey<PlainBool>& key, std::vector<bool>& array);
+    // One element of such an array: `defaultValue` when the entry is absent or reads as neither.
+    static bool GetBoolAt(const IndexedKey<PlainBool>& key, int index, bool defaultValue);
     // Element i = GetFloat(key[i], 0). Returns the same array.
     static std::span<float> GetFloatArray(const IndexedKey<ProtectedFloat>& key, std::span<float> array);
 

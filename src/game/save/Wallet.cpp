@@ -36,7 +36,9 @@ bool Wallet::Spend(float price) {
     return true;
 }
 
-bool Wallet::Owns(int id) const { return Knows(id) && Ownership()[static_cast<std::size_t>(id)]; }
+bool Wallet::Owns(int id) const {
+    return Knows(id) && PlayerPrefsSafe::GetBoolAt(keys::IsPlaneBuyed, id, _builtInOwnership[static_cast<std::size_t>(id)]);
+}
 
 std::vector<bool> Wallet::Ownership() const {
     std::vector<bool> ownership = _builtInOwnership;
