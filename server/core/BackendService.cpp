@@ -14,6 +14,10 @@
 namespace propwash::server {
 namespace {
 
+// The failed-login counters: one per account, one per client address.
+std::string FailedLoginAccountKey(std::string_view email) { return "login-fail-account:" + std::string(email); }
+std::string FailedLoginAddressKey(std::string_view address) { return "login-fail-address:" + std::string(address); }
+
 constexpr std::size_t kTokenBytes = 32;     // 256-bit session and recovery tokens
 constexpr std::size_t kPlayerIdBytes = 8;   // 16 hex characters, not guessable, not counting accounts
 constexpr std::size_t kMaxCustomIdBytes = 256;
@@ -70,8 +74,8 @@ Outcome<SessionInfo> BackendService::LoginWithEmail(const RequestContext& contex
     if (!PasswordRules::CouldBeStored(password)) return Fail<SessionInfo>(ServiceError::InvalidEmailOrPassword());
 
     // Counted per e-mail whether or not it has an account, so the limit reveals nothing either.
-    const std::string accountKey = "login-fail-account:" + address->Normalized();
-    const std::string addressKey = "login-fail-address:" + context.clientAddress;
+    const std::string accountKey = FailedLoginAccountKey(address->Normalized());
+    const std::string addressKey = FailedLoginAddressKey(context.clientAddress);
     const ServiceLimits& limits = _config.limits;
     // Every attempt takes its place in both counters before the password check and gives it back
     // only when it was not a failed guess, so concurrent guesses get no more checks than the limit.
@@ -113,7 +117,7 @@ Outcome<SessionInfo> BackendService::LoginWithCustomId(const RequestContext& con
     if (createAccount) return CreateGuest(context, customIdHash);
 
     // Probing for other devices' identifiers is a failed login like a wrong password.
-    if (auto refused = LimitError(_sharedLimiter.TryAcquire("login-fail-address:" + context.clientAddress,
+    if (auto refused = LimitError(_sharedLimiter.TryAcquire(FailedLoginAddressKey(context.clientAddress),
                                                             _config.limits.failedLoginsPerAddress))) {
         return Fail<SessionInfo>(*refused);
     }
@@ -316,7 +320,7 @@ Outcome<Unit> BackendService::RevokeSessionAndDevice(const std::string& sessionT
 
 Outcome<SessionInfo> BackendService::LoginWithDeviceCredential(const RequestContext& context,
                                                                const std::string& deviceCredential) {
-    const std::string addressKey = "login-fail-address:" + context.clientAddress;
+    const std::string addressKey = FailedLoginAddressKey(context.clientAddress);
     const RateLimitPolicy& policy = _config.limits.failedLoginsPerAddress;
     // As for a password: the attempt takes its place first and gives it back only when it opened.
     if (auto refused = LimitError(_sharedLimiter.TryAcquire(addressKey, policy))) return Fail<SessionInfo>(*refused);
@@ -347,8 +351,8 @@ std::optional<ServiceError> BackendService::CheckPasswordLimited(const RequestCo
                                                                  const AccountRecord& account,
                                                                  const std::string& password) {
     const ServiceLimits& limits = _config.limits;
-    const std::string accountKey = "login-fail-account:" + account.email;
-    const std::string addressKey = "login-fail-address:" + context.clientAddress;
+    const std::string accountKey = FailedLoginAccountKey(account.email);
+    const std::string addressKey = FailedLoginAddressKey(context.clientAddress);
     if (auto refused = LimitError(_sharedLimiter.TryAcquireAll(
             {{accountKey, limits.failedLoginsPerAccount}, {addressKey, limits.failedLoginsPerAddress}}))) {
         return refused;

@@ -5,27 +5,11 @@
 #include "server/core/IsoTime.h"
 
 namespace propwash::server {
-namespace {
-
-const char* LevelName(Log::Level level) {
-    switch (level) {
-        case Log::Level::Debug:
-            return "debug";
-        case Log::Level::Info:
-            return "info";
-        case Log::Level::Warning:
-            return "warning";
-        case Log::Level::Error:
-            return "error";
-    }
-    return "info";
-}
-
-}  // namespace
 
 std::string JsonLogLine::Format(std::chrono::system_clock::time_point time, Log::Level level,
                                 std::string_view message) {
-    const nlohmann::json line = {{"time", IsoTime::Format(time)}, {"level", LevelName(level)}, {"message", message}};
+    const nlohmann::json line = {
+        {"time", IsoTime::Format(time)}, {"level", std::string(Log::LevelName(level))}, {"message", message}};
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

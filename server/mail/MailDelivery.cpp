@@ -60,8 +60,9 @@ bool MailDelivery::Deliver(const OutboxMessage& mail, std::int64_t nowMs) {
         return true;
     }
     // When the next attempt would come after the link in the mail has expired, this was the last.
-    const bool giveUp = nowMs - mail.createdAtUnixMs + RetryDelay(mail.attempts).count() >= _timing.giveUpAfter.count();
-    const std::int64_t next = nowMs + RetryDelay(mail.attempts).count();
+    const std::int64_t delayMs = RetryDelay(mail.attempts).count();
+    const bool giveUp = nowMs - mail.createdAtUnixMs + delayMs >= _timing.giveUpAfter.count();
+    const std::int64_t next = nowMs + delayMs;
     _storage.MarkMailFailed(mail.id, next, *failure, giveUp);
     if (giveUp) {
         Log::Warning("mail " + id + " given up after " + std::to_string(mail.attempts) + " attempts: " + *failure);

@@ -61,7 +61,7 @@ bool Wallet::Grant(int id) {
 }
 
 Wallet::Purchase Wallet::Buy(float cost, int id) {
-    if (Money() < cost) return Purchase::NotEnoughMoney;
+    if (!Covers(cost)) return Purchase::NotEnoughMoney;
     if (Owns(id)) return Purchase::AlreadyOwned;
     if (!Knows(id)) {
         Log::Warning("Wallet: no plane " + std::to_string(id) + " to buy");
