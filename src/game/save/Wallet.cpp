@@ -37,7 +37,8 @@ bool Wallet::Spend(float price) {
 }
 
 bool Wallet::Owns(int id) const {
-    return Knows(id) && PlayerPrefsSafe::GetBoolAt(keys::IsPlaneBuyed, id, _builtInOwnership[static_cast<std::size_t>(id)]);
+    return Knows(id) &&
+           PlayerPrefsSafe::GetBoolAt(keys::IsPlaneBuyed, id, _builtInOwnership[static_cast<std::size_t>(id)]);
 }
 
 std::vector<bool> Wallet::Ownership() const {
